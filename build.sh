@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs Tidefront on Debian.
+#   ./build.sh play [args]   install what is missing, build the release, start the game
+#   ./build.sh test          install what is missing, build the test build, run every test
+#   ./build.sh bench         build the release and run every benchmark program
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+cd "$root"
+
+install_missing() {
+  local missing=()
+  while read -r package; do
+    [[ -z "$package" || "$package" == \#* ]] && continue
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")
+  done < scripts/packages.txt
+  ((${#missing[@]})) || return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  ((EUID == 0)) || sudo=(sudo)
+  "${sudo[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# Worktrees at different paths share compiler-cache hits.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+jobs="$(nproc)"
+
+case "${1:-}" in
+  play)
+    shift
+    install_missing
+    cmake --preset release >/dev/null
+    cmake --build --preset release -j "$jobs"
+    cd build/release
+    exec ./tidefront "$@"
+    ;;
+  test)
+    install_missing
+    cmake --preset test >/dev/null
+    cmake --build --preset test -j "$jobs"
+    ctest --preset test -j "$jobs"
+    ;;
+  bench)
+    install_missing
+    cmake --preset release >/dev/null
+    cmake --build --preset release -j "$jobs"
+    cd build/release
+    for program in ./bench_*; do "$program"; done
+    ;;
+  *)
+    echo "usage: $0 play [game arguments] | test | bench" >&2
+    exit 2
+    ;;
+esac
