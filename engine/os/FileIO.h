@@ -1,0 +1,50 @@
+// Whole-file reads, crash-safe whole-file replacement and read-only memory mapping of files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Paths are host paths (already translated by the caller). Results use the whole-file codes of
+// engine/core/Result.h: S_OK, E_FILE_OPEN (-11), E_FILE_IO (-12), E_FILE_MAP (-13).
+
+// Reads the whole file into bytes, replacing what they held. E_FILE_OPEN when the file is missing,
+// unreadable or a folder; E_FILE_IO when a read fails or no memory can be had for the contents.
+int32_t ReadWholeFile(const char* path, std::vector<uint8_t>& bytes);
+
+// Replaces the file by exactly these bytes. They go to a new file in the same folder, which is
+// flushed to disk and only then renamed over the old one, so a reader sees the old file or the new
+// one and never a part. E_FILE_OPEN when the new file cannot be created; E_FILE_IO when a write,
+// the flush, the close or the rename fails. On failure the old file is untouched and no new file is
+// left behind. A replaced file keeps its permission bits.
+int32_t WriteFileAtomic(const char* path, const void* bytes, size_t size);
+
+// Describes the last failure of the calls in this header on the calling thread ("" when none yet),
+// for the caller's log line; valid until the next such call on the same thread.
+const char* LastFileError();
+
+// A read-only view of a whole file, held until Close or destruction. Writers of the files that are
+// mapped replace them with WriteFileAtomic, so a mapped file never shrinks under its reader.
+class MappedFile {
+ public:
+  MappedFile() = default;
+  ~MappedFile();
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  MappedFile(MappedFile&& other) noexcept;
+  MappedFile& operator=(MappedFile&& other) noexcept;
+
+  // Maps the whole file, closing any earlier view first. E_FILE_OPEN when the file is missing,
+  // unreadable or a folder; E_FILE_MAP when the system will not map it (an empty file among them).
+  int32_t Open(const char* path);
+  // Releases the view; does nothing when none is held.
+  void Close();
+
+  bool IsOpen() const { return data != nullptr; }
+  const uint8_t* Data() const { return data; }
+  size_t Size() const { return size; }
+
+ private:
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+};

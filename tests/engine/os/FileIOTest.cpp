@@ -1,0 +1,156 @@
+// Tests of whole-file reads, crash-safe replacement and read-only mapping.
+#include "engine/os/FileIO.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/core/Result.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder per test under the build tree, removed afterwards.
+class FileIOTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = fs::path(TIDEFRONT_BINARY_DIR) / "scratch" / "FileIO" /
+             ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  std::string PathOf(const char* name) const { return (folder / name).string(); }
+
+  static void WriteRaw(const std::string& path, const std::string& contents) {
+    std::ofstream(path, std::ios::binary) << contents;
+  }
+  static std::string ReadRaw(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Names in the folder, to see that no temporary file is left behind.
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    return names;
+  }
+
+  fs::path folder;
+};
+
+TEST_F(FileIOTest, WriteThenReadGivesTheSameBytesWithNothingElseInTheFolder) {
+  const std::string path = PathOf("data.bin");
+  for (size_t size : {size_t{0}, size_t{1}, size_t{70000}}) {
+    std::vector<uint8_t> written(size);
+    for (size_t i = 0; i < size; ++i) written[i] = static_cast<uint8_t>(i * 7 + 3);
+    ASSERT_EQ(WriteFileAtomic(path.c_str(), written.data(), size), S_OK) << size;
+    std::vector<uint8_t> read{9, 9};
+    ASSERT_EQ(ReadWholeFile(path.c_str(), read), S_OK) << size;
+    EXPECT_EQ(read, written) << size;
+    EXPECT_EQ(Entries(), std::vector<std::string>{"data.bin"}) << size;
+  }
+}
+
+TEST_F(FileIOTest, ReplacingKeepsThePermissionBitsOfTheOldFile) {
+  const std::string path = PathOf("settings.xml");
+  WriteRaw(path, "old");
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_EQ(WriteFileAtomic(path.c_str(), "new", 3), S_OK);
+  EXPECT_EQ(ReadRaw(path), "new");
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(FileIOTest, ReadingRefusesWhatIsNotAFile) {
+  std::vector<uint8_t> bytes{1};
+  EXPECT_EQ(ReadWholeFile(PathOf("missing").c_str(), bytes), E_FILE_OPEN);
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_EQ(ReadWholeFile(folder.string().c_str(), bytes), E_FILE_OPEN);
+  EXPECT_EQ(ReadWholeFile("", bytes), E_FILE_OPEN);
+  EXPECT_EQ(ReadWholeFile(nullptr, bytes), E_FILE_OPEN);
+  EXPECT_NE(std::string(LastFileError()), "");
+}
+
+TEST_F(FileIOTest, FailedReplaceLeavesTheOldStateAndNoTemporaryFile) {
+  // No folder to create the new file in.
+  EXPECT_EQ(WriteFileAtomic(PathOf("nowhere/file.bin").c_str(), "x", 1), E_FILE_OPEN);
+  EXPECT_TRUE(Entries().empty());
+
+  // The rename cannot put a file over a folder that holds something.
+  const std::string taken = PathOf("taken");
+  fs::create_directories(fs::path(taken) / "inside");
+  EXPECT_EQ(WriteFileAtomic(taken.c_str(), "x", 1), E_FILE_IO);
+  EXPECT_TRUE(fs::is_directory(fs::path(taken) / "inside"));
+  EXPECT_EQ(Entries(), std::vector<std::string>{"taken"});
+}
+
+TEST_F(FileIOTest, WriteFailingHalfWayLeavesTheOldFileWhole) {
+  const std::string path = PathOf("save.bin");
+  WriteRaw(path, "the old saved game");
+  std::vector<uint8_t> large(1 << 20, 0xAB);
+
+  // A file size limit makes the write fail part of the way through, as a full disk would.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = saved;
+  limited.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  int32_t result = WriteFileAtomic(path.c_str(), large.data(), large.size());
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(result, E_FILE_IO);
+  EXPECT_EQ(ReadRaw(path), "the old saved game");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"save.bin"});
+}
+
+TEST_F(FileIOTest, MappingShowsTheFileAndSurvivesItsReplacement) {
+  const std::string path = PathOf("stream.dat");
+  WriteRaw(path, "pictures");
+  MappedFile mapped;
+  ASSERT_EQ(mapped.Open(path.c_str()), S_OK);
+  ASSERT_TRUE(mapped.IsOpen());
+  ASSERT_EQ(mapped.Size(), 8u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapped.Data()), mapped.Size()), "pictures");
+
+  // A replaced file leaves the reader's view on the old contents.
+  ASSERT_EQ(WriteFileAtomic(path.c_str(), "x", 1), S_OK);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapped.Data()), mapped.Size()), "pictures");
+
+  MappedFile moved(std::move(mapped));
+  EXPECT_FALSE(mapped.IsOpen());
+  EXPECT_EQ(moved.Size(), 8u);
+  moved.Close();
+  EXPECT_FALSE(moved.IsOpen());
+  EXPECT_EQ(moved.Data(), nullptr);
+}
+
+TEST_F(FileIOTest, MappingRefusals) {
+  const std::string empty = PathOf("empty.dat");
+  WriteRaw(empty, "");
+  struct Case {
+    std::string path;
+    int32_t expected;
+  } cases[] = {
+      {PathOf("missing.dat"), E_FILE_OPEN},
+      {folder.string(), E_FILE_OPEN},
+      {empty, E_FILE_MAP},
+  };
+  for (const auto& c : cases) {
+    MappedFile mapped;
+    EXPECT_EQ(mapped.Open(c.path.c_str()), c.expected) << c.path;
+    EXPECT_FALSE(mapped.IsOpen()) << c.path;
+    EXPECT_EQ(mapped.Size(), 0u) << c.path;
+  }
+}
+
+}  // namespace
