@@ -1,0 +1,130 @@
+// The quarter-degree sine table and the helpers that read it, directions of vectors and segment distances.
+#include "engine/core/MathHelpers.h"
+
+#include <cmath>
+
+#include "engine/core/Random.h"
+#include "engine/core/Vector2D.h"
+
+namespace {
+
+// Single-precision pi / 180 and 180 / pi, as the game has always used them.
+constexpr float DegreesToRadians = 0.017453292f;
+constexpr float RadiansToDegrees = 57.29578f;
+
+// Below this |x| a vector counts as vertical.
+constexpr float VerticalLimit = 0.00001f;
+
+// sin(k / 4 degrees) for k = 0 to 359; zeros until InitTrigTables fills it.
+float sineTable[360];
+bool tablesBuilt = false;
+
+void BuildSineTable() {
+  // The angle steps by exact quarters, so every entry is the sine of the same float angle on every run.
+  float angle = 0.0f;
+  for (float& entry : sineTable) {
+    entry = static_cast<float>(std::sin(static_cast<double>(angle * DegreesToRadians)));
+    angle += 0.25f;
+  }
+}
+
+// A whole number of degrees from a float angle, truncated toward zero; angles too large for an int are
+// first brought below 360 (which truncates to the same angle modulo 360) and non-finite ones count as 0.
+int32_t WholeDegrees(float degrees) {
+  if (std::abs(degrees) < 1.0e9f) return static_cast<int32_t>(degrees);
+  if (!std::isfinite(degrees)) return 0;
+  return static_cast<int32_t>(std::fmod(degrees, 360.0f));
+}
+
+}  // namespace
+
+float AngleDeg(float x, float y) {
+  if (std::abs(x) < VerticalLimit) return y < 0.0f ? 270.0f : 90.0f;
+  if (x > 0.0f) return std::atan(y / x) * RadiansToDegrees;
+  return 180.0f - std::atan(-y / x) * RadiansToDegrees;
+}
+
+float FastAngleDeg(float x, float y) {
+  if (std::abs(x) < VerticalLimit) return y < 0.0f ? 270.0f : 90.0f;
+  const float absX = std::abs(x);
+  const float absY = std::abs(y);
+  // t is the tangent within the octant, 0 to 1; h approximates atan(t) in degrees.
+  const bool flat = absX > absY;
+  const float t = flat ? absY / absX : absX / absY;
+  const float h = t * (60.618835f - t * 15.421307f);
+  if (x >= 0.0f) {
+    if (y >= 0.0f) return flat ? h : 45.0f + (45.0f - h);
+    if (!flat) return 270.0f + h;
+    // Just below the x axis the sum rounds up to a full turn, which must read as 0 to stay below 360.
+    const float angle = 315.0f + (45.0f - h);
+    return angle < 360.0f ? angle : 0.0f;
+  }
+  if (y >= 0.0f) return flat ? 135.0f + (45.0f - h) : 90.0f + h;
+  return flat ? 180.0f + h : 225.0f + (45.0f - h);
+}
+
+void RotateVector(Vector2D& v, float degrees) {
+  const int32_t whole = WholeDegrees(degrees);
+  const float c = CosDeg(whole);
+  const float s = SinDeg(whole);
+  v.Set(c * v.x - s * v.y, s * v.x + c * v.y);
+}
+
+void InitTrigTables() {
+  if (tablesBuilt) return;
+  BuildSineTable();
+  tablesBuilt = true;
+}
+
+float SinDeg(int32_t degrees) {
+  int32_t a = degrees;
+  if (a < 0) a = a % 360 + 360;
+  if (a >= 360) a %= 360;
+  if (a == 0) return 0.0f;
+  if (a < 90) return sineTable[4 * a];
+  if (a == 90) return 1.0f;
+  if (a < 180) return sineTable[4 * (180 - a)];
+  if (a == 180) return 0.0f;
+  if (a < 270) return -sineTable[4 * (a - 180)];
+  if (a == 270) return -1.0f;
+  return -sineTable[4 * (360 - a)];
+}
+
+// Reduced first so that the added quarter turn cannot overflow.
+float CosDeg(int32_t degrees) { return SinDeg(degrees % 360 + 90); }
+
+float SinDegF(float degrees) {
+  // fmod is exact, so this gives what repeated steps of 360 give for ordinary angles, in bounded time for any
+  // angle; an infinite or not-a-number angle has no place on the circle and gives 0.
+  if (!std::isfinite(degrees)) return 0.0f;
+  float a = std::fmod(degrees, 360.0f);
+  if (a < 0.0f) a += 360.0f;
+  // A tiny negative angle can round up to exactly 360 when the turn is added.
+  if (a >= 360.0f) a = 0.0f;
+  // Each difference below is exact in float, so every index stays within 0 to 359.
+  if (a == 0.0f) return 0.0f;
+  if (a < 90.0f) return sineTable[static_cast<int32_t>(4.0f * a)];
+  if (a == 90.0f) return 1.0f;
+  if (a < 180.0f) return sineTable[static_cast<int32_t>(4.0f * (180.0f - a))];
+  if (a == 180.0f) return 0.0f;
+  if (a < 270.0f) return -sineTable[static_cast<int32_t>(4.0f * (a - 180.0f))];
+  if (a == 270.0f) return -1.0f;
+  return -sineTable[static_cast<int32_t>(4.0f * (360.0f - a))];
+}
+
+float CosDegF(float degrees) { return SinDegF(degrees + 90.0f); }
+
+float SinDegJitter(int32_t degrees) { return SinDeg(degrees) + Rand() * RandomScale * 0.02f - 0.01f; }
+
+float CosDegJitter(int32_t degrees) { return CosDeg(degrees) + Rand() * RandomScale * 0.02f - 0.01f; }
+
+bool PointSegmentDistanceSq(const Vector2D& p, const Vector2D& a, const Vector2D& b, float& out) {
+  const Vector2D d = b - a;
+  const float lengthSquared = d.x * d.x + d.y * d.y;
+  if (lengthSquared < 0.01f) return false;
+  const float t = ((p.x - a.x) * d.x + (p.y - a.y) * d.y) / lengthSquared;
+  if (t < 0.0f || t > 1.0f) return false;
+  const Vector2D foot = a + t * d;
+  out = (foot.x - p.x) * (foot.x - p.x) + (foot.y - p.y) * (foot.y - p.y);
+  return true;
+}

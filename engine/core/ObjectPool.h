@@ -1,0 +1,55 @@
+// ObjectPool: a fixed-capacity block of equal-size slots for world objects, with a stack of free slot numbers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Slots are taken and given back in constant time and never touch the heap after Init. Size a pool's slots
+// with sizeof of the largest class it holds. Main thread only.
+class ObjectPool {
+ public:
+  // Most slots a pool can have: slot numbers are 16-bit.
+  static constexpr uint32_t MaxCapacity = 65535;
+
+  ObjectPool() = default;
+  ~ObjectPool();
+  ObjectPool(const ObjectPool&) = delete;
+  ObjectPool& operator=(const ObjectPool&) = delete;
+
+  // Prepares an empty pool of capacity slots of objectSize bytes: S_OK, E_FAIL for a capacity above
+  // MaxCapacity, E_INVALIDARG for slots of 0 bytes, E_OUTOFMEMORY when a block cannot be allocated. A failed
+  // Init leaves a pool that hands out nothing. The peak survives.
+  int32_t Init(uint32_t objectSize, uint32_t capacity);
+
+  // A free slot, or null when size exceeds the slot size or the pool is full. The bytes are whatever the
+  // slot's previous occupant left.
+  void* Alloc(size_t size);
+
+  // Gives back the slot that contains p; null is ignored, and a pointer outside the pool or into a slot that
+  // is already free is logged and refused.
+  void Free(void* p);
+
+  // Slot size in bytes, as given to Init.
+  uint32_t ObjectSize() const { return objectSize; }
+  uint32_t Capacity() const { return capacity; }
+  // Slots handed out now.
+  uint32_t Used() const { return used; }
+  // The highest Used has reached since program start; never lowered.
+  uint32_t Peak() const { return peak; }
+
+ private:
+  void Release();
+
+  uint32_t objectSize = 0;
+  uint32_t capacity = 0;
+  uint32_t used = 0;
+  uint32_t peak = 0;
+  // Distance between slots: objectSize rounded up so that every slot suits any object's alignment.
+  size_t slotStride = 0;
+  // capacity * slotStride bytes; slot i starts at storage + i * slotStride.
+  unsigned char* storage = nullptr;
+  // Entries used to capacity - 1 are the free slot numbers, entry used being the next one handed out.
+  uint16_t* freeSlots = nullptr;
+  // One byte per slot, non-zero while the slot is handed out, so a second Free of a slot is caught.
+  unsigned char* slotInUse = nullptr;
+};
