@@ -94,13 +94,23 @@ float SinDeg(int32_t degrees) {
 float CosDeg(int32_t degrees) { return SinDeg(degrees % 360 + 90); }
 
 float SinDegF(float degrees) {
-  // fmod is exact, so this gives what repeated steps of 360 give for ordinary angles, in bounded time for any
-  // angle; an infinite or not-a-number angle has no place on the circle and gives 0.
-  if (!std::isfinite(degrees)) return 0.0f;
-  float a = std::fmod(degrees, 360.0f);
-  if (a < 0.0f) a += 360.0f;
-  // A tiny negative angle can round up to exactly 360 when the turn is added.
-  if (a >= 360.0f) a = 0.0f;
+  float a = degrees;
+  if (!(a >= 0.0f && a < 360.0f)) {
+    if (std::abs(a) < 3600.0f) {
+      // Nearby angles take a few whole turns, each step exact (a tiny negative angle rounds up to 360 and
+      // comes back to 0).
+      while (a < 0.0f) a += 360.0f;
+      while (a >= 360.0f) a -= 360.0f;
+    } else if (std::isfinite(a)) {
+      // Far angles would take too many steps; fmod is exact, so they land where the steps would.
+      a = std::fmod(a, 360.0f);
+      if (a < 0.0f) a += 360.0f;
+      if (a >= 360.0f) a = 0.0f;
+    } else {
+      // Infinite and not-a-number angles have no place on the circle.
+      return 0.0f;
+    }
+  }
   // Each difference below is exact in float, so every index stays within 0 to 359.
   if (a == 0.0f) return 0.0f;
   if (a < 90.0f) return sineTable[static_cast<int32_t>(4.0f * a)];

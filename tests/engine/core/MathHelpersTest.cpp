@@ -161,7 +161,10 @@ TEST_F(MathHelpersTest, TableSinesFollowTheQuadrantRules) {
 }
 
 TEST_F(MathHelpersTest, SinDegFEndsForHugeAndNonFiniteAngles) {
-  // Huge angles are reduced exactly: 1e9 is 280 degrees past a whole number of turns.
+  // Far angles are reduced exactly: 3600.25 is ten turns and a quarter degree, 1e9 is 280 degrees past a
+  // whole number of turns.
+  EXPECT_EQ(SinDegF(3600.25f), SinDegF(0.25f));
+  EXPECT_EQ(SinDegF(-3600.25f), SinDegF(359.75f));
   EXPECT_EQ(SinDegF(1.0e9f), SinDegF(280.0f));
   EXPECT_EQ(SinDegF(-1.0e9f), SinDegF(80.0f));
   EXPECT_EQ(SinDegF(std::numeric_limits<float>::max()), SinDegF(std::fmod(std::numeric_limits<float>::max(), 360.0f)));
