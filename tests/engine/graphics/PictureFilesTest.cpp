@@ -10,6 +10,7 @@
 #include <jpeglib.h>
 
 #include "engine/core/Result.h"
+#include "engine/graphics/Bitmap.h"
 #include "engine/platform/EngineLog.h"
 #include "tests/engine/files/FileTestSupport.h"
 
@@ -369,6 +370,83 @@ TEST(PictureFilesTest, JpegFailsCleanlyOnEmptyOrDamagedData) {
   // Every truncation either loads or fails; none may read past the data or leak.
   SetEngineLogSink([](const char*) {});
   for (size_t size = 0; size < file.size(); ++size) Decode(LoadJpeg, ExactCopy(file, size), size);
+  SetEngineLogSink(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PictureFilesTest, SaveBmpWritesBottomUpRowsWithPaddingAndClipsToBlack) {
+  filetest::ScratchFolder folder;
+  struct Case {
+    int width, height;
+    size_t fileSize;
+  } cases[] = {{1, 1, 58}, {4, 1, 66}, {3, 2, 54 + 2 * 12}};
+  for (const Case& c : cases) {
+    Bitmap bitmap;
+    ASSERT_TRUE(bitmap.Create(c.width, c.height));
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) bitmap.PutPixel(x, y, PackRgb(10 * x + 1, 20 * y + 2, 3));
+    }
+    std::string name = folder / "shot.bmp";
+    ASSERT_TRUE(SaveBmp(name.c_str(), &bitmap));
+    Bytes file = filetest::ReadFile(name);
+    ASSERT_EQ(file.size(), c.fileSize);
+    Decoded decoded = Decode(LoadBmp, file);
+    ASSERT_EQ(decoded.result, S_OK);
+    EXPECT_EQ(decoded.pixels, std::vector<uint32_t>(bitmap.pixels, bitmap.pixels + c.width * c.height));
+  }
+
+  Bitmap clipped;
+  ASSERT_TRUE(clipped.Create(2, 2));
+  clipped.Fill(0x123456);
+  clipped.SetClip(1, 0, 2, 1);
+  std::string name = folder / "clipped.bmp";
+  ASSERT_TRUE(SaveBmp(name.c_str(), &clipped));
+  EXPECT_EQ(Decode(LoadBmp, filetest::ReadFile(name)).pixels, (std::vector<uint32_t>{0, 0x123456, 0, 0}));
+}
+
+TEST(PictureFilesTest, SaveJpegRoundTripsAtTheGivenQuality) {
+  filetest::ScratchFolder folder;
+  std::vector<uint32_t> pixels(64 * 48);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = (i % 64) < 32 ? 0x2060A0u : 0xE0C010u;
+  std::string best = folder / "best.jpg", rough = folder / "rough.jpg";
+  ASSERT_EQ(SaveJpeg(best.c_str(), pixels.data(), 64, 48, 95), S_OK);
+  ASSERT_EQ(SaveJpeg(rough.c_str(), pixels.data(), 64, 48, 5), S_OK);
+  EXPECT_GT(filetest::ReadFile(best).size(), filetest::ReadFile(rough).size());
+  Decoded decoded = Decode(LoadJpeg, filetest::ReadFile(best));
+  ASSERT_EQ(decoded.result, S_OK);
+  ASSERT_EQ(decoded.width, 64);
+  ASSERT_EQ(decoded.height, 48);
+  EXPECT_TRUE(Near(decoded.pixels[64 * 10 + 5], 0x2060A0, 8));
+  EXPECT_TRUE(Near(decoded.pixels[64 * 40 + 60], 0xE0C010, 8));
+}
+
+TEST(PictureFilesTest, WritersReportFailureAndKeepTheOldFile) {
+  filetest::ScratchFolder folder;
+  SetEngineLogSink([](const char*) {});
+  Bitmap bitmap;
+  ASSERT_TRUE(bitmap.Create(2, 2));
+  uint32_t pixels[4] = {};
+  std::string missingFolder = folder / "no such folder/shot";
+  // A folder in the way cannot be replaced by a file; it must survive untouched.
+  std::string inTheWay = folder / "in the way";
+  std::filesystem::create_directories(inTheWay);
+  filetest::WriteFile(std::filesystem::path(inTheWay) / "keep.txt", filetest::TextBytes("keep"));
+  for (const std::string& name : {missingFolder, inTheWay}) {
+    EXPECT_FALSE(SaveBmp(name.c_str(), &bitmap)) << name;
+    EXPECT_EQ(SaveJpeg(name.c_str(), pixels, 2, 2, 85), E_FAIL) << name;
+  }
+  EXPECT_EQ(filetest::ReadFile(std::filesystem::path(inTheWay) / "keep.txt"), filetest::TextBytes("keep"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()), 1);
+
+  Bitmap empty;
+  std::string name = folder / "x.bmp";
+  EXPECT_FALSE(SaveBmp(name.c_str(), &empty));
+  EXPECT_FALSE(SaveBmp(name.c_str(), nullptr));
+  EXPECT_EQ(SaveJpeg(name.c_str(), nullptr, 2, 2, 85), E_INVALIDARG);
+  EXPECT_EQ(SaveJpeg(name.c_str(), pixels, 0, 2, 85), E_INVALIDARG);
   SetEngineLogSink(nullptr);
 }
 
