@@ -1,0 +1,77 @@
+// Per-pixel blend rules and the row kernels that apply them, chosen once for the processor the game runs on.
+#pragma once
+
+#include <cstdint>
+
+// The standard blend of s into d at amount a (0-255): per channel d + floor((s - d) x a / 256), d's top byte kept.
+// Two channels per multiplication: the borrow of a negative difference never reaches the neighbouring channel
+// after the mask, which is what makes the paired form exact.
+inline uint32_t StandardBlend(uint32_t s, uint32_t d, uint32_t a) {
+    const uint32_t redBlue = ((d & 0xFF00FF) + ((((s & 0xFF00FF) - (d & 0xFF00FF)) * a) >> 8)) & 0xFF00FF;
+    const uint32_t green = ((d & 0xFF00) + ((((s & 0xFF00) - (d & 0xFF00)) * a) >> 8)) & 0xFF00;
+    return (d & 0xFF000000) | redBlue | green;
+}
+
+// Three eighths of s and five eighths of d, each term truncated on its own; top byte 0.
+inline uint32_t Blend3of8(uint32_t s, uint32_t d) {
+    return ((s >> 2) & 0x3F3F3F) + ((s >> 3) & 0x1F1F1F) + ((d >> 3) & 0x1F1F1F) + ((d >> 1) & 0x7F7F7F);
+}
+
+// Half of each, each half truncated; top byte 0.
+inline uint32_t BlendHalf(uint32_t s, uint32_t d) { return ((d >> 1) & 0x7F7F7F) + ((s >> 1) & 0x7F7F7F); }
+
+// Red, green and blue each min(d + s, 255); top byte 0.
+inline uint32_t AddSaturate(uint32_t d, uint32_t s) {
+    uint32_t result = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t sum = ((d >> shift) & 0xFF) + ((s >> shift) & 0xFF);
+        result |= (sum > 255 ? 255u : sum) << shift;
+    }
+    return result;
+}
+
+// Red, green and blue each max(d - s, 0); top byte 0.
+inline uint32_t SubtractSaturate(uint32_t d, uint32_t s) {
+    uint32_t result = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t from = (d >> shift) & 0xFF;
+        const uint32_t by = (s >> shift) & 0xFF;
+        result |= (from > by ? from - by : 0u) << shift;
+    }
+    return result;
+}
+
+// Per-pixel alpha: top byte 255 copies s whole, 0 keeps d, anything else is the standard blend at that amount.
+inline uint32_t AlphaBlend(uint32_t s, uint32_t d) {
+    const uint32_t alpha = s >> 24;
+    if (alpha == 255)
+        return s;
+    return StandardBlend(s, d, alpha);
+}
+
+// One set of row kernels. Every kernel works on `count` pixels of a destination row; none allocates.
+struct BlendKernels {
+    const char* name;
+    // d = s where s differs from the key (32-bit compare).
+    void (*copyKeyed)(uint32_t* destination, const uint32_t* source, int count, uint32_t key);
+    // The standard blend at one amount (0-255) for the whole row.
+    void (*blend)(uint32_t* destination, const uint32_t* source, int count, uint32_t amount);
+    // The standard blend where s differs from the key.
+    void (*blendKeyed)(uint32_t* destination, const uint32_t* source, int count, uint32_t amount, uint32_t key);
+    // Blend3of8 and BlendHalf, the fast forms of opacity 96 and 128.
+    void (*blend3of8)(uint32_t* destination, const uint32_t* source, int count);
+    void (*blendHalf)(uint32_t* destination, const uint32_t* source, int count);
+    // AlphaBlend by each source pixel's top byte.
+    void (*blendAlpha)(uint32_t* destination, const uint32_t* source, int count);
+    // AddSaturate and SubtractSaturate, skipping source words equal to 0.
+    void (*addSaturate)(uint32_t* destination, const uint32_t* source, int count);
+    void (*subtractSaturate)(uint32_t* destination, const uint32_t* source, int count);
+    // The standard blend of one colour at one amount over the row.
+    void (*fillBlend)(uint32_t* destination, int count, uint32_t colour, uint32_t amount);
+};
+
+// The fastest kernel set this processor runs; chosen on first use.
+const BlendKernels& ActiveBlendKernels();
+
+// Every kernel set this processor can run, plain scalar first; for checking each against the others.
+int SupportedBlendKernels(const BlendKernels** sets, int capacity);

@@ -1,0 +1,159 @@
+// Row kernels written once over a vector type; each instruction set's source file instantiates them for itself.
+// Included inside an anonymous namespace after the vector type `Vec` is defined.
+
+// The standard blend of four (or eight) pixels. In 16-bit lanes, 256 x d + (s - d) x a lies in 0..65280, so the
+// wrapped low product of the difference is exact and the high byte of the sum is the blended channel.
+inline typename Vec::V BlendVector(typename Vec::V s, typename Vec::V d, typename Vec::V amountRedBlue,
+                                   typename Vec::V amountGreen) {
+    const typename Vec::V lowBytes = Vec::Set1(0x00FF00FF);
+    const typename Vec::V highBytes = Vec::Set1(0xFF00FF00);
+    const typename Vec::V dRedBlue = Vec::And(d, lowBytes);
+    const typename Vec::V sRedBlue = Vec::And(s, lowBytes);
+    const typename Vec::V dGreenTop = Vec::template Shr16<8>(d);
+    const typename Vec::V sGreenTop = Vec::template Shr16<8>(s);
+    const typename Vec::V redBlue = Vec::template Shr16<8>(
+        Vec::Add16(Vec::template Shl16<8>(dRedBlue), Vec::Mul16(Vec::Sub16(sRedBlue, dRedBlue), amountRedBlue)));
+    // The top byte's lane has amount 0, so it comes out as the destination's.
+    const typename Vec::V greenTop = Vec::And(
+        Vec::Add16(Vec::And(d, highBytes), Vec::Mul16(Vec::Sub16(sGreenTop, dGreenTop), amountGreen)), highBytes);
+    return Vec::Or(redBlue, greenTop);
+}
+
+void CopyKeyedRow(uint32_t* destination, const uint32_t* source, int count, uint32_t key) {
+    const typename Vec::V keyVector = Vec::Set1(key);
+    int i = 0;
+    for (; i + Vec::Lanes <= count; i += Vec::Lanes) {
+        const typename Vec::V s = Vec::Load(source + i);
+        const typename Vec::V isKey = Vec::Eq32(s, keyVector);
+        if (Vec::AllSet(isKey))
+            continue;
+        Vec::Store(destination + i, Vec::Select(isKey, Vec::Load(destination + i), s));
+    }
+    for (; i < count; ++i)
+        if (source[i] != key)
+            destination[i] = source[i];
+}
+
+void BlendRow(uint32_t* destination, const uint32_t* source, int count, uint32_t amount) {
+    const typename Vec::V amountRedBlue = Vec::Set1(amount | (amount << 16));
+    const typename Vec::V amountGreen = Vec::Set1(amount);
+    int i = 0;
+    for (; i + Vec::Lanes <= count; i += Vec::Lanes)
+        Vec::Store(destination + i,
+                   BlendVector(Vec::Load(source + i), Vec::Load(destination + i), amountRedBlue, amountGreen));
+    for (; i < count; ++i)
+        destination[i] = StandardBlend(source[i], destination[i], amount);
+}
+
+void BlendKeyedRow(uint32_t* destination, const uint32_t* source, int count, uint32_t amount, uint32_t key) {
+    const typename Vec::V amountRedBlue = Vec::Set1(amount | (amount << 16));
+    const typename Vec::V amountGreen = Vec::Set1(amount);
+    const typename Vec::V keyVector = Vec::Set1(key);
+    int i = 0;
+    for (; i + Vec::Lanes <= count; i += Vec::Lanes) {
+        const typename Vec::V s = Vec::Load(source + i);
+        const typename Vec::V isKey = Vec::Eq32(s, keyVector);
+        if (Vec::AllSet(isKey))
+            continue;
+        const typename Vec::V d = Vec::Load(destination + i);
+        Vec::Store(destination + i, Vec::Select(isKey, d, BlendVector(s, d, amountRedBlue, amountGreen)));
+    }
+    for (; i < count; ++i)
+        if (source[i] != key)
+            destination[i] = StandardBlend(source[i], destination[i], amount);
+}
+
+void Blend3of8Row(uint32_t* destination, const uint32_t* source, int count) {
+    const typename Vec::V mask3F = Vec::Set1(0x3F3F3F);
+    const typename Vec::V mask1F = Vec::Set1(0x1F1F1F);
+    const typename Vec::V mask7F = Vec::Set1(0x7F7F7F);
+    int i = 0;
+    for (; i + Vec::Lanes <= count; i += Vec::Lanes) {
+        const typename Vec::V s = Vec::Load(source + i);
+        const typename Vec::V d = Vec::Load(destination + i);
+        const typename Vec::V fromSource =
+            Vec::Add32(Vec::And(Vec::template Shr32<2>(s), mask3F), Vec::And(Vec::template Shr32<3>(s), mask1F));
+        const typename Vec::V fromDestination =
+            Vec::Add32(Vec::And(Vec::template Shr32<3>(d), mask1F), Vec::And(Vec::template Shr32<1>(d), mask7F));
+        Vec::Store(destination + i, Vec::Add32(fromSource, fromDestination));
+    }
+    for (; i < count; ++i)
+        destination[i] = Blend3of8(source[i], destination[i]);
+}
+
+void BlendHalfRow(uint32_t* destination, const uint32_t* source, int count) {
+    const typename Vec::V mask7F = Vec::Set1(0x7F7F7F);
+    int i = 0;
+    for (; i + Vec::Lanes <= count; i += Vec::Lanes) {
+        const typename Vec::V s = Vec::Load(source + i);
+        const typename Vec::V d = Vec::Load(destination + i);
+        Vec::Store(destination + i, Vec::Add32(Vec::And(Vec::template Shr32<1>(d), mask7F),
+                                               Vec::And(Vec::template Shr32<1>(s), mask7F)));
+    }
+    for (; i < count; ++i)
+        destination[i] = BlendHalf(source[i], destination[i]);
+}
+
+void BlendAlphaRow(uint32_t* destination, const uint32_t* source, int count) {
+    const typename Vec::V opaque = Vec::Set1(0xFF000000);
+    const typename Vec::V zero = Vec::Set1(0);
+    int i = 0;
+    for (; i + Vec::Lanes <= count; i += Vec::Lanes) {
+        const typename Vec::V s = Vec::Load(source + i);
+        const typename Vec::V top = Vec::And(s, opaque);
+        // Sprites are mostly fully clear or fully solid, so whole vectors of either skip the arithmetic.
+        if (Vec::AllSet(Vec::Eq32(top, zero)))
+            continue;
+        const typename Vec::V isOpaque = Vec::Eq32(top, opaque);
+        if (Vec::AllSet(isOpaque)) {
+            Vec::Store(destination + i, s);
+            continue;
+        }
+        const typename Vec::V alpha = Vec::template Shr32<24>(s);
+        const typename Vec::V amountRedBlue = Vec::Or(alpha, Vec::template Shl32<16>(alpha));
+        const typename Vec::V blended = BlendVector(s, Vec::Load(destination + i), amountRedBlue, alpha);
+        Vec::Store(destination + i, Vec::Select(isOpaque, s, blended));
+    }
+    for (; i < count; ++i)
+        if (source[i] >> 24)
+            destination[i] = AlphaBlend(source[i], destination[i]);
+}
+
+void AddSaturateRow(uint32_t* destination, const uint32_t* source, int count) {
+    const typename Vec::V colour = Vec::Set1(0x00FFFFFF);
+    const typename Vec::V zero = Vec::Set1(0);
+    int i = 0;
+    for (; i + Vec::Lanes <= count; i += Vec::Lanes) {
+        const typename Vec::V s = Vec::Load(source + i);
+        const typename Vec::V d = Vec::Load(destination + i);
+        Vec::Store(destination + i, Vec::Select(Vec::Eq32(s, zero), d, Vec::And(Vec::AddSat8(d, s), colour)));
+    }
+    for (; i < count; ++i)
+        if (source[i] != 0)
+            destination[i] = AddSaturate(destination[i], source[i]);
+}
+
+void SubtractSaturateRow(uint32_t* destination, const uint32_t* source, int count) {
+    const typename Vec::V colour = Vec::Set1(0x00FFFFFF);
+    const typename Vec::V zero = Vec::Set1(0);
+    int i = 0;
+    for (; i + Vec::Lanes <= count; i += Vec::Lanes) {
+        const typename Vec::V s = Vec::Load(source + i);
+        const typename Vec::V d = Vec::Load(destination + i);
+        Vec::Store(destination + i, Vec::Select(Vec::Eq32(s, zero), d, Vec::And(Vec::SubSat8(d, s), colour)));
+    }
+    for (; i < count; ++i)
+        if (source[i] != 0)
+            destination[i] = SubtractSaturate(destination[i], source[i]);
+}
+
+void FillBlendRow(uint32_t* destination, int count, uint32_t colour, uint32_t amount) {
+    const typename Vec::V amountRedBlue = Vec::Set1(amount | (amount << 16));
+    const typename Vec::V amountGreen = Vec::Set1(amount);
+    const typename Vec::V s = Vec::Set1(colour);
+    int i = 0;
+    for (; i + Vec::Lanes <= count; i += Vec::Lanes)
+        Vec::Store(destination + i, BlendVector(s, Vec::Load(destination + i), amountRedBlue, amountGreen));
+    for (; i < count; ++i)
+        destination[i] = StandardBlend(colour, destination[i], amount);
+}
