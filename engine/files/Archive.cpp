@@ -30,6 +30,7 @@ int32_t Archive::Transfer(void* field, int32_t length) {
     return length;
   }
   if (remaining < static_cast<size_t>(length)) return E_ARCHIVE_END;
+  if (length > 0 && !field) return E_POINTER;
   if (length > 0) {
     if (loading) {
       std::memcpy(field, cursor, static_cast<size_t>(length));

@@ -60,7 +60,7 @@ class Archive {
   // An int32 count, then each String: total bytes or the first negative result.
   int32_t TransferStringArray(Array<String>& items);
   // An int32 count, then each element's Serialize: total bytes or the first negative result. Loading
-  // with create destroys the elements held, then makes each stored one with make; loading without
+  // with create deletes the elements held, then makes each stored one with make; loading without
   // create (fill) reads the stored count of elements in place and never resizes the array, failing
   // with E_ARCHIVE_END when more are stored than it holds. Each element moves at least one byte.
   template <typename T, typename Create = NewArchiveElement<T>>
