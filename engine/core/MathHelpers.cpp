@@ -2,9 +2,12 @@
 #include "engine/core/MathHelpers.h"
 
 #include <cmath>
+#include <new>
 
+#include "engine/core/Array.h"
 #include "engine/core/Random.h"
 #include "engine/core/Vector2D.h"
+#include "engine/platform/EngineLog.h"
 
 namespace {
 
@@ -18,6 +21,20 @@ constexpr float VerticalLimit = 0.00001f;
 // sin(k / 4 degrees) for k = 0 to 359; zeros until InitTrigTables fills it.
 float sineTable[360];
 bool tablesBuilt = false;
+
+// Radii 0 to TableRadii - 1 have prebuilt spans.
+constexpr int32_t TableRadii = 64;
+// Spans are 16-bit offsets, so no wider disc can be described.
+constexpr int32_t MaxDiscRadius = 32767;
+
+// The spans of one disc, row by row from the top.
+struct DiscSpans {
+  Array<int16_t> left;
+  Array<int16_t> right;
+};
+
+// Entry r holds the disc of radius r; empty until InitDiscSpanTables, freed at exit.
+Array<DiscSpans> discSpanTable;
 
 void BuildSineTable() {
   // The angle steps by exact quarters, so every entry is the sine of the same float angle on every run.
@@ -73,6 +90,7 @@ void RotateVector(Vector2D& v, float degrees) {
 void InitTrigTables() {
   if (tablesBuilt) return;
   BuildSineTable();
+  InitDiscSpanTables();
   tablesBuilt = true;
 }
 
@@ -136,5 +154,72 @@ bool PointSegmentDistanceSq(const Vector2D& p, const Vector2D& a, const Vector2D
   if (t < 0.0f || t > 1.0f) return false;
   const Vector2D foot = a + t * d;
   out = (foot.x - p.x) * (foot.x - p.x) + (foot.y - p.y) * (foot.y - p.y);
+  return true;
+}
+
+void BuildDiscSpans(int32_t r, int16_t* left, int16_t* right) {
+  if (r < 1 || r > MaxDiscRadius) return;
+  const int32_t radiusSquared = r * r;
+  for (int32_t k = 0; k < r; ++k) {
+    const int32_t dy = k - r;
+    // The square root of an integer is correctly rounded in double, so truncation never overshoots.
+    const auto halfWidth = static_cast<int16_t>(std::sqrt(static_cast<double>(radiusSquared - dy * dy)));
+    right[k] = halfWidth;
+    left[k] = static_cast<int16_t>(-halfWidth);
+  }
+  for (int32_t k = r; k < 2 * r; ++k) {
+    right[k] = right[2 * r - 1 - k];
+    left[k] = static_cast<int16_t>(-right[2 * r - 1 - k]);
+  }
+}
+
+void InitDiscSpanTables() {
+  if (!discSpanTable.SetSize(TableRadii, false)) {
+    EngineLog("Disc span table: out of memory, filled circles will not be drawn\n");
+    return;
+  }
+  for (int32_t r = 0; r < TableRadii; ++r) {
+    DiscSpans& spans = *discSpanTable.Get(r);
+    // A radius whose rows cannot be allocated is left without rows rather than with half of them.
+    if (!spans.left.SetSize(2 * r, false) || !spans.right.SetSize(2 * r, false)) {
+      spans.left.Free();
+      spans.right.Free();
+      continue;
+    }
+    BuildDiscSpans(r, spans.left.Data(), spans.right.Data());
+  }
+}
+
+bool GetDiscSpans(int32_t r, int16_t*& left, int16_t*& right) {
+  left = nullptr;
+  right = nullptr;
+  // A negative radius is an empty disc, like radius 0, and never indexes the table.
+  if (r < TableRadii) {
+    if (r < 0 || r >= discSpanTable.Count()) return false;
+    DiscSpans& spans = *discSpanTable.Get(r);
+    left = spans.left.Data();
+    right = spans.right.Data();
+    return left && right;
+  }
+  if (r > MaxDiscRadius) {
+    EngineLog("Disc spans: radius %d is too large for 16-bit spans\n", r);
+    return false;
+  }
+  left = new (std::nothrow) int16_t[2 * static_cast<size_t>(r)];
+  right = new (std::nothrow) int16_t[2 * static_cast<size_t>(r)];
+  if (!left || !right) {
+    ReleaseDiscSpans(r, left, right);
+    return false;
+  }
+  BuildDiscSpans(r, left, right);
+  return true;
+}
+
+bool ReleaseDiscSpans(int32_t r, int16_t*& left, int16_t*& right) {
+  if (r < TableRadii) return true;
+  delete[] left;
+  delete[] right;
+  left = nullptr;
+  right = nullptr;
   return true;
 }

@@ -50,3 +50,18 @@ float CosDegJitter(int32_t degrees);
 // Squared distance from p to the segment a-b; false when the segment is degenerate or the foot of the
 // perpendicular from p lies outside it.
 bool PointSegmentDistanceSq(const Vector2D& p, const Vector2D& a, const Vector2D& b, float& out);
+
+// Fills the 2r rows of a disc of radius r (r >= 1): for each row from the top, the offsets of its first
+// and last pixel from the centre column.
+void BuildDiscSpans(int32_t r, int16_t* left, int16_t* right);
+
+// Builds the span rows of the radii 0 to 63 once, so that filled circles take no square root per row.
+void InitDiscSpanTables();
+
+// The span rows of radius r: the table's own rows up to radius 63, newly allocated rows above it. False
+// (with null rows) when there are none: a radius of 0 or below, a table not built, memory run out, or a
+// radius beyond 16-bit spans. Pair every call with ReleaseDiscSpans.
+bool GetDiscSpans(int32_t r, int16_t*& left, int16_t*& right);
+
+// Frees rows that GetDiscSpans allocated for a radius above 63 and nulls both pointers; leaves the table alone.
+bool ReleaseDiscSpans(int32_t r, int16_t*& left, int16_t*& right);

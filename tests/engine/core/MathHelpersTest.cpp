@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <vector>
 
 #include "engine/core/Random.h"
 #include "engine/core/Vector2D.h"
@@ -221,8 +222,65 @@ TEST_F(MathHelpersTest, PointSegmentDistanceSqNeedsTheFootOnTheSegment) {
 
 TEST_F(MathHelpersTest, SecondInitChangesNothing) {
   const float before = SinDegF(12.34f);
+  int16_t* left = nullptr;
+  int16_t* right = nullptr;
+  ASSERT_TRUE(GetDiscSpans(10, left, right));
+  int16_t* const rowsBefore = left;
   InitTrigTables();
   EXPECT_EQ(SinDegF(12.34f), before);
+  ASSERT_TRUE(GetDiscSpans(10, left, right));
+  EXPECT_EQ(left, rowsBefore);
+}
+TEST_F(MathHelpersTest, DiscSpansAreTheWidestRowsInsideTheCircle) {
+  {
+    int16_t left[4], right[4];
+    BuildDiscSpans(2, left, right);
+    EXPECT_EQ(std::vector<int16_t>(right, right + 4), (std::vector<int16_t>{0, 1, 1, 0}));
+    EXPECT_EQ(std::vector<int16_t>(left, left + 4), (std::vector<int16_t>{0, -1, -1, 0}));
+    BuildDiscSpans(1, left, right);
+    EXPECT_EQ(std::vector<int16_t>(right, right + 2), (std::vector<int16_t>{0, 0}));
+    EXPECT_EQ(std::vector<int16_t>(left, left + 2), (std::vector<int16_t>{0, 0}));
+  }
+  // Every row's half width w is the largest with w^2 + dy^2 <= r^2, checked on integers; the table's rows and
+  // the rows made on demand above radius 63 alike, both ends of the 16-bit range included.
+  for (int32_t r : {1, 2, 3, 17, 62, 63, 64, 65, 200, 1000, 32767}) {
+    int16_t* left = nullptr;
+    int16_t* right = nullptr;
+    ASSERT_TRUE(GetDiscSpans(r, left, right)) << r;
+    for (int32_t k = 0; k < 2 * r; ++k) {
+      const int64_t dy = k < r ? k - r : k - r + 1;
+      const int64_t w = right[k];
+      ASSERT_LE(w * w + dy * dy, int64_t{r} * r) << r << " row " << k;
+      ASSERT_GT((w + 1) * (w + 1) + dy * dy, int64_t{r} * r) << r << " row " << k;
+      ASSERT_EQ(left[k], -right[k]) << r << " row " << k;
+    }
+    EXPECT_TRUE(ReleaseDiscSpans(r, left, right));
+    EXPECT_EQ(left == nullptr, r > 63) << r;
+  }
+}
+
+TEST_F(MathHelpersTest, DiscSpansUpToRadius63ComeFromTheTable) {
+  int16_t* left = nullptr;
+  int16_t* right = nullptr;
+  ASSERT_TRUE(GetDiscSpans(63, left, right));
+  int16_t* const tableLeft = left;
+  ASSERT_TRUE(ReleaseDiscSpans(63, left, right));
+  EXPECT_EQ(left, tableLeft);
+  ASSERT_TRUE(GetDiscSpans(63, left, right));
+  EXPECT_EQ(left, tableLeft);
+}
+
+TEST_F(MathHelpersTest, EmptyAndImpossibleDiscsHaveNoRows) {
+  // A negative radius is an empty disc; it must not index the table.
+  for (int32_t r : {0, -1, -63, -64, std::numeric_limits<int32_t>::min(), 32768, std::numeric_limits<int32_t>::max()}) {
+    int16_t stale[1];
+    int16_t* left = stale;
+    int16_t* right = stale;
+    EXPECT_FALSE(GetDiscSpans(r, left, right)) << r;
+    EXPECT_EQ(left, nullptr) << r;
+    EXPECT_EQ(right, nullptr) << r;
+    EXPECT_TRUE(ReleaseDiscSpans(r, left, right));
+  }
 }
 
 }  // namespace
