@@ -48,17 +48,15 @@ double AngleError(double got, double want) {
   return std::abs(difference);
 }
 
-// Runs f over the inputs round and round, one call per iteration.
+// Runs f once over every input per iteration; items per second is calls per second.
 template <typename Input, typename F>
 void RunOver(benchmark::State& state, const std::vector<Input>& inputs, F f) {
-  size_t i = 0;
-  float sink = 0.0f;
   for (auto _ : state) {
-    sink += f(inputs[i]);
-    i = (i + 1) & (InputCount - 1);
+    float sum = 0.0f;
+    for (const Input& input : inputs) sum += f(input);
+    benchmark::DoNotOptimize(sum);
   }
-  benchmark::DoNotOptimize(sink);
-  state.SetItemsProcessed(state.iterations());
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(inputs.size()));
 }
 
 void BM_SinDeg(benchmark::State& state) {
