@@ -1,0 +1,349 @@
+// The registry's stand-in: a line-based file of keys and typed values, read whole and replaced atomically.
+#include "engine/os/KeyValueStore.h"
+
+#include "engine/core/Result.h"
+#include "engine/os/FileIO.h"
+#include "engine/os/HostLog.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// First line of every store file; a file without it is not ours.
+constexpr const char* kHeader = "TidefrontStore 1";
+
+enum class EntryType { Key, Text, Word };
+
+// One line of the file: a bare key, or a value under its key.
+struct StoreEntry {
+  EntryType type = EntryType::Key;
+  std::string key;
+  std::string name;
+  std::string text;
+  uint32_t word = 0;
+};
+
+// Reads and rewrites of the file are serialised; a writer re-reads under the same hold.
+std::recursive_mutex& StoreLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+bool SameText(const std::string& a, const char* b) {
+  const size_t length = std::strlen(b);
+  if (a.size() != length) return false;
+  for (size_t i = 0; i < length; ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// Tabs, line breaks, backslashes and other control bytes are written as escapes so each entry stays one line.
+void AppendEscaped(std::string& out, const std::string& text) {
+  static const char* hex = "0123456789abcdef";
+  for (unsigned char c : text) {
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c < 0x20 || c == 0x7F) {
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool Unescape(const std::string& field, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < field.size(); ++i) {
+    if (field[i] != '\\') {
+      out += field[i];
+      continue;
+    }
+    if (i + 1 < field.size() && field[i + 1] == '\\') {
+      out += '\\';
+      ++i;
+      continue;
+    }
+    if (i + 3 >= field.size() || field[i + 1] != 'x') return false;
+    const int high = HexDigit(field[i + 2]);
+    const int low = HexDigit(field[i + 3]);
+    if (high < 0 || low < 0) return false;
+    out += static_cast<char>(high * 16 + low);
+    i += 3;
+  }
+  return true;
+}
+
+bool ParseLine(const std::string& line, StoreEntry& entry) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (;;) {
+    const size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) break;
+    start = tab + 1;
+  }
+  if (fields[0] == "K" && fields.size() == 2) {
+    entry.type = EntryType::Key;
+    return Unescape(fields[1], entry.key) && !entry.key.empty();
+  }
+  if (fields.size() != 4 || !Unescape(fields[1], entry.key) || !Unescape(fields[2], entry.name) || entry.key.empty()) {
+    return false;
+  }
+  if (fields[0] == "T") {
+    entry.type = EntryType::Text;
+    return Unescape(fields[3], entry.text);
+  }
+  if (fields[0] == "D") {
+    entry.type = EntryType::Word;
+    const std::string& digits = fields[3];
+    if (digits.empty() || digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    const unsigned long long value = std::strtoull(digits.c_str(), nullptr, 10);
+    if (value > UINT32_MAX) return false;
+    entry.word = static_cast<uint32_t>(value);
+    return true;
+  }
+  return false;
+}
+
+// Reads the store; a missing file is an empty store, a damaged one is logged, moved aside and taken as empty.
+// `writable` turns false when a file exists that cannot be read: rewriting it would lose its values.
+std::vector<StoreEntry> LoadEntries(bool* writable = nullptr) {
+  std::vector<StoreEntry> entries;
+  const std::string path = KeyValueStorePath();
+  std::vector<uint8_t> bytes;
+  if (writable) *writable = true;
+  if (ReadWholeFile(path.c_str(), bytes) != S_OK) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0 && writable) *writable = false;
+    return entries;
+  }
+  const std::string text(bytes.begin(), bytes.end());
+  size_t lineNumber = 0;
+  size_t start = 0;
+  bool damaged = false;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    ++lineNumber;
+    if (lineNumber == 1) {
+      if (line != kHeader) {
+        damaged = true;
+        break;
+      }
+      continue;
+    }
+    if (line.empty()) continue;
+    StoreEntry entry;
+    if (!ParseLine(line, entry)) {
+      damaged = true;
+      break;
+    }
+    entries.push_back(std::move(entry));
+  }
+  if (!damaged) return entries;
+  // An earlier damaged copy is never replaced: each one gets its own name.
+  std::string aside = path + ".damaged";
+  struct stat info {};
+  for (int copy = 1; copy < 100 && stat(aside.c_str(), &info) == 0; ++copy) {
+    aside = path + ".damaged." + std::to_string(copy);
+  }
+  const bool kept = stat(aside.c_str(), &info) != 0 && std::rename(path.c_str(), aside.c_str()) == 0;
+  if (!kept && writable) *writable = false;
+  HostLog("Stored values in \"%s\" are damaged (line %zu) and were not used; %s \"%s\".\n", path.c_str(),
+          lineNumber, kept ? "the file was kept as" : "the file could not be moved aside to", aside.c_str());
+  return {};
+}
+
+bool MakeFolders(const std::string& filePath) {
+  for (size_t slash = filePath.find('/', 1); slash != std::string::npos; slash = filePath.find('/', slash + 1)) {
+    const std::string folder = filePath.substr(0, slash);
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  return true;
+}
+
+int32_t SaveEntries(const std::vector<StoreEntry>& entries) {
+  std::string text = kHeader;
+  text += '\n';
+  for (const StoreEntry& entry : entries) {
+    text += entry.type == EntryType::Key ? "K" : entry.type == EntryType::Text ? "T" : "D";
+    text += '\t';
+    AppendEscaped(text, entry.key);
+    if (entry.type != EntryType::Key) {
+      text += '\t';
+      AppendEscaped(text, entry.name);
+      text += '\t';
+      if (entry.type == EntryType::Text) AppendEscaped(text, entry.text);
+      else text += std::to_string(entry.word);
+    }
+    text += '\n';
+  }
+  const std::string path = KeyValueStorePath();
+  if (!MakeFolders(path)) {
+    HostLog("Stored values: cannot create the folder of \"%s\".\n", path.c_str());
+    return E_FILE_OPEN;
+  }
+  const int32_t result = WriteFileAtomic(path.c_str(), text.data(), text.size());
+  if (result != S_OK) HostLog("Stored values: cannot write \"%s\" (%s).\n", path.c_str(), LastFileError());
+  return result;
+}
+
+bool IsUsable(const char* text) { return text && text[0] != '\0'; }
+
+StoreEntry* FindValue(std::vector<StoreEntry>& entries, const char* keyPath, const char* valueName) {
+  for (StoreEntry& entry : entries) {
+    if (entry.type != EntryType::Key && SameText(entry.key, keyPath) && SameText(entry.name, valueName)) return &entry;
+  }
+  return nullptr;
+}
+
+int32_t WriteValue(const char* keyPath, const char* valueName, const StoreEntry& value) {
+  if (!IsUsable(keyPath) || !valueName) return E_INVALIDARG;
+  std::lock_guard<std::recursive_mutex> hold(StoreLock());
+  bool writable = true;
+  std::vector<StoreEntry> entries = LoadEntries(&writable);
+  if (!writable) return E_FILE_IO;
+  if (StoreEntry* found = FindValue(entries, keyPath, valueName)) {
+    found->type = value.type;
+    found->text = value.text;
+    found->word = value.word;
+  } else {
+    entries.push_back(value);
+  }
+  return SaveEntries(entries);
+}
+
+}  // namespace
+
+std::string KeyValueStorePath() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  std::string folder;
+  if (config && config[0] == '/') {
+    folder = config;
+  } else {
+    const char* home = std::getenv("HOME");
+    folder = std::string(home && home[0] ? home : ".") + "/.config";
+  }
+  return folder + "/Velmarn/registry.txt";
+}
+
+bool StoreKeyExists(const char* keyPath) {
+  if (!IsUsable(keyPath)) return false;
+  std::lock_guard<std::recursive_mutex> hold(StoreLock());
+  for (const StoreEntry& entry : LoadEntries()) {
+    if (SameText(entry.key, keyPath)) return true;
+  }
+  return false;
+}
+
+int32_t CreateStoreKey(const char* keyPath) {
+  if (!IsUsable(keyPath)) return E_INVALIDARG;
+  std::lock_guard<std::recursive_mutex> hold(StoreLock());
+  bool writable = true;
+  std::vector<StoreEntry> entries = LoadEntries(&writable);
+  if (!writable) return E_FILE_IO;
+  for (const StoreEntry& entry : entries) {
+    if (SameText(entry.key, keyPath)) return S_OK;
+  }
+  StoreEntry entry;
+  entry.key = keyPath;
+  entries.push_back(entry);
+  return SaveEntries(entries);
+}
+
+bool ReadStoreText(const char* keyPath, const char* valueName, std::string& text) {
+  if (!IsUsable(keyPath) || !valueName) return false;
+  std::lock_guard<std::recursive_mutex> hold(StoreLock());
+  std::vector<StoreEntry> entries = LoadEntries();
+  const StoreEntry* found = FindValue(entries, keyPath, valueName);
+  if (!found || found->type != EntryType::Text) return false;
+  text = found->text;
+  return true;
+}
+
+bool ReadStoreWord(const char* keyPath, const char* valueName, uint32_t& value) {
+  if (!IsUsable(keyPath) || !valueName) return false;
+  std::lock_guard<std::recursive_mutex> hold(StoreLock());
+  std::vector<StoreEntry> entries = LoadEntries();
+  const StoreEntry* found = FindValue(entries, keyPath, valueName);
+  if (!found || found->type != EntryType::Word) return false;
+  value = found->word;
+  return true;
+}
+
+int32_t WriteStoreText(const char* keyPath, const char* valueName, const std::string& text) {
+  StoreEntry value;
+  value.type = EntryType::Text;
+  value.key = keyPath ? keyPath : "";
+  value.name = valueName ? valueName : "";
+  value.text = text;
+  return WriteValue(keyPath, valueName, value);
+}
+
+int32_t WriteStoreWord(const char* keyPath, const char* valueName, uint32_t word) {
+  StoreEntry value;
+  value.type = EntryType::Word;
+  value.key = keyPath ? keyPath : "";
+  value.name = valueName ? valueName : "";
+  value.word = word;
+  return WriteValue(keyPath, valueName, value);
+}
+
+int32_t DeleteStoreValue(const char* keyPath, const char* valueName) {
+  if (!IsUsable(keyPath) || !valueName) return E_INVALIDARG;
+  std::lock_guard<std::recursive_mutex> hold(StoreLock());
+  bool writable = true;
+  std::vector<StoreEntry> entries = LoadEntries(&writable);
+  if (!writable) return E_FILE_IO;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].type != EntryType::Key && SameText(entries[i].key, keyPath) && SameText(entries[i].name, valueName)) {
+      // The key itself stays, as deleting a registry value leaves its key.
+      entries[i].type = EntryType::Key;
+      entries[i].name.clear();
+      entries[i].text.clear();
+      return SaveEntries(entries);
+    }
+  }
+  return S_FALSE;
+}
+
+int32_t DeleteStoreKey(const char* keyPath) {
+  if (!IsUsable(keyPath)) return E_INVALIDARG;
+  std::lock_guard<std::recursive_mutex> hold(StoreLock());
+  bool writable = true;
+  std::vector<StoreEntry> entries = LoadEntries(&writable);
+  if (!writable) return E_FILE_IO;
+  const std::string prefix = std::string(keyPath) + "\\";
+  size_t kept = 0;
+  for (StoreEntry& entry : entries) {
+    const bool below = entry.key.size() > prefix.size() && SameText(entry.key.substr(0, prefix.size()), prefix.c_str());
+    if (SameText(entry.key, keyPath) || below) continue;
+    entries[kept++] = std::move(entry);
+  }
+  if (kept == entries.size()) return S_FALSE;
+  entries.resize(kept);
+  return SaveEntries(entries);
+}

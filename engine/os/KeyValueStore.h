@@ -1,0 +1,31 @@
+// The per-user key/value store that stands in for the registry: text and 32-bit values under backslashed key paths.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The store lives in one file, "$XDG_CONFIG_HOME/Velmarn/registry.txt" (XDG_CONFIG_HOME defaults to
+// ~/.config). Key paths and value names are matched without regard to case, as the registry does.
+// Every change rewrites the file atomically. A damaged file is refused with a log line, moved aside
+// to "registry.txt.damaged" and the store starts empty, so every reader gets its defaults.
+
+// Path of the store's file.
+std::string KeyValueStorePath();
+
+// True when the key was created or holds a value.
+bool StoreKeyExists(const char* keyPath);
+// Creates the key (with no values); S_OK, or a file error.
+int32_t CreateStoreKey(const char* keyPath);
+
+// Each read gives false and leaves the output alone when the value is missing or of the other type.
+bool ReadStoreText(const char* keyPath, const char* valueName, std::string& text);
+bool ReadStoreWord(const char* keyPath, const char* valueName, uint32_t& value);
+
+// Each write creates the key when needed and replaces a value of the same name; S_OK or a file error.
+int32_t WriteStoreText(const char* keyPath, const char* valueName, const std::string& text);
+int32_t WriteStoreWord(const char* keyPath, const char* valueName, uint32_t value);
+
+// S_OK when removed, S_FALSE when there was nothing to remove.
+int32_t DeleteStoreValue(const char* keyPath, const char* valueName);
+// Removes the key, its values and every key below it.
+int32_t DeleteStoreKey(const char* keyPath);
