@@ -392,6 +392,7 @@ TEST(SoundLibraryStateTest, CallsFailQuietlyWhenNotStarted) {
 }
 
 TEST(SoundLibraryStateTest, StartsOnTheDummyDevice) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
   ASSERT_TRUE(SetSoundOutput(SoundOutput::Device));
   ASSERT_TRUE(SetSoundBufferSize(50));
   ASSERT_TRUE(StartSoundLibrary(44100, kDefaultSoundChannels));
