@@ -55,6 +55,7 @@ inline std::vector<uint32_t> PixelsOf(const Bitmap& picture) {
 
 // The blit rule stated pixel by pixel: every source pixel of the rectangle that lies inside the source goes to
 // its destination pixel when that lies inside the clip rectangle (mirrored within the rectangle when asked).
+// The rule gets the destination pixel, the source pixel and the source pixel's index.
 template <typename Rule>
 void ReferenceBlit(Bitmap& destination, const Bitmap& source, int sx, int sy, int w, int h, int dx, int dy, Rule rule,
                    bool mirror = false) {
@@ -81,7 +82,8 @@ void ReferenceBlit(Bitmap& destination, const Bitmap& source, int sx, int sy, in
                 y >= destination.clipBottom)
                 continue;
             uint32_t& d = destination.pixels[size_t(y) * destination.width + x];
-            rule(d, source.pixels[size_t(sy + j) * source.width + sx + i]);
+            const size_t at = size_t(sy + j) * source.width + sx + i;
+            rule(d, source.pixels[at], at);
         }
     }
 }
