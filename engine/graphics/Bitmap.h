@@ -197,9 +197,11 @@ private:
 // Applies the three-eighths blend of BlitOpacity at 96 to `count` pixels of a row.
 void BlendRow3of8Kernel(uint32_t* destination, const uint32_t* source, int count);
 
-// The inner loop of the plain stretched copy: 16.16 fixed-point steps and start positions.
+// The inner loop of the plain stretched copy: 16.16 fixed-point steps and start positions; every fetch is
+// held inside the source's sourceColumns x sourceRows pixels.
 void StretchRowKernel(uint32_t* destination, int destinationPitch, const uint32_t* source, int sourcePitch,
-                      int columns, int rows, int32_t stepX, int32_t stepY, int32_t startX, int32_t startY);
+                      int sourceColumns, int sourceRows, int columns, int rows, int32_t stepX, int32_t stepY,
+                      int32_t startX, int32_t startY);
 
 // The bilinear span loop of BlitRotatedScaled: key-aware edge coverage, every fetch inside the texture.
 void RotatedSpanKernel(const uint32_t* texture, int textureWidth, int textureHeight, uint32_t* span, int count,
