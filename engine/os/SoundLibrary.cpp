@@ -465,6 +465,11 @@ bool SetStreamLoopMode(SoundStream* stream, SoundLoopMode mode) {
   });
 }
 
+bool IsSoundStreamPlaying(SoundStream* stream) {
+  return Guarded("IsSoundStreamPlaying", false,
+                 [&](SoundSystem& system) { return FindStream(system, stream) && stream->channel >= 0; });
+}
+
 int GetStreamLengthMs(SoundStream* stream) {
   return Guarded("GetStreamLengthMs", 0, [&](SoundSystem& system) {
     if (!FindStream(system, stream) || stream->decoder->Rate() <= 0) return 0;

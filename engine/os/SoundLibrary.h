@@ -94,6 +94,8 @@ bool StopSoundStream(SoundStream* stream);
 bool SetStreamLoopCount(SoundStream* stream, int count);
 bool SetStreamLoopMode(SoundStream* stream, SoundLoopMode mode);
 int GetStreamLengthMs(SoundStream* stream);
+// True while the stream holds a channel (paused included); false once stopped or played to its end.
+bool IsSoundStreamPlaying(SoundStream* stream);
 // Milliseconds into the current pass: it falls back when a loop wraps, and is 0 once the stream ends.
 int GetStreamTime(SoundStream* stream);
 
