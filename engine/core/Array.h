@@ -65,10 +65,10 @@ void RelocateItems(T* target, T* source, int32_t count) {
   }
 }
 
-// Storage of count default-constructed items (plain values zeroed); null when memory runs out.
+// Storage of count default-constructed items (plain values stay unset); null when memory runs out.
 template <typename T>
 T* AllocateItems(int32_t count) {
-  return new (std::nothrow) T[static_cast<size_t>(count)]();
+  return new (std::nothrow) T[static_cast<size_t>(count)];
 }
 
 }  // namespace array_items
