@@ -157,6 +157,7 @@ class Array {
   // Appends a copy of the item, growing a full array by the step; item may be one of this array's own.
   bool Add(const T& item) {
     assert(growBy >= 1);
+    assert(count <= capacity);
     if (count == capacity) {
       const int32_t step = growBy >= 1 ? growBy : 1;
       if (capacity > INT32_MAX - step) return false;

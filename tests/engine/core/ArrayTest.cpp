@@ -343,5 +343,12 @@ TEST(ArrayDeathTest, DebugBuildsAssertOnBrokenPromises) {
   EXPECT_DEATH(array.SetGrowBy(0), "step");
   EXPECT_DEATH(array.RemoveRange(3, 1), "first");
   EXPECT_DEATH(array.SetCount(5), "capacity");
+  // Lowering the capacity below the count without setting the count is caught at the next add.
+  EXPECT_DEATH(
+      {
+        array.Resize(1, true);
+        array.Add(3);
+      },
+      "count <= capacity");
 }
 #endif
