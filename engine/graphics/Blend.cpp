@@ -59,6 +59,22 @@ void FillBlendRow(uint32_t* destination, int count, uint32_t colour, uint32_t am
         destination[i] = StandardBlend(colour, destination[i], amount);
 }
 
+const int32_t* CopyRuns(uint32_t* origin, int pitch, const int32_t* runs, int width, int height) {
+    const int32_t* entry = runs;
+    for (;;) {
+        const int count = entry[0];
+        if (count <= 0 || count > width)
+            return entry;
+        const int32_t x = entry[1], y = entry[2];
+        if (unsigned(y) >= unsigned(height) || x < 0 || x > width - count)
+            return entry;
+        uint32_t* to = origin + size_t(y) * size_t(pitch) + x;
+        for (int i = 0; i < count; ++i)
+            to[i] = uint32_t(entry[3 + i]);
+        entry += 3 + count;
+    }
+}
+
 } // namespace scalar
 
 // SSE2 is part of every x86-64 processor, so this set needs no check.
@@ -95,13 +111,13 @@ using Vec = Sse2;
 const BlendKernels ScalarKernels = {
     "scalar",           scalar::CopyKeyedRow,   scalar::BlendRow,       scalar::BlendKeyedRow,
     scalar::Blend3of8Row, scalar::BlendHalfRow, scalar::BlendAlphaRow,  scalar::AddSaturateRow,
-    scalar::SubtractSaturateRow, scalar::FillBlendRow,
+    scalar::SubtractSaturateRow, scalar::FillBlendRow, scalar::CopyRuns,
 };
 
 const BlendKernels Sse2Kernels = {
     "sse2",           sse2::CopyKeyedRow,   sse2::BlendRow,      sse2::BlendKeyedRow,
     sse2::Blend3of8Row, sse2::BlendHalfRow, sse2::BlendAlphaRow, sse2::AddSaturateRow,
-    sse2::SubtractSaturateRow, sse2::FillBlendRow,
+    sse2::SubtractSaturateRow, sse2::FillBlendRow, sse2::CopyRuns,
 };
 
 } // namespace

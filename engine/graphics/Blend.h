@@ -68,6 +68,9 @@ struct BlendKernels {
     void (*subtractSaturate)(uint32_t* destination, const uint32_t* source, int count);
     // The standard blend of one colour at one amount over the row.
     void (*fillBlend)(uint32_t* destination, int count, uint32_t colour, uint32_t amount);
+    // Copies the runs of a run list drawn whole and unclipped (origin: the picture's top left in the destination);
+    // returns the entry it stopped at: the list's end, or a run that is damaged or leaves the picture.
+    const int32_t* (*copyRuns)(uint32_t* origin, int pitch, const int32_t* runs, int width, int height);
 };
 
 // The fastest kernel set this processor runs; chosen on first use.

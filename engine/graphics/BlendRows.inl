@@ -157,3 +157,30 @@ void FillBlendRow(uint32_t* destination, int count, uint32_t colour, uint32_t am
     for (; i < count; ++i)
         destination[i] = StandardBlend(colour, destination[i], amount);
 }
+
+// Copies the runs of a pixel-carrying run list whose every run lies inside a picture of `width` x `height` drawn
+// unclipped at `origin`; stops at the end of the list or at the first run that is damaged or would leave the
+// picture, and returns that entry so a clipped walk can take over from there.
+const int32_t* CopyRuns(uint32_t* origin, int pitch, const int32_t* runs, int width, int height) {
+    const int32_t* entry = runs;
+    for (;;) {
+        const int count = entry[0];
+        if (count <= 0 || count > width)
+            return entry;
+        const int32_t x = entry[1], y = entry[2];
+        if (unsigned(y) >= unsigned(height) || x < 0 || x > width - count)
+            return entry;
+        uint32_t* to = origin + size_t(y) * size_t(pitch) + x;
+        const uint32_t* from = reinterpret_cast<const uint32_t*>(entry + 3);
+        if (count >= Vec::Lanes) {
+            // Whole vectors, then one last vector that may overlap the one before it.
+            for (int i = 0; i < count - Vec::Lanes; i += Vec::Lanes)
+                Vec::Store(to + i, Vec::Load(from + i));
+            Vec::Store(to + count - Vec::Lanes, Vec::Load(from + count - Vec::Lanes));
+        } else {
+            for (int i = 0; i < count; ++i)
+                to[i] = from[i];
+        }
+        entry += 3 + count;
+    }
+}

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace {
 
 // Where a run-list draw lands: the source rectangle after clipping to the picture, the destination rows
@@ -67,8 +69,10 @@ bool ClipRunArea(const Bitmap& destination, const Bitmap& shape, int sx, int sy,
 // lists, the run's row within the area). The walk stops at the first damaged count and at the first run
 // below the area, so it never reads beyond a list.
 template <typename Draw>
-void WalkRuns(Bitmap& destination, const Bitmap& shape, const RunArea& area, Draw draw) {
-    const int32_t* entry = shape.runs;
+void WalkRuns(Bitmap& destination, const Bitmap& shape, const RunArea& area, Draw draw,
+              const int32_t* entry = nullptr) {
+    if (!entry)
+        entry = shape.runs;
     const int stride = shape.runsShapeOnly ? 0 : 1;
     while (IsWalkableRunCount(entry[0], shape.width)) {
         const int count = entry[0];
@@ -87,6 +91,30 @@ void WalkRuns(Bitmap& destination, const Bitmap& shape, const RunArea& area, Dra
         }
         entry += RunHeaderEntries + stride * count;
     }
+}
+
+// Short runs (a sprite's rows) copy as a few overlapping vectors with no loop; long ones go to memcpy.
+inline void CopyRun(uint32_t* to, const uint32_t* from, int count) {
+    using Vector = __m128i;
+    const auto copy4 = [](uint32_t* t, const uint32_t* f) {
+        _mm_storeu_si128(reinterpret_cast<Vector*>(t), _mm_loadu_si128(reinterpret_cast<const Vector*>(f)));
+    };
+    if (count >= 4 && count <= 16) {
+        // The first and last eight (or four) words; overlapping stores write the same words twice.
+        copy4(to, from);
+        copy4(to + count - 4, from + count - 4);
+        if (count > 8) {
+            copy4(to + 4, from + 4);
+            copy4(to + count - 8, from + count - 8);
+        }
+        return;
+    }
+    if (count > 16) {
+        std::memcpy(to, from, size_t(count) * sizeof(uint32_t));
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        to[i] = from[i];
 }
 
 } // namespace
@@ -218,9 +246,16 @@ void Bitmap::DrawRunList(const Bitmap& source, int sx, int sy, int w, int h, int
     }
     const BlendKernels& kernels = ActiveBlendKernels();
     if (opacity == 255) {
-        WalkRuns(*this, source, area, [&](uint32_t* line, int first, int count, const uint32_t* words, int) {
-            std::memcpy(line + area.dx + first, words, size_t(count) * sizeof(uint32_t));
-        });
+        const auto copy = [&](uint32_t* line, int first, int count, const uint32_t* words, int) {
+            CopyRun(line + area.dx + first, words, count);
+        };
+        // The usual sprite draw shows the whole picture: its well-formed runs need no clipping at all.
+        const int32_t* entry = source.runs;
+        if (area.sx == 0 && area.sy == 0 && area.w == source.width && area.h == source.height &&
+            source.firstRow == 0 && area.columnBegin == 0 && area.columnEnd == area.w)
+            entry = kernels.copyRuns(pixels + size_t(area.dy) * width + area.dx, width, source.runs, source.width,
+                                     source.height);
+        WalkRuns(*this, source, area, copy, entry);
     } else if (opacity == 128) {
         const auto blendHalf = kernels.blendHalf;
         WalkRuns(*this, source, area, [&](uint32_t* line, int first, int count, const uint32_t* words, int) {

@@ -291,3 +291,28 @@ TEST(RunList, ViewOfALaterRowAndSwappedCopy) {
     ASSERT_TRUE(swapped.CopyRunListSwapped(original, 10));
     EXPECT_EQ(ListOf(swapped), (std::vector<int32_t>{2, 1, 0, 0x44332211, int32_t(0x88776655), 1, 0, 1, 0x04030201, 0}));
 }
+
+TEST(RunList, EveryKernelSetCopiesWholeRunsAndStopsAtBadOnes) {
+    Bitmap plain, list;
+    FillRandom(plain, 37, 6, 81, Key, 20); // runs of every length, shorter and longer than a vector
+    list.Copy(plain);
+    ASSERT_TRUE(list.BuildRunList(Key, 0));
+    const BlendKernels* sets[8];
+    const int setCount = SupportedBlendKernels(sets, 8);
+    for (int k = 0; k < setCount; ++k) {
+        SCOPED_TRACE(sets[k]->name);
+        Bitmap actual, expected;
+        FillRandom(actual, 40, 8, 82);
+        expected.Copy(actual);
+        const int32_t* end = sets[k]->copyRuns(actual.pixels + 40 + 2, 40, list.runs, 37, 6);
+        EXPECT_EQ(end, list.runs + list.GetRunListSize() - 1);
+        expected.BlitKeyedAt(plain, 2, 1, Key);
+        EXPECT_TRUE(actual.Equals(expected));
+
+        // A run that would leave the picture stops the copy before it is written.
+        int32_t leaving[] = {2, 0, 0, 7, 8, 3, 35, 1, 9, 9, 9, 0};
+        EXPECT_EQ(sets[k]->copyRuns(actual.pixels, 40, leaving, 37, 6), leaving + 5);
+        EXPECT_EQ(actual.pixels[0], 7u);
+        EXPECT_NE(actual.pixels[40 + 35], 9u);
+    }
+}
