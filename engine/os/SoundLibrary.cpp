@@ -149,6 +149,10 @@ bool SetSoundBufferSize(int milliseconds) {
   });
 }
 
+int GetSoundBufferSize() {
+  return Guarded("GetSoundBufferSize", 0, [](SoundSystem& system) { return system.bufferMilliseconds; });
+}
+
 bool StartSoundLibrary(int rate, int channelCount) {
   if (IsSoundLibraryStarted()) CloseSoundLibrary();
   if (rate < 8000 || rate > 192000 || channelCount < 1) {

@@ -38,6 +38,7 @@ float GetSoundLibraryVersion();
 bool SetSoundOutput(SoundOutput output);
 // Milliseconds of audio per device buffer; 0 keeps the library's own choice.
 bool SetSoundBufferSize(int milliseconds);
+int GetSoundBufferSize();
 // Opens the output at the rate with the number of mixer channels; true when started.
 bool StartSoundLibrary(int rate, int channelCount);
 // Stops the output and every channel and song; loaded objects stay until their owners free them.
