@@ -24,43 +24,72 @@ void PanGains(int pan, float volume, float& left, float& right) {
   right = pan >= kCentreSoundPan ? volume : volume * static_cast<float>(pan) / kCentreSoundPan;
 }
 
-// Mixes one voice into the block; gives the frames it produced (fewer when its data ran out).
-int MixVoice(MixerChannel& channel, float* out, int frameCount, float leftGain, float rightGain) {
+// Mixes one voice of `Width` source channels into the block; gives the frames it produced (fewer when its
+// data ran out). The width is a template argument so the per-frame loop carries no channel test.
+template <int Width>
+int MixVoiceOf(MixerChannel& channel, float* out, int frameCount, float leftGain, float rightGain) {
   const int16_t* pcm = channel.pcm;
   const size_t frames = channel.frameCount;
   const bool loops = channel.loopMode == SoundLoopMode::Normal && channel.stream == nullptr;
   const uint64_t end = static_cast<uint64_t>(frames) << 32;
-  const float scale = 1.0f / 32768.0f;
-  uint64_t position = channel.position;
   const uint64_t step = channel.step;
+  // Gains take the 16-bit scale so each frame needs one multiply per side.
+  const float left = leftGain * (1.0f / 32768.0f);
+  const float right = rightGain * (1.0f / 32768.0f);
+  uint64_t position = channel.position;
   int produced = 0;
-  if (frames == 0) return 0;
-  for (; produced < frameCount; ++produced) {
+  // While the next frame exists inside the data, frames run without end or wrap tests.
+  const uint64_t safeEnd = end - kOne;
+  while (produced < frameCount) {
     if (position >= end) {
       if (!loops) break;
       position %= end;
     }
-    const size_t index = static_cast<size_t>(position >> 32);
-    size_t next = index + 1;
-    if (next >= frames) next = loops ? 0 : index;
-    const float fraction = static_cast<float>(position & (kOne - 1)) * kFractionScale;
-    if (channel.sourceChannels == 1) {
-      const float a = pcm[index];
-      const float value = (a + (static_cast<float>(pcm[next]) - a) * fraction) * scale;
-      out[produced * 2] += value * leftGain;
-      out[produced * 2 + 1] += value * rightGain;
-    } else {
-      const float a = pcm[index * 2];
-      const float b = pcm[index * 2 + 1];
-      const float left = (a + (static_cast<float>(pcm[next * 2]) - a) * fraction) * scale;
-      const float right = (b + (static_cast<float>(pcm[next * 2 + 1]) - b) * fraction) * scale;
-      out[produced * 2] += left * leftGain;
-      out[produced * 2 + 1] += right * rightGain;
+    int run = 1;
+    if (position < safeEnd) {
+      const uint64_t framesLeft = (safeEnd - position + step - 1) / step;
+      run = static_cast<int>(std::min<uint64_t>(framesLeft, static_cast<uint64_t>(frameCount - produced)));
+      for (int i = 0; i < run; ++i) {
+        const size_t index = static_cast<size_t>(position >> 32);
+        const float fraction = static_cast<float>(position & (kOne - 1)) * kFractionScale;
+        const float a = pcm[index * Width];
+        const float valueLeft = a + (static_cast<float>(pcm[(index + 1) * Width]) - a) * fraction;
+        float valueRight = valueLeft;
+        if constexpr (Width == 2) {
+          const float b = pcm[index * 2 + 1];
+          valueRight = b + (static_cast<float>(pcm[index * 2 + 3]) - b) * fraction;
+        }
+        out[(produced + i) * 2] += valueLeft * left;
+        out[(produced + i) * 2 + 1] += valueRight * right;
+        position += step;
+      }
+      produced += run;
+      continue;
     }
+    // The last frame interpolates toward the start when looping, else holds its value.
+    const size_t index = static_cast<size_t>(position >> 32);
+    const size_t next = index + 1 < frames ? index + 1 : (loops ? 0 : index);
+    const float fraction = static_cast<float>(position & (kOne - 1)) * kFractionScale;
+    const float a = pcm[index * Width];
+    const float valueLeft = a + (static_cast<float>(pcm[next * Width]) - a) * fraction;
+    float valueRight = valueLeft;
+    if constexpr (Width == 2) {
+      const float b = pcm[index * 2 + 1];
+      valueRight = b + (static_cast<float>(pcm[next * 2 + 1]) - b) * fraction;
+    }
+    out[produced * 2] += valueLeft * left;
+    out[produced * 2 + 1] += valueRight * right;
     position += step;
+    ++produced;
   }
   channel.position = position;
   return produced;
+}
+
+int MixVoice(MixerChannel& channel, float* out, int frameCount, float leftGain, float rightGain) {
+  if (channel.frameCount == 0) return 0;
+  return channel.sourceChannels == 1 ? MixVoiceOf<1>(channel, out, frameCount, leftGain, rightGain)
+                                     : MixVoiceOf<2>(channel, out, frameCount, leftGain, rightGain);
 }
 
 }  // namespace
