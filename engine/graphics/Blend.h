@@ -20,25 +20,22 @@ inline uint32_t Blend3of8(uint32_t s, uint32_t d) {
 // Half of each, each half truncated; top byte 0.
 inline uint32_t BlendHalf(uint32_t s, uint32_t d) { return ((d >> 1) & 0x7F7F7F) + ((s >> 1) & 0x7F7F7F); }
 
-// Red, green and blue each min(d + s, 255); top byte 0.
+// Red, green and blue each min(d + s, 255); top byte 0. A channel that overflows sets the bit above it,
+// which is spread back into a full channel of ones.
 inline uint32_t AddSaturate(uint32_t d, uint32_t s) {
-    uint32_t result = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const uint32_t sum = ((d >> shift) & 0xFF) + ((s >> shift) & 0xFF);
-        result |= (sum > 255 ? 255u : sum) << shift;
-    }
-    return result;
+    const uint32_t redBlue = (d & 0xFF00FF) + (s & 0xFF00FF);
+    const uint32_t green = (d & 0xFF00) + (s & 0xFF00);
+    const uint32_t carries = (redBlue & 0x1000100) | (green & 0x10000);
+    return (redBlue & 0xFF00FF) | (green & 0xFF00) | (carries - (carries >> 8));
 }
 
-// Red, green and blue each max(d - s, 0); top byte 0.
+// Red, green and blue each max(d - s, 0); top byte 0. A guard bit above each channel survives exactly when
+// the channel did not go below zero, and becomes the mask that keeps it.
 inline uint32_t SubtractSaturate(uint32_t d, uint32_t s) {
-    uint32_t result = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const uint32_t from = (d >> shift) & 0xFF;
-        const uint32_t by = (s >> shift) & 0xFF;
-        result |= (from > by ? from - by : 0u) << shift;
-    }
-    return result;
+    const uint32_t redBlue = ((d & 0xFF00FF) | 0x1000100) - (s & 0xFF00FF);
+    const uint32_t green = ((d & 0xFF00) | 0x10000) - (s & 0xFF00);
+    const uint32_t kept = (redBlue & 0x1000100) | (green & 0x10000);
+    return ((redBlue & 0xFF00FF) | (green & 0xFF00)) & (kept - (kept >> 8));
 }
 
 // Per-pixel alpha: top byte 255 copies s whole, 0 keeps d, anything else is the standard blend at that amount.
