@@ -23,6 +23,7 @@ namespace {
 // One source sprite, its run list and a destination of the same size, made once per size.
 struct Scene {
     Bitmap sprite;
+    Bitmap haze; // every pixel translucent at its own random alpha: the worst case of an alpha draw
     Bitmap runList;
     Bitmap destination;
     int w, h;
@@ -39,6 +40,9 @@ Scene& SceneFor(const benchmark::State& state) {
         scene.runList.Copy(scene.sprite);
         scene.runList.BuildRunList(Key, 0);
         MakeBackground(scene.destination, w, h);
+        MakeBackground(scene.haze, w, h);
+        for (size_t i = 0; i < size_t(w) * h; ++i)
+            scene.haze.pixels[i] |= uint32_t(1 + (i * 2654435761u >> 7) % 254) << 24;
     }
     return scene;
 }
@@ -74,6 +78,10 @@ void Blend(benchmark::State& state, int opacity) {
 
 void Alpha(benchmark::State& state) {
     Run(state, [](Scene& s) { s.destination.BlitAlpha(s.sprite, 0, 0, s.w, s.h, 0, 0); });
+}
+
+void AlphaHaze(benchmark::State& state) {
+    Run(state, [](Scene& s) { s.destination.BlitAlpha(s.haze, 0, 0, s.w, s.h, 0, 0); });
 }
 
 void RunListDraw(benchmark::State& state) {
@@ -122,10 +130,11 @@ void Sdl(benchmark::State& state, SdlMode mode, int alphaMod) {
 
 #ifdef TIDEFRONT_HAVE_PIXMAN
 // pixman's SRC copies; OVER blends a premultiplied copy of the sprite with the same alpha.
-void Pixman(benchmark::State& state, pixman_op_t op) {
+void Pixman(benchmark::State& state, pixman_op_t op, bool haze) {
     Scene& scene = SceneFor(state);
     const size_t count = size_t(scene.w) * scene.h;
-    std::vector<uint32_t> premultiplied(scene.sprite.pixels, scene.sprite.pixels + count);
+    const Bitmap& picture = haze ? scene.haze : scene.sprite;
+    std::vector<uint32_t> premultiplied(picture.pixels, picture.pixels + count);
     for (uint32_t& p : premultiplied) {
         const uint32_t alpha = p >> 24;
         uint32_t out = alpha << 24;
@@ -157,6 +166,7 @@ BENCHMARK_CAPTURE(Blend, Opacity77, 77)->Apply(Sizes);
 BENCHMARK_CAPTURE(Blend, Opacity96, 96)->Apply(Sizes);
 BENCHMARK_CAPTURE(Blend, Opacity128, 128)->Apply(Sizes);
 BENCHMARK(Alpha)->Apply(Sizes);
+BENCHMARK(AlphaHaze)->Apply(Sizes);
 BENCHMARK(RunListDraw)->Apply(Sizes);
 BENCHMARK(RunListDraw128)->Apply(Sizes);
 BENCHMARK_CAPTURE(Sdl, Copy, SdlMode::Copy, 255)->Apply(Sizes);
@@ -167,6 +177,7 @@ BENCHMARK_CAPTURE(Sdl, AlphaMod128, SdlMode::AlphaMod, 128)->Apply(Sizes);
 BENCHMARK_CAPTURE(Sdl, PixelAlpha, SdlMode::PixelAlpha, 255)->Apply(Sizes);
 BENCHMARK_CAPTURE(Sdl, RunLengthKeyed, SdlMode::RunLength, 255)->Apply(Sizes);
 #ifdef TIDEFRONT_HAVE_PIXMAN
-BENCHMARK_CAPTURE(Pixman, Src, PIXMAN_OP_SRC)->Apply(Sizes);
-BENCHMARK_CAPTURE(Pixman, Over, PIXMAN_OP_OVER)->Apply(Sizes);
+BENCHMARK_CAPTURE(Pixman, Src, PIXMAN_OP_SRC, false)->Apply(Sizes);
+BENCHMARK_CAPTURE(Pixman, Over, PIXMAN_OP_OVER, false)->Apply(Sizes);
+BENCHMARK_CAPTURE(Pixman, OverHaze, PIXMAN_OP_OVER, true)->Apply(Sizes);
 #endif
