@@ -242,6 +242,17 @@ TEST(Bitmap, WrappedPicturesAreCopiedOnWriteNeverFreed) {
     {
         Bitmap wrapped;
         wrapped.Attach(outside.data(), 3, 2);
+        ASSERT_TRUE(wrapped.Resize(6, 4, 0, 0xFF00FF));
+        EXPECT_EQ(wrapped.width, 6);
+        EXPECT_TRUE(wrapped.ownsPixels);
+        EXPECT_EQ(wrapped.GetPixel(4, 0), 2u);
+        wrapped.Attach(outside.data(), 3, 2);
+        ASSERT_TRUE(wrapped.Resize(1, 1, ResampleNearest, 0));
+        EXPECT_EQ(wrapped.GetPixel(0, 0), 0xFF00FFu);
+    }
+    {
+        Bitmap wrapped;
+        wrapped.Attach(outside.data(), 3, 2);
         ASSERT_TRUE(wrapped.OwnPixels());
         EXPECT_NE(wrapped.pixels, outside.data());
         wrapped.pixels[0] = 5;
