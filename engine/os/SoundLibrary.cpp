@@ -12,7 +12,6 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -507,9 +506,18 @@ ModuleSong* LoadModuleSongFile(const char* path) {
       HostLog("Module song \"%s\" cannot be opened.\n", path);
       return nullptr;
     }
-    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (bytes.empty()) {
-      HostLog("Module song \"%s\" is empty.\n", path);
+    // Songs are small; a file this large is not one, and is not read into memory.
+    constexpr std::streamoff kMaxSongBytes = std::streamoff{64} << 20;
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    file.seekg(0, std::ios::beg);
+    if (size <= 0 || size > kMaxSongBytes) {
+      HostLog("Module song \"%s\" refused: %lld bytes.\n", path, static_cast<long long>(size));
+      return nullptr;
+    }
+    std::vector<char> bytes(static_cast<size_t>(size));
+    if (!file.read(bytes.data(), size)) {
+      HostLog("Module song \"%s\" cannot be read.\n", path);
       return nullptr;
     }
     return AdoptSong(system, CreateModule(bytes.data(), bytes.size()));

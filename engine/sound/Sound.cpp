@@ -108,7 +108,7 @@ void Sound::Pause() {
   if (module) SetModuleSongPaused(module, true);
   else if (sample) {
     if (OwnsChannel()) SetChannelPaused(channel, true);
-  } else if (stream) {
+  } else if (StreamHoldsChannel()) {
     SetChannelPaused(channel, true);
   }
 }
@@ -117,7 +117,7 @@ void Sound::Resume() {
   if (module) SetModuleSongPaused(module, false);
   else if (sample) {
     if (OwnsChannel()) SetChannelPaused(channel, false);
-  } else if (stream) {
+  } else if (StreamHoldsChannel()) {
     SetChannelPaused(channel, false);
   }
 }
@@ -149,7 +149,7 @@ void Sound::SetVolume(int percent, bool master) {
     if (IsChannelPlaying(channel)) SetChannelVolume(channel, volume);
   }
   if (module) SetModuleSongVolume(module, volume);
-  if (stream) SetChannelVolume(channel, volume);
+  if (StreamHoldsChannel()) SetChannelVolume(channel, volume);
 }
 
 int Sound::GetVolume() {
@@ -179,6 +179,8 @@ bool Sound::IsLooping() {
   if (sample && channel >= 0) return GetChannelLoopMode(channel) == SoundLoopMode::Normal;
   return false;
 }
+
+bool Sound::StreamHoldsChannel() { return stream && channel >= 0 && IsSoundStreamPlaying(stream); }
 
 bool Sound::OwnsChannel() { return sample && channel >= 0 && GetChannelSample(channel) == sample; }
 

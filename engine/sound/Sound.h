@@ -64,6 +64,9 @@ class Sound {
   float age = 0.0f;
 
  private:
+  // The stream still plays on the channel it was given: once it ends, that channel may carry another sound.
+  bool StreamHoldsChannel();
+
   ModuleSong* module = nullptr;
   SoundSample* sample = nullptr;
   SoundStream* stream = nullptr;

@@ -167,6 +167,24 @@ TEST_F(SoundTest, AStreamHasEndedWhenItsTimeFallsBack) {
   }
 }
 
+TEST_F(SoundTest, AnEndedStreamLeavesItsOldChannelAlone) {
+  const std::string name = MusicName("brief.ogg", Ogg(Tone(2205, 1, 0.5f), 1));
+  Sound music;
+  ASSERT_TRUE(music.OpenFile(name.c_str()));
+  ASSERT_TRUE(music.Play(false));
+  const int streamChannel = music.Channel();
+  Render(4410);
+  Sound effect;
+  ASSERT_TRUE(LoadLevel(effect, 44100));
+  ASSERT_TRUE(effect.Play(false));
+  ASSERT_EQ(effect.Channel(), streamChannel);
+  music.SetVolume(10, false);
+  music.Pause();
+  EXPECT_EQ(GetChannelVolume(streamChannel), kFullSoundVolume);
+  Render(100);
+  EXPECT_EQ(GetChannelPosition(streamChannel), 100u);
+}
+
 TEST_F(SoundTest, PlayReportsWhatTheLibraryAnswered) {
   const std::string name = MusicName("answer.ogg", Ogg(Tone(4410, 1, 0.5f), 1));
   Sound filler;
