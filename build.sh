@@ -39,6 +39,7 @@ case "${1:-}" in
     cmake --preset test >/dev/null
     cmake --build --preset test -j "$jobs"
     ctest --preset test -j "$jobs"
+    fuzz/run.sh
     ;;
   bench)
     install_missing

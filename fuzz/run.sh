@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and replays each over its seed corpus for a fixed number of runs.
+#   fuzz/run.sh [runs]   (default 4000 runs a target; a crash, leak or time-out fails the script)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+runs="${1:-4000}"
+build="$root/build/fuzz"
+
+cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build "$build"
+
+# New inputs go to a scratch folder first so the corpus in the repository stays as committed.
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+for name in pack bmp tga jpeg; do
+  mkdir -p "$scratch/$name"
+  echo "fuzz_$name: $runs runs over fuzz/corpus/$name"
+  "$build/fuzz_$name" -runs="$runs" -seed=1 -max_len=4096 -timeout=20 -rss_limit_mb=2048 \
+    -print_final_stats=0 "$scratch/$name" "$root/fuzz/corpus/$name" 2>"$scratch/$name.log" \
+    || { tail -n 60 "$scratch/$name.log"; echo "fuzz_$name FAILED" >&2; exit 1; }
+done
+echo "fuzz targets passed"
