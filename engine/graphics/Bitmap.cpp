@@ -134,16 +134,9 @@ void Bitmap::Detach() {
 }
 
 void Bitmap::MoveFrom(Bitmap& other) {
-    if (this == &other)
-        return;
-    const uint8_t otherOwns = other.ownsPixels;
-    Attach(other.pixels, other.width, other.height);
-    ownsPixels = otherOwns;
-    SetClip(other.clipLeft, other.clipTop, other.clipRight, other.clipBottom);
-    // The pixels now belong here; whatever else the other held is its own to release.
-    other.pixels = nullptr;
-    other.ownsPixels = 0;
-    other.Free();
+    // Everything moves, the run list included: Array relocates its items through MoveFrom, and a picture
+    // must come out of that whole. Storage this bitmap owned is released rather than lost.
+    *this = std::move(other);
 }
 
 void Bitmap::SubView(const Bitmap& source, int x, int y, int viewWidth, int viewHeight) {

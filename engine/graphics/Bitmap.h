@@ -88,6 +88,7 @@ public:
     void Free();
     void Attach(uint32_t* outsidePixels, int newWidth, int newHeight);
     void Detach();
+    // Takes over everything the other holds (pixels, run list, size, clip rectangle, ownership); the other is left empty.
     void MoveFrom(Bitmap& other);
     void SubView(const Bitmap& source, int x, int y, int viewWidth, int viewHeight);
     // Gives a picture that wraps outside pixels its own copy of them; true when it already owns them or has none.

@@ -185,6 +185,18 @@ TEST(Bitmap, AttachDetachAndMove) {
     Bitmap moved(std::move(taker));
     EXPECT_EQ(PixelsOf(moved), before);
     EXPECT_EQ(taker.pixels, nullptr);
+
+    // A run-list picture keeps its list through a move (Array relocates its items this way), and what the
+    // receiving bitmap held before is released, not lost.
+    Bitmap shape;
+    shape.Copy(moved);
+    ASSERT_TRUE(shape.BuildRunList(before[0], 0));
+    const int32_t* list = shape.runs;
+    moved.MoveFrom(shape);
+    EXPECT_EQ(moved.runs, list);
+    EXPECT_EQ(moved.pixels, nullptr);
+    EXPECT_EQ(moved.width, 5);
+    EXPECT_EQ(shape.runs, nullptr);
 }
 
 TEST(Bitmap, SubViewOfWholeRowsAndOutOfRangeRequests) {
