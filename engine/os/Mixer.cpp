@@ -4,6 +4,8 @@
 #include <libopenmpt/libopenmpt.h>
 
 #include <algorithm>
+#include <cmath>
+#include <complex>
 #include <cstring>
 
 namespace {
@@ -99,6 +101,9 @@ void Mixer::Configure(int outputRate, int channelCount) {
   channels.assign(static_cast<size_t>(std::clamp(channelCount, 1, kMaxSoundChannels)), MixerChannel{});
   songScratch.assign(static_cast<size_t>(kBlockFrames) * 2, 0.0f);
   songs.reserve(16);
+  spectrumActive = false;
+  recent.fill(0.0f);
+  recentNext = 0;
 }
 
 MixerChannel* Mixer::Channel(int index) {
@@ -299,5 +304,45 @@ void Mixer::Render(float* out, int frameCount) {
   }
   for (float* value = out; value < out + static_cast<size_t>(frameCount) * 2; ++value) {
     *value = std::clamp(*value, -1.0f, 1.0f);
+  }
+  if (!spectrumActive) return;
+  for (int i = 0; i < frameCount; ++i) {
+    recent[recentNext] = (out[i * 2] + out[i * 2 + 1]) * 0.5f;
+    recentNext = (recentNext + 1) % recent.size();
+  }
+}
+
+void Mixer::ComputeSpectrum(float* magnitudes) const {
+  constexpr size_t kPoints = kSpectrumBins * 2;
+  std::array<std::complex<float>, kPoints> values;
+  // Oldest frame first, under a Hann window so a tone between bins does not smear over the whole range.
+  for (size_t i = 0; i < kPoints; ++i) {
+    const float window = 0.5f - 0.5f * std::cos(6.2831853f * static_cast<float>(i) / static_cast<float>(kPoints - 1));
+    values[i] = spectrumActive ? recent[(recentNext + i) % kPoints] * window : 0.0f;
+  }
+  // In-place radix-2 transform: bit-reversed order, then butterflies of growing span.
+  for (size_t i = 1, j = 0; i < kPoints; ++i) {
+    size_t bit = kPoints >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(values[i], values[j]);
+  }
+  for (size_t span = 2; span <= kPoints; span <<= 1) {
+    const float angle = -6.2831853f / static_cast<float>(span);
+    const std::complex<float> turn(std::cos(angle), std::sin(angle));
+    for (size_t start = 0; start < kPoints; start += span) {
+      std::complex<float> twiddle(1.0f, 0.0f);
+      for (size_t k = 0; k < span / 2; ++k) {
+        const std::complex<float> even = values[start + k];
+        const std::complex<float> odd = values[start + k + span / 2] * twiddle;
+        values[start + k] = even + odd;
+        values[start + k + span / 2] = even - odd;
+        twiddle *= turn;
+      }
+    }
+  }
+  // A full-scale sine gives about 1 in its bin: the Hann window halves the amplitude, hence 4 / N.
+  for (size_t i = 0; i < static_cast<size_t>(kSpectrumBins); ++i) {
+    magnitudes[i] = std::min(1.0f, std::abs(values[i]) * 4.0f / static_cast<float>(kPoints));
   }
 }

@@ -90,7 +90,13 @@ class Mixer {
   // Fills `frameCount` stereo frames; the output is always written, silent where nothing plays.
   void Render(float* out, int frameCount);
 
+  // Magnitudes 0..1 of the last `kSpectrumBins * 2` output frames (both sides averaged), bin i at
+  // i * rate / (kSpectrumBins * 2) Hz; all 0 while the spectrum is off.
+  void ComputeSpectrum(float* magnitudes) const;
+
   int effectsVolume = kFullSoundVolume;
+  // The last output frames are kept for the spectrum only while it is on.
+  bool spectrumActive = false;
 
  private:
   void MixBlock(float* out, int frameCount);
@@ -101,4 +107,6 @@ class Mixer {
   std::vector<MixerChannel> channels;
   std::vector<ModuleSong*> songs;
   std::vector<float> songScratch;
+  std::array<float, kSpectrumBins * 2> recent{};
+  size_t recentNext = 0;
 };

@@ -8,6 +8,7 @@
 #include <libopenmpt/libopenmpt.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <exception>
@@ -28,6 +29,7 @@ struct SoundSystem {
   SDL_AudioDeviceID device = 0;
   Mixer mixer;
   std::string driverName;
+  std::array<float, kSpectrumBins> spectrum{};
   std::unordered_map<SoundSample*, std::unique_ptr<SoundSample>> samples;
   std::unordered_map<SoundStream*, std::unique_ptr<SoundStream>> streams;
   std::unordered_map<ModuleSong*, std::unique_ptr<ModuleSong>> songs;
@@ -407,6 +409,27 @@ bool SetEffectsMasterVolume(int volume) {
 
 int GetEffectsMasterVolume() {
   return Guarded("GetEffectsMasterVolume", 0, [](SoundSystem& system) { return system.mixer.effectsVolume; });
+}
+
+bool SetSpectrumActive(bool active) {
+  return Guarded("SetSpectrumActive", false, [&](SoundSystem& system) {
+    if (!system.started) return false;
+    system.mixer.spectrumActive = active;
+    return true;
+  });
+}
+
+bool IsSpectrumActive() {
+  return Guarded("IsSpectrumActive", false,
+                 [](SoundSystem& system) { return system.started && system.mixer.spectrumActive; });
+}
+
+const float* GetSpectrum() {
+  return Guarded("GetSpectrum", static_cast<const float*>(nullptr), [](SoundSystem& system) -> const float* {
+    if (!system.started || !system.mixer.spectrumActive) return nullptr;
+    system.mixer.ComputeSpectrum(system.spectrum.data());
+    return system.spectrum.data();
+  });
 }
 
 SoundStream* OpenSoundStream(const char* path) {

@@ -85,6 +85,13 @@ uint32_t GetChannelPosition(int channel);
 bool SetEffectsMasterVolume(int volume);
 int GetEffectsMasterVolume();
 
+// Spectrum of the output: switched on first, then read as kSpectrumBins magnitudes 0..1 from 0 Hz up
+// to half the output rate. The values stay valid until the next call.
+constexpr int kSpectrumBins = 512;
+bool SetSpectrumActive(bool active);
+bool IsSpectrumActive();
+const float* GetSpectrum();
+
 // Streams, opened from a file path (Ogg Vorbis or MP3, by extension).
 SoundStream* OpenSoundStream(const char* path);
 bool CloseSoundStream(SoundStream* stream);

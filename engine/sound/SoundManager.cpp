@@ -358,6 +358,22 @@ int32_t SoundManager::SetMusicPosition(float fraction, int index) {
   return S_OK;
 }
 
+int32_t SoundManager::GetSpectrum(const float** values, int* count, float* scale, float* topFrequency) {
+  if (!values && !count && !scale && !topFrequency) {
+    if (!IsSpectrumActive()) return S_FALSE;
+    SetSpectrumActive(false);
+    return S_OK;
+  }
+  if (!IsSpectrumActive() && !SetSpectrumActive(true)) return E_FAIL;
+  const float* spectrum = ::GetSpectrum();
+  if (!spectrum) return E_FAIL;
+  if (values) *values = spectrum;
+  if (count) *count = kSpectrumBins;
+  if (scale) *scale = 1.0f;
+  if (topFrequency) *topFrequency = static_cast<float>(GetSoundOutputRate()) / 2.0f;
+  return S_OK;
+}
+
 int32_t SoundManager::PauseAll() {
   for (int32_t i = 0; i < effects.Count(); ++i) effects.Object(i)->Pause();
   for (int32_t i = 0; i < music.Count(); ++i) music.Object(i)->Pause();

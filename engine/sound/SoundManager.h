@@ -65,6 +65,9 @@ class SoundManager {
   int32_t GetTrackCount(int* count) const;
   int32_t GetTrackName(String* name) const;
   int32_t SetMusicPosition(float fraction, int index);
+  // Switches the output spectrum on and hands out its values (count 512, scale 1.0, top frequency half the
+  // output rate); called with no outputs it switches the spectrum off (1 when it was off already).
+  int32_t GetSpectrum(const float** values, int* count, float* scale, float* topFrequency);
 
   // Pause and volume.
   int32_t PauseAll();

@@ -379,6 +379,24 @@ TEST_F(SoundLibraryTest, DamagedModulesFailCleanly) {
   EXPECT_EQ(LoadModuleSongFile("/nonexistent/song.xm"), nullptr);
 }
 
+TEST_F(SoundLibraryTest, SpectrumShowsATonesBin) {
+  EXPECT_EQ(GetSpectrum(), nullptr);
+  ASSERT_TRUE(SetSpectrumActive(true));
+  // 43 bins of 44100 / 1024 Hz: a tone at exactly 1851.9 Hz.
+  const float hz = 43.0f * 44100.0f / 1024.0f;
+  const std::vector<uint8_t> wav = Wav(Tone(44100, 1, 0.5f, 44100, hz), 1);
+  SoundSample* sample = LoadSoundSample(SoundFormat::Wav, wav.data(), wav.size());
+  PlaySample(sample);
+  Render(3000);
+  const float* spectrum = GetSpectrum();
+  ASSERT_NE(spectrum, nullptr);
+  EXPECT_NEAR(spectrum[43], 0.5f, 0.05f);
+  for (int bin : {0, 10, 41, 45, 200, 511}) EXPECT_LT(spectrum[bin], 0.02f) << bin;
+  ASSERT_TRUE(SetSpectrumActive(false));
+  EXPECT_FALSE(IsSpectrumActive());
+  FreeSoundSample(sample);
+}
+
 TEST(SoundLibraryStateTest, CallsFailQuietlyWhenNotStarted) {
   CloseSoundLibrary();
   const std::vector<uint8_t> wav = Wav(Level(10, 1, 1), 1);

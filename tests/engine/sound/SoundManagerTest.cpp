@@ -298,6 +298,18 @@ TEST_F(SoundManagerTest, MusicFromThePackageSideAndPauseAndVolumes) {
   EXPECT_EQ(manager.StopMusic(nullptr), E_INVALIDARG);
   EXPECT_TRUE(manager.IsMusicStopped());
 
+  const float* values = nullptr;
+  int count = 0;
+  float scale = 0.0f;
+  float top = 0.0f;
+  EXPECT_EQ(manager.GetSpectrum(nullptr, nullptr, nullptr, nullptr), S_FALSE);
+  ASSERT_EQ(manager.GetSpectrum(&values, &count, &scale, &top), S_OK);
+  EXPECT_NE(values, nullptr);
+  EXPECT_EQ(count, 512);
+  EXPECT_EQ(scale, 1.0f);
+  EXPECT_EQ(top, 22050.0f);
+  EXPECT_EQ(manager.GetSpectrum(nullptr, nullptr, nullptr, nullptr), S_OK);
+
   EXPECT_EQ(manager.SetSfxVolume(50), S_OK);
   EXPECT_EQ(GetEffectsMasterVolume(), 127);
   manager.SetSfxVolume(100);
