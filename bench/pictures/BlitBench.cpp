@@ -88,6 +88,10 @@ void RunListDraw(benchmark::State& state) {
     Run(state, [](Scene& s) { s.destination.DrawRunList(s.runList, 0, 0, s.w, s.h, 0, 0, 255, 0); });
 }
 
+void RunListDrawMirrored(benchmark::State& state) {
+    Run(state, [](Scene& s) { s.destination.DrawRunList(s.runList, 0, 0, s.w, s.h, 0, 0, 255, 1); });
+}
+
 void RunListDraw128(benchmark::State& state) {
     Run(state, [](Scene& s) { s.destination.DrawRunList(s.runList, 0, 0, s.w, s.h, 0, 0, 128, 0); });
 }
@@ -168,6 +172,7 @@ BENCHMARK_CAPTURE(Blend, Opacity128, 128)->Apply(Sizes);
 BENCHMARK(Alpha)->Apply(Sizes);
 BENCHMARK(AlphaHaze)->Apply(Sizes);
 BENCHMARK(RunListDraw)->Apply(Sizes);
+BENCHMARK(RunListDrawMirrored)->Apply(Sizes);
 BENCHMARK(RunListDraw128)->Apply(Sizes);
 BENCHMARK_CAPTURE(Sdl, Copy, SdlMode::Copy, 255)->Apply(Sizes);
 BENCHMARK_CAPTURE(Sdl, Keyed, SdlMode::Keyed, 255)->Apply(Sizes);

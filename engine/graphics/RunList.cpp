@@ -232,7 +232,14 @@ void Bitmap::DrawRunList(const Bitmap& source, int sx, int sy, int w, int h, int
         WalkRuns(*this, source, area, [&](uint32_t* line, int first, int count, const uint32_t* words, int) {
             uint32_t* to = line + (lastColumn - first);
             if (opacity == 255) {
-                for (int i = 0; i < count; ++i)
+                // Four words at a time, reversed in the register.
+                int i = 0;
+                for (; i + 4 <= count; i += 4) {
+                    const __m128i forwards = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + i));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(to - i - 3),
+                                     _mm_shuffle_epi32(forwards, _MM_SHUFFLE(0, 1, 2, 3)));
+                }
+                for (; i < count; ++i)
                     to[-i] = words[i];
             } else if (opacity == 128) {
                 for (int i = 0; i < count; ++i)

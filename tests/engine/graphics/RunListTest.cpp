@@ -74,54 +74,57 @@ TEST(RunList, OpaqueBoundsMatchThePlainPicture) {
 
 // Drawing a run list back gives the keyed blit's pixels, for clipped, mirrored and translucent draws.
 TEST(RunList, DrawMatchesKeyedBlitClippedMirroredAndAtOpacity) {
-    Bitmap plain, list;
-    FillRandom(plain, 13, 9, 41, Key, 40);
-    list.Copy(plain);
-    ASSERT_TRUE(list.BuildRunList(Key, 0));
+    // Short runs in a small picture, and runs longer than any vector in a wide one.
+    for (auto [pictureWidth, keyShare] : {std::pair{13, 40}, {31, 6}}) {
+        Bitmap plain, list;
+        FillRandom(plain, pictureWidth, 9, 41, Key, keyShare);
+        list.Copy(plain);
+        ASSERT_TRUE(list.BuildRunList(Key, 0));
 
-    struct Rect {
-        int sx, sy, w, h, dx, dy;
-    };
-    const Rect rects[] = {{0, 0, 13, 9, 2, 3},   {2, 1, 7, 5, 5, 4},     {0, 0, 13, 9, -5, -4}, {-3, -2, 13, 9, 14, 9},
-                          {4, 4, 100, 100, 0, 0}, {0, 0, 13, 9, -13, 0}, {0, 0, 13, 9, -12, 0}, {13, 0, 2, 2, 0, 0},
-                          {3, 2, 0, 4, 1, 1},    {0, 0, 13, 9, 20, 0}};
-    struct Clip {
-        int left, top, right, bottom;
-    };
-    const Clip clips[] = {{0, 0, 20, 14}, {3, 2, 15, 10}};
-    for (int opacity : {255, 128, 77, 1, 0}) {
-        for (uint8_t mirror : {0, 1}) {
-            for (const Clip& clip : clips) {
-                for (const Rect& r : rects) {
-                    SCOPED_TRACE(::testing::Message() << "opacity " << opacity << " mirror " << int(mirror) << " rect "
-                                                      << r.sx << "," << r.sy << " " << r.w << "x" << r.h << " at "
-                                                      << r.dx << "," << r.dy << " clip " << clip.left);
-                    Bitmap actual, expected;
-                    FillRandom(actual, 20, 14, 7);
-                    expected.Copy(actual);
-                    actual.SetClip(clip.left, clip.top, clip.right, clip.bottom);
-                    expected.SetClip(clip.left, clip.top, clip.right, clip.bottom);
-                    actual.DrawRunList(list, r.sx, r.sy, r.w, r.h, r.dx, r.dy, Opacity(opacity), mirror);
-                    ReferenceBlit(
-                        expected, plain, r.sx, r.sy, r.w, r.h, r.dx, r.dy,
-                        [opacity](uint32_t& d, uint32_t s, size_t) {
-                            if (s == Key)
-                                return;
-                            if (opacity == 255)
-                                d = s;
-                            else if (opacity == 128)
-                                d = PerChannel(s, d, [](int sc, int dc) { return sc / 2 + dc / 2; });
-                            else
-                                d = ReferenceBlend(s, d, opacity);
-                        },
-                        mirror != 0);
-                    ASSERT_EQ(PixelsOf(actual), PixelsOf(expected));
-                    if (!mirror && opacity == 255) {
-                        Bitmap keyed;
-                        FillRandom(keyed, 20, 14, 7);
-                        keyed.SetClip(clip.left, clip.top, clip.right, clip.bottom);
-                        keyed.BlitKeyed(plain, r.sx, r.sy, r.w, r.h, r.dx, r.dy, Key);
-                        ASSERT_TRUE(keyed.Equals(actual));
+        struct Rect {
+            int sx, sy, w, h, dx, dy;
+        };
+        const Rect rects[] = {{0, 0, 13, 9, 2, 3},   {2, 1, 7, 5, 5, 4},     {0, 0, 13, 9, -5, -4}, {-3, -2, 13, 9, 14, 9},
+                              {4, 4, 100, 100, 0, 0}, {0, 0, 13, 9, -13, 0}, {0, 0, 13, 9, -12, 0}, {13, 0, 2, 2, 0, 0},
+                              {3, 2, 0, 4, 1, 1},    {0, 0, 13, 9, 20, 0}};
+        struct Clip {
+            int left, top, right, bottom;
+        };
+        const Clip clips[] = {{0, 0, 20, 14}, {3, 2, 15, 10}};
+        for (int opacity : {255, 128, 77, 1, 0}) {
+            for (uint8_t mirror : {0, 1}) {
+                for (const Clip& clip : clips) {
+                    for (const Rect& r : rects) {
+                        SCOPED_TRACE(::testing::Message() << "opacity " << opacity << " mirror " << int(mirror) << " rect "
+                                                          << r.sx << "," << r.sy << " " << r.w << "x" << r.h << " at "
+                                                          << r.dx << "," << r.dy << " clip " << clip.left);
+                        Bitmap actual, expected;
+                        FillRandom(actual, 20, 14, 7);
+                        expected.Copy(actual);
+                        actual.SetClip(clip.left, clip.top, clip.right, clip.bottom);
+                        expected.SetClip(clip.left, clip.top, clip.right, clip.bottom);
+                        actual.DrawRunList(list, r.sx, r.sy, r.w, r.h, r.dx, r.dy, Opacity(opacity), mirror);
+                        ReferenceBlit(
+                            expected, plain, r.sx, r.sy, r.w, r.h, r.dx, r.dy,
+                            [opacity](uint32_t& d, uint32_t s, size_t) {
+                                if (s == Key)
+                                    return;
+                                if (opacity == 255)
+                                    d = s;
+                                else if (opacity == 128)
+                                    d = PerChannel(s, d, [](int sc, int dc) { return sc / 2 + dc / 2; });
+                                else
+                                    d = ReferenceBlend(s, d, opacity);
+                            },
+                            mirror != 0);
+                        ASSERT_EQ(PixelsOf(actual), PixelsOf(expected));
+                        if (!mirror && opacity == 255) {
+                            Bitmap keyed;
+                            FillRandom(keyed, 20, 14, 7);
+                            keyed.SetClip(clip.left, clip.top, clip.right, clip.bottom);
+                            keyed.BlitKeyed(plain, r.sx, r.sy, r.w, r.h, r.dx, r.dy, Key);
+                            ASSERT_TRUE(keyed.Equals(actual));
+                        }
                     }
                 }
             }
