@@ -155,6 +155,46 @@ TEST(SoundDecodeTest, DamagedBytesFailCleanly) {
   }
 }
 
+TEST_F(SoundLibraryTest, ScrambledBytesNeverCrashALoad) {
+  // Seeded damage of every kind of input: overwritten bytes at spread positions and cut ends.
+  const std::vector<int16_t> tone = Tone(4410, 2, 0.5f);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    SoundFormat format;
+    bool module;
+  };
+  std::vector<Case> cases = {{"wav", Wav(tone, 2), SoundFormat::Wav, false},
+                             {"ogg", Ogg(tone, 2), SoundFormat::OggVorbis, false},
+                             {"mod", Module(2), SoundFormat::Unknown, true}};
+  const std::vector<uint8_t> mp3 = Mp3(tone, 2, "scrambled-tone");
+  if (!mp3.empty()) cases.push_back({"mp3", mp3, SoundFormat::Mp3, false});
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (const Case& c : cases) {
+    for (int round = 0; round < 60; ++round) {
+      std::vector<uint8_t> damaged = c.bytes;
+      for (int hit = 0; hit < 1 + round % 4; ++hit) damaged[next() % damaged.size()] = static_cast<uint8_t>(next());
+      if (round % 3 == 0) damaged.resize(next() % damaged.size() + 1);
+      if (c.module) {
+        if (ModuleSong* song = LoadModuleSong(damaged.data(), damaged.size())) {
+          PlayModuleSong(song);
+          Render(2048);
+          FreeModuleSong(song);
+        }
+      } else if (SoundSample* sample = LoadSoundSample(c.format, damaged.data(), damaged.size())) {
+        EXPECT_GT(GetSampleLength(sample), 0u) << c.what;
+        PlaySample(sample);
+        Render(2048);
+        FreeSoundSample(sample);
+      }
+    }
+  }
+}
+
 TEST_F(SoundLibraryTest, VolumeAndPanGiveTheirLevels) {
   struct Case {
     int volume;
