@@ -33,7 +33,7 @@ void AddStrings(benchmark::State& state) {
 }  // namespace
 
 // Step 1 copies every item on every add (about 5 billion item copies): one pass of plain items is enough to
-// show it; the String form of it would run for minutes.
+// show it. Strings, which reallocate item by item, are measured at the large step only (smaller ones run for minutes).
 BENCHMARK(AddInts)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(AddInts)->Arg(16)->Arg(256)->Unit(benchmark::kMillisecond);
-BENCHMARK(AddStrings)->Arg(16)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(AddStrings)->Arg(256)->Unit(benchmark::kMillisecond);
