@@ -67,9 +67,9 @@ public:
     uint16_t clipBottom = 0;
     uint8_t runsShapeOnly = 0;    // 1 when the run list carries no pixel words
     uint16_t firstRow = 0;        // for a view into a run-list picture: the picture row the view starts at
-    // Whether `pixels` and `runs` were allocated by this bitmap. Wrapped storage (the display, mapped
-    // pictures, views) is never freed or rewritten in place: Free only forgets it, and operations that
-    // would replace it in place give the picture storage of its own first.
+    // Whether `pixels` and `runs` belong to this bitmap (owned storage comes from std::malloc and goes back
+    // with std::free). Wrapped storage (the display, mapped pictures, views) is never freed or rewritten in
+    // place: Free only forgets it, and operations that would replace it give the picture storage of its own.
     uint8_t ownsPixels = 0;
     uint8_t ownsRuns = 0;
 
