@@ -19,7 +19,7 @@ namespace {
 // First line of every store file; a file without it is not ours.
 constexpr const char* kHeader = "TidefrontStore 1";
 
-enum class EntryType { Key, Text, Word };
+enum class EntryType { Key, Text, Word, Bytes };
 
 // One line of the file: a bare key, or a value under its key.
 struct StoreEntry {
@@ -114,6 +114,20 @@ bool ParseLine(const std::string& line, StoreEntry& entry) {
     entry.type = EntryType::Text;
     return Unescape(fields[3], entry.text);
   }
+  if (fields[0] == "B") {
+    // Bytes are written as pairs of hex digits.
+    entry.type = EntryType::Bytes;
+    const std::string& digits = fields[3];
+    if (digits.size() % 2 != 0) return false;
+    entry.text.clear();
+    for (size_t i = 0; i < digits.size(); i += 2) {
+      const int high = HexDigit(digits[i]);
+      const int low = HexDigit(digits[i + 1]);
+      if (high < 0 || low < 0) return false;
+      entry.text += static_cast<char>(high * 16 + low);
+    }
+    return true;
+  }
   if (fields[0] == "D") {
     entry.type = EntryType::Word;
     const std::string& digits = fields[3];
@@ -189,15 +203,25 @@ int32_t SaveEntries(const std::vector<StoreEntry>& entries) {
   std::string text = kHeader;
   text += '\n';
   for (const StoreEntry& entry : entries) {
-    text += entry.type == EntryType::Key ? "K" : entry.type == EntryType::Text ? "T" : "D";
+    static const char* const kTypeTags[] = {"K", "T", "D", "B"};
+    text += kTypeTags[static_cast<int>(entry.type)];
     text += '\t';
     AppendEscaped(text, entry.key);
     if (entry.type != EntryType::Key) {
       text += '\t';
       AppendEscaped(text, entry.name);
       text += '\t';
-      if (entry.type == EntryType::Text) AppendEscaped(text, entry.text);
-      else text += std::to_string(entry.word);
+      if (entry.type == EntryType::Text) {
+        AppendEscaped(text, entry.text);
+      } else if (entry.type == EntryType::Bytes) {
+        static const char* hex = "0123456789abcdef";
+        for (unsigned char c : entry.text) {
+          text += hex[c >> 4];
+          text += hex[c & 15];
+        }
+      } else {
+        text += std::to_string(entry.word);
+      }
     }
     text += '\n';
   }
@@ -292,6 +316,25 @@ bool ReadStoreWord(const char* keyPath, const char* valueName, uint32_t& value) 
   if (!found || found->type != EntryType::Word) return false;
   value = found->word;
   return true;
+}
+
+bool ReadStoreBytes(const char* keyPath, const char* valueName, std::vector<uint8_t>& bytes) {
+  if (!IsUsable(keyPath) || !valueName) return false;
+  std::lock_guard<std::recursive_mutex> hold(StoreLock());
+  std::vector<StoreEntry> entries = LoadEntries();
+  const StoreEntry* found = FindValue(entries, keyPath, valueName);
+  if (!found || found->type != EntryType::Bytes) return false;
+  bytes.assign(found->text.begin(), found->text.end());
+  return true;
+}
+
+int32_t WriteStoreBytes(const char* keyPath, const char* valueName, const std::vector<uint8_t>& bytes) {
+  StoreEntry value;
+  value.type = EntryType::Bytes;
+  value.key = keyPath ? keyPath : "";
+  value.name = valueName ? valueName : "";
+  value.text.assign(bytes.begin(), bytes.end());
+  return WriteValue(keyPath, valueName, value);
 }
 
 int32_t WriteStoreText(const char* keyPath, const char* valueName, const std::string& text) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The store lives in one file, "$XDG_CONFIG_HOME/Velmarn/registry.txt" (XDG_CONFIG_HOME defaults to
 // ~/.config). Key paths and value names are matched without regard to case, as the registry does.
@@ -20,10 +21,13 @@ int32_t CreateStoreKey(const char* keyPath);
 // Each read gives false and leaves the output alone when the value is missing or of the other type.
 bool ReadStoreText(const char* keyPath, const char* valueName, std::string& text);
 bool ReadStoreWord(const char* keyPath, const char* valueName, uint32_t& value);
+// Raw bytes, the registry's binary values (a stored record, for one).
+bool ReadStoreBytes(const char* keyPath, const char* valueName, std::vector<uint8_t>& bytes);
 
 // Each write creates the key when needed and replaces a value of the same name; S_OK or a file error.
 int32_t WriteStoreText(const char* keyPath, const char* valueName, const std::string& text);
 int32_t WriteStoreWord(const char* keyPath, const char* valueName, uint32_t value);
+int32_t WriteStoreBytes(const char* keyPath, const char* valueName, const std::vector<uint8_t>& bytes);
 
 // S_OK when removed, S_FALSE when there was nothing to remove.
 int32_t DeleteStoreValue(const char* keyPath, const char* valueName);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -55,6 +56,8 @@ TEST_F(KeyValueStoreTest, TextAndWordsRoundTripUnderTheirKey) {
   for (const Case& c : words) ASSERT_EQ(WriteStoreWord(kSoundKey, c.name, c.word), S_OK);
   ASSERT_EQ(WriteStoreText("Software\\Velmarn\\Tidefront", "OrderURL", awkward), S_OK);
   ASSERT_EQ(WriteStoreWord(kSoundKey, "buffer", 300), S_OK);
+  const std::vector<uint8_t> record = {0, 1, 0xFF, '\n', '\t', 0x80, 0};
+  ASSERT_EQ(WriteStoreBytes("Software\\Velmarn Graphics\\Config\\TDFT", "Config", record), S_OK);
 
   EXPECT_TRUE(StoreKeyExists(kSoundKey));
   EXPECT_TRUE(StoreKeyExists("software\\velmarn graphics\\FMOD"));
@@ -66,6 +69,10 @@ TEST_F(KeyValueStoreTest, TextAndWordsRoundTripUnderTheirKey) {
   std::string text;
   ASSERT_TRUE(ReadStoreText("Software\\Velmarn\\Tidefront", "orderurl", text));
   EXPECT_EQ(text, awkward);
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadStoreBytes("Software\\Velmarn Graphics\\Config\\TDFT", "Config", bytes));
+  EXPECT_EQ(bytes, record);
+  EXPECT_FALSE(ReadStoreBytes("Software\\Velmarn Graphics\\Config\\TDFT", "Other", bytes));
   // A value of the other type, or another key's value, is missing.
   uint32_t untouched = 5;
   EXPECT_FALSE(ReadStoreWord("Software\\Velmarn\\Tidefront", "OrderURL", untouched));
@@ -100,6 +107,7 @@ TEST_F(KeyValueStoreTest, DamagedFileIsRefusedKeptAsideAndDefaultsServe) {
       "TidefrontStore 1\nD\tSoftware\\Velmarn Graphics\\fmod\tfrequency\t99999999999\n",
       "TidefrontStore 1\nT\tkey\tname\tbad escape \\q\n",
       "TidefrontStore 1\nX\tkey\n",
+      "TidefrontStore 1\nB\tkey\tname\t0g\n",
   };
   int copy = 0;
   for (const std::string& damaged : cases) {
