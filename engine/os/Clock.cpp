@@ -1,0 +1,43 @@
+// The host clock: CLOCK_MONOTONIC read in nanoseconds and in wrapping milliseconds, or a test's clock.
+#include "engine/os/Clock.h"
+
+#include <time.h>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<TestClock*> testClock{nullptr};
+
+bool ReadMonotonic(struct timespec& now) { return clock_gettime(CLOCK_MONOTONIC, &now) == 0; }
+
+}  // namespace
+
+uint64_t ClockCounterFrequency() {
+  if (TestClock* clock = testClock.load(std::memory_order_acquire)) return clock->frequency;
+  struct timespec now;
+  return ReadMonotonic(now) ? 1000000000ull : 0;
+}
+
+bool ReadClockCounter(uint64_t& value) {
+  if (TestClock* clock = testClock.load(std::memory_order_acquire)) {
+    if (clock->counterFails) return false;
+    value = clock->counter;
+    return true;
+  }
+  struct timespec now;
+  if (!ReadMonotonic(now)) return false;
+  value = static_cast<uint64_t>(now.tv_sec) * 1000000000ull + static_cast<uint64_t>(now.tv_nsec);
+  return true;
+}
+
+uint32_t ClockTickMilliseconds() {
+  if (TestClock* clock = testClock.load(std::memory_order_acquire)) return clock->tickMilliseconds;
+  struct timespec now;
+  if (!ReadMonotonic(now)) return 0;
+  // Truncation to 32 bits is the wrap the tick count has always had.
+  const uint64_t milliseconds = static_cast<uint64_t>(now.tv_sec) * 1000ull + static_cast<uint64_t>(now.tv_nsec) / 1000000ull;
+  return static_cast<uint32_t>(milliseconds);
+}
+
+void SetTestClock(TestClock* clock) { testClock.store(clock, std::memory_order_release); }
