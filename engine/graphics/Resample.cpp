@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -110,11 +115,18 @@ void FloatBilinearInto(const Bitmap& source, Bitmap& destination)
     }
 }
 
-// Bilinear in 12-bit fixed point (4096 = 1) over all four bytes, the top byte included.
-void FixedBilinearInto(const Bitmap& source, Bitmap& destination)
+// The 12-bit steps: trunc(quotient x 4096) of the 32-bit float quotients.
+inline uint32_t FixedStep(int sourceSize, int destinationSize)
 {
-    const uint32_t stepX = uint32_t(float(source.width) / float(destination.width) * 4096.0f);
-    const uint32_t stepY = uint32_t(float(source.height) / float(destination.height) * 4096.0f);
+    return uint32_t(float(sourceSize) / float(destinationSize) * 4096.0f);
+}
+
+// Bilinear in 12-bit fixed point (4096 = 1) over all four bytes, the top byte included, one pixel at a time:
+// each byte is ((T >> 12) + (B >> 12) + 2048) >> 12 with T and B the weighted upper and lower pairs.
+void FixedBilinearScalar(const Bitmap& source, Bitmap& destination)
+{
+    const uint32_t stepX = FixedStep(source.width, destination.width);
+    const uint32_t stepY = FixedStep(source.height, destination.height);
     const int lastColumn = source.width - 1;
     const int lastRow = source.height - 1;
     uint32_t positionY = 0;
@@ -143,6 +155,154 @@ void FixedBilinearInto(const Bitmap& source, Bitmap& destination)
             out[x] = result;
         }
     }
+}
+
+
+#if defined(__SSE2__)
+// The same filter four bytes at a time. Each byte's horizontal sum H = a(4096 - tx) + b tx (under 2^20)
+// is made once per source row and kept split as hi = H >> 12 and lo = H & 0xFFF, because
+// (H wy) >> 12 = hi wy + ((lo wy) >> 12) exactly: both parts then fit 16-bit multiplies, so every
+// destination row that reads the same source row reuses it and the result is bit for bit the scalar one.
+class FixedBilinearRows {
+public:
+    FixedBilinearRows(const Bitmap& source, Bitmap& destination) : source_(source), destination_(destination) {}
+    ~FixedBilinearRows() { std::free(block_); }
+    FixedBilinearRows(const FixedBilinearRows&) = delete;
+    FixedBilinearRows& operator=(const FixedBilinearRows&) = delete;
+
+    // False when the working rows cannot be allocated; nothing has been drawn then.
+    bool Run()
+    {
+        const int columns = destination_.width;
+        // Columns are handled in pairs, so the cached rows hold an even number of them.
+        pairs_ = (columns + 1) / 2;
+        const size_t rowWords = size_t(pairs_) * 8;
+        const size_t bytes = size_t(columns) * 3 * sizeof(uint32_t) + 4 * rowWords * sizeof(uint16_t) + 16;
+        block_ = static_cast<uint8_t*>(std::malloc(bytes));
+        if (block_ == nullptr)
+            return false;
+        uint8_t* aligned = block_ + ((16 - (reinterpret_cast<uintptr_t>(block_) & 15)) & 15);
+        for (int slot = 0; slot < 2; ++slot) {
+            high_[slot] = reinterpret_cast<uint16_t*>(aligned) + (2 * slot) * rowWords;
+            low_[slot] = reinterpret_cast<uint16_t*>(aligned) + (2 * slot + 1) * rowWords;
+            cachedRow_[slot] = -1;
+        }
+        column_ = reinterpret_cast<int32_t*>(aligned + 4 * rowWords * sizeof(uint16_t));
+        nextColumn_ = column_ + columns;
+        weights_ = reinterpret_cast<uint32_t*>(nextColumn_ + columns);
+
+        const uint32_t stepX = FixedStep(source_.width, columns);
+        const int lastColumn = source_.width - 1;
+        uint32_t positionX = 0;
+        for (int x = 0; x < columns; ++x, positionX += stepX) {
+            column_[x] = std::min(int(positionX >> 12), lastColumn);
+            nextColumn_[x] = column_[x] < lastColumn ? column_[x] + 1 : column_[x];
+            const uint32_t tx = positionX & 0xFFFu;
+            weights_[x] = (4096 - tx) | tx << 16;
+        }
+
+        const uint32_t stepY = FixedStep(source_.height, destination_.height);
+        const int lastRow = source_.height - 1;
+        uint32_t positionY = 0;
+        for (int y = 0; y < destination_.height; ++y, positionY += stepY) {
+            const int row = std::min(int(positionY >> 12), lastRow);
+            const int nextRow = row < lastRow ? row + 1 : row;
+            int upper = FindRow(row);
+            if (upper < 0) {
+                upper = cachedRow_[0] == nextRow ? 1 : 0;
+                FillRow(upper, row);
+            }
+            int lower = FindRow(nextRow);
+            if (lower < 0) {
+                lower = 1 - upper;
+                FillRow(lower, nextRow);
+            }
+            BlendRows(upper, lower, positionY & 0xFFFu, destination_.pixels + size_t(y) * columns);
+        }
+        return true;
+    }
+
+private:
+    int FindRow(int row) const { return cachedRow_[0] == row ? 0 : cachedRow_[1] == row ? 1 : -1; }
+
+    // The horizontal pass of one source row into a cache slot, two destination columns per step.
+    void FillRow(int slot, int row)
+    {
+        cachedRow_[slot] = row;
+        const uint32_t* in = source_.pixels + size_t(row) * source_.width;
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i lowMask = _mm_set1_epi32(0xFFF);
+        const int columns = destination_.width;
+        const auto horizontal = [&](int x) {
+            const int clamped = x < columns ? x : columns - 1;
+            const __m128i pair = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(in[column_[clamped]])),
+                                                   _mm_cvtsi32_si128(int(in[nextColumn_[clamped]])));
+            return _mm_madd_epi16(_mm_unpacklo_epi8(pair, zero), _mm_set1_epi32(int(weights_[clamped])));
+        };
+        for (int pair = 0; pair < pairs_; ++pair) {
+            const __m128i first = horizontal(2 * pair);
+            const __m128i second = horizontal(2 * pair + 1);
+            const __m128i high = _mm_packs_epi32(_mm_srli_epi32(first, 12), _mm_srli_epi32(second, 12));
+            // lo is stored times 8 (at most 32760) so that the signed pack keeps it.
+            const __m128i low = _mm_packs_epi32(_mm_slli_epi32(_mm_and_si128(first, lowMask), 3),
+                                                _mm_slli_epi32(_mm_and_si128(second, lowMask), 3));
+            _mm_store_si128(reinterpret_cast<__m128i*>(high_[slot] + 8 * pair), high);
+            _mm_store_si128(reinterpret_cast<__m128i*>(low_[slot] + 8 * pair), low);
+        }
+    }
+
+    // The vertical pass: two destination pixels per step from the cached upper and lower rows.
+    void BlendRows(int upper, int lower, uint32_t ty, uint32_t* out) const
+    {
+        const __m128i weights = _mm_set1_epi32(int((4096 - ty) | ty << 16));
+        // Doubled, so that (8 lo) x (2 wy) >> 16 is (lo wy) >> 12.
+        const __m128i doubled = _mm_set1_epi32(int((2 * (4096 - ty)) | (2 * ty) << 16));
+        const __m128i ones = _mm_set1_epi16(1);
+        const __m128i half = _mm_set1_epi32(2048);
+        const int columns = destination_.width;
+        const auto finish = [&](__m128i high, __m128i low) {
+            const __m128i sum = _mm_add_epi32(_mm_madd_epi16(high, weights),
+                                              _mm_madd_epi16(_mm_mulhi_epu16(low, doubled), ones));
+            return _mm_srli_epi32(_mm_add_epi32(sum, half), 12);
+        };
+        for (int pair = 0; pair < pairs_; ++pair) {
+            const __m128i highUpper = _mm_load_si128(reinterpret_cast<const __m128i*>(high_[upper] + 8 * pair));
+            const __m128i highLower = _mm_load_si128(reinterpret_cast<const __m128i*>(high_[lower] + 8 * pair));
+            const __m128i lowUpper = _mm_load_si128(reinterpret_cast<const __m128i*>(low_[upper] + 8 * pair));
+            const __m128i lowLower = _mm_load_si128(reinterpret_cast<const __m128i*>(low_[lower] + 8 * pair));
+            const __m128i first = finish(_mm_unpacklo_epi16(highUpper, highLower), _mm_unpacklo_epi16(lowUpper, lowLower));
+            const __m128i second =
+                finish(_mm_unpackhi_epi16(highUpper, highLower), _mm_unpackhi_epi16(lowUpper, lowLower));
+            const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(first, second), _mm_setzero_si128());
+            if (2 * pair + 1 < columns)
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * pair), bytes);
+            else
+                out[2 * pair] = uint32_t(_mm_cvtsi128_si32(bytes));
+        }
+    }
+
+    const Bitmap& source_;
+    Bitmap& destination_;
+    uint8_t* block_ = nullptr;
+    int pairs_ = 0;
+    uint16_t* high_[2] = {};
+    uint16_t* low_[2] = {};
+    int cachedRow_[2] = {-1, -1};
+    int32_t* column_ = nullptr;
+    int32_t* nextColumn_ = nullptr;
+    uint32_t* weights_ = nullptr; // 4096 - tx in the low half, tx in the high half
+};
+#endif
+
+void FixedBilinearInto(const Bitmap& source, Bitmap& destination)
+{
+#if defined(__SSE2__)
+    FixedBilinearRows rows(source, destination);
+    if (rows.Run())
+        return;
+#endif
+    // Without working rows (or vector instructions) the pixel-at-a-time form gives the same result.
+    FixedBilinearScalar(source, destination);
 }
 
 } // namespace

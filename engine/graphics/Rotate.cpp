@@ -249,6 +249,19 @@ void DrawRotated(Bitmap& destination, const Bitmap& source, const QuadVertex (&c
              });
 }
 
+// Each of red, green and blue becomes (sum of byte x weight) >> 8, two channels per multiplication; the
+// weights add up to at most 256, so no channel's sum reaches the next; the top byte is 0.
+inline uint32_t WeightedColour(const uint32_t (&samples)[4], const uint32_t (&weights)[4])
+{
+    uint32_t redBlue = 0;
+    uint32_t green = 0;
+    for (int sample = 0; sample < 4; ++sample) {
+        redBlue += (samples[sample] & 0xFF00FFu) * weights[sample];
+        green += (samples[sample] & 0xFF00u) * weights[sample];
+    }
+    return ((redBlue >> 8) & 0xFF00FFu) | ((green >> 8) & 0xFF00u);
+}
+
 } // namespace
 
 int Log2OfPowerOfTwo(int n)
@@ -329,6 +342,20 @@ void RotatedSpanKernel(const uint32_t* texture, int textureWidth, int textureHei
         const bool hasRight = column < lastColumn;
         const bool hasBelow = row < lastRow;
         const uint32_t* texel = texture + size_t(row) * textureWidth + column;
+        uint32_t weights[4] = {
+            uint32_t(((0x8000 - fractionV) * (0x8000 - fractionU)) >> 22),
+            uint32_t(((0x8000 - fractionU) * fractionV) >> 22),
+            uint32_t(((0x8000 - fractionV) * fractionU) >> 22),
+            uint32_t((fractionV * fractionU) >> 22),
+        };
+        // Inside the picture all four samples exist and usually none is the key: full coverage, no rescaling.
+        if (hasRight && hasBelow) {
+            const uint32_t samples[4] = {texel[0], texel[textureWidth], texel[1], texel[textureWidth + 1]};
+            if (samples[0] != key && samples[1] != key && samples[2] != key && samples[3] != key) {
+                span[index] = WeightedColour(samples, weights);
+                continue;
+            }
+        }
         const uint32_t samples[4] = {
             texel[0],
             hasBelow ? texel[textureWidth] : key,
@@ -336,12 +363,6 @@ void RotatedSpanKernel(const uint32_t* texture, int textureWidth, int textureHei
             hasRight && hasBelow ? texel[textureWidth + 1] : key,
         };
         const bool exists[4] = {true, hasBelow, hasRight, hasRight && hasBelow};
-        uint32_t weights[4] = {
-            uint32_t(((0x8000 - fractionV) * (0x8000 - fractionU)) >> 22),
-            uint32_t(((0x8000 - fractionU) * fractionV) >> 22),
-            uint32_t(((0x8000 - fractionV) * fractionU) >> 22),
-            uint32_t((fractionV * fractionU) >> 22),
-        };
         uint32_t weightSum = 0;
         int counting = 0;
         int missing = 0;
@@ -363,15 +384,7 @@ void RotatedSpanKernel(const uint32_t* texture, int textureWidth, int textureHei
             for (uint32_t& weight : weights)
                 weight *= scaleUp;
         }
-        uint32_t red = 0;
-        uint32_t green = 0;
-        uint32_t blue = 0;
-        for (int sample = 0; sample < 4; ++sample) {
-            red += ((samples[sample] >> 16) & 0xFFu) * weights[sample];
-            green += ((samples[sample] >> 8) & 0xFFu) * weights[sample];
-            blue += (samples[sample] & 0xFFu) * weights[sample];
-        }
-        const uint32_t colour = ((red >> 8) << 16) | ((green >> 8) << 8) | (blue >> 8);
+        const uint32_t colour = WeightedColour(samples, weights);
         const int coverage = 64 * (missing + counting);
         span[index] = coverage >= 256 ? colour : Pixel::Blend(colour, span[index], uint32_t(coverage));
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using drawtest::At;
@@ -200,4 +201,47 @@ TEST(Resample, DitherTowardFiveSixFive)
     for (const Case& c : cases)
         EXPECT_EQ(DitherComponent(c.red, c.green, c.blue, c.x, c.y), c.expected)
             << c.red << "," << c.green << "," << c.blue << " at " << c.x << "," << c.y;
+}
+
+// The 12-bit filter works on whole rows four bytes at a time; it must match the per-byte formula exactly
+// for enlargements, reductions, odd widths and every byte value.
+TEST(Resample, FixedPointFilterMatchesThePerByteFormula)
+{
+    const auto reference = [](const Bitmap& source, int w, int h, int x, int y) {
+        const uint32_t stepX = uint32_t(float(source.width) / float(w) * 4096.0f);
+        const uint32_t stepY = uint32_t(float(source.height) / float(h) * 4096.0f);
+        const uint32_t px = stepX * uint32_t(x);
+        const uint32_t py = stepY * uint32_t(y);
+        const int column = std::min(int(px >> 12), source.width - 1);
+        const int row = std::min(int(py >> 12), source.height - 1);
+        const int nextColumn = std::min(column + 1, source.width - 1);
+        const int nextRow = std::min(row + 1, source.height - 1);
+        const uint32_t tx = px & 0xFFF;
+        const uint32_t ty = py & 0xFFF;
+        uint32_t result = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const auto byte = [&](int i, int j) { return (At(source, i, j) >> shift) & 0xFFu; };
+            const uint32_t top = (byte(column, row) * (4096 - tx) + byte(nextColumn, row) * tx) * (4096 - ty);
+            const uint32_t bottom = (byte(column, nextRow) * (4096 - tx) + byte(nextColumn, nextRow) * tx) * ty;
+            result |= (((top >> 12) + (bottom >> 12) + 2048) >> 12) << shift;
+        }
+        return result;
+    };
+    const int sizes[][4] = {{7, 5, 3, 9}, {16, 16, 11, 13}, {5, 3, 17, 8}, {64, 48, 48, 36}, {1, 9, 4, 2}, {9, 1, 2, 5}};
+    uint32_t seed = 12345;
+    for (const auto& size : sizes) {
+        Bitmap source;
+        ASSERT_TRUE(source.Create(size[0], size[1]));
+        for (int index = 0; index < size[0] * size[1]; ++index) {
+            seed = seed * 1664525u + 1013904223u;
+            // Extremes as well as noise, so that the largest products are met.
+            source.pixels[index] = index % 5 == 0 ? 0xFFFFFFFFu : index % 7 == 0 ? 0 : seed;
+        }
+        Bitmap destination;
+        ASSERT_TRUE(source.ResampleInto(destination, size[2], size[3], 0, Key));
+        for (int y = 0; y < size[3]; ++y)
+            for (int x = 0; x < size[2]; ++x)
+                ASSERT_EQ(At(destination, x, y), reference(source, size[2], size[3], x, y))
+                    << size[0] << "x" << size[1] << " to " << size[2] << "x" << size[3] << " at " << x << "," << y;
+    }
 }
