@@ -60,10 +60,9 @@ class RecordingApplication : public Application {
     Hook("OnDestroy");
     return 0;
   }
-  int32_t OnMinimized() override {
-    Hook("OnMinimized");
-    return 0;
-  }
+  int32_t OnMinimized() override { return Input("OnMinimized"); }
+  int32_t OnActivate() override { return Input("activate"); }
+  int32_t OnDeactivate() override { return Input("deactivate"); }
   int32_t Frame() override {
     ++frames;
     Hook("Frame");
@@ -302,6 +301,16 @@ TEST(ApplicationTest, InjectedEventsArriveAsHandlerCalls) {
     event.key.keysym.mod = mod;
     return event;
   };
+  auto windowEvents = [](std::initializer_list<uint8_t> kinds) {
+    std::vector<SDL_Event> events;
+    for (uint8_t kind : kinds) {
+      SDL_Event event{};
+      event.type = SDL_WINDOWEVENT;
+      event.window.event = kind;
+      events.push_back(event);
+    }
+    return events;
+  };
   auto text = [](const char* utf8) {
     SDL_Event event{};
     event.type = SDL_TEXTINPUT;
@@ -354,6 +363,10 @@ TEST(ApplicationTest, InjectedEventsArriveAsHandlerCalls) {
       {"Control with a letter gives a control character", {key(SDL_KEYDOWN, SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL)},
        {"keydown 67 held", "char 3"}},
       {"text arrives as characters", text("a\xC3\xA9"), {"char 97", "char 233"}},
+      {"focus lost and regained", windowEvents({SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED}),
+       {"deactivate", "activate"}},
+      // Minimised, the loop only waits for input; the close request still ends it.
+      {"minimised", windowEvents({SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_CLOSE}), {"OnMinimized"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
