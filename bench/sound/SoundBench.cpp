@@ -1,12 +1,12 @@
 // Sound benchmarks: mixer time per second of output by voice count, and decoding a 2 s Ogg Vorbis effect.
-#include "engine/os/SoundEncoders.h"
-#include "engine/os/SoundLibrary.h"
-
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
+
+#include "engine/os/SoundEncoders.h"
+#include "engine/os/SoundLibrary.h"
 
 namespace {
 
@@ -17,7 +17,8 @@ constexpr int kBufferFrames = 1024;
 std::vector<int16_t> Tone(size_t frames, int rate, float hz) {
   std::vector<int16_t> pcm(frames);
   for (size_t i = 0; i < frames; ++i) {
-    pcm[i] = static_cast<int16_t>(8000.0f * std::sin(6.2831853f * hz * static_cast<float>(i) / static_cast<float>(rate)));
+    pcm[i] =
+        static_cast<int16_t>(8000.0f * std::sin(6.2831853f * hz * static_cast<float>(i) / static_cast<float>(rate)));
   }
   return pcm;
 }

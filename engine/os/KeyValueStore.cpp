@@ -1,10 +1,6 @@
 // The registry's stand-in: a line-based file of keys and typed values, read whole and replaced atomically.
 #include "engine/os/KeyValueStore.h"
 
-#include "engine/core/Result.h"
-#include "engine/os/FileIO.h"
-#include "engine/os/HostLog.h"
-
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -13,6 +9,10 @@
 #include <cstring>
 #include <mutex>
 #include <vector>
+
+#include "engine/core/Result.h"
+#include "engine/os/FileIO.h"
+#include "engine/os/HostLog.h"
 
 namespace {
 
@@ -131,7 +131,8 @@ bool ParseLine(const std::string& line, StoreEntry& entry) {
   if (fields[0] == "D") {
     entry.type = EntryType::Word;
     const std::string& digits = fields[3];
-    if (digits.empty() || digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (digits.empty() || digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos)
+      return false;
     const unsigned long long value = std::strtoull(digits.c_str(), nullptr, 10);
     if (value > UINT32_MAX) return false;
     entry.word = static_cast<uint32_t>(value);
@@ -186,8 +187,8 @@ std::vector<StoreEntry> LoadEntries(bool* writable = nullptr) {
   }
   const bool kept = stat(aside.c_str(), &info) != 0 && std::rename(path.c_str(), aside.c_str()) == 0;
   if (!kept && writable) *writable = false;
-  HostLog("Stored values in \"%s\" are damaged (line %zu) and were not used; %s \"%s\".\n", path.c_str(),
-          lineNumber, kept ? "the file was kept as" : "the file could not be moved aside to", aside.c_str());
+  HostLog("Stored values in \"%s\" are damaged (line %zu) and were not used; %s \"%s\".\n", path.c_str(), lineNumber,
+          kept ? "the file was kept as" : "the file could not be moved aside to", aside.c_str());
   return {};
 }
 
@@ -362,7 +363,8 @@ int32_t DeleteStoreValue(const char* keyPath, const char* valueName) {
   std::vector<StoreEntry> entries = LoadEntries(&writable);
   if (!writable) return E_FILE_IO;
   for (size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i].type != EntryType::Key && SameText(entries[i].key, keyPath) && SameText(entries[i].name, valueName)) {
+    if (entries[i].type != EntryType::Key && SameText(entries[i].key, keyPath) &&
+        SameText(entries[i].name, valueName)) {
       // The key itself stays, as deleting a registry value leaves its key.
       entries[i].type = EntryType::Key;
       entries[i].name.clear();

@@ -237,7 +237,8 @@ void Mixer::TopUpStream(MixerChannel& channel, int frameCount) {
     stream.windowStart += passed;
     channel.position -= static_cast<uint64_t>(passed) << 32;
   }
-  uint64_t lastWrap = stream.passStartCount > 0 ? stream.passStarts[stream.passStartCount - 1] : stream.currentPassStart;
+  uint64_t lastWrap =
+      stream.passStartCount > 0 ? stream.passStarts[stream.passStartCount - 1] : stream.currentPassStart;
   while (stream.windowFrames < stream.capacityFrames && !stream.decoderDone) {
     const size_t got = stream.decoder->Read(stream.window.data() + stream.windowFrames * width,
                                             stream.capacityFrames - stream.windowFrames);

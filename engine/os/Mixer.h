@@ -1,13 +1,13 @@
 // The sound library's software mixer: channels over 16-bit frames, summed in float, clipped to stereo output.
 #pragma once
 
-#include "engine/os/SoundDecoders.h"
-#include "engine/os/SoundLibrary.h"
-
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "engine/os/SoundDecoders.h"
+#include "engine/os/SoundLibrary.h"
 
 struct openmpt_module;
 

@@ -1,8 +1,6 @@
 // WAV, Ogg Vorbis and MP3 decoding for the sound library, in memory and from files.
 #include "engine/os/SoundDecoders.h"
 
-#include "engine/os/HostLog.h"
-
 #include <mpg123.h>
 #include <vorbis/vorbisfile.h>
 
@@ -11,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+
+#include "engine/os/HostLog.h"
 
 namespace {
 
@@ -54,9 +54,12 @@ size_t ReadMemory(void* out, size_t size, size_t items, void* source) {
 int SeekMemory(void* source, ogg_int64_t offset, int whence) {
   auto* reader = static_cast<MemoryReader*>(source);
   ogg_int64_t base = 0;
-  if (whence == SEEK_CUR) base = static_cast<ogg_int64_t>(reader->offset);
-  else if (whence == SEEK_END) base = static_cast<ogg_int64_t>(reader->count);
-  else if (whence != SEEK_SET) return -1;
+  if (whence == SEEK_CUR)
+    base = static_cast<ogg_int64_t>(reader->offset);
+  else if (whence == SEEK_END)
+    base = static_cast<ogg_int64_t>(reader->count);
+  else if (whence != SEEK_SET)
+    return -1;
   ogg_int64_t target = base + offset;
   if (target < 0 || target > static_cast<ogg_int64_t>(reader->count)) return -1;
   reader->offset = static_cast<size_t>(target);
@@ -103,9 +106,7 @@ class VorbisFileStream final : public StreamDecoder {
     lengthFrames = total > 0 ? static_cast<uint64_t>(total) : 0;
     return true;
   }
-  size_t Read(int16_t* out, size_t frames) override {
-    return ReadVorbisFrames(file, channelCount, rate, out, frames);
-  }
+  size_t Read(int16_t* out, size_t frames) override { return ReadVorbisFrames(file, channelCount, rate, out, frames); }
   bool Rewind() override { return ov_pcm_seek(&file, 0) == 0; }
 
  private:
@@ -127,7 +128,8 @@ mpg123_handle* NewMp3Handle() {
   const long* rates = nullptr;
   size_t rateCount = 0;
   mpg123_rates(&rates, &rateCount);
-  for (size_t i = 0; i < rateCount; ++i) mpg123_format(handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+  for (size_t i = 0; i < rateCount; ++i)
+    mpg123_format(handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
   return handle;
 }
 
@@ -221,10 +223,10 @@ bool DecodeWav(const uint8_t* bytes, size_t count, DecodedSound& out) {
     HostLog("WAV sound refused: no format or no data chunk.\n");
     return false;
   }
-  bool isPcm = formatTag == 1 && (bitsPerSample == 8 || bitsPerSample == 16 || bitsPerSample == 24 || bitsPerSample == 32);
+  bool isPcm =
+      formatTag == 1 && (bitsPerSample == 8 || bitsPerSample == 16 || bitsPerSample == 24 || bitsPerSample == 32);
   bool isFloat = formatTag == 3 && bitsPerSample == 32;
-  if ((!isPcm && !isFloat) || !IsUsableFormat(channelCount, rate) ||
-      blockAlign != channelCount * (bitsPerSample / 8)) {
+  if ((!isPcm && !isFloat) || !IsUsableFormat(channelCount, rate) || blockAlign != channelCount * (bitsPerSample / 8)) {
     HostLog("WAV sound refused: encoding %u with %d channels, %u bits at %u Hz is not supported.\n",
             static_cast<unsigned>(formatTag), channelCount, static_cast<unsigned>(bitsPerSample),
             static_cast<unsigned>(rate));

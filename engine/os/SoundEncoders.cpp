@@ -43,7 +43,8 @@ bool EncodeWav(const int16_t* pcm, size_t frameCount, int channelCount, int rate
   PutU16(out, 16);
   PutTag(out, "data");
   PutU32(out, static_cast<uint32_t>(dataBytes));
-  for (size_t i = 0; i < frameCount * static_cast<size_t>(channelCount); ++i) PutU16(out, static_cast<uint16_t>(pcm[i]));
+  for (size_t i = 0; i < frameCount * static_cast<size_t>(channelCount); ++i)
+    PutU16(out, static_cast<uint16_t>(pcm[i]));
   return true;
 }
 
@@ -87,8 +88,9 @@ bool EncodeOggVorbis(const int16_t* pcm, size_t frameCount, int channelCount, in
       float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(frames));
       for (size_t i = 0; i < frames; ++i) {
         for (int c = 0; c < channelCount; ++c) {
-          buffer[c][i] = static_cast<float>(pcm[(done + i) * static_cast<size_t>(channelCount) + static_cast<size_t>(c)]) /
-                         32768.0f;
+          buffer[c][i] =
+              static_cast<float>(pcm[(done + i) * static_cast<size_t>(channelCount) + static_cast<size_t>(c)]) /
+              32768.0f;
         }
       }
       vorbis_analysis_wrote(&dsp, static_cast<int>(frames));

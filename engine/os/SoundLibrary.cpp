@@ -1,9 +1,6 @@
 // The sound library over SDL2 audio: start and stop, guarded calls, and the objects the mixer plays.
 #include "engine/os/SoundLibrary.h"
 
-#include "engine/os/HostLog.h"
-#include "engine/os/Mixer.h"
-
 #include <SDL.h>
 #include <libopenmpt/libopenmpt.h>
 
@@ -16,6 +13,9 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+
+#include "engine/os/HostLog.h"
+#include "engine/os/Mixer.h"
 
 namespace {
 
@@ -47,6 +47,20 @@ Result Guarded(const char* call, Result fallback, Body&& body) {
   try {
     std::lock_guard<std::recursive_mutex> hold(System().lock);
     return body(System());
+  } catch (const std::exception& error) {
+    HostLog("Sound library: %s failed (%s).\n", call, error.what());
+  } catch (...) {
+    HostLog("Sound library: %s failed.\n", call);
+  }
+  return fallback;
+}
+
+// Runs slow work (decoding, file reads) outside the lock, so the audio callback never waits for it;
+// an exception inside it is a failed call as under `Guarded`.
+template <typename Result, typename Body>
+Result Outside(const char* call, Result fallback, Body&& body) {
+  try {
+    return body();
   } catch (const std::exception& error) {
     HostLog("Sound library: %s failed (%s).\n", call, error.what());
   } catch (...) {
@@ -99,23 +113,29 @@ bool EndsWith(const char* name, const char* extension) {
   return true;
 }
 
-ModuleSong* AdoptSong(SoundSystem& system, openmpt_module* module) {
+// Registers a new module with the mixer; a module arriving after the library closed is destroyed.
+ModuleSong* AdoptSong(openmpt_module* module) {
   if (!module) return nullptr;
-  auto song = std::make_unique<ModuleSong>();
-  song->module = module;
-  openmpt_module_set_repeat_count(module, -1);
-  ModuleSong* handle = song.get();
-  system.songs.emplace(handle, std::move(song));
-  system.mixer.AddSong(handle);
-  return handle;
+  ModuleSong* adopted =
+      Guarded("AdoptSong", static_cast<ModuleSong*>(nullptr), [&](SoundSystem& system) -> ModuleSong* {
+        if (!system.started) return nullptr;
+        auto song = std::make_unique<ModuleSong>();
+        song->module = module;
+        openmpt_module_set_repeat_count(module, -1);
+        ModuleSong* handle = song.get();
+        system.songs.emplace(handle, std::move(song));
+        system.mixer.AddSong(handle);
+        return handle;
+      });
+  if (!adopted) openmpt_module_destroy(module);
+  return adopted;
 }
 
 openmpt_module* CreateModule(const void* bytes, size_t count) {
   int error = 0;
   const char* message = nullptr;
-  openmpt_module* module = openmpt_module_create_from_memory2(bytes, count, openmpt_log_func_silent, nullptr,
-                                                              openmpt_error_func_ignore, nullptr, &error, &message,
-                                                              nullptr);
+  openmpt_module* module = openmpt_module_create_from_memory2(
+      bytes, count, openmpt_log_func_silent, nullptr, openmpt_error_func_ignore, nullptr, &error, &message, nullptr);
   if (!module) HostLog("Module song refused: %s.\n", message ? message : "not a module");
   if (message) openmpt_free_string(message);
   return module;
@@ -229,9 +249,8 @@ int GetSoundDriver() {
 }
 
 const char* GetSoundDriverName(int driver) {
-  return Guarded("GetSoundDriverName", static_cast<const char*>(""), [&](SoundSystem& system) {
-    return system.started && driver == 0 ? system.driverName.c_str() : "";
-  });
+  return Guarded("GetSoundDriverName", static_cast<const char*>(""),
+                 [&](SoundSystem& system) { return system.started && driver == 0 ? system.driverName.c_str() : ""; });
 }
 
 int GetSoundOutputRate() {
@@ -256,21 +275,36 @@ int RenderSoundOutput(float* stereoFrames, int frameCount) {
 }
 
 SoundSample* LoadSoundSample(SoundFormat format, const void* bytes, size_t count) {
+  if (!bytes || count == 0 || !IsSoundLibraryStarted()) return nullptr;
+  std::unique_ptr<SoundSample> decoded =
+      Outside("LoadSoundSample", std::unique_ptr<SoundSample>(), [&]() -> std::unique_ptr<SoundSample> {
+        auto sample = std::make_unique<SoundSample>();
+        const auto* data = static_cast<const uint8_t*>(bytes);
+        bool ok = false;
+        switch (format) {
+          case SoundFormat::Wav:
+            ok = DecodeWav(data, count, sample->sound);
+            break;
+          case SoundFormat::OggVorbis:
+            ok = DecodeOggVorbis(data, count, sample->sound);
+            break;
+          case SoundFormat::Mp3:
+            ok = DecodeMp3(data, count, sample->sound);
+            break;
+          case SoundFormat::Wma:
+            HostLog("WMA sound refused: WMA is not decoded.\n");
+            break;
+          case SoundFormat::Unknown:
+            HostLog("Sound refused: unknown encoding.\n");
+            break;
+        }
+        return ok ? std::move(sample) : nullptr;
+      });
+  if (!decoded) return nullptr;
   return Guarded("LoadSoundSample", static_cast<SoundSample*>(nullptr), [&](SoundSystem& system) -> SoundSample* {
-    if (!system.started || !bytes || count == 0) return nullptr;
-    auto sample = std::make_unique<SoundSample>();
-    const auto* data = static_cast<const uint8_t*>(bytes);
-    bool decoded = false;
-    switch (format) {
-      case SoundFormat::Wav: decoded = DecodeWav(data, count, sample->sound); break;
-      case SoundFormat::OggVorbis: decoded = DecodeOggVorbis(data, count, sample->sound); break;
-      case SoundFormat::Mp3: decoded = DecodeMp3(data, count, sample->sound); break;
-      case SoundFormat::Wma: HostLog("WMA sound refused: WMA is not decoded.\n"); break;
-      case SoundFormat::Unknown: HostLog("Sound refused: unknown encoding.\n"); break;
-    }
-    if (!decoded) return nullptr;
-    SoundSample* handle = sample.get();
-    system.samples.emplace(handle, std::move(sample));
+    if (!system.started) return nullptr;
+    SoundSample* handle = decoded.get();
+    system.samples.emplace(handle, std::move(decoded));
     return handle;
   });
 }
@@ -433,16 +467,25 @@ const float* GetSpectrum() {
 }
 
 SoundStream* OpenSoundStream(const char* path) {
+  if (!path || !IsSoundLibraryStarted()) return nullptr;
+  std::unique_ptr<StreamDecoder> decoder =
+      Outside("OpenSoundStream", std::unique_ptr<StreamDecoder>(), [&]() -> std::unique_ptr<StreamDecoder> {
+        switch (SoundFormatFromName(path)) {
+          case SoundFormat::OggVorbis:
+            return OpenOggVorbisStream(path);
+          case SoundFormat::Mp3:
+            return OpenMp3Stream(path);
+          case SoundFormat::Wma:
+            HostLog("WMA stream \"%s\" refused: WMA is not decoded.\n", path);
+            return nullptr;
+          default:
+            HostLog("Stream \"%s\" refused: only Ogg Vorbis and MP3 files are streamed.\n", path);
+            return nullptr;
+        }
+      });
+  if (!decoder) return nullptr;
   return Guarded("OpenSoundStream", static_cast<SoundStream*>(nullptr), [&](SoundSystem& system) -> SoundStream* {
-    if (!system.started || !path) return nullptr;
-    std::unique_ptr<StreamDecoder> decoder;
-    switch (SoundFormatFromName(path)) {
-      case SoundFormat::OggVorbis: decoder = OpenOggVorbisStream(path); break;
-      case SoundFormat::Mp3: decoder = OpenMp3Stream(path); break;
-      case SoundFormat::Wma: HostLog("WMA stream \"%s\" refused: WMA is not decoded.\n", path); return nullptr;
-      default: HostLog("Stream \"%s\" refused: only Ogg Vorbis and MP3 files are streamed.\n", path); return nullptr;
-    }
-    if (!decoder) return nullptr;
+    if (!system.started) return nullptr;
     auto stream = std::make_unique<SoundStream>();
     stream->decoder = std::move(decoder);
     SoundStream* handle = stream.get();
@@ -515,36 +558,37 @@ int GetStreamTime(SoundStream* stream) {
 }
 
 ModuleSong* LoadModuleSong(const void* bytes, size_t count) {
-  return Guarded("LoadModuleSong", static_cast<ModuleSong*>(nullptr), [&](SoundSystem& system) -> ModuleSong* {
-    if (!system.started || !bytes || count == 0) return nullptr;
-    return AdoptSong(system, CreateModule(bytes, count));
-  });
+  if (!bytes || count == 0 || !IsSoundLibraryStarted()) return nullptr;
+  return AdoptSong(
+      Outside("LoadModuleSong", static_cast<openmpt_module*>(nullptr), [&] { return CreateModule(bytes, count); }));
 }
 
 ModuleSong* LoadModuleSongFile(const char* path) {
-  return Guarded("LoadModuleSongFile", static_cast<ModuleSong*>(nullptr), [&](SoundSystem& system) -> ModuleSong* {
-    if (!system.started || !path) return nullptr;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-      HostLog("Module song \"%s\" cannot be opened.\n", path);
-      return nullptr;
-    }
-    // Songs are small; a file this large is not one, and is not read into memory.
-    constexpr std::streamoff kMaxSongBytes = std::streamoff{64} << 20;
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    file.seekg(0, std::ios::beg);
-    if (size <= 0 || size > kMaxSongBytes) {
-      HostLog("Module song \"%s\" refused: %lld bytes.\n", path, static_cast<long long>(size));
-      return nullptr;
-    }
-    std::vector<char> bytes(static_cast<size_t>(size));
-    if (!file.read(bytes.data(), size)) {
-      HostLog("Module song \"%s\" cannot be read.\n", path);
-      return nullptr;
-    }
-    return AdoptSong(system, CreateModule(bytes.data(), bytes.size()));
-  });
+  if (!path || !IsSoundLibraryStarted()) return nullptr;
+  openmpt_module* module =
+      Outside("LoadModuleSongFile", static_cast<openmpt_module*>(nullptr), [&]() -> openmpt_module* {
+        std::ifstream file(path, std::ios::binary);
+        if (!file) {
+          HostLog("Module song \"%s\" cannot be opened.\n", path);
+          return nullptr;
+        }
+        // Songs are small; a file this large is not one, and is not read into memory.
+        constexpr std::streamoff kMaxSongBytes = std::streamoff{64} << 20;
+        file.seekg(0, std::ios::end);
+        const std::streamoff size = file.tellg();
+        file.seekg(0, std::ios::beg);
+        if (size <= 0 || size > kMaxSongBytes) {
+          HostLog("Module song \"%s\" refused: %lld bytes.\n", path, static_cast<long long>(size));
+          return nullptr;
+        }
+        std::vector<char> bytes(static_cast<size_t>(size));
+        if (!file.read(bytes.data(), size)) {
+          HostLog("Module song \"%s\" cannot be read.\n", path);
+          return nullptr;
+        }
+        return CreateModule(bytes.data(), bytes.size());
+      });
+  return AdoptSong(module);
 }
 
 bool PlayModuleSong(ModuleSong* song) {
@@ -601,9 +645,8 @@ bool SetModuleSongVolume(ModuleSong* song, int volume) {
 }
 
 bool IsModuleSongFinished(ModuleSong* song) {
-  return Guarded("IsModuleSongFinished", true, [&](SoundSystem& system) {
-    return !FindSong(system, song) || !song->playing;
-  });
+  return Guarded("IsModuleSongFinished", true,
+                 [&](SoundSystem& system) { return !FindSong(system, song) || !song->playing; });
 }
 
 bool SetModuleSongOrder(ModuleSong* song, int order) {

@@ -1,9 +1,9 @@
 // Sound: starts, stops, volume and pan conversions, progress and end detection over the sound library.
 #include "engine/sound/Sound.h"
 
-#include "engine/os/Paths.h"
-
 #include <string>
+
+#include "engine/os/Paths.h"
 
 namespace {
 
@@ -96,7 +96,8 @@ bool Sound::Play(bool loop) {
 }
 
 void Sound::Stop() {
-  if (module) StopModuleSong(module);
+  if (module)
+    StopModuleSong(module);
   else if (sample) {
     if (OwnsChannel()) StopChannel(channel);
   } else if (stream) {
@@ -105,7 +106,8 @@ void Sound::Stop() {
 }
 
 void Sound::Pause() {
-  if (module) SetModuleSongPaused(module, true);
+  if (module)
+    SetModuleSongPaused(module, true);
   else if (sample) {
     if (OwnsChannel()) SetChannelPaused(channel, true);
   } else if (StreamHoldsChannel()) {
@@ -114,7 +116,8 @@ void Sound::Pause() {
 }
 
 void Sound::Resume() {
-  if (module) SetModuleSongPaused(module, false);
+  if (module)
+    SetModuleSongPaused(module, false);
   else if (sample) {
     if (OwnsChannel()) SetChannelPaused(channel, false);
   } else if (StreamHoldsChannel()) {

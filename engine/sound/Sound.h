@@ -1,10 +1,10 @@
 // Sound: one playable sample, stream or module song behind one set of operations.
 #pragma once
 
-#include "engine/os/SoundLibrary.h"
-
 #include <cstddef>
 #include <cstdint>
+
+#include "engine/os/SoundLibrary.h"
 
 // A sample (an effect decoded into memory), a stream (music read from a file while it plays) or a module
 // song. Volumes are percentages 0 to 100 and pans -100 to 100 here; the library's 0 to 255 stay inside.

@@ -1,12 +1,12 @@
 // The SoundLoader: samples and module songs for the sound caches, made from the bytes of LoadFile.
 #include "engine/files/SoundLoader.h"
 
+#include <new>
+
 #include "engine/core/Result.h"
 #include "engine/files/LoadFile.h"
 #include "engine/sound/Sound.h"
 #include "engine/sound/SoundManager.h"
-
-#include <new>
 
 int32_t SoundLoader::Load(const String& name, void** object, const char* packageName) {
   if (!object) return E_POINTER;
@@ -23,9 +23,8 @@ int32_t SoundLoader::Load(const String& name, void** object, const char* package
   }
   // The library copies the bytes during the load, so LoadFile's shared buffer may be reused after it.
   const SoundFormat format = SoundFormatFromName(name.Text());
-  const bool made = format == SoundFormat::Unknown
-                        ? sound->LoadModule(bytes, static_cast<size_t>(size))
-                        : sound->LoadSample(bytes, static_cast<size_t>(size), format);
+  const bool made = format == SoundFormat::Unknown ? sound->LoadModule(bytes, static_cast<size_t>(size))
+                                                   : sound->LoadSample(bytes, static_cast<size_t>(size), format);
   if (!made) {
     delete sound;
     return E_FAIL;

@@ -1,11 +1,11 @@
 // SoundManager: library start with the stored overrides, effect copies and their merge window, idle purge, playlist.
 #include "engine/sound/SoundManager.h"
 
+#include <new>
+
 #include "engine/core/Result.h"
 #include "engine/os/KeyValueStore.h"
 #include "engine/platform/EngineLog.h"
-
-#include <new>
 
 namespace {
 

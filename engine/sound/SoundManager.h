@@ -1,13 +1,14 @@
-// SoundManager: the game's one entry to sound: start and stop, effect and music caches, playing copies, playlist, volumes.
+// SoundManager: the game's one entry to sound: start, stop, effect and music caches, playing copies, playlist.
+// volumes.
 #pragma once
+
+#include <cstdint>
 
 #include "engine/core/Array.h"
 #include "engine/core/String.h"
 #include "engine/files/ResourceCache.h"
 #include "engine/files/SoundLoader.h"
 #include "engine/sound/Sound.h"
-
-#include <cstdint>
 
 // The program's one SoundLoader, shared by the sound caches.
 SoundLoader& TheSoundLoader();

@@ -1,7 +1,7 @@
 // Sounds made by the tests: tones, WAV and Ogg bytes, MP3 files through lame, and a tiny four-channel module.
 #pragma once
 
-#include "engine/os/SoundEncoders.h"
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
+#include "engine/os/SoundEncoders.h"
 
 namespace soundfixtures {
 
@@ -20,8 +20,8 @@ inline std::vector<int16_t> Tone(size_t frames, int channels, float amplitude, i
   std::vector<int16_t> pcm(frames * static_cast<size_t>(channels));
   for (size_t i = 0; i < frames; ++i) {
     const float value = amplitude * std::sin(6.2831853f * hz * static_cast<float>(i) / static_cast<float>(rate));
-    for (int c = 0; c < channels; ++c) pcm[i * static_cast<size_t>(channels) + static_cast<size_t>(c)] =
-        static_cast<int16_t>(value * 32767.0f);
+    for (int c = 0; c < channels; ++c)
+      pcm[i * static_cast<size_t>(channels) + static_cast<size_t>(c)] = static_cast<int16_t>(value * 32767.0f);
   }
   return pcm;
 }
@@ -64,7 +64,8 @@ inline std::vector<uint8_t> ReadFile(const std::string& path) {
 }
 
 // Encodes with the lame program (a listed build dependency); empty when it is not there.
-inline std::vector<uint8_t> Mp3(const std::vector<int16_t>& pcm, int channels, const std::string& name, int rate = 44100) {
+inline std::vector<uint8_t> Mp3(const std::vector<int16_t>& pcm, int channels, const std::string& name,
+                                int rate = 44100) {
   const std::string wavPath = WriteFile(name + ".wav", Wav(pcm, channels, rate));
   const std::string mp3Path = FixtureFolder() + "/" + name + ".mp3";
   const std::string command = "lame --quiet -b 128 '" + wavPath + "' '" + mp3Path + "' 2>/dev/null";

@@ -1,8 +1,4 @@
 // Tests of the per-user key/value store: typed round trips, missing values, damaged files.
-#include "engine/os/KeyValueStore.h"
-
-#include "engine/core/Result.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,6 +7,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "engine/core/Result.h"
+#include "engine/os/KeyValueStore.h"
 
 namespace {
 
@@ -27,8 +26,10 @@ class KeyValueStoreTest : public ::testing::Test {
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
   }
   void TearDown() override {
-    if (hadValue) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
+    if (hadValue)
+      setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
   }
   static std::string Contents(const std::string& path) {
     std::ifstream file(path, std::ios::binary);

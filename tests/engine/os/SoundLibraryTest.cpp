@@ -1,15 +1,14 @@
 // Tests of the sound library: decoding, mixing levels, channels, loops, pause, streams and module songs.
-#include "engine/os/SoundLibrary.h"
-
-#include "engine/os/SoundDecoders.h"
-#include "tests/support/SoundFixtures.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include "engine/os/SoundDecoders.h"
+#include "engine/os/SoundLibrary.h"
+#include "tests/support/SoundFixtures.h"
 
 using namespace soundfixtures;
 
@@ -49,10 +48,14 @@ TEST(SoundFormatTest, ExtensionDecidesIgnoringCase) {
     const char* name;
     SoundFormat format;
   };
-  const Case cases[] = {{"sounds\\fire.wav", SoundFormat::Wav},  {"FIRE.WAV", SoundFormat::Wav},
-                        {"music\\title.OGG", SoundFormat::OggVorbis}, {"a.Mp3", SoundFormat::Mp3},
-                        {"old.wma", SoundFormat::Wma},           {"song.xm", SoundFormat::Unknown},
-                        {"ogg", SoundFormat::Unknown},           {"x.ogg.xm", SoundFormat::Unknown}};
+  const Case cases[] = {{"sounds\\fire.wav", SoundFormat::Wav},
+                        {"FIRE.WAV", SoundFormat::Wav},
+                        {"music\\title.OGG", SoundFormat::OggVorbis},
+                        {"a.Mp3", SoundFormat::Mp3},
+                        {"old.wma", SoundFormat::Wma},
+                        {"song.xm", SoundFormat::Unknown},
+                        {"ogg", SoundFormat::Unknown},
+                        {"x.ogg.xm", SoundFormat::Unknown}};
   for (const Case& c : cases) EXPECT_EQ(SoundFormatFromName(c.name), c.format) << c.name;
 }
 
@@ -75,8 +78,10 @@ TEST(SoundDecodeTest, DecodesEachFormatToItsLengthAndLevel) {
       {"ogg mono", Ogg(mono, 1), DecodeOggVorbis, 1, 22050, 0, 0.5f},
       {"ogg stereo", Ogg(stereo, 2), DecodeOggVorbis, 2, 44100, 0, 0.25f},
   };
-  if (!mp3.empty()) cases.push_back({"mp3 mono", mp3, DecodeMp3, 1, 22050, 1152 * 2, 0.5f});
-  else ADD_FAILURE() << "lame is missing: MP3 decoding was not tested";
+  if (!mp3.empty())
+    cases.push_back({"mp3 mono", mp3, DecodeMp3, 1, 22050, 1152 * 2, 0.5f});
+  else
+    ADD_FAILURE() << "lame is missing: MP3 decoding was not tested";
   for (const Case& c : cases) {
     DecodedSound sound;
     ASSERT_TRUE(c.decode(c.bytes.data(), c.bytes.size(), sound)) << c.what;
@@ -92,8 +97,14 @@ TEST(SoundDecodeTest, WavVariantsConvertToSixteenBits) {
   // An 8-bit stereo file and a float mono file, written by hand.
   auto header = [](uint16_t tag, int channels, int bits, uint32_t dataBytes) {
     std::vector<uint8_t> b = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0};
-    auto put16 = [&](uint32_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); };
-    auto put32 = [&](uint32_t v) { put16(v & 0xFFFF); put16(v >> 16); };
+    auto put16 = [&](uint32_t v) {
+      b.push_back(uint8_t(v));
+      b.push_back(uint8_t(v >> 8));
+    };
+    auto put32 = [&](uint32_t v) {
+      put16(v & 0xFFFF);
+      put16(v >> 16);
+    };
     put16(tag);
     put16(channels);
     put32(8000);
@@ -203,7 +214,7 @@ TEST_F(SoundLibraryTest, VolumeAndPanGiveTheirLevels) {
     float right;
   };
   const Case cases[] = {
-      {255, 128, 0.5f, 0.5f}, {255, 0, 0.5f, 0.0f},      {255, 255, 0.0f, 0.5f},  {127, 128, 0.249f, 0.249f},
+      {255, 128, 0.5f, 0.5f}, {255, 0, 0.5f, 0.0f},      {255, 255, 0.0f, 0.5f}, {127, 128, 0.249f, 0.249f},
       {255, 64, 0.5f, 0.25f}, {255, 192, 0.2480f, 0.5f}, {0, 128, 0.0f, 0.0f},
   };
   SoundSample* sample = LevelSample(4410, 16384);

@@ -1,19 +1,17 @@
 // Tests of the SoundManager and the SoundLoader: overrides, caches, merge window, tags, purge, playlist, volumes.
-#include "engine/sound/SoundManager.h"
-
-#include "engine/core/Result.h"
-#include "engine/files/LoadFile.h"
-#include "engine/os/KeyValueStore.h"
-#include "tests/support/SoundFixtures.h"
-
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "engine/core/Result.h"
+#include "engine/files/LoadFile.h"
+#include "engine/os/KeyValueStore.h"
+#include "engine/sound/SoundManager.h"
+#include "tests/support/SoundFixtures.h"
 
 using namespace soundfixtures;
 

@@ -1,14 +1,12 @@
 // Tests of Sound: conversions, channel ownership, borrowed copies, progress and the end of streams.
-#include "engine/sound/Sound.h"
-
-#include "tests/support/SoundFixtures.h"
-
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <string>
 #include <vector>
+
+#include "engine/sound/Sound.h"
+#include "tests/support/SoundFixtures.h"
 
 using namespace soundfixtures;
 
