@@ -1,6 +1,7 @@
 // Rotated and scaled blits (nearest and bilinear) and solid quadrilaterals, all from one scan converter.
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/PixelMath.h"
+#include "engine/graphics/SpanKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -406,4 +407,80 @@ void Bitmap::FillQuad(int x0, int y0, int x1, int y1, int x2, int y2, int x3, in
         const int end = std::min(CeilToInt(right.x), int(width));
         DrawHLine(row, first, end, colour, opacity);
     });
+}
+
+namespace {
+
+// The value held to 0..last; a value that is not a number becomes 0.
+inline float HoldInside(float value, float last) { return value >= 0.0f ? (value < last ? value : last) : 0.0f; }
+
+// One bilinear sample at texture position (u, v): the four texels around it, each held inside the texture.
+inline uint32_t BilinearSample(const uint32_t* texture, int textureWidth, int textureHeight, float u, float v)
+{
+    const float floorU = std::floor(HoldInside(u, float(textureWidth - 1)));
+    const float floorV = std::floor(HoldInside(v, float(textureHeight - 1)));
+    const int column = int(floorU);
+    const int row = int(floorV);
+    const float fx = HoldInside(u - floorU, 1.0f);
+    const float fy = HoldInside(v - floorV, 1.0f);
+    const int nextColumn = column + 1 < textureWidth ? column + 1 : column;
+    const int nextRow = row + 1 < textureHeight ? row + 1 : row;
+    const uint32_t* upper = texture + size_t(row) * textureWidth;
+    const uint32_t* lower = texture + size_t(nextRow) * textureWidth;
+    const uint32_t a = upper[column];
+    const uint32_t b = upper[nextColumn];
+    const uint32_t c = lower[column];
+    const uint32_t d = lower[nextColumn];
+    uint32_t result = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const auto byte = [shift](uint32_t pixel) { return float((pixel >> shift) & 0xFFu); };
+        const float value = (1.0f - fx) * (1.0f - fy) * byte(a) + fx * (1.0f - fy) * byte(b) +
+                            (1.0f - fx) * fy * byte(c) + fx * fy * byte(d);
+        result |= uint32_t(value) << shift;
+    }
+    return result;
+}
+
+bool IsDrawableSpan(const uint32_t* texture, int textureWidth, int textureHeight, const uint32_t* span)
+{
+    return texture != nullptr && span != nullptr && textureWidth > 0 && textureHeight > 0;
+}
+
+} // namespace
+
+void BilinearSpanKernel(const uint32_t* texture, int textureWidth, int textureHeight, uint32_t* span, int count,
+                        float u, float v, float du, float dv)
+{
+    if (!IsDrawableSpan(texture, textureWidth, textureHeight, span))
+        return;
+    for (int index = 0; index < count; ++index, u += du, v += dv)
+        span[index] = BilinearSample(texture, textureWidth, textureHeight, u, v);
+}
+
+void BilinearCentredSpanKernel(const uint32_t* texture, int textureWidth, int textureHeight, uint32_t* span,
+                               int count, float u, float v, float du, float dv)
+{
+    if (!IsDrawableSpan(texture, textureWidth, textureHeight, span))
+        return;
+    for (int index = 0; index < count; ++index, u += du, v += dv)
+        span[index] = BilinearSample(texture, textureWidth, textureHeight, u - 0.5f, v - 0.5f);
+}
+
+void NearestKeyedSpanKernel(const uint32_t* texture, int textureWidth, int textureHeight, uint32_t* span, int count,
+                            float u, float v, float du, float dv)
+{
+    if (!IsDrawableSpan(texture, textureWidth, textureHeight, span))
+        return;
+    // Rows are held to the last row (not the last column), and positions before the texture to its first texel.
+    const int64_t stepU = ToFixed16(du);
+    const int64_t stepV = ToFixed16(dv);
+    int64_t positionU = ToFixed16(u);
+    int64_t positionV = ToFixed16(v);
+    for (int index = 0; index < count; ++index, positionU += stepU, positionV += stepV) {
+        const int64_t column = std::clamp<int64_t>(positionU >> 16, 0, textureWidth - 1);
+        const int64_t row = std::clamp<int64_t>(positionV >> 16, 0, textureHeight - 1);
+        const uint32_t texel = texture[row * textureWidth + column];
+        if (texel != 0xFF00FFu)
+            span[index] = texel;
+    }
 }

@@ -1,5 +1,6 @@
 // Rotated blits and quadrilaterals: exact right-angle turns, the draw modes, clipping and fetches kept inside.
 #include "engine/graphics/Bitmap.h"
+#include "engine/graphics/SpanKernels.h"
 
 #include "tests/engine/graphics/DrawingTestSupport.h"
 
@@ -285,4 +286,36 @@ TEST(Rotate, Log2OfPowerOfTwo)
     const std::pair<int, int> cases[] = {{2, 1}, {4, 2}, {64, 6}, {4096, 12}, {1, 0}, {0, 0}, {3, 0}, {8192, 0}, {-4, 0}};
     for (const auto& [n, expected] : cases)
         EXPECT_EQ(Log2OfPowerOfTwo(n), expected) << n;
+}
+
+TEST(Rotate, OtherSpanKernelsSampleAndStayInside)
+{
+    const uint32_t a = 0x00000000;
+    const uint32_t b = 0x00FF0080;
+    const uint32_t key = 0xFF00FF;
+    Bitmap texture;
+    drawtest::MakeFromRows(texture, {{a, b}, {b, key}});
+    uint32_t span[4] = {};
+    // Plain bilinear: halfway along the top row, then a quarter into the middle of all four.
+    BilinearSpanKernel(texture.pixels, 2, 2, span, 2, 0.5f, 0.0f, 0.0f, 0.5f);
+    EXPECT_EQ(span[0], 0x007F0040u);
+    EXPECT_EQ(span[1], uint32_t(0.25f * 255 + 0.25f * 255 + 0.25f * 255) << 16 | uint32_t(0.25f * 128 + 0.25f * 128 + 0.25f * 255));
+    // Centred: texel centres sit half a texel in, so (0.5, 0.5) is texel (0, 0) itself.
+    BilinearCentredSpanKernel(texture.pixels, 2, 2, span, 1, 0.5f, 0.5f, 0.0f, 0.0f);
+    EXPECT_EQ(span[0], a);
+    // Nearest keeps the destination under the fixed key.
+    uint32_t nearest[4] = {7, 7, 7, 7};
+    NearestKeyedSpanKernel(texture.pixels, 2, 2, nearest, 4, 0.0f, 1.0f, 0.6f, 0.0f);
+    EXPECT_EQ(std::vector<uint32_t>(nearest, nearest + 4), (std::vector<uint32_t>{b, b, 7, 7}));
+
+    // Positions far outside, or not numbers at all, are held inside the exactly-sized texture.
+    Bitmap tall;
+    MakeCoordinatePicture(tall, 1, 3);
+    uint32_t wide[16] = {};
+    for (const float start : {-1e9f, -2.0f, 0.7f, 5.0f, 1e9f, std::nanf("")})
+        for (const float step : {-1e9f, -0.5f, 0.0f, 0.9f, INFINITY}) {
+            BilinearSpanKernel(tall.pixels, 1, 3, wide, 16, start, start, step, step);
+            BilinearCentredSpanKernel(tall.pixels, 1, 3, wide, 16, start, -start, step, -step);
+            NearestKeyedSpanKernel(tall.pixels, 1, 3, wide, 16, start, start, step, step);
+        }
 }
