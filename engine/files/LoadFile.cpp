@@ -72,6 +72,16 @@ std::FILE* OpenMeasured(const std::string& path, int64_t& size) {
   return file;
 }
 
+// Reads the whole measured file and closes it; E_FAIL when it turns out shorter or longer than measured.
+int32_t ReadMeasured(std::FILE* file, int64_t size, uint8_t* buffer) {
+  const size_t wanted = static_cast<size_t>(size);
+  const size_t read = wanted > 0 ? std::fread(buffer, 1, wanted, file) : 0;
+  // One more byte is asked for so that a file that grew since it was measured is noticed.
+  const bool ended = read == wanted && std::fgetc(file) == EOF && !std::ferror(file);
+  std::fclose(file);
+  return ended ? S_OK : E_FAIL;
+}
+
 }  // namespace
 
 PackFile& ThePackFile() { return packFile; }
@@ -171,16 +181,20 @@ int32_t ReadFromPack(const char* name, const char* packageName, uint8_t* buffer,
 
 int32_t ReadLooseFileToBuffer(const char* name, uint8_t* buffer, int32_t* size) {
   if (name == nullptr || buffer == nullptr || size == nullptr) return E_INVALIDARG;
-  const int32_t fileSize = GetLooseFileSize(name);
-  if (fileSize < 0) return E_FAIL;
+  std::string diskPath;
+  if (!LoosePath(name, diskPath)) return E_FAIL;
+  // One open serves both the measuring and the read.
+  int64_t fileSize = -1;
+  std::FILE* file = OpenMeasured(diskPath, fileSize);
+  if (file == nullptr) return E_FAIL;
   if (fileSize > *size) {
-    *size = fileSize;
+    std::fclose(file);
+    *size = static_cast<int32_t>(fileSize);
     return E_OUTOFMEMORY;
   }
-  const int32_t result = ReadLooseFile(name, buffer, *size);
-  if (Failed(result)) return result;
-  *size = fileSize;
-  return S_OK;
+  const int32_t result = ReadMeasured(file, fileSize, buffer);
+  if (Succeeded(result)) *size = static_cast<int32_t>(fileSize);
+  return result;
 }
 
 int32_t GetLooseFileSize(const char* path) {
@@ -204,10 +218,5 @@ int32_t ReadLooseFile(const char* path, uint8_t* buffer, int32_t bufferSize) {
     std::fclose(file);
     return E_OUTOFMEMORY;
   }
-  // One more byte is asked for so that a file that grew since it was measured is noticed.
-  const size_t wanted = static_cast<size_t>(size);
-  const size_t read = wanted > 0 ? std::fread(buffer, 1, wanted, file) : 0;
-  const bool ended = read == wanted && std::fgetc(file) == EOF && !std::ferror(file);
-  std::fclose(file);
-  return ended ? S_OK : E_FAIL;
+  return ReadMeasured(file, size, buffer);
 }

@@ -1,6 +1,7 @@
 // Picture files: the BMP, TGA and JPEG readers, decoding from memory with every read bounds-checked.
 #include "engine/graphics/PictureFiles.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -301,15 +302,14 @@ void JpegErrorExit(j_common_ptr common) {
 
 namespace {
 
-constexpr size_t kJpegSourceBufferSize = 4096;
-
-// The decompressor's source: libjpeg's record first, so the library's pointer is also ours.
+// The decompressor's source: libjpeg's record first, so the library's pointer is also ours. The file's
+// bytes are handed to the library in place; the small buffer only ever holds a fake end-of-image marker.
 struct JpegMemorySource {
   jpeg_source_mgr manager;
   const uint8_t* data;
   size_t position;
   size_t size;
-  JOCTET* buffer;
+  JOCTET endMarker[2];
   bool startOfFile;
 };
 
@@ -321,8 +321,9 @@ void JpegSourceInit(j_decompress_ptr decompressor) {
 
 boolean JpegSourceFill(j_decompress_ptr decompressor) {
   auto* source = reinterpret_cast<JpegMemorySource*>(decompressor->src);
-  size_t available = source->size - source->position;
-  size_t amount = available < kJpegSourceBufferSize ? available : kJpegSourceBufferSize;
+  // Everything that is left goes at once: the library's fast Huffman path needs kilobytes ahead of it.
+  size_t amount = source->size - source->position;
+  const JOCTET* next = source->data + source->position;
   if (amount == 0) {
     if (source->startOfFile) {
       decompressor->err->msg_code = JERR_INPUT_EMPTY;
@@ -331,14 +332,14 @@ boolean JpegSourceFill(j_decompress_ptr decompressor) {
     // A cut-off file ends in a fake end-of-image marker, so the library completes what it has.
     decompressor->err->msg_code = JWRN_JPEG_EOF;
     decompressor->err->emit_message(reinterpret_cast<j_common_ptr>(decompressor), -1);
-    source->buffer[0] = 0xFF;
-    source->buffer[1] = JPEG_EOI;
+    source->endMarker[0] = 0xFF;
+    source->endMarker[1] = JPEG_EOI;
+    next = source->endMarker;
     amount = 2;
   } else {
-    std::memcpy(source->buffer, source->data + source->position, amount);
     source->position += amount;
   }
-  source->manager.next_input_byte = source->buffer;
+  source->manager.next_input_byte = next;
   source->manager.bytes_in_buffer = amount;
   source->startOfFile = false;
   return TRUE;
@@ -361,8 +362,6 @@ void SetJpegMemorySource(j_decompress_ptr decompressor, const uint8_t* data, siz
   if (decompressor->src == nullptr) {
     auto* created = static_cast<JpegMemorySource*>((*decompressor->mem->alloc_small)(
         reinterpret_cast<j_common_ptr>(decompressor), JPOOL_PERMANENT, sizeof(JpegMemorySource)));
-    created->buffer = static_cast<JOCTET*>((*decompressor->mem->alloc_small)(
-        reinterpret_cast<j_common_ptr>(decompressor), JPOOL_PERMANENT, kJpegSourceBufferSize));
     decompressor->src = &created->manager;
   }
   auto* source = reinterpret_cast<JpegMemorySource*>(decompressor->src);
@@ -421,20 +420,28 @@ int32_t DecodeJpeg(JpegDecodeState& state, const uint8_t* data, size_t size, int
     jpeg_destroy_decompress(&decompressor);
     return E_OUTOFMEMORY;
   }
+  // Several rows a call let the library upsample straight into the array instead of through a spare row.
+  constexpr JDIMENSION kRowsPerCall = 16;
   while (decompressor.output_scanline < decompressor.output_height) {
-    uint32_t* line = state.out + static_cast<size_t>(decompressor.output_scanline) * static_cast<size_t>(w);
-    JSAMPROW row = reinterpret_cast<JSAMPROW>(line);
-    jpeg_read_scanlines(&decompressor, &row, 1);
+    const JDIMENSION first = decompressor.output_scanline;
+    const JDIMENSION wanted = std::min(kRowsPerCall, decompressor.output_height - first);
+    JSAMPROW rows[kRowsPerCall];
+    for (JDIMENSION i = 0; i < wanted; ++i) {
+      rows[i] = reinterpret_cast<JSAMPROW>(state.out + (static_cast<size_t>(first) + i) * static_cast<size_t>(w));
+    }
+    const JDIMENSION read = jpeg_read_scanlines(&decompressor, rows, wanted);
+    uint32_t* line = state.out + static_cast<size_t>(first) * static_cast<size_t>(w);
+    const int64_t count = static_cast<int64_t>(read) * w;
     if (cmyk) {
       // Adobe writers store CMYK inverted, so each channel times the key gives the colour.
       auto* bytes = reinterpret_cast<uint8_t*>(line);
-      for (int64_t x = 0; x < w; ++x, bytes += 4) {
+      for (int64_t i = 0; i < count; ++i, bytes += 4) {
         uint32_t key = bytes[3];
-        line[x] = PackRgb(bytes[0] * key / 255, bytes[1] * key / 255, bytes[2] * key / 255);
+        line[i] = PackRgb(bytes[0] * key / 255, bytes[1] * key / 255, bytes[2] * key / 255);
       }
     } else {
       // The filler byte arrives as 0xFF; pixels carry 0 in their top byte.
-      for (int64_t x = 0; x < w; ++x) line[x] &= 0x00FFFFFF;
+      for (int64_t i = 0; i < count; ++i) line[i] &= 0x00FFFFFF;
     }
   }
   jpeg_finish_decompress(&decompressor);
