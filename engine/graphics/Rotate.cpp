@@ -23,7 +23,8 @@ constexpr float CoordinateLimit = 1073741824.0f;
 // ceil(value) as an int, held inside +-CoordinateLimit so the conversion cannot overflow.
 inline int CeilToInt(float value)
 {
-    return int(std::ceil(std::clamp(value, -CoordinateLimit, CoordinateLimit)));
+    const float held = value > -CoordinateLimit ? (value < CoordinateLimit ? value : CoordinateLimit) : -CoordinateLimit;
+    return int(std::ceil(held));
 }
 
 // One chain of edges from the top vertex to the bottom one, stepping forwards or backwards through the corners.
@@ -191,7 +192,9 @@ bool ClipSpan(const EdgeChain& left, const EdgeChain& right, int clipLeft, int c
 // of overflowing.
 inline int32_t ToFixed16(float value)
 {
-    return int32_t(std::clamp(value, -16384.0f, 16384.0f) * 65536.0f);
+    // Written so that a value that is not a number lands on the low end instead of reaching the conversion.
+    const float held = value > -16384.0f ? (value < 16384.0f ? value : 16384.0f) : -16384.0f;
+    return int32_t(held * 65536.0f);
 }
 
 // Walks one span nearest-sample: texel(offset) is fetched at each pixel and put(d, texel) gives the new pixel.
@@ -318,7 +321,10 @@ void RotatedSpanKernel(const uint32_t* texture, int textureWidth, int textureHei
 {
     if (texture == nullptr || span == nullptr || textureWidth <= 0 || textureHeight <= 0)
         return;
-    const auto toFixed15 = [](float value) { return int64_t(std::clamp(value, -32768.0f, 32768.0f) * 32768.0f); };
+    const auto toFixed15 = [](float value) {
+        const float held = value > -32768.0f ? (value < 32768.0f ? value : 32768.0f) : -32768.0f;
+        return int64_t(held * 32768.0f);
+    };
     const int64_t stepU = toFixed15(du);
     const int64_t stepV = toFixed15(dv);
     int64_t positionU = toFixed15(u);

@@ -201,8 +201,8 @@ TEST(Rotate, SpanKernelWeighsCountingSamplesAndClampsEveryFetch)
 
     // Far outside in every direction, with steps that cross the whole texture.
     uint32_t wide[64] = {};
-    for (const float start : {-1e9f, -3.5f, 0.0f, 1.99f, 7.0f, 1e9f})
-        for (const float step : {-1e9f, -0.7f, 0.0f, 0.3f, 2.0f, 1e9f})
+    for (const float start : {-1e9f, -3.5f, 0.0f, 1.99f, 7.0f, 1e9f, std::nanf("")})
+        for (const float step : {-1e9f, -0.7f, 0.0f, 0.3f, 2.0f, 1e9f, INFINITY})
             RotatedSpanKernel(pair.pixels, 2, 2, wide, 64, start, -start, step, -step, key);
     for (const uint32_t pixel : wide) {
         for (int shift = 0; shift < 24; shift += 8) {
