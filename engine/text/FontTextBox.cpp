@@ -133,39 +133,36 @@ int Font::DrawTextBox(Bitmap* into, int x, int y, int width, int height, int fla
                 size_t pieceEnd = wordEnd;
                 int wordWidth = MeasureRun(bytes + pieceStart, pieceEnd - pieceStart, nullptr);
                 const int limit = left + width;
-                bool cut = false;
-                if (width != -1 && penX + wordWidth > limit && wordWidth > width && pieceEnd > pieceStart) {
-                    // Cut positions stand at character starts; the last one that still fits wins.
+                // A word wider than the box is cut at the last character start that still fits on the
+                // line, keeping at least one character; the rest becomes the next word.
+                const auto cutWord = [&]() {
+                    pieceEnd = wordEnd;
+                    wordWidth = MeasureRun(bytes + pieceStart, pieceEnd - pieceStart, nullptr);
+                    if (width == -1 || penX + wordWidth <= limit || wordWidth <= width || pieceEnd == pieceStart)
+                        return false;
                     size_t keep = pieceStart;
-                    bool everyStartFits = true;
-                    int prefixWidth = 0;
-                    size_t position = pieceStart;
                     size_t firstCharacterEnd = pieceEnd;
-                    for (;;) {
-                        if (penX + prefixWidth > limit) {
-                            everyStartFits = false;
+                    int prefixWidth = 0;
+                    for (size_t position = pieceStart; position < pieceEnd;) {
+                        if (penX + prefixWidth > limit)
                             break;
-                        }
                         keep = position;
                         size_t next = position + 1;
                         while (next < pieceEnd && IsContinuationByte(bytes[next]))
                             ++next;
                         if (position == pieceStart)
                             firstCharacterEnd = next;
-                        if (next >= pieceEnd)
-                            break;
                         prefixWidth += MeasureRun(bytes + position, next - position, nullptr);
                         position = next;
                     }
-                    if (!everyStartFits) {
-                        const size_t at = std::max(keep, firstCharacterEnd);
-                        if (at < pieceEnd) {
-                            pieceEnd = at;
-                            cut = true;
-                            wordWidth = MeasureRun(bytes + pieceStart, pieceEnd - pieceStart, nullptr);
-                        }
-                    }
-                }
+                    const size_t at = std::max(keep, firstCharacterEnd);
+                    if (at >= pieceEnd)
+                        return false;
+                    pieceEnd = at;
+                    wordWidth = MeasureRun(bytes + pieceStart, pieceEnd - pieceStart, nullptr);
+                    return true;
+                };
+                bool cut = cutWord();
                 if (width != -1 && penX + wordWidth > limit && wordsOnLine > 0) {
                     penX = left;
                     penY += lineHeight;
@@ -175,6 +172,8 @@ int Font::DrawTextBox(Bitmap* into, int x, int y, int width, int height, int fla
                         stopped = true;
                         break;
                     }
+                    // On the fresh line the word may keep more of itself than at the end of the last one.
+                    cut = cutWord();
                 }
                 const size_t pieceLength = pieceEnd - pieceStart;
                 if (reveal < 0 || consumed + pieceLength < size_t(reveal)) {

@@ -225,6 +225,8 @@ int main(int argc, char** argv) {
                     colour = Mix(options.outline, fill, coverage);
                 else if (nearInk && padding > 0)
                     colour = options.outline;
+                else
+                    continue;
                 // No glyph pixel may happen to equal the key.
                 out[x] = colour == kKey ? 0xFE00FF : colour;
             }
