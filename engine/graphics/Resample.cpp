@@ -1,5 +1,6 @@
 // Resizing whole pictures: nearest, exact 2 x 2 box halving, 12-bit fixed-point and floating-point bilinear.
 #include "engine/graphics/Bitmap.h"
+#include "engine/graphics/ResampleRows.h"
 #include "engine/platform/EngineLog.h"
 
 #include <algorithm>
@@ -159,33 +160,91 @@ void FixedBilinearScalar(const Bitmap& source, Bitmap& destination)
 
 
 #if defined(__SSE2__)
-// The same filter four bytes at a time. Each byte's horizontal sum H = a(4096 - tx) + b tx (under 2^20)
-// is made once per source row and kept split as hi = H >> 12 and lo = H & 0xFFF, because
-// (H wy) >> 12 = hi wy + ((lo wy) >> 12) exactly: both parts then fit 16-bit multiplies, so every
-// destination row that reads the same source row reuses it and the result is bit for bit the scalar one.
+// The horizontal pass two destination columns per step: each column's byte pairs (a, b) meet their
+// weights (4096 - tx, tx) in one multiply-add.
+void FillRowSse2(const uint32_t* in, const int32_t* column, const int32_t* nextColumn, const uint32_t* weights,
+                 int columns, int paddedColumns, uint16_t* high, uint16_t* low)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lowMask = _mm_set1_epi32(0xFFF);
+    const auto horizontal = [&](int x) {
+        const int clamped = x < columns ? x : columns - 1;
+        const __m128i pair = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(in[column[clamped]])),
+                                               _mm_cvtsi32_si128(int(in[nextColumn[clamped]])));
+        return _mm_madd_epi16(_mm_unpacklo_epi8(pair, zero), _mm_set1_epi32(int(weights[clamped])));
+    };
+    for (int x = 0; x < paddedColumns; x += 2) {
+        const __m128i first = horizontal(x);
+        const __m128i second = horizontal(x + 1);
+        const __m128i highWords = _mm_packs_epi32(_mm_srli_epi32(first, 12), _mm_srli_epi32(second, 12));
+        // lo is kept times 8 (at most 32760) so that the signed pack keeps it.
+        const __m128i lowWords = _mm_packs_epi32(_mm_slli_epi32(_mm_and_si128(first, lowMask), 3),
+                                                 _mm_slli_epi32(_mm_and_si128(second, lowMask), 3));
+        _mm_store_si128(reinterpret_cast<__m128i*>(high + 4 * x), highWords);
+        _mm_store_si128(reinterpret_cast<__m128i*>(low + 4 * x), lowWords);
+    }
+}
+
+// The vertical pass two destination pixels per step.
+void BlendRowsSse2(const uint16_t* highUpper, const uint16_t* lowUpper, const uint16_t* highLower,
+                   const uint16_t* lowLower, uint32_t ty, uint32_t* out, int columns)
+{
+    const __m128i weights = _mm_set1_epi32(int((4096 - ty) | ty << 16));
+    // Doubled, so that (8 lo) x (2 wy) >> 16 is (lo wy) >> 12.
+    const __m128i doubled = _mm_set1_epi32(int((2 * (4096 - ty)) | (2 * ty) << 16));
+    const __m128i ones = _mm_set1_epi16(1);
+    const __m128i half = _mm_set1_epi32(2048);
+    const auto finish = [&](__m128i highPairs, __m128i lowPairs) {
+        const __m128i sum = _mm_add_epi32(_mm_madd_epi16(highPairs, weights),
+                                          _mm_madd_epi16(_mm_mulhi_epu16(lowPairs, doubled), ones));
+        return _mm_srli_epi32(_mm_add_epi32(sum, half), 12);
+    };
+    const auto load = [](const uint16_t* words, int x) {
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(words + 4 * x));
+    };
+    for (int x = 0; x < columns; x += 2) {
+        const __m128i hu = load(highUpper, x);
+        const __m128i hl = load(highLower, x);
+        const __m128i lu = load(lowUpper, x);
+        const __m128i ll = load(lowLower, x);
+        const __m128i first = finish(_mm_unpacklo_epi16(hu, hl), _mm_unpacklo_epi16(lu, ll));
+        const __m128i second = finish(_mm_unpackhi_epi16(hu, hl), _mm_unpackhi_epi16(lu, ll));
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(first, second), _mm_setzero_si128());
+        if (x + 1 < columns)
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), bytes);
+        else
+            out[x] = uint32_t(_mm_cvtsi128_si32(bytes));
+    }
+}
+
+constexpr BilinearRowKernels Sse2Kernels = {"sse2", FillRowSse2, BlendRowsSse2};
+#endif
+
+// The 12-bit filter over cached source rows: every destination row that reads a source row already
+// cached reuses its horizontal pass, and the result is bit for bit the per-byte one.
 class FixedBilinearRows {
 public:
-    FixedBilinearRows(const Bitmap& source, Bitmap& destination) : source_(source), destination_(destination) {}
+    FixedBilinearRows(const Bitmap& source, Bitmap& destination, const BilinearRowKernels& kernels)
+        : source_(source), destination_(destination), kernels_(kernels)
+    {
+    }
     ~FixedBilinearRows() { std::free(block_); }
     FixedBilinearRows(const FixedBilinearRows&) = delete;
     FixedBilinearRows& operator=(const FixedBilinearRows&) = delete;
 
-    // False when the working rows cannot be allocated; nothing has been drawn then.
     bool Run()
     {
         const int columns = destination_.width;
-        // Columns are handled in pairs, so the cached rows hold an even number of them.
-        pairs_ = (columns + 1) / 2;
-        const size_t rowWords = size_t(pairs_) * 8;
-        const size_t bytes = size_t(columns) * 3 * sizeof(uint32_t) + 4 * rowWords * sizeof(uint16_t) + 16;
+        paddedColumns_ = (columns + 3) & ~3;
+        const size_t rowWords = size_t(paddedColumns_) * 4;
+        const size_t bytes = 4 * rowWords * sizeof(uint16_t) + size_t(columns) * 3 * sizeof(uint32_t) + 32;
         block_ = static_cast<uint8_t*>(std::malloc(bytes));
         if (block_ == nullptr)
             return false;
-        uint8_t* aligned = block_ + ((16 - (reinterpret_cast<uintptr_t>(block_) & 15)) & 15);
+        uint8_t* aligned = block_ + ((32 - (reinterpret_cast<uintptr_t>(block_) & 31)) & 31);
         for (int slot = 0; slot < 2; ++slot) {
             high_[slot] = reinterpret_cast<uint16_t*>(aligned) + (2 * slot) * rowWords;
             low_[slot] = reinterpret_cast<uint16_t*>(aligned) + (2 * slot + 1) * rowWords;
-            cachedRow_[slot] = -1;
         }
         column_ = reinterpret_cast<int32_t*>(aligned + 4 * rowWords * sizeof(uint16_t));
         nextColumn_ = column_ + columns;
@@ -217,7 +276,8 @@ public:
                 lower = 1 - upper;
                 FillRow(lower, nextRow);
             }
-            BlendRows(upper, lower, positionY & 0xFFFu, destination_.pixels + size_t(y) * columns);
+            kernels_.blendRows(high_[upper], low_[upper], high_[lower], low_[lower], positionY & 0xFFFu,
+                               destination_.pixels + size_t(y) * columns, columns);
         }
         return true;
     }
@@ -225,66 +285,18 @@ public:
 private:
     int FindRow(int row) const { return cachedRow_[0] == row ? 0 : cachedRow_[1] == row ? 1 : -1; }
 
-    // The horizontal pass of one source row into a cache slot, two destination columns per step.
     void FillRow(int slot, int row)
     {
         cachedRow_[slot] = row;
-        const uint32_t* in = source_.pixels + size_t(row) * source_.width;
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i lowMask = _mm_set1_epi32(0xFFF);
-        const int columns = destination_.width;
-        const auto horizontal = [&](int x) {
-            const int clamped = x < columns ? x : columns - 1;
-            const __m128i pair = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(in[column_[clamped]])),
-                                                   _mm_cvtsi32_si128(int(in[nextColumn_[clamped]])));
-            return _mm_madd_epi16(_mm_unpacklo_epi8(pair, zero), _mm_set1_epi32(int(weights_[clamped])));
-        };
-        for (int pair = 0; pair < pairs_; ++pair) {
-            const __m128i first = horizontal(2 * pair);
-            const __m128i second = horizontal(2 * pair + 1);
-            const __m128i high = _mm_packs_epi32(_mm_srli_epi32(first, 12), _mm_srli_epi32(second, 12));
-            // lo is stored times 8 (at most 32760) so that the signed pack keeps it.
-            const __m128i low = _mm_packs_epi32(_mm_slli_epi32(_mm_and_si128(first, lowMask), 3),
-                                                _mm_slli_epi32(_mm_and_si128(second, lowMask), 3));
-            _mm_store_si128(reinterpret_cast<__m128i*>(high_[slot] + 8 * pair), high);
-            _mm_store_si128(reinterpret_cast<__m128i*>(low_[slot] + 8 * pair), low);
-        }
-    }
-
-    // The vertical pass: two destination pixels per step from the cached upper and lower rows.
-    void BlendRows(int upper, int lower, uint32_t ty, uint32_t* out) const
-    {
-        const __m128i weights = _mm_set1_epi32(int((4096 - ty) | ty << 16));
-        // Doubled, so that (8 lo) x (2 wy) >> 16 is (lo wy) >> 12.
-        const __m128i doubled = _mm_set1_epi32(int((2 * (4096 - ty)) | (2 * ty) << 16));
-        const __m128i ones = _mm_set1_epi16(1);
-        const __m128i half = _mm_set1_epi32(2048);
-        const int columns = destination_.width;
-        const auto finish = [&](__m128i high, __m128i low) {
-            const __m128i sum = _mm_add_epi32(_mm_madd_epi16(high, weights),
-                                              _mm_madd_epi16(_mm_mulhi_epu16(low, doubled), ones));
-            return _mm_srli_epi32(_mm_add_epi32(sum, half), 12);
-        };
-        for (int pair = 0; pair < pairs_; ++pair) {
-            const __m128i highUpper = _mm_load_si128(reinterpret_cast<const __m128i*>(high_[upper] + 8 * pair));
-            const __m128i highLower = _mm_load_si128(reinterpret_cast<const __m128i*>(high_[lower] + 8 * pair));
-            const __m128i lowUpper = _mm_load_si128(reinterpret_cast<const __m128i*>(low_[upper] + 8 * pair));
-            const __m128i lowLower = _mm_load_si128(reinterpret_cast<const __m128i*>(low_[lower] + 8 * pair));
-            const __m128i first = finish(_mm_unpacklo_epi16(highUpper, highLower), _mm_unpacklo_epi16(lowUpper, lowLower));
-            const __m128i second =
-                finish(_mm_unpackhi_epi16(highUpper, highLower), _mm_unpackhi_epi16(lowUpper, lowLower));
-            const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(first, second), _mm_setzero_si128());
-            if (2 * pair + 1 < columns)
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * pair), bytes);
-            else
-                out[2 * pair] = uint32_t(_mm_cvtsi128_si32(bytes));
-        }
+        kernels_.fillRow(source_.pixels + size_t(row) * source_.width, column_, nextColumn_, weights_,
+                         destination_.width, paddedColumns_, high_[slot], low_[slot]);
     }
 
     const Bitmap& source_;
     Bitmap& destination_;
+    const BilinearRowKernels& kernels_;
     uint8_t* block_ = nullptr;
-    int pairs_ = 0;
+    int paddedColumns_ = 0;
     uint16_t* high_[2] = {};
     uint16_t* low_[2] = {};
     int cachedRow_[2] = {-1, -1};
@@ -292,20 +304,35 @@ private:
     int32_t* nextColumn_ = nullptr;
     uint32_t* weights_ = nullptr; // 4096 - tx in the low half, tx in the high half
 };
-#endif
 
 void FixedBilinearInto(const Bitmap& source, Bitmap& destination)
 {
-#if defined(__SSE2__)
-    FixedBilinearRows rows(source, destination);
-    if (rows.Run())
+    static const BilinearRowKernels* const best =
+        Avx2BilinearRowKernels() != nullptr ? Avx2BilinearRowKernels() : Sse2BilinearRowKernels();
+    if (best != nullptr && FixedBilinearWithRows(source, destination, *best))
         return;
-#endif
     // Without working rows (or vector instructions) the pixel-at-a-time form gives the same result.
     FixedBilinearScalar(source, destination);
 }
 
 } // namespace
+
+const BilinearRowKernels* Sse2BilinearRowKernels()
+{
+#if defined(__SSE2__)
+    return &Sse2Kernels;
+#else
+    return nullptr;
+#endif
+}
+
+bool FixedBilinearWithRows(const Bitmap& source, Bitmap& destination, const BilinearRowKernels& kernels)
+{
+    if (source.pixels == nullptr || destination.pixels == nullptr || source.width == 0 || source.height == 0)
+        return false;
+    FixedBilinearRows rows(source, destination, kernels);
+    return rows.Run();
+}
 
 bool Bitmap::ResampleInto(Bitmap& destination, int newWidth, int newHeight, int flags, uint32_t key) const
 {

@@ -1,11 +1,13 @@
 // Resizing whole pictures: box halving, both bilinear filters, nearest, and pictures that wrap outside memory.
 #include "engine/graphics/Bitmap.h"
+#include "engine/graphics/ResampleRows.h"
 
 #include "tests/engine/graphics/DrawingTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 using drawtest::At;
@@ -227,7 +229,8 @@ TEST(Resample, FixedPointFilterMatchesThePerByteFormula)
         }
         return result;
     };
-    const int sizes[][4] = {{7, 5, 3, 9}, {16, 16, 11, 13}, {5, 3, 17, 8}, {64, 48, 48, 36}, {1, 9, 4, 2}, {9, 1, 2, 5}};
+    const int sizes[][4] = {{7, 5, 3, 9},   {16, 16, 11, 13}, {5, 3, 17, 8}, {64, 48, 48, 36},
+                           {1, 9, 4, 2},   {9, 1, 2, 5},     {6, 6, 5, 7},  {13, 4, 6, 3}};
     uint32_t seed = 12345;
     for (const auto& size : sizes) {
         Bitmap source;
@@ -239,9 +242,19 @@ TEST(Resample, FixedPointFilterMatchesThePerByteFormula)
         }
         Bitmap destination;
         ASSERT_TRUE(source.ResampleInto(destination, size[2], size[3], 0, Key));
-        for (int y = 0; y < size[3]; ++y)
-            for (int x = 0; x < size[2]; ++x)
-                ASSERT_EQ(At(destination, x, y), reference(source, size[2], size[3], x, y))
-                    << size[0] << "x" << size[1] << " to " << size[2] << "x" << size[3] << " at " << x << "," << y;
+        std::vector<std::pair<const char*, std::vector<uint32_t>>> results = {{"chosen", PixelsOf(destination)}};
+        // Every row-pass set this processor can run, not only the one the filter picks.
+        for (const BilinearRowKernels* kernels : {Sse2BilinearRowKernels(), Avx2BilinearRowKernels()}) {
+            if (kernels == nullptr)
+                continue;
+            ASSERT_TRUE(FixedBilinearWithRows(source, destination, *kernels));
+            results.emplace_back(kernels->name, PixelsOf(destination));
+        }
+        for (const auto& [name, pixels] : results)
+            for (int y = 0; y < size[3]; ++y)
+                for (int x = 0; x < size[2]; ++x)
+                    ASSERT_EQ(pixels[size_t(y) * size[2] + x], reference(source, size[2], size[3], x, y))
+                        << name << " " << size[0] << "x" << size[1] << " to " << size[2] << "x" << size[3] << " at "
+                        << x << "," << y;
     }
 }
