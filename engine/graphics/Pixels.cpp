@@ -1,6 +1,6 @@
 // Bitmap drawing without a source picture: pixels, lines, rectangle outlines and fills, and whole-picture colour passes.
 #include "engine/graphics/Bitmap.h"
-#include "engine/graphics/PixelMath.h"
+#include "engine/graphics/Blend.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,6 +92,12 @@ void SolidFill(Bitmap& bitmap, const Span2D& area, uint32_t colour)
         std::fill_n(bitmap.pixels + size_t(row) * bitmap.width + area.left, columns, colour);
 }
 
+// The brightness used by the grey and threshold passes.
+inline uint32_t Luminance(uint32_t colour)
+{
+    return (11u * ((colour >> 16) & 0xFFu) + 16u * ((colour >> 8) & 0xFFu) + 5u * (colour & 0xFFu)) >> 5;
+}
+
 // Five eighths of the brightness, each term truncated separately; the top byte becomes 0.
 inline uint32_t DarkenFiveEighths(uint32_t pixel)
 {
@@ -106,7 +112,10 @@ void FillArea(Bitmap& bitmap, const Span2D& area, uint32_t colour, Opacity opaci
     if (opacity == 255) {
         SolidFill(bitmap, area, colour);
     } else if (opacity != 0) {
-        ForEachPixel(bitmap, area, [colour, opacity](uint32_t d) { return Pixel::Blend(colour, d, opacity); });
+        const BlendKernels& kernels = ActiveBlendKernels();
+        for (int row = area.top; row < area.bottom; ++row)
+            kernels.fillBlend(bitmap.pixels + size_t(row) * bitmap.width + area.left, area.right - area.left, colour,
+                              opacity);
     }
 }
 
@@ -168,7 +177,7 @@ void Bitmap::BlendPixel(int x, int y, uint32_t colour, Opacity opacity)
     if (!IsInsideClip(*this, x, y))
         return;
     uint32_t& pixel = pixels[size_t(y) * width + x];
-    pixel = opacity == 255 ? colour : Pixel::Blend(colour, pixel, opacity);
+    pixel = opacity == 255 ? colour : StandardBlend(colour, pixel, opacity);
 }
 
 void Bitmap::MixPixel(int x, int y, uint32_t colour, Opacity opacity)
@@ -176,7 +185,7 @@ void Bitmap::MixPixel(int x, int y, uint32_t colour, Opacity opacity)
     if (!IsInsideClip(*this, x, y))
         return;
     uint32_t& pixel = pixels[size_t(y) * width + x];
-    pixel = Pixel::Blend(colour, pixel, opacity);
+    pixel = StandardBlend(colour, pixel, opacity);
 }
 
 void Bitmap::AddPixel(int x, int y, uint32_t colour)
@@ -184,7 +193,7 @@ void Bitmap::AddPixel(int x, int y, uint32_t colour)
     if (!IsInsideClip(*this, x, y))
         return;
     uint32_t& pixel = pixels[size_t(y) * width + x];
-    pixel = Pixel::AddSaturate(pixel, colour);
+    pixel = AddSaturate(pixel, colour);
 }
 
 void Bitmap::InvertPixel(int x, int y)
@@ -218,10 +227,10 @@ void Bitmap::PlotSubpixel(float x, float y, uint32_t colour)
         return;
     }
     const auto amount = [](float weight) { return uint32_t(int(255.0f * weight)); };
-    row[ix] = Pixel::Blend(colour, row[ix], amount((1.0f - fx) * (1.0f - fy)));
-    row[rightX] = Pixel::Blend(colour, row[rightX], amount(fx * (1.0f - fy)));
-    lowerRow[ix] = Pixel::Blend(colour, lowerRow[ix], amount((1.0f - fx) * fy));
-    lowerRow[rightX] = Pixel::Blend(colour, lowerRow[rightX], amount(fx * fy));
+    row[ix] = StandardBlend(colour, row[ix], amount((1.0f - fx) * (1.0f - fy)));
+    row[rightX] = StandardBlend(colour, row[rightX], amount(fx * (1.0f - fy)));
+    lowerRow[ix] = StandardBlend(colour, lowerRow[ix], amount((1.0f - fx) * fy));
+    lowerRow[rightX] = StandardBlend(colour, lowerRow[rightX], amount(fx * fy));
 }
 
 void Bitmap::DrawHLine(int y, int x0, int x1, uint32_t colour, Opacity opacity)
@@ -331,7 +340,7 @@ void Bitmap::FillRectMode(int x0, int y0, int x1, int y1, uint32_t colour, FillM
         return;
     switch (mode) {
     case FillMode::Add:
-        ForEachPixel(*this, area, [colour](uint32_t d) { return Pixel::AddSaturate(d, colour); });
+        ForEachPixel(*this, area, [colour](uint32_t d) { return AddSaturate(d, colour); });
         break;
     case FillMode::Checker:
         for (int row = area.top; row < area.bottom; ++row) {
@@ -349,7 +358,7 @@ void Bitmap::FillRectMode(int x0, int y0, int x1, int y1, uint32_t colour, FillM
     case FillMode::AlternateRowsTint:
         for (int row = area.top; row < area.bottom; row += 2)
             ForEachPixel(*this, Span2D{area.left, row, area.right, row + 1},
-                         [colour](uint32_t d) { return Pixel::Blend(colour, d, 50); });
+                         [colour](uint32_t d) { return StandardBlend(colour, d, 50); });
         break;
     }
 }
@@ -391,7 +400,7 @@ void Bitmap::AddColour(uint32_t colour)
     if (pixels == nullptr)
         return;
     if (ClipCoversWholeBitmap(*this))
-        ForEachPixelOfBitmap(*this, [colour](uint32_t d) { return Pixel::AddSaturate(d, colour); });
+        ForEachPixelOfBitmap(*this, [colour](uint32_t d) { return AddSaturate(d, colour); });
     else
         FillRectMode(0, 0, width, height, colour, FillMode::Add);
 }
@@ -428,7 +437,7 @@ void Bitmap::ToGrey(int x, int y, int w, int h)
 {
     Span2D area;
     if (ClipRectangleSized(*this, x, y, w, h, area))
-        ForEachPixel(*this, area, [](uint32_t d) { return Pixel::Luminance(d) * 0x010101u; });
+        ForEachPixel(*this, area, [](uint32_t d) { return Luminance(d) * 0x010101u; });
 }
 
 void Bitmap::ToGreyAll() { ToGrey(0, 0, width, height); }
@@ -439,6 +448,6 @@ void Bitmap::ThresholdToColour(int threshold, uint32_t colour)
     if (!ClipRectangle(*this, 0, 0, width, height, area))
         return;
     ForEachPixel(*this, area, [threshold, colour](uint32_t d) {
-        return int(Pixel::Luminance(d)) < threshold ? colour : d;
+        return int(Luminance(d)) < threshold ? colour : d;
     });
 }

@@ -1,6 +1,6 @@
 // Rotated and scaled blits (nearest and bilinear) and solid quadrilaterals, all from one scan converter.
 #include "engine/graphics/Bitmap.h"
-#include "engine/graphics/PixelMath.h"
+#include "engine/graphics/Blend.h"
 #include "engine/graphics/SpanKernels.h"
 
 #include <algorithm>
@@ -293,7 +293,7 @@ void Bitmap::BlitRotated(const Bitmap& source, int x, int y, float pivotX, float
         DrawRotated(*this, source, corners, [key](uint32_t d, uint32_t texel) { return texel != key ? texel : d; });
     } else {
         DrawRotated(*this, source, corners, [key, opacity](uint32_t d, uint32_t texel) {
-            return texel != key ? Pixel::Blend(texel, d, opacity) : d;
+            return texel != key ? StandardBlend(texel, d, opacity) : d;
         });
     }
 }
@@ -393,7 +393,7 @@ void RotatedSpanKernel(const uint32_t* texture, int textureWidth, int textureHei
         }
         const uint32_t colour = WeightedColour(samples, weights);
         const int coverage = 64 * (missing + counting);
-        span[index] = coverage >= 256 ? colour : Pixel::Blend(colour, span[index], uint32_t(coverage));
+        span[index] = coverage >= 256 ? colour : StandardBlend(colour, span[index], uint32_t(coverage));
     }
 }
 

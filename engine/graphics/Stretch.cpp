@@ -1,6 +1,6 @@
 // Stretched blits: a whole source picture drawn nearest-sample into any destination rectangle.
 #include "engine/graphics/Bitmap.h"
-#include "engine/graphics/PixelMath.h"
+#include "engine/graphics/Blend.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -136,11 +136,11 @@ void Bitmap::StretchBlit(const Bitmap& source, int x, int y, int w, int h, uint3
     if (opacity != 255) {
         if (useKey) {
             StretchStepped(*this, source, area, stepX, stepY, [key, opacity](uint32_t d, uint32_t s) {
-                return s != key ? Pixel::Blend(s, d, opacity) : d;
+                return s != key ? StandardBlend(s, d, opacity) : d;
             });
         } else {
             StretchStepped(*this, source, area, stepX, stepY,
-                           [opacity](uint32_t d, uint32_t s) { return Pixel::Blend(s, d, opacity); });
+                           [opacity](uint32_t d, uint32_t s) { return StandardBlend(s, d, opacity); });
         }
         return;
     }
@@ -157,11 +157,11 @@ void Bitmap::StretchBlit(const Bitmap& source, int x, int y, int w, int h, uint3
         break;
     case StretchMode::Add:
         StretchStepped(*this, source, area, stepX, stepY,
-                       [](uint32_t d, uint32_t s) { return s != 0 ? Pixel::AddSaturate(d, s) : d; });
+                       [](uint32_t d, uint32_t s) { return s != 0 ? AddSaturate(d, s) : d; });
         break;
     case StretchMode::Subtract:
         StretchStepped(*this, source, area, stepX, stepY,
-                       [](uint32_t d, uint32_t s) { return s != 0 ? Pixel::SubtractSaturate(d, s) : d; });
+                       [](uint32_t d, uint32_t s) { return s != 0 ? SubtractSaturate(d, s) : d; });
         break;
     }
 }
@@ -194,6 +194,6 @@ void Bitmap::StretchAdd(const Bitmap& source, int x, int y, int w, int h)
         uint32_t* out = pixels + size_t(row) * width;
         int64_t positionX = fixed(startX);
         for (int column = area.left; column < area.right; ++column, positionX += stepX16)
-            out[column] = Pixel::AddSaturate(out[column], in[std::min<int64_t>(positionX >> 16, lastColumn)]);
+            out[column] = AddSaturate(out[column], in[std::min<int64_t>(positionX >> 16, lastColumn)]);
     }
 }

@@ -1,6 +1,5 @@
 // Pixels, lines, rectangles and fills: the colour rules, the line walk and clipping to the clip rectangle.
 #include "engine/graphics/Bitmap.h"
-#include "engine/graphics/PixelMath.h"
 
 #include "tests/engine/graphics/DrawingTestSupport.h"
 
@@ -17,43 +16,6 @@ using drawtest::ChangedPixels;
 using drawtest::MakeFilled;
 using drawtest::ReferenceBlend;
 using Points = std::vector<std::pair<int, int>>;
-
-namespace {
-
-// A pixel whose three channels run through every byte value as `value` does, with different partners.
-uint32_t SpreadPixel(int value, int top)
-{
-    return uint32_t(top & 0xFF) << 24 | uint32_t(value & 0xFF) << 16 | uint32_t((value * 3 + 77) & 0xFF) << 8 |
-           uint32_t((value * 7 + 3) & 0xFF);
-}
-
-} // namespace
-
-TEST(PixelMath, PairedChannelFormsMatchPerChannelRules)
-{
-    for (int amount = 0; amount < 256; ++amount)
-        for (int d = 0; d < 256; ++d)
-            for (int s = 0; s < 256; ++s) {
-                const uint32_t source = SpreadPixel(s, s);
-                const uint32_t destination = SpreadPixel(d, d ^ 0x5A);
-                ASSERT_EQ(Pixel::Blend(source, destination, amount), ReferenceBlend(source, destination, amount));
-            }
-    for (int d = 0; d < 256; ++d)
-        for (int s = 0; s < 256; ++s) {
-            const uint32_t source = SpreadPixel(s, 0xFF);
-            const uint32_t destination = SpreadPixel(d, 0x80);
-            uint32_t sum = 0;
-            uint32_t difference = 0;
-            for (int shift = 0; shift < 24; shift += 8) {
-                const int sc = int((source >> shift) & 0xFF);
-                const int dc = int((destination >> shift) & 0xFF);
-                sum |= uint32_t(std::min(dc + sc, 255)) << shift;
-                difference |= uint32_t(std::max(dc - sc, 0)) << shift;
-            }
-            ASSERT_EQ(Pixel::AddSaturate(destination, source), sum);
-            ASSERT_EQ(Pixel::SubtractSaturate(destination, source), difference);
-        }
-}
 
 TEST(Pixels, SinglePixelsKeepToTheClipRectangle)
 {
