@@ -6,6 +6,7 @@
 
 #include "engine/platform/EngineLog.h"
 #include "engine/platform/Stopwatch.h"
+#include "engine/text/Font.h"
 
 namespace {
 
@@ -35,6 +36,26 @@ ProfileSection* FindSection(Array<ProfileSection>& sections, const char* name, i
     }
   }
   return nullptr;
+}
+
+// One line of the table; names come from code, so they are drawn as plain text.
+void DrawProfileRow(Font& font, int32_t x, int32_t y, int32_t column, int32_t row, const ProfileSection& section,
+                    bool showCalls, bool compact) {
+  const bool withCalls = showCalls && section.calls != 0;
+  if (compact) {
+    font.Printf(x, y, 0, "%.1f", static_cast<double>(section.average) * 1000.0);
+    if (withCalls) {
+      font.Printf(x + column, y, 0, "%s %d", section.name, section.calls);
+    } else {
+      font.DrawText(x + column, y, 0, section.name);
+    }
+    return;
+  }
+  font.Printf(x, y, 0, "%d", row);
+  font.DrawText(x + column, y, 0, section.name);
+  font.Printf(x + 100, y, 0, "%.1f", static_cast<double>(section.time) * 1000.0);
+  font.Printf(x + 130, y, 0, "%.1f", static_cast<double>(section.average) * 1000.0);
+  if (withCalls) font.Printf(x + 160, y, 0, "%d", section.calls);
 }
 
 }  // namespace
@@ -99,13 +120,15 @@ void DrawProfile(int32_t x, int32_t y, Font* font, bool showCalls, bool compact,
   const long double sinceUpdate = state.secondTimer.Elapsed();
   if (sinceUpdate > 1.0L) state.secondTimer.Restart();
   const bool secondPassed = sinceUpdate >= 1.0L;
-  (void)x;
-  (void)y;
-  (void)font;
-  (void)showCalls;
-  (void)compact;
+  const int32_t lineHeight = font ? font->GetLineHeight() : 0;
+  const int32_t column = font ? font->GetTextWidth("0000") : 0;
+  int32_t lineY = y;
   for (int32_t row = firstRow < 0 ? 0 : firstRow; row < state.sections.Count(); ++row) {
     ProfileSection& section = state.sections[row];
+    if (font) {
+      DrawProfileRow(*font, x, lineY, column, row, section, showCalls, compact);
+      lineY += lineHeight;
+    }
     section.calls = 0;
     if (section.time < section.minimum || !section.seen) section.minimum = section.time;
     if (section.time > section.maximum || !section.seen) section.maximum = section.time;

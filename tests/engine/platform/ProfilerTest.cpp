@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/Bitmap.h"
 #include "engine/os/Clock.h"
 #include "engine/platform/EngineLog.h"
+#include "engine/text/Font.h"
+#include "tests/engine/text/TextTestSupport.h"
 
 namespace {
 
@@ -146,6 +149,51 @@ TEST_F(ProfilerTest, EachSecondTakesAveragesAndSortsByName) {
   EXPECT_FLOAT_EQ(Row("AI")->average, 0.0025f);
   EXPECT_EQ(Row("upd units")->frames, 0);
   EXPECT_FLOAT_EQ(Row("upd units")->sum, 0.0f);
+}
+
+TEST_F(ProfilerTest, TableIsDrawnCompactOrFull) {
+  Font font;
+  texttest::MakeMonospaceFont(font, 1, 1);
+  Bitmap target;
+  ASSERT_TRUE(target.Create(200, 8));
+  font.SetTarget(&target);
+  const int32_t lineHeight = font.GetLineHeight();
+  ASSERT_EQ(font.GetTextWidth("0000"), 4);
+  auto frame = [&](int aiCalls) {
+    ProfileBegin();
+    clock.Advance(12);
+    ProfileEnd("upd units");
+    for (int i = 0; i < aiCalls; ++i) {
+      ProfileBegin();
+      clock.Advance(1);
+      ProfileEnd("AI");
+    }
+  };
+  auto draw = [&](bool showCalls, bool compact) {
+    target.Fill(0);
+    DrawProfile(0, 0, &font, showCalls, compact, 0);
+    return texttest::ReadLines(target, lineHeight, 1);
+  };
+  auto placed = [](std::vector<std::pair<int, std::string>> pieces) {
+    std::string line;
+    for (const auto& [x, text] : pieces) {
+      if (line.size() < x + text.size()) line.resize(x + text.size(), ' ');
+      line.replace(x, text.size(), text);
+    }
+    return line;
+  };
+
+  frame(2);
+  EXPECT_EQ(draw(true, true), (std::vector<std::string>{"0.0 upd units 1", "0.0 AI 2"}));
+  clock.Advance(1000);
+  frame(1);
+  EXPECT_EQ(draw(true, false), (std::vector<std::string>{
+                                   placed({{0, "0"}, {4, "upd units"}, {100, "12.0"}, {130, "0.0"}, {160, "1"}}),
+                                   placed({{0, "1"}, {4, "AI"}, {100, "1.0"}, {130, "0.0"}, {160, "1"}}),
+                               }));
+  // That draw closed the second: averages over its two frames, rows in name order, calls shown only when asked.
+  frame(0);
+  EXPECT_EQ(draw(false, true), (std::vector<std::string>{"1.5 AI", "12.0upd units"}));
 }
 
 TEST(ProfileSectionOrderTest, NamesCompareAsUnsignedBytes) {
