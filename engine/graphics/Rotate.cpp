@@ -74,8 +74,6 @@ public:
         v += slopeV_;
     }
 
-    int EndRow() const { return endRow_; }
-
     float x = 0.0f;
     float u = 0.0f;
     float v = 0.0f;
@@ -188,23 +186,23 @@ bool ClipSpan(const EdgeChain& left, const EdgeChain& right, int clipLeft, int c
     return true;
 }
 
-// Converts to 16.16 fixed point by truncation; values beyond any texture are held far outside it instead
-// of overflowing.
-inline int32_t ToFixed16(float value)
+// Converts to 16.16 fixed point by truncation; values beyond the widest picture are held just outside it
+// instead of overflowing.
+inline int64_t ToFixed16(float value)
 {
     // Written so that a value that is not a number lands on the low end instead of reaching the conversion.
-    const float held = value > -16384.0f ? (value < 16384.0f ? value : 16384.0f) : -16384.0f;
-    return int32_t(held * 65536.0f);
+    const float held = value > -65536.0f ? (value < 65536.0f ? value : 65536.0f) : -65536.0f;
+    return int64_t(held * 65536.0f);
 }
 
-// Walks one span nearest-sample: texel(offset) is fetched at each pixel and put(d, texel) gives the new pixel.
-// Every fetch is held inside the texture: positions are linear along the span, so when both end points
-// lie inside, every pixel does and the loop runs without tests.
+// Walks one span nearest-sample; put(d, texel) gives each new pixel. Every fetch is held inside the
+// texture: positions are linear along the span, so when both end points lie inside, every pixel does and
+// the loop runs without tests.
 template <typename Put>
 void NearestSpan(const Bitmap& source, uint32_t* out, const TextureSpan& span, int shift, Put put)
 {
-    const int32_t stepU = ToFixed16(span.du);
-    const int32_t stepV = ToFixed16(span.dv);
+    const int64_t stepU = ToFixed16(span.du);
+    const int64_t stepV = ToFixed16(span.dv);
     const int64_t firstU = ToFixed16(span.u);
     const int64_t firstV = ToFixed16(span.v);
     const int64_t lastU = firstU + int64_t(span.count - 1) * stepU;
@@ -215,7 +213,8 @@ void NearestSpan(const Bitmap& source, uint32_t* out, const TextureSpan& span, i
     const int textureWidth = source.width;
     if (std::min(firstU, lastU) >= 0 && std::max(firstU, lastU) < limitU && std::min(firstV, lastV) >= 0 &&
         std::max(firstV, lastV) < limitV) {
-        // Unsigned stepping: every position used lies in 0..limit, and the one after the last may wrap.
+        // Unsigned stepping: every position used lies in 0..limit (below 2^32), so wrapping steps still
+        // land on it, and the one after the last may wrap freely.
         uint32_t u = uint32_t(firstU);
         uint32_t v = uint32_t(firstV);
         if (shift > 0) {
