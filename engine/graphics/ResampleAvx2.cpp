@@ -18,6 +18,14 @@ inline __m256i BytePairs(const uint32_t* in, const int32_t* column, const int32_
     return _mm256_unpacklo_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1), _mm256_setzero_si256());
 }
 
+// The same from one 8-byte load per column where each column's right neighbour is the next pixel in memory.
+inline __m256i AdjacentBytePairs(const uint32_t* in, const int32_t* column, int first, int second, __m256i interleave)
+{
+    const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + column[first]));
+    const __m128i high = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + column[second]));
+    return _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1), interleave);
+}
+
 inline __m256i WeightPairs(const uint32_t* weights, int first, int second)
 {
     return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi32(int(weights[first]))),
@@ -28,6 +36,9 @@ void FillRowAvx2(const uint32_t* in, const int32_t* column, const int32_t* nextC
                  int columns, int paddedColumns, uint16_t* high, uint16_t* low)
 {
     const __m256i lowMask = _mm256_set1_epi32(0xFFF);
+    // From a, b as two whole pixels to the 16-bit pairs (a0, b0), (a1, b1), (a2, b2), (a3, b3).
+    const __m256i interleave = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1,
+                                                0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
     const int last = columns - 1;
     for (int x = 0; x < paddedColumns; x += 4) {
         const int c0 = x;
@@ -35,9 +46,15 @@ void FillRowAvx2(const uint32_t* in, const int32_t* column, const int32_t* nextC
         const int c2 = x + 2 < columns ? x + 2 : last;
         const int c3 = x + 3 < columns ? x + 3 : last;
         // Columns x and x + 2 in one register, x + 1 and x + 3 in the other, so that the per-half packs
-        // below leave the four columns in order.
-        const __m256i even = _mm256_madd_epi16(BytePairs(in, column, nextColumn, c0, c2), WeightPairs(weights, c0, c2));
-        const __m256i odd = _mm256_madd_epi16(BytePairs(in, column, nextColumn, c1, c3), WeightPairs(weights, c1, c3));
+        // below leave the four columns in order. Source columns only grow along the row, so when the last
+        // of the four has its neighbour beside it in memory, all four have.
+        const bool adjacent = nextColumn[c3] == column[c3] + 1;
+        const __m256i evenPairs = adjacent ? AdjacentBytePairs(in, column, c0, c2, interleave)
+                                           : BytePairs(in, column, nextColumn, c0, c2);
+        const __m256i oddPairs = adjacent ? AdjacentBytePairs(in, column, c1, c3, interleave)
+                                          : BytePairs(in, column, nextColumn, c1, c3);
+        const __m256i even = _mm256_madd_epi16(evenPairs, WeightPairs(weights, c0, c2));
+        const __m256i odd = _mm256_madd_epi16(oddPairs, WeightPairs(weights, c1, c3));
         const __m256i highWords = _mm256_packs_epi32(_mm256_srli_epi32(even, 12), _mm256_srli_epi32(odd, 12));
         const __m256i lowWords = _mm256_packs_epi32(_mm256_slli_epi32(_mm256_and_si256(even, lowMask), 3),
                                                     _mm256_slli_epi32(_mm256_and_si256(odd, lowMask), 3));
