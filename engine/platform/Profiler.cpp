@@ -21,6 +21,8 @@ struct ProfilerState {
   bool enabled = false;
   // Times the once-per-second update of the table.
   Stopwatch secondTimer;
+  // Copied for each new section, so a push reads the clock only to start, not to learn its frequency again.
+  Stopwatch sectionTemplate;
 };
 
 ProfilerState& State() {
@@ -68,6 +70,7 @@ void InitProfiler() {
   state.sections.Resize(kPreallocated, true);
   state.stack.Resize(kPreallocated, true);
   state.secondTimer.Restart();
+  state.sectionTemplate = Stopwatch();
   state.enabled = true;
 }
 
@@ -81,7 +84,7 @@ void ShutdownProfiler() {
 void ProfileBegin() {
   ProfilerState& state = State();
   if (!state.enabled) return;
-  if (!state.stack.Add(Stopwatch())) return;
+  if (!state.stack.Add(state.sectionTemplate)) return;
   state.stack[state.stack.Count() - 1].Restart();
 }
 

@@ -28,6 +28,10 @@ TEST_F(StopwatchTest, CounterGivesFullResolutionWhileItAgreesWithTheTick) {
       // Past 2^32 counts the counter still gives nanoseconds, not whole milliseconds.
       {1000000000ull, 5000000123ull, 5000, 5.000000123L},
       {1000000000ull, 400000000000ull, 400000, 400.0L},
+      // Beyond 49.7 days the tick has wrapped while the counter has not; beyond 213 days the counter's
+      // milliseconds no longer fit a 64-bit product.
+      {1000000000ull, 6000000000000000ull, static_cast<uint32_t>(6000000000ull), 6000000.0L},
+      {1000000000ull, 20000000000000000ull, static_cast<uint32_t>(20000000000ull), 20000000.0L},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.counts);
@@ -38,7 +42,7 @@ TEST_F(StopwatchTest, CounterGivesFullResolutionWhileItAgreesWithTheTick) {
     Stopwatch watch;
     clock.counter += c.counts;
     clock.tickMilliseconds += c.tickMs;
-    EXPECT_NEAR(static_cast<double>(watch.Elapsed()), static_cast<double>(c.seconds), 1e-12);
+    EXPECT_NEAR(static_cast<double>(watch.Elapsed()), static_cast<double>(c.seconds), static_cast<double>(c.seconds) * 1e-15);
   }
 }
 
