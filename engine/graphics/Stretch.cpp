@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -45,20 +46,35 @@ inline int SourceIndex(float position, int last)
 }
 
 // The floating-point stepped draws (key, add, subtract, opacity): combine(d, s) gives the new pixel.
+// Every row steps through the same source columns, so they are worked out once per draw when a table
+// for them can be had, and per pixel otherwise; the columns are the same either way.
 template <typename Combine>
 void StretchStepped(Bitmap& destination, const Bitmap& source, const StretchArea& area, float stepX, float stepY,
                     Combine combine)
 {
     const int lastColumn = source.width - 1;
     const int lastRow = source.height - 1;
+    const int columns = area.right - area.left;
+    int32_t* sourceColumns = static_cast<int32_t*>(std::malloc(size_t(columns) * sizeof(int32_t)));
+    if (sourceColumns != nullptr) {
+        float fx = area.startX;
+        for (int column = 0; column < columns; ++column, fx += stepX)
+            sourceColumns[column] = SourceIndex(fx, lastColumn);
+    }
     float fy = area.startY;
     for (int row = area.top; row < area.bottom; ++row, fy += stepY) {
         const uint32_t* sourceRow = source.pixels + size_t(SourceIndex(fy, lastRow)) * source.width;
-        uint32_t* out = destination.pixels + size_t(row) * destination.width;
+        uint32_t* out = destination.pixels + size_t(row) * destination.width + area.left;
+        if (sourceColumns != nullptr) {
+            for (int column = 0; column < columns; ++column)
+                out[column] = combine(out[column], sourceRow[sourceColumns[column]]);
+            continue;
+        }
         float fx = area.startX;
-        for (int column = area.left; column < area.right; ++column, fx += stepX)
+        for (int column = 0; column < columns; ++column, fx += stepX)
             out[column] = combine(out[column], sourceRow[SourceIndex(fx, lastColumn)]);
     }
+    std::free(sourceColumns);
 }
 
 // Converts a non-negative float position to 16.16 fixed point by truncation, saturating rather than
