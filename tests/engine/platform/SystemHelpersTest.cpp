@@ -297,7 +297,8 @@ TEST(SystemHelpersTest, MachineFactsAreReadable) {
   String name("-");
   String megahertz("-");
   GetCpuInfo(identifier, vendor, name, megahertz);
-  EXPECT_FALSE(name.IsEmpty());
+  // Each output is set only when the machine tells it, and then never to an empty text.
+  for (const String* fact : {&identifier, &vendor, &name, &megahertz}) EXPECT_FALSE(fact->IsEmpty());
 
   uint64_t total = 0;
   uint64_t available = 0;
@@ -305,8 +306,6 @@ TEST(SystemHelpersTest, MachineFactsAreReadable) {
   EXPECT_GT(total, 0u);
   EXPECT_LE(available, total);
   EXPECT_EQ(GetMemoryUsedSinceStart(), 0);
-  std::vector<char> block(64 << 20, 1);
-  (void)GetMemoryUsedSinceStart();
 
   String folder;
   String base;
