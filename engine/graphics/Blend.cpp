@@ -59,6 +59,31 @@ void FillBlendRow(uint32_t* destination, int count, uint32_t colour, uint32_t am
         destination[i] = StandardBlend(colour, destination[i], amount);
 }
 
+template <bool Doubled>
+void BlendMaskedRowOf(uint32_t* destination, const uint32_t* source, const uint32_t* mask, int count) {
+    for (int i = 0; i < count; ++i) {
+        const uint32_t m = mask[i];
+        if (m == 0)
+            continue;
+        const uint32_t s = Doubled ? source[i] << 1 : source[i];
+        destination[i] = m == 0x00FFFFFF ? s : StandardBlend(s, destination[i], (m >> 8) & 0xFF);
+    }
+}
+
+void BlendMaskedRow(uint32_t* destination, const uint32_t* source, const uint32_t* mask, int count) {
+    BlendMaskedRowOf<false>(destination, source, mask, count);
+}
+
+void BlendMaskedDoubledRow(uint32_t* destination, const uint32_t* source, const uint32_t* mask, int count) {
+    BlendMaskedRowOf<true>(destination, source, mask, count);
+}
+
+void PaintCoverageRow(uint32_t* destination, const uint32_t* coverage, int count, uint32_t colour, int shift) {
+    for (int i = 0; i < count; ++i)
+        if (coverage[i] != 0)
+            destination[i] = StandardBlend(colour, destination[i], (coverage[i] >> shift) & 0xFF);
+}
+
 const int32_t* CopyRuns(uint32_t* origin, int pitch, const int32_t* runs, int width, int height) {
     const int32_t* entry = runs;
     for (;;) {
@@ -111,13 +136,15 @@ using Vec = Sse2;
 const BlendKernels ScalarKernels = {
     "scalar",           scalar::CopyKeyedRow,   scalar::BlendRow,       scalar::BlendKeyedRow,
     scalar::Blend3of8Row, scalar::BlendHalfRow, scalar::BlendAlphaRow,  scalar::AddSaturateRow,
-    scalar::SubtractSaturateRow, scalar::FillBlendRow, scalar::CopyRuns,
+    scalar::SubtractSaturateRow, scalar::FillBlendRow,
+    scalar::BlendMaskedRow, scalar::BlendMaskedDoubledRow, scalar::PaintCoverageRow, scalar::CopyRuns,
 };
 
 const BlendKernels Sse2Kernels = {
     "sse2",           sse2::CopyKeyedRow,   sse2::BlendRow,      sse2::BlendKeyedRow,
     sse2::Blend3of8Row, sse2::BlendHalfRow, sse2::BlendAlphaRow, sse2::AddSaturateRow,
-    sse2::SubtractSaturateRow, sse2::FillBlendRow, sse2::CopyRuns,
+    sse2::SubtractSaturateRow, sse2::FillBlendRow,
+    sse2::BlendMaskedRow, sse2::BlendMaskedDoubledRow, sse2::PaintCoverageRow, sse2::CopyRuns,
 };
 
 } // namespace

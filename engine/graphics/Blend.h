@@ -65,6 +65,12 @@ struct BlendKernels {
     void (*subtractSaturate)(uint32_t* destination, const uint32_t* source, int count);
     // The standard blend of one colour at one amount over the row.
     void (*fillBlend)(uint32_t* destination, int count, uint32_t colour, uint32_t amount);
+    // BlitMasked's rule (mask 0 skips, 0x00FFFFFF copies, other masks blend by green), plain and with the
+    // source word shifted left by one.
+    void (*blendMasked)(uint32_t* destination, const uint32_t* source, const uint32_t* mask, int count);
+    void (*blendMaskedDoubled)(uint32_t* destination, const uint32_t* source, const uint32_t* mask, int count);
+    // The standard blend of one colour by each coverage word's byte at `shift` (8 green, 0 blue).
+    void (*paintCoverage)(uint32_t* destination, const uint32_t* coverage, int count, uint32_t colour, int shift);
     // Copies the runs of a run list drawn whole and unclipped (origin: the picture's top left in the destination);
     // returns the entry it stopped at: the list's end, or a run that is damaged or leaves the picture.
     const int32_t* (*copyRuns)(uint32_t* origin, int pitch, const int32_t* runs, int width, int height);

@@ -39,7 +39,8 @@ using Vec = Avx2;
 const BlendKernels Avx2Kernels = {
     "avx2",           avx2::CopyKeyedRow,   avx2::BlendRow,      avx2::BlendKeyedRow,
     avx2::Blend3of8Row, avx2::BlendHalfRow, avx2::BlendAlphaRow, avx2::AddSaturateRow,
-    avx2::SubtractSaturateRow, avx2::FillBlendRow, avx2::CopyRuns,
+    avx2::SubtractSaturateRow, avx2::FillBlendRow,
+    avx2::BlendMaskedRow, avx2::BlendMaskedDoubledRow, avx2::PaintCoverageRow, avx2::CopyRuns,
 };
 
 } // namespace

@@ -184,3 +184,52 @@ const int32_t* CopyRuns(uint32_t* origin, int pitch, const int32_t* runs, int wi
         entry += 3 + count;
     }
 }
+
+// The mask rule of BlitMasked (Doubled: the source word shifted left first): mask 0x00FFFFFF copies, any other
+// mask blends by its green byte, which for a mask of 0 leaves the destination exactly as it was.
+template <bool Doubled>
+void BlendMaskedRowOf(uint32_t* destination, const uint32_t* source, const uint32_t* mask, int count) {
+    const typename Vec::V copyMask = Vec::Set1(0x00FFFFFF);
+    const typename Vec::V byteMask = Vec::Set1(0xFF);
+    int i = 0;
+    for (; i + Vec::Lanes <= count; i += Vec::Lanes) {
+        const typename Vec::V m = Vec::Load(mask + i);
+        typename Vec::V s = Vec::Load(source + i);
+        if (Doubled)
+            s = Vec::template Shl32<1>(s);
+        const typename Vec::V amount = Vec::And(Vec::template Shr32<8>(m), byteMask);
+        const typename Vec::V amountRedBlue = Vec::Or(amount, Vec::template Shl32<16>(amount));
+        const typename Vec::V blended = BlendVector(s, Vec::Load(destination + i), amountRedBlue, amount);
+        Vec::Store(destination + i, Vec::Select(Vec::Eq32(m, copyMask), s, blended));
+    }
+    for (; i < count; ++i) {
+        const uint32_t m = mask[i];
+        if (m == 0)
+            continue;
+        const uint32_t s = Doubled ? source[i] << 1 : source[i];
+        destination[i] = m == 0x00FFFFFF ? s : StandardBlend(s, destination[i], (m >> 8) & 0xFF);
+    }
+}
+
+void BlendMaskedRow(uint32_t* destination, const uint32_t* source, const uint32_t* mask, int count) {
+    BlendMaskedRowOf<false>(destination, source, mask, count);
+}
+
+void BlendMaskedDoubledRow(uint32_t* destination, const uint32_t* source, const uint32_t* mask, int count) {
+    BlendMaskedRowOf<true>(destination, source, mask, count);
+}
+
+// One colour blended by each coverage word's byte at `shift` (8: green, 0: blue); coverage 0 changes nothing.
+void PaintCoverageRow(uint32_t* destination, const uint32_t* coverage, int count, uint32_t colour, int shift) {
+    const typename Vec::V byteMask = Vec::Set1(0xFF);
+    const typename Vec::V s = Vec::Set1(colour);
+    int i = 0;
+    for (; i + Vec::Lanes <= count; i += Vec::Lanes) {
+        const typename Vec::V c = Vec::Load(coverage + i);
+        const typename Vec::V amount = Vec::And(shift ? Vec::template Shr32<8>(c) : c, byteMask);
+        const typename Vec::V amountRedBlue = Vec::Or(amount, Vec::template Shl32<16>(amount));
+        Vec::Store(destination + i, BlendVector(s, Vec::Load(destination + i), amountRedBlue, amount));
+    }
+    for (; i < count; ++i)
+        destination[i] = StandardBlend(colour, destination[i], (coverage[i] >> shift) & 0xFF);
+}

@@ -43,20 +43,13 @@ void ForEachRow(const BlitArea& area, RowFunction row) {
         row(to, from, area.w);
 }
 
-// Per-pixel rule of the mask blits: 0 skips, the exact copy value copies, anything else blends by green.
-template <bool Doubled>
-void MaskedRows(const BlitArea& area, const uint32_t* mask) {
+// Runs a mask kernel over every row; the mask has the source's size, so it shares the source's offset and pitch.
+void MaskedRows(const BlitArea& area, const uint32_t* mask,
+                void (*row)(uint32_t*, const uint32_t*, const uint32_t*, int)) {
     const uint32_t* from = area.from;
     uint32_t* to = area.to;
-    for (int y = 0; y < area.h; ++y, from += area.fromPitch, to += area.toPitch, mask += area.fromPitch) {
-        for (int x = 0; x < area.w; ++x) {
-            const uint32_t m = mask[x];
-            if (m == 0)
-                continue;
-            const uint32_t s = Doubled ? from[x] << 1 : from[x];
-            to[x] = m == 0x00FFFFFF ? s : StandardBlend(s, to[x], (m >> 8) & 0xFF);
-        }
-    }
+    for (int y = 0; y < area.h; ++y, from += area.fromPitch, to += area.toPitch, mask += area.fromPitch)
+        row(to, from, mask, area.w);
 }
 
 // A raster operation whose result depends only on the pixels, applied where the skip test lets it.
@@ -168,7 +161,7 @@ void Bitmap::BlitMasked(const Bitmap& source, const Bitmap& mask, int sx, int sy
     BlitArea area;
     if (!ClipArea(*this, source, sx, sy, w, h, dx, dy, area))
         return;
-    MaskedRows<false>(area, mask.pixels + (area.from - source.pixels));
+    MaskedRows(area, mask.pixels + (area.from - source.pixels), ActiveBlendKernels().blendMasked);
 }
 
 void Bitmap::BlitMaskedAt(const Bitmap& source, const Bitmap& mask, int x, int y) {
@@ -182,18 +175,18 @@ void Bitmap::BlitMaskedDoubled(const Bitmap& source, const Bitmap& mask, int sx,
     BlitArea area;
     if (!ClipArea(*this, source, sx, sy, w, h, dx, dy, area))
         return;
-    MaskedRows<true>(area, mask.pixels + (area.from - source.pixels));
+    MaskedRows(area, mask.pixels + (area.from - source.pixels), ActiveBlendKernels().blendMaskedDoubled);
 }
 
 void Bitmap::PaintThroughMask(const Bitmap& mask, uint32_t colour, int sx, int sy, int w, int h, int dx, int dy) {
     BlitArea area;
     if (!ClipArea(*this, mask, sx, sy, w, h, dx, dy, area))
         return;
+    // A mask word of 0 has green 0, and the blend at 0 leaves the destination as it was: no test is needed.
+    const auto paintCoverage = ActiveBlendKernels().paintCoverage;
     const uint32_t paint = colour & 0xFFFFFF;
-    ForEachRow(area, [paint](uint32_t* to, const uint32_t* from, int count) {
-        for (int x = 0; x < count; ++x)
-            if (from[x] != 0)
-                to[x] = StandardBlend(paint, to[x], (from[x] >> 8) & 0xFF);
+    ForEachRow(area, [paintCoverage, paint](uint32_t* to, const uint32_t* from, int count) {
+        paintCoverage(to, from, count, paint, 8);
     });
 }
 

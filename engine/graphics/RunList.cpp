@@ -296,10 +296,9 @@ void Bitmap::PaintRunList(const Bitmap& shape, int sx, int sy, int w, int h, int
     RunArea area;
     if (!ClipRunArea(*this, shape, sx, sy, w, h, dx, dy, false, area))
         return;
+    const auto paintCoverage = ActiveBlendKernels().paintCoverage;
     WalkRuns(*this, shape, area, [&](uint32_t* line, int first, int count, const uint32_t* words, int) {
-        uint32_t* to = line + area.dx + first;
-        for (int i = 0; i < count; ++i)
-            to[i] = StandardBlend(colour, to[i], words[i] & 0xFF);
+        paintCoverage(line + area.dx + first, words, count, colour, 0);
     });
 }
 

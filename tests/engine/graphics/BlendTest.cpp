@@ -176,3 +176,46 @@ TEST(BlendKernels, KeyedKernelsTouchOnlyNonKeyPixels) {
             ASSERT_EQ(destination[i], source[i] == key ? 0x12345678u : source[i]) << i;
     }
 }
+
+TEST(BlendKernels, MaskAndCoverageKernelsEveryAmount) {
+    // Every green (and blue) amount against every destination byte, plus the mask words with special meaning.
+    std::vector<uint32_t> source(256 * 4), mask(source.size()), destination(source.size()), expected(source.size());
+    for (size_t i = 0; i < source.size(); ++i) {
+        const int amount = int(i % 256);
+        source[i] = SpreadPixel(int(i * 7 + 5), int(i / 3)) & (i % 2 ? 0x7F7F7F7F : 0xFFFFFFFF);
+        mask[i] = i < 256 ? uint32_t(amount) << 8 | 0x5A00A5 : i < 512 ? uint32_t(amount) : SpreadPixel(amount, amount);
+        if (i % 17 == 0)
+            mask[i] = 0;
+        if (i % 13 == 0)
+            mask[i] = 0x00FFFFFF;
+        if (i % 19 == 0)
+            mask[i] = 0xFFFFFFFF;
+    }
+    const auto under = [](size_t i) { return SpreadPixel(int(i / 4), int(i ^ 0x5A)); };
+    for (const BlendKernels* kernels : AllKernelSets()) {
+        SCOPED_TRACE(kernels->name);
+        for (bool doubled : {false, true}) {
+            for (size_t i = 0; i < source.size(); ++i) {
+                destination[i] = under(i);
+                const uint32_t s = doubled ? source[i] << 1 : source[i];
+                const uint32_t m = mask[i];
+                expected[i] = m == 0 ? under(i) : m == 0x00FFFFFF ? s : ReferenceBlend(s, under(i), int((m >> 8) & 0xFF));
+            }
+            const auto kernel = doubled ? kernels->blendMaskedDoubled : kernels->blendMasked;
+            InTwoParts(destination, source, [&](uint32_t* to, const uint32_t* from, int count) {
+                kernel(to, from, mask.data() + (from - source.data()), count);
+            });
+            ASSERT_EQ(destination, expected) << "doubled " << doubled;
+        }
+        for (int shift : {0, 8}) {
+            for (size_t i = 0; i < source.size(); ++i) {
+                destination[i] = under(i);
+                expected[i] = ReferenceBlend(0x00C0FFEE, under(i), int((mask[i] >> shift) & 0xFF));
+            }
+            InTwoParts(destination, mask, [&](uint32_t* to, const uint32_t* from, int count) {
+                kernels->paintCoverage(to, from, count, 0x00C0FFEE, shift);
+            });
+            ASSERT_EQ(destination, expected) << "shift " << shift;
+        }
+    }
+}
