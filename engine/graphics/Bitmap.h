@@ -171,6 +171,33 @@ public:
     void ToGreyAll();
     void ThresholdToColour(int threshold, uint32_t colour);
 
+    // Tiled, interlaced and mirrored blits. The tiled family wraps the source in both directions and clips only
+    // the destination; a source without pixels or of zero size draws nothing.
+    void BlitTiled(const Bitmap& source, int sx, int sy, int w, int h, int dx, int dy);
+    void BlitTiledCheckered(const Bitmap& source, int sx, int sy, int w, int h, int dx, int dy, int phaseX,
+                            int phaseY);
+    void BlitOverHalved(const Bitmap& source, int sx, int sy, int w, int h, int dx, int dy);
+    void BlitWrapped(const Bitmap& source, int sx, int sy, int w, int h, int dx, int dy);
+    void BlitInterlaced(const Bitmap& source, int sx, int sy, int w, int h, int dx, int dy, int rowOffset, int step);
+    void BlitMirrored(const Bitmap& source, int sx, int sy, int w, int h, int dx, int dy);
+    void DrawNineSlice(const Bitmap& skin, int x0, int y0, int x1, int y1, Opacity opacity, uint32_t key,
+                       uint8_t useKey, int middleWidth, int middleHeight);
+
+    // Circles, polygons and outlines.
+    void DrawCircle(int cx, int cy, int radius, uint32_t colour, Opacity opacity);
+    void DrawCircleBlended(int cx, int cy, int radius, uint32_t colour, Opacity opacity);
+    void FillCircle(int cx, int cy, int radius, uint32_t colour, Opacity opacity);
+    void FillCircleFromTable(int cx, int cy, int radius, uint32_t colour, Opacity opacity);
+    void BlitDisc(const Bitmap& source, int cx, int cy, int radius, uint32_t colour, Opacity opacity);
+    void AddCircleOutline(int cx, int cy, int radius, uint32_t colour);
+    void DrawEllipse(int cx, int cy, int a, int b, uint32_t colour);
+    void DrawHyperbola(int cx, int cy, int a, int b, uint32_t colour);
+    // Scan-line fill of `count` points given as x, y pairs, the last joined to the first.
+    void FillPolygon(const int* points, int count, uint32_t colour, Opacity opacity);
+    void OutlineAt(int x, int y, uint32_t centreColour, uint32_t neighbourColour, uint32_t newColour);
+    void Outline(uint32_t centreColour, uint32_t neighbourColour, uint32_t newColour);
+    void RecolourEdges(uint32_t colourA, uint32_t colourB);
+
     // Run lists.
     bool BuildRunList(uint32_t key, uint8_t shapeOnly);
     bool HasRunList() const { return runs != nullptr; }
@@ -207,6 +234,9 @@ void StretchRowKernel(uint32_t* destination, int destinationPitch, const uint32_
 // The bilinear span loop of BlitRotatedScaled: key-aware edge coverage, every fetch inside the texture.
 void RotatedSpanKernel(const uint32_t* texture, int textureWidth, int textureHeight, uint32_t* span, int count,
                        float u, float v, float du, float dv, uint32_t key);
+
+// Copies n >> 1 pixels, those at offsets 0, 2, 4, ...: the row kernel of BlitTiledCheckered.
+void CopyAlternatePixels(uint32_t* destination, const uint32_t* source, int n);
 
 // 1 for 2, 2 for 4, ... 12 for 4096; 0 for any other value.
 int Log2OfPowerOfTwo(int n);
