@@ -40,22 +40,29 @@ char ByteOf(uint32_t codePoint) {
 // One character at text[at]; a malformed sequence counts as one unknown character of one byte.
 uint32_t NextCodePoint(const unsigned char* text, size_t& at) {
   const unsigned char lead = text[at];
-  int trailing = 0;
-  uint32_t codePoint = 0;
-  uint32_t smallest = 0;
   if (lead < 0x80) {
     ++at;
     return lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    trailing = 1, codePoint = lead & 0x1F, smallest = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    trailing = 2, codePoint = lead & 0x0F, smallest = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    trailing = 3, codePoint = lead & 0x07, smallest = 0x10000;
-  } else {
+  }
+  // Lead-byte patterns: trailing bytes, the lead's payload bits and the smallest code point the length may carry.
+  struct Form {
+    unsigned char mask;
+    unsigned char pattern;
+    int trailing;
+    uint32_t smallest;
+  };
+  static constexpr Form kForms[] = {{0xE0, 0xC0, 1, 0x80}, {0xF0, 0xE0, 2, 0x800}, {0xF8, 0xF0, 3, 0x10000}};
+  const Form* form = nullptr;
+  for (const Form& candidate : kForms) {
+    if ((lead & candidate.mask) == candidate.pattern) form = &candidate;
+  }
+  if (!form) {
     ++at;
     return 0xFFFD;
   }
+  const int trailing = form->trailing;
+  const uint32_t smallest = form->smallest;
+  uint32_t codePoint = lead & static_cast<unsigned char>(~form->mask & 0xFF);
   for (int i = 1; i <= trailing; ++i) {
     if ((text[at + i] & 0xC0) != 0x80) {
       ++at;
