@@ -1,9 +1,12 @@
 // The program's entry: runs the application framework with a window that shows a picture of its own.
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 #include "engine/core/Result.h"
 #include "engine/os/KeyCodes.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/CrashReport.h"
 
 namespace {
 
@@ -33,6 +36,7 @@ class PictureApplication : public Application {
     DrawPicture();
     ++frameCount;
     const int32_t result = Present();
+    PaceFrame();
     return Failed(result) ? result : 1;
   }
 
@@ -61,12 +65,23 @@ class PictureApplication : public Application {
     }
   }
 
+  // The picture changes slowly, so frames are held to the display's 60 Hz instead of spinning a core.
+  void PaceFrame() {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point now = Clock::now();
+    if (nextFrame < now) nextFrame = now;
+    nextFrame += std::chrono::microseconds(1000000 / 60);
+    std::this_thread::sleep_until(nextFrame);
+  }
+
   int64_t frameCount = 0;
+  std::chrono::steady_clock::time_point nextFrame;
 };
 
 }  // namespace
 
 int main() {
+  InstallCrashReport();
   PictureApplication application;
   const int32_t result = application.Run(GetProgramInstance());
   return Failed(result) ? 1 : 0;
