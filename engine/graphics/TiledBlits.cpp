@@ -121,7 +121,7 @@ void Bitmap::BlitTiledCheckered(const Bitmap& source, int sx, int sy, int w, int
     const uint32_t phase = uint32_t(area.dx) + uint32_t(phaseX) + uint32_t(area.dy) + uint32_t(phaseY);
     TiledRows(*this, source, area, [phase](int j, uint32_t* to, const uint32_t* from, int length) {
         const int first = int((phase + uint32_t(j)) & 1u);
-        // Each piece restarts at the row's first written offset, as the pattern has always done.
+        // Each piece restarts at offset `first`, so an odd piece length shifts the pattern at the next piece.
         CopyAlternatePixels(to + first, from + first, length + 1 - first);
     });
 }
