@@ -76,44 +76,85 @@ void HalveInto(const Bitmap& source, Bitmap& destination, bool keyed, uint32_t k
     }
 }
 
-// Bilinear in floating point; the top byte becomes 0.
+// One pixel of the floating-point filter, channel by channel:
+// trunc((1 - ty)((1 - tx) a + tx b) + ty((1 - tx) c + tx d) + 0.5); the top byte becomes 0.
+inline uint32_t FloatBilinearPixel(uint32_t a, uint32_t b, uint32_t c, uint32_t d, float tx, float ty)
+{
+#if defined(__SSE2__)
+    // The four bytes in four float lanes, each lane with exactly the scalar operations in the scalar order.
+    const __m128i zero = _mm_setzero_si128();
+    const auto lanes = [zero](uint32_t pixel) {
+        return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(pixel)), zero), zero));
+    };
+    const __m128 left = _mm_set1_ps(1.0f - tx);
+    const __m128 right = _mm_set1_ps(tx);
+    const __m128 upper = _mm_add_ps(_mm_mul_ps(left, lanes(a)), _mm_mul_ps(right, lanes(b)));
+    const __m128 lower = _mm_add_ps(_mm_mul_ps(left, lanes(c)), _mm_mul_ps(right, lanes(d)));
+    const __m128 value = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(1.0f - ty), upper), _mm_mul_ps(_mm_set1_ps(ty), lower)),
+                                    _mm_set1_ps(0.5f));
+    const __m128i bytes = _mm_cvttps_epi32(value);
+    const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(bytes, zero), zero);
+    return uint32_t(_mm_cvtsi128_si32(packed)) & 0xFFFFFFu;
+#else
+    uint32_t result = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const auto channel = [shift](uint32_t pixel) { return float((pixel >> shift) & 0xFFu); };
+        const float value = (1.0f - ty) * ((1.0f - tx) * channel(a) + tx * channel(b)) +
+                            ty * ((1.0f - tx) * channel(c) + tx * channel(d)) + 0.5f;
+        result |= uint32_t(value) << shift;
+    }
+    return result;
+#endif
+}
+
+// Bilinear in floating point; the top byte becomes 0. Every row steps through the same columns and
+// fractions, so they are worked out once when a table for them can be had.
 void FloatBilinearInto(const Bitmap& source, Bitmap& destination)
 {
     const float stepX = float(source.width) / float(destination.width);
     const float stepY = float(source.height) / float(destination.height);
     const int lastColumn = source.width - 1;
     const int lastRow = source.height - 1;
-    const auto channel = [](uint32_t pixel, int shift) { return float((pixel >> shift) & 0xFFu); };
+    const int columns = destination.width;
+    // Accumulated rounding can pass the last column or row; the neighbour is then the column or row itself.
+    const auto columnAt = [lastColumn](float fx, int& column, int& nextColumn, float& tx) {
+        const float floorX = std::floor(fx);
+        column = std::min(int(floorX), lastColumn);
+        nextColumn = column < lastColumn ? column + 1 : column;
+        tx = fx - floorX;
+    };
+    struct ColumnStep {
+        int column;
+        int nextColumn;
+        float tx;
+    };
+    ColumnStep* steps = static_cast<ColumnStep*>(std::malloc(size_t(columns) * sizeof(ColumnStep)));
+    if (steps != nullptr) {
+        float fx = 0.0f;
+        for (int x = 0; x < columns; ++x, fx += stepX)
+            columnAt(fx, steps[x].column, steps[x].nextColumn, steps[x].tx);
+    }
     float fy = 0.0f;
     for (int y = 0; y < destination.height; ++y, fy += stepY) {
         const float floorY = std::floor(fy);
-        // Accumulated rounding can pass the last row; the neighbour is then the row itself.
         const int row = std::min(int(floorY), lastRow);
         const int nextRow = row < lastRow ? row + 1 : row;
         const float ty = fy - floorY;
         const uint32_t* upper = source.pixels + size_t(row) * source.width;
         const uint32_t* lower = source.pixels + size_t(nextRow) * source.width;
-        uint32_t* out = destination.pixels + size_t(y) * destination.width;
+        uint32_t* out = destination.pixels + size_t(y) * columns;
         float fx = 0.0f;
-        for (int x = 0; x < destination.width; ++x, fx += stepX) {
-            const float floorX = std::floor(fx);
-            const int column = std::min(int(floorX), lastColumn);
-            const int nextColumn = column < lastColumn ? column + 1 : column;
-            const float tx = fx - floorX;
-            const uint32_t a = upper[column];
-            const uint32_t b = upper[nextColumn];
-            const uint32_t c = lower[column];
-            const uint32_t d = lower[nextColumn];
-            uint32_t result = 0;
-            for (int shift = 0; shift <= 16; shift += 8) {
-                const float value =
-                    (1.0f - ty) * ((1.0f - tx) * channel(a, shift) + tx * channel(b, shift)) +
-                    ty * ((1.0f - tx) * channel(c, shift) + tx * channel(d, shift)) + 0.5f;
-                result |= uint32_t(value) << shift;
-            }
-            out[x] = result;
+        for (int x = 0; x < columns; ++x, fx += stepX) {
+            ColumnStep step;
+            if (steps != nullptr)
+                step = steps[x];
+            else
+                columnAt(fx, step.column, step.nextColumn, step.tx);
+            out[x] = FloatBilinearPixel(upper[step.column], upper[step.nextColumn], lower[step.column],
+                                        lower[step.nextColumn], step.tx, ty);
         }
     }
+    std::free(steps);
 }
 
 // The 12-bit steps: trunc(quotient x 4096) of the 32-bit float quotients.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -256,5 +257,46 @@ TEST(Resample, FixedPointFilterMatchesThePerByteFormula)
                     ASSERT_EQ(pixels[size_t(y) * size[2] + x], reference(source, size[2], size[3], x, y))
                         << name << " " << size[0] << "x" << size[1] << " to " << size[2] << "x" << size[3] << " at "
                         << x << "," << y;
+    }
+}
+
+// The floating-point filter works on four bytes at once; it must match the per-channel formula, with the
+// positions stepped in 32-bit floats from the top-left pixel.
+TEST(Resample, FloatFilterMatchesThePerChannelFormula)
+{
+    const int sizes[][4] = {{7, 5, 3, 9}, {16, 16, 11, 13}, {5, 3, 17, 8}, {1, 9, 4, 2}, {13, 4, 6, 3}};
+    uint32_t seed = 777;
+    for (const auto& size : sizes) {
+        Bitmap source;
+        ASSERT_TRUE(source.Create(size[0], size[1]));
+        for (int index = 0; index < size[0] * size[1]; ++index) {
+            seed = seed * 1664525u + 1013904223u;
+            source.pixels[index] = index % 5 == 0 ? 0xFFFFFFFFu : seed;
+        }
+        Bitmap destination;
+        ASSERT_TRUE(source.ResampleInto(destination, size[2], size[3], ResampleFloatBilinear, Key));
+        const float stepX = float(size[0]) / float(size[2]);
+        const float stepY = float(size[1]) / float(size[3]);
+        float fy = 0.0f;
+        for (int y = 0; y < size[3]; ++y, fy += stepY) {
+            float fx = 0.0f;
+            for (int x = 0; x < size[2]; ++x, fx += stepX) {
+                const int column = std::min(int(std::floor(fx)), size[0] - 1);
+                const int row = std::min(int(std::floor(fy)), size[1] - 1);
+                const int nextColumn = std::min(column + 1, size[0] - 1);
+                const int nextRow = std::min(row + 1, size[1] - 1);
+                const float tx = fx - std::floor(fx);
+                const float ty = fy - std::floor(fy);
+                uint32_t expected = 0;
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const auto byte = [&](int i, int j) { return float((At(source, i, j) >> shift) & 0xFFu); };
+                    const float value =
+                        (1.0f - ty) * ((1.0f - tx) * byte(column, row) + tx * byte(nextColumn, row)) +
+                        ty * ((1.0f - tx) * byte(column, nextRow) + tx * byte(nextColumn, nextRow)) + 0.5f;
+                    expected |= uint32_t(value) << shift;
+                }
+                ASSERT_EQ(At(destination, x, y), expected) << size[0] << "x" << size[1] << " at " << x << "," << y;
+            }
+        }
     }
 }
