@@ -22,62 +22,6 @@ void FormatNumber(char (&text)[16], int number, bool centred)
     std::snprintf(text, sizeof text, centred && number > 0 ? "+%d" : "%d", number);
 }
 
-// A filled disc of horizontal spans.
-void FillDisc(Bitmap& target, int cx, int cy, int radius, uint32_t colour, Opacity opacity)
-{
-    for (int dy = -radius; dy <= radius; ++dy) {
-        int half = 0;
-        while ((half + 1) * (half + 1) + dy * dy <= radius * radius)
-            ++half;
-        target.DrawHLine(cy + dy, cx - half, cx + half + 1, colour, opacity);
-    }
-}
-
-// A one-pixel circle outline, each pixel blended once.
-void BlendCircle(Bitmap& target, int cx, int cy, int radius, uint32_t colour, Opacity opacity)
-{
-    if (radius <= 0)
-        return;
-    int px = radius;
-    int py = 0;
-    int error = 1 - radius;
-    while (px >= py) {
-        const int points[8][2] = {{px, py}, {py, px}, {-py, px}, {-px, py}, {-px, -py}, {-py, -px}, {py, -px}, {px, -py}};
-        for (int i = 0; i < 8; ++i) {
-            // Points on the diagonals and axes repeat; each pixel is blended once.
-            bool repeated = false;
-            for (int j = 0; j < i; ++j)
-                repeated = repeated || (points[j][0] == points[i][0] && points[j][1] == points[i][1]);
-            if (!repeated)
-                target.MixPixel(cx + points[i][0], cy + points[i][1], colour, opacity);
-        }
-        ++py;
-        if (error < 0) {
-            error += 2 * py + 1;
-        } else {
-            --px;
-            error += 2 * (py - px) + 1;
-        }
-    }
-}
-
-// Key-coloured pixels that touch black ink (in any of eight directions) become red.
-void OutlineInRed(Bitmap& picture, int width, int height)
-{
-    for (int row = 0; row < height; ++row)
-        for (int column = 0; column < width; ++column) {
-            if (picture.GetPixel(column, row) != 0)
-                continue;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int nx = column + dx;
-                    const int ny = row + dy;
-                    if (nx >= 0 && ny >= 0 && nx < width && ny < height && picture.GetPixel(nx, ny) == kCacheKey)
-                        picture.PutPixel(nx, ny, 0xFF0000);
-                }
-        }
-}
-
 }  // namespace
 
 void FloatingNumbers::Init(Font* newFont, float newDriftX, float newDriftY, int newMode)
@@ -180,8 +124,9 @@ void FloatingNumbers::DrawThroughCache(Bitmap& target, const char* text, int x, 
     }
     cache.Fill(mode == kModeKeyed ? kCacheKey : 0);
     font->DrawString(&cache, 1, 1, 0, text);
+    // Key-coloured pixels touching the black ink become red.
     if (outlined)
-        OutlineInRed(cache, cacheWidth, cacheHeight);
+        cache.Outline(0, kCacheKey, 0xFF0000);
     if (mode == kModeAdd)
         target.BlitRop(cache, 0, 0, cacheWidth, cacheHeight, x - 1, y - 1, BlitOp::Add);
     else
@@ -195,10 +140,10 @@ void FloatingNumbers::Draw(Bitmap* target, int scrollX, int scrollY, bool fade, 
     for (const FloatingMarker& marker : markers) {
         const int opacity = std::clamp(255 - int(marker.age * 25.5f), 0, 255);
         if (filled)
-            FillDisc(*target, marker.x - scrollX, marker.y - scrollY, marker.radius, 0xFFFFFF, Opacity(opacity));
+            target->FillCircle(marker.x - scrollX, marker.y - scrollY, marker.radius, 0xFFFFFF, Opacity(opacity));
         else
-            BlendCircle(*target, marker.x - scrollX, marker.y - scrollY, marker.radius, marker.colour,
-                        Opacity(opacity));
+            target->DrawCircleBlended(marker.x - scrollX, marker.y - scrollY, marker.radius, marker.colour,
+                                      Opacity(opacity));
     }
     if (font == nullptr)
         return;
