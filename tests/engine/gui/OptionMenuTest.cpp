@@ -260,4 +260,40 @@ TEST_F(OptionMenuTest, DrawShowsNamesValuesAndHelpAsPlainText)
     EXPECT_EQ(guitest::ReadRow(screen, 5, 10, 6), "cccccccccc");
 }
 
+TEST_F(OptionMenuTest, ItemsAreInsertedCopiedRemovedAndExported)
+{
+    int level = 2;
+    EXPECT_FALSE(menu.InsertItem(0, 3, Record("x", OptionToggle, &music, 0, 1, 1)));
+    EXPECT_FALSE(menu.InsertItem(5, 0, Record("x", OptionToggle, &music, 0, 1, 1)));
+    ASSERT_TRUE(menu.InsertItem(0, 1, Record("Level", OptionIntRange, &level, 0.9f, 10.5f, 2.7f)));
+    ASSERT_EQ(menu.GetItemCount(0), 4);
+    EXPECT_EQ(menu.FindItem(0, "Level"), 1);
+    EXPECT_EQ(menu.FindItem(0, "Music"), 2);
+    EXPECT_FLOAT_EQ(menu.GetItem(0, 1)->max, 10.0f);
+    EXPECT_FLOAT_EQ(menu.GetItem(0, 1)->step, 2.0f);
+    EXPECT_STREQ(menu.GetItemValueText(0, 1), "2");
+
+    ASSERT_TRUE(menu.CopyItem(0, 2));
+    EXPECT_EQ(menu.FindItem(1, "Music"), 1);
+    EXPECT_TRUE(menu.RemoveItem(0, 1));
+    EXPECT_FALSE(menu.RemoveItem(0, 3));
+    EXPECT_EQ(menu.FindItem(0, "Music"), 1);
+    EXPECT_EQ(menu.FindItem(0, "More"), 2);
+
+    // Digit keys select and step items of the current page.
+    EXPECT_TRUE(menu.OnDigitKey('1'));
+    EXPECT_EQ(speed, 10);
+    EXPECT_FALSE(menu.OnDigitKey('4'));
+    EXPECT_FALSE(menu.OnDigitKey('A'));
+
+    String html;
+    menu.ExportHtml(html);
+    EXPECT_STREQ(html.Text(),
+                 "<tr><td>Speed</td><td></td><td>0 to 10</td></tr>\n"
+                 "<tr><td>Music</td><td></td><td>On Off</td></tr>\n"
+                 "<tr><td>More</td><td></td><td></td></tr>\n\n\n"
+                 "<tr><td>Gamma</td><td></td><td>0.5 to 2.0</td></tr>\n"
+                 "<tr><td>Music</td><td></td><td>On Off</td></tr>\n\n\n");
+}
+
 }  // namespace
