@@ -28,13 +28,15 @@ TEST(FontMakersTest, StripsHoldOneMarkedRunPerCodeInTheirStyle) {
             for (int x = 0; x < strip.width; ++x) {
                 const uint32_t pixel = strip.GetPixel(x, y);
                 keyPixels += pixel == 0xFF00FF;
-                if (!c.keyed)
+                if (!c.keyed) {
                     ASSERT_EQ(pixel, (pixel & 0xFF) * 0x010101u) << c.name << " is grey coverage at " << x << "," << y;
+                }
             }
-        if (c.keyed)
+        if (c.keyed) {
             EXPECT_GT(keyPixels, strip.width * (strip.height - 1) / 2) << c.name << " stands on the key colour";
-        else
+        } else {
             EXPECT_EQ(keyPixels, 0) << c.name;
+        }
         EXPECT_GT(font.GetCharAdvance('M'), font.GetCharAdvance('.')) << c.name;
     }
 }
