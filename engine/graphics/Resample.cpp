@@ -204,15 +204,14 @@ void FixedBilinearScalar(const Bitmap& source, Bitmap& destination)
 // The horizontal pass two destination columns per step: each column's byte pairs (a, b) meet their
 // weights (4096 - tx, tx) in one multiply-add.
 void FillRowSse2(const uint32_t* in, const int32_t* column, const int32_t* nextColumn, const uint32_t* weights,
-                 int columns, int paddedColumns, uint16_t* high, uint16_t* low)
+                 int paddedColumns, uint16_t* high, uint16_t* low)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i lowMask = _mm_set1_epi32(0xFFF);
     const auto horizontal = [&](int x) {
-        const int clamped = x < columns ? x : columns - 1;
-        const __m128i pair = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(in[column[clamped]])),
-                                               _mm_cvtsi32_si128(int(in[nextColumn[clamped]])));
-        return _mm_madd_epi16(_mm_unpacklo_epi8(pair, zero), _mm_set1_epi32(int(weights[clamped])));
+        const __m128i pair = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(in[column[x]])),
+                                               _mm_cvtsi32_si128(int(in[nextColumn[x]])));
+        return _mm_madd_epi16(_mm_unpacklo_epi8(pair, zero), _mm_set1_epi32(int(weights[x])));
     };
     for (int x = 0; x < paddedColumns; x += 2) {
         const __m128i first = horizontal(x);
@@ -278,7 +277,7 @@ public:
         const int columns = destination_.width;
         paddedColumns_ = (columns + 3) & ~3;
         const size_t rowWords = size_t(paddedColumns_) * 4;
-        const size_t bytes = 4 * rowWords * sizeof(uint16_t) + size_t(columns) * 3 * sizeof(uint32_t) + 32;
+        const size_t bytes = 4 * rowWords * sizeof(uint16_t) + size_t(paddedColumns_) * 3 * sizeof(uint32_t) + 32;
         block_ = static_cast<uint8_t*>(std::malloc(bytes));
         if (block_ == nullptr)
             return false;
@@ -288,8 +287,8 @@ public:
             low_[slot] = reinterpret_cast<uint16_t*>(aligned) + (2 * slot + 1) * rowWords;
         }
         column_ = reinterpret_cast<int32_t*>(aligned + 4 * rowWords * sizeof(uint16_t));
-        nextColumn_ = column_ + columns;
-        weights_ = reinterpret_cast<uint32_t*>(nextColumn_ + columns);
+        nextColumn_ = column_ + paddedColumns_;
+        weights_ = reinterpret_cast<uint32_t*>(nextColumn_ + paddedColumns_);
 
         const uint32_t stepX = FixedStep(source_.width, columns);
         const int lastColumn = source_.width - 1;
@@ -299,6 +298,12 @@ public:
             nextColumn_[x] = column_[x] < lastColumn ? column_[x] + 1 : column_[x];
             const uint32_t tx = positionX & 0xFFFu;
             weights_[x] = (4096 - tx) | tx << 16;
+        }
+        // The padding columns repeat the last one, so the row passes need no tests at the end of a row.
+        for (int x = columns; x < paddedColumns_; ++x) {
+            column_[x] = column_[columns - 1];
+            nextColumn_[x] = nextColumn_[columns - 1];
+            weights_[x] = weights_[columns - 1];
         }
 
         const uint32_t stepY = FixedStep(source_.height, destination_.height);
@@ -329,8 +334,8 @@ private:
     void FillRow(int slot, int row)
     {
         cachedRow_[slot] = row;
-        kernels_.fillRow(source_.pixels + size_t(row) * source_.width, column_, nextColumn_, weights_,
-                         destination_.width, paddedColumns_, high_[slot], low_[slot]);
+        kernels_.fillRow(source_.pixels + size_t(row) * source_.width, column_, nextColumn_, weights_, paddedColumns_,
+                         high_[slot], low_[slot]);
     }
 
     const Bitmap& source_;

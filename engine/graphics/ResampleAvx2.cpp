@@ -33,18 +33,17 @@ inline __m256i WeightPairs(const uint32_t* weights, int first, int second)
 }
 
 void FillRowAvx2(const uint32_t* in, const int32_t* column, const int32_t* nextColumn, const uint32_t* weights,
-                 int columns, int paddedColumns, uint16_t* high, uint16_t* low)
+                 int paddedColumns, uint16_t* high, uint16_t* low)
 {
     const __m256i lowMask = _mm256_set1_epi32(0xFFF);
     // From a, b as two whole pixels to the 16-bit pairs (a0, b0), (a1, b1), (a2, b2), (a3, b3).
     const __m256i interleave = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1,
                                                 0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
-    const int last = columns - 1;
     for (int x = 0; x < paddedColumns; x += 4) {
         const int c0 = x;
-        const int c1 = x + 1 < columns ? x + 1 : last;
-        const int c2 = x + 2 < columns ? x + 2 : last;
-        const int c3 = x + 3 < columns ? x + 3 : last;
+        const int c1 = x + 1;
+        const int c2 = x + 2;
+        const int c3 = x + 3;
         // Columns x and x + 2 in one register, x + 1 and x + 3 in the other, so that the per-half packs
         // below leave the four columns in order. Source columns only grow along the row, so when the last
         // of the four has its neighbour beside it in memory, all four have.

@@ -11,10 +11,10 @@ class Bitmap;
 // Since (H wy) >> 12 = hi wy + ((lo wy) >> 12) exactly, the vertical pass needs only 16-bit multiplies.
 struct BilinearRowKernels {
     const char* name;
-    // The horizontal pass of source row `in` for `paddedColumns` columns (a multiple of four); columns from
-    // `columns` on repeat the last one.
+    // The horizontal pass of source row `in` for `paddedColumns` columns (a multiple of four; the column
+    // tables cover them all, the padding repeating the last column).
     void (*fillRow)(const uint32_t* in, const int32_t* column, const int32_t* nextColumn, const uint32_t* weights,
-                    int columns, int paddedColumns, uint16_t* high, uint16_t* low);
+                    int paddedColumns, uint16_t* high, uint16_t* low);
     // The vertical pass: `columns` destination pixels from the upper and lower cached rows at fraction ty.
     void (*blendRows)(const uint16_t* highUpper, const uint16_t* lowUpper, const uint16_t* highLower,
                       const uint16_t* lowLower, uint32_t ty, uint32_t* out, int columns);
