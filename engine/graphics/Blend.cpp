@@ -100,6 +100,22 @@ const int32_t* CopyRuns(uint32_t* origin, int pitch, const int32_t* runs, int wi
     }
 }
 
+const int32_t* CopyRunsMirrored(uint32_t* origin, int pitch, const int32_t* runs, int width, int height) {
+    const int32_t* entry = runs;
+    for (;;) {
+        const int count = entry[0];
+        if (count <= 0 || count > width)
+            return entry;
+        const int32_t x = entry[1], y = entry[2];
+        if (unsigned(y) >= unsigned(height) || x < 0 || x > width - count)
+            return entry;
+        uint32_t* last = origin + size_t(y) * size_t(pitch) + (width - 1 - x);
+        for (int i = 0; i < count; ++i)
+            last[-i] = uint32_t(entry[3 + i]);
+        entry += 3 + count;
+    }
+}
+
 } // namespace scalar
 
 // SSE2 is part of every x86-64 processor, so this set needs no check.
@@ -126,6 +142,7 @@ struct Sse2 {
         return _mm_or_si128(_mm_and_si128(mask, ifSet), _mm_andnot_si128(mask, ifClear));
     }
     static bool AllSet(V mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
+    static V Reverse(V v) { return _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3)); }
 };
 
 namespace sse2 {
@@ -138,6 +155,7 @@ const BlendKernels ScalarKernels = {
     scalar::Blend3of8Row, scalar::BlendHalfRow, scalar::BlendAlphaRow,  scalar::AddSaturateRow,
     scalar::SubtractSaturateRow, scalar::FillBlendRow,
     scalar::BlendMaskedRow, scalar::BlendMaskedDoubledRow, scalar::PaintCoverageRow, scalar::CopyRuns,
+    scalar::CopyRunsMirrored,
 };
 
 const BlendKernels Sse2Kernels = {
@@ -145,6 +163,7 @@ const BlendKernels Sse2Kernels = {
     sse2::Blend3of8Row, sse2::BlendHalfRow, sse2::BlendAlphaRow, sse2::AddSaturateRow,
     sse2::SubtractSaturateRow, sse2::FillBlendRow,
     sse2::BlendMaskedRow, sse2::BlendMaskedDoubledRow, sse2::PaintCoverageRow, sse2::CopyRuns,
+    sse2::CopyRunsMirrored,
 };
 
 } // namespace

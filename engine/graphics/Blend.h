@@ -74,6 +74,8 @@ struct BlendKernels {
     // Copies the runs of a run list drawn whole and unclipped (origin: the picture's top left in the destination);
     // returns the entry it stopped at: the list's end, or a run that is damaged or leaves the picture.
     const int32_t* (*copyRuns)(uint32_t* origin, int pitch, const int32_t* runs, int width, int height);
+    // The same, mirrored left to right within the picture's width.
+    const int32_t* (*copyRunsMirrored)(uint32_t* origin, int pitch, const int32_t* runs, int width, int height);
 };
 
 // The fastest kernel set this processor runs; chosen on first use.

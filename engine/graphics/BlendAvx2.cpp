@@ -29,6 +29,7 @@ struct Avx2 {
     static V Eq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
     static V Select(V mask, V ifSet, V ifClear) { return _mm256_blendv_epi8(ifClear, ifSet, mask); }
     static bool AllSet(V mask) { return _mm256_movemask_epi8(mask) == -1; }
+    static V Reverse(V v) { return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0)); }
 };
 
 namespace avx2 {
@@ -41,6 +42,7 @@ const BlendKernels Avx2Kernels = {
     avx2::Blend3of8Row, avx2::BlendHalfRow, avx2::BlendAlphaRow, avx2::AddSaturateRow,
     avx2::SubtractSaturateRow, avx2::FillBlendRow,
     avx2::BlendMaskedRow, avx2::BlendMaskedDoubledRow, avx2::PaintCoverageRow, avx2::CopyRuns,
+    avx2::CopyRunsMirrored,
 };
 
 } // namespace

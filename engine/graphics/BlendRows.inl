@@ -233,3 +233,28 @@ void PaintCoverageRow(uint32_t* destination, const uint32_t* coverage, int count
     for (; i < count; ++i)
         destination[i] = StandardBlend(colour, destination[i], (coverage[i] >> shift) & 0xFF);
 }
+
+// CopyRuns for a draw mirrored left to right: picture column c lands on column width - 1 - c.
+const int32_t* CopyRunsMirrored(uint32_t* origin, int pitch, const int32_t* runs, int width, int height) {
+    const int32_t* entry = runs;
+    for (;;) {
+        const int count = entry[0];
+        if (count <= 0 || count > width)
+            return entry;
+        const int32_t x = entry[1], y = entry[2];
+        if (unsigned(y) >= unsigned(height) || x < 0 || x > width - count)
+            return entry;
+        // The run's first word lands on `last`; word i on last - i.
+        uint32_t* last = origin + size_t(y) * size_t(pitch) + (width - 1 - x);
+        const uint32_t* from = reinterpret_cast<const uint32_t*>(entry + 3);
+        if (count >= Vec::Lanes) {
+            for (int i = 0; i < count - Vec::Lanes; i += Vec::Lanes)
+                Vec::Store(last - i - (Vec::Lanes - 1), Vec::Reverse(Vec::Load(from + i)));
+            Vec::Store(last - (count - 1), Vec::Reverse(Vec::Load(from + count - Vec::Lanes)));
+        } else {
+            for (int i = 0; i < count; ++i)
+                last[-i] = from[i];
+        }
+        entry += 3 + count;
+    }
+}

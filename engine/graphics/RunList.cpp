@@ -227,7 +227,15 @@ void Bitmap::DrawRunList(const Bitmap& source, int sx, int sy, int w, int h, int
     RunArea area;
     if (!ClipRunArea(*this, source, sx, sy, w, h, dx, dy, mirror != 0, area))
         return;
+    const BlendKernels& kernels = ActiveBlendKernels();
+    // The usual sprite draw shows the whole picture: its well-formed runs need no clipping at all.
+    const bool whole = area.sx == 0 && area.sy == 0 && area.w == source.width && area.h == source.height &&
+                       source.firstRow == 0 && area.columnBegin == 0 && area.columnEnd == area.w;
     if (area.mirror) {
+        const int32_t* entry = source.runs;
+        if (whole && opacity == 255)
+            entry = kernels.copyRunsMirrored(pixels + size_t(area.dy) * width + area.dx, width, source.runs,
+                                             source.width, source.height);
         const int lastColumn = area.dx + area.w - 1;
         WalkRuns(*this, source, area, [&](uint32_t* line, int first, int count, const uint32_t* words, int) {
             uint32_t* to = line + (lastColumn - first);
@@ -248,18 +256,15 @@ void Bitmap::DrawRunList(const Bitmap& source, int sx, int sy, int w, int h, int
                 for (int i = 0; i < count; ++i)
                     to[-i] = StandardBlend(words[i], to[-i], opacity);
             }
-        });
+        }, entry);
         return;
     }
-    const BlendKernels& kernels = ActiveBlendKernels();
     if (opacity == 255) {
         const auto copy = [&](uint32_t* line, int first, int count, const uint32_t* words, int) {
             CopyRun(line + area.dx + first, words, count);
         };
-        // The usual sprite draw shows the whole picture: its well-formed runs need no clipping at all.
         const int32_t* entry = source.runs;
-        if (area.sx == 0 && area.sy == 0 && area.w == source.width && area.h == source.height &&
-            source.firstRow == 0 && area.columnBegin == 0 && area.columnEnd == area.w)
+        if (whole)
             entry = kernels.copyRuns(pixels + size_t(area.dy) * width + area.dx, width, source.runs, source.width,
                                      source.height);
         WalkRuns(*this, source, area, copy, entry);

@@ -312,6 +312,14 @@ TEST(RunList, EveryKernelSetCopiesWholeRunsAndStopsAtBadOnes) {
         expected.BlitKeyedAt(plain, 2, 1, Key);
         EXPECT_TRUE(actual.Equals(expected));
 
+        FillRandom(actual, 40, 8, 83);
+        expected.Copy(actual);
+        end = sets[k]->copyRunsMirrored(actual.pixels + 40 + 2, 40, list.runs, 37, 6);
+        EXPECT_EQ(end, list.runs + list.GetRunListSize() - 1);
+        ReferenceBlit(expected, plain, 0, 0, 37, 6, 2, 1, [](uint32_t& d, uint32_t s, size_t) { if (s != Key) d = s; },
+                      true);
+        EXPECT_TRUE(actual.Equals(expected));
+
         // A run that would leave the picture stops the copy before it is written.
         int32_t leaving[] = {2, 0, 0, 7, 8, 3, 35, 1, 9, 9, 9, 0};
         EXPECT_EQ(sets[k]->copyRuns(actual.pixels, 40, leaving, 37, 6), leaving + 5);
