@@ -123,6 +123,7 @@ void FloatBilinearInto(const Bitmap& source, Bitmap& destination)
         nextColumn = column < lastColumn ? column + 1 : column;
         tx = fx - floorX;
     };
+    // Where one destination column samples: its source column, the neighbour and the fraction between.
     struct ColumnStep {
         int column;
         int nextColumn;

@@ -1,4 +1,4 @@
-// Rotated and scaled blits (nearest and bilinear) and solid quadrilaterals, all from one scan converter.
+// Rotated and scaled blits (nearest and bilinear), solid quadrilaterals from the same scan converter, and the span kernels.
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/Blend.h"
 #include "engine/graphics/SpanKernels.h"
