@@ -144,8 +144,8 @@ void Sdl(benchmark::State& state, Target target, bool linear)
     Bitmap& out = scene.destinations[int(target)];
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(scene.sprite.pixels, scene.w, scene.h, 32, scene.w * 4,
                                                              SDL_PIXELFORMAT_RGB888);
-    SDL_Surface* destination =
-        SDL_CreateRGBSurfaceWithFormatFrom(out.pixels, out.width, out.height, 32, out.width * 4, SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* destination = SDL_CreateRGBSurfaceWithFormatFrom(out.pixels, out.width, out.height, 32,
+                                                                  out.width * 4, SDL_PIXELFORMAT_RGB888);
     if (!source || !destination) {
         state.SkipWithError("SDL surfaces could not be made");
         return;

@@ -1,4 +1,4 @@
-// Bitmap drawing without a source picture: pixels, lines, rectangle outlines and fills, and whole-picture colour passes.
+// Bitmap drawing without a source picture: pixels, lines, rectangle outlines and fills, whole-picture colour passes.
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/Blend.h"
 

@@ -90,8 +90,8 @@ inline uint32_t FloatBilinearPixel(uint32_t a, uint32_t b, uint32_t c, uint32_t 
     const __m128 right = _mm_set1_ps(tx);
     const __m128 upper = _mm_add_ps(_mm_mul_ps(left, lanes(a)), _mm_mul_ps(right, lanes(b)));
     const __m128 lower = _mm_add_ps(_mm_mul_ps(left, lanes(c)), _mm_mul_ps(right, lanes(d)));
-    const __m128 value = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(1.0f - ty), upper), _mm_mul_ps(_mm_set1_ps(ty), lower)),
-                                    _mm_set1_ps(0.5f));
+    const __m128 mixed = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(1.0f - ty), upper), _mm_mul_ps(_mm_set1_ps(ty), lower));
+    const __m128 value = _mm_add_ps(mixed, _mm_set1_ps(0.5f));
     const __m128i bytes = _mm_cvttps_epi32(value);
     const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(bytes, zero), zero);
     return uint32_t(_mm_cvtsi128_si32(packed)) & 0xFFFFFFu;

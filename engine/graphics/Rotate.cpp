@@ -1,4 +1,4 @@
-// Rotated and scaled blits (nearest and bilinear), solid quadrilaterals from the same scan converter, and the span kernels.
+// Rotated and scaled blits (nearest and bilinear), solid quadrilaterals from the same scan converter, span kernels.
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/Blend.h"
 #include "engine/graphics/SpanKernels.h"
@@ -23,7 +23,8 @@ constexpr float CoordinateLimit = 1073741824.0f;
 // ceil(value) as an int, held inside +-CoordinateLimit so the conversion cannot overflow.
 inline int CeilToInt(float value)
 {
-    const float held = value > -CoordinateLimit ? (value < CoordinateLimit ? value : CoordinateLimit) : -CoordinateLimit;
+    const float limit = CoordinateLimit;
+    const float held = value > -limit ? (value < limit ? value : limit) : -limit;
     return int(std::ceil(held));
 }
 

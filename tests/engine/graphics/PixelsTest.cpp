@@ -91,7 +91,9 @@ TEST(Lines, BresenhamWalkLeavesOutTheEndPoint)
         picture.DrawLine(c.x0, c.y0, c.x1, c.y1, 0xFFFFFF);
         Points expected = c.expected;
         std::sort(expected.begin(), expected.end(),
-                  [](auto& a, auto& b) { return std::make_pair(a.second, a.first) < std::make_pair(b.second, b.first); });
+                  [](auto& a, auto& b) {
+                      return std::make_pair(a.second, a.first) < std::make_pair(b.second, b.first);
+                  });
         EXPECT_EQ(ChangedPixels(picture, 0), expected) << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1;
     }
 }

@@ -84,7 +84,8 @@ TEST(Rotate, ScaleTwoAtZeroDegreesDoublesEveryTexel)
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 8; ++x) {
             const bool inside = x >= 1 && x < 7 && y >= 1 && y < 5;
-            EXPECT_EQ(At(destination, x, y), inside ? At(source, (x - 1) / 2, (y - 1) / 2) : Background) << x << "," << y;
+            EXPECT_EQ(At(destination, x, y), inside ? At(source, (x - 1) / 2, (y - 1) / 2) : Background)
+                << x << "," << y;
         }
 }
 
@@ -102,7 +103,9 @@ TEST(Rotate, KeyOpacityAndShadowModes)
     const uint32_t shadow = ((d & 0xFEFE00u) | 0x3Eu) >> 1;
     const Case cases[] = {
         {255, 0, {0xAA102030, d, 0, 0x00405060}},
-        {100, 0, {ReferenceBlend(0xAA102030, d, 100), d, ReferenceBlend(0, d, 100), ReferenceBlend(0x00405060, d, 100)}},
+        {100,
+         0,
+         {ReferenceBlend(0xAA102030, d, 100), d, ReferenceBlend(0, d, 100), ReferenceBlend(0x00405060, d, 100)}},
         // The shadow darkens under every non-zero texel, the key colour included, and ignores the opacity.
         {100, 2, {shadow, shadow, d, shadow}},
         {0, 2, {d, d, d, d}},
@@ -283,7 +286,8 @@ TEST(Rotate, FillQuadScansClockwiseQuadrilaterals)
 
 TEST(Rotate, Log2OfPowerOfTwo)
 {
-    const std::pair<int, int> cases[] = {{2, 1}, {4, 2}, {64, 6}, {4096, 12}, {1, 0}, {0, 0}, {3, 0}, {8192, 0}, {-4, 0}};
+    const std::pair<int, int> cases[] = {{2, 1}, {4, 2}, {64, 6}, {4096, 12}, {1, 0},
+                                         {0, 0}, {3, 0}, {8192, 0}, {-4, 0}};
     for (const auto& [n, expected] : cases)
         EXPECT_EQ(Log2OfPowerOfTwo(n), expected) << n;
 }
@@ -299,7 +303,7 @@ TEST(Rotate, OtherSpanKernelsSampleAndStayInside)
     // Plain bilinear: halfway along the top row, then a quarter into the middle of all four.
     BilinearSpanKernel(texture.pixels, 2, 2, span, 2, 0.5f, 0.0f, 0.0f, 0.5f);
     EXPECT_EQ(span[0], 0x007F0040u);
-    EXPECT_EQ(span[1], uint32_t(0.25f * 255 + 0.25f * 255 + 0.25f * 255) << 16 | uint32_t(0.25f * 128 + 0.25f * 128 + 0.25f * 255));
+    EXPECT_EQ(span[1], uint32_t(0.25f * 255 * 3) << 16 | uint32_t(0.25f * 128 + 0.25f * 128 + 0.25f * 255));
     // Centred: texel centres sit half a texel in, so (0.5, 0.5) is texel (0, 0) itself.
     BilinearCentredSpanKernel(texture.pixels, 2, 2, span, 1, 0.5f, 0.5f, 0.0f, 0.0f);
     EXPECT_EQ(span[0], a);

@@ -101,7 +101,8 @@ TEST(Stretch, ModesOpacityAndKey)
         Bitmap destination;
         MakeFilled(destination, 4, 1, d);
         destination.StretchBlit(source, 0, 0, 4, 1, key, c.opacity, c.useKey, c.mode);
-        EXPECT_EQ(drawtest::PixelsOf(destination), c.expected) << int(c.opacity) << " " << c.useKey << " " << int(c.mode);
+        EXPECT_EQ(drawtest::PixelsOf(destination), c.expected)
+            << int(c.opacity) << " " << c.useKey << " " << int(c.mode);
     }
     // The saturating add does not skip zero source pixels, and clears the top byte.
     Bitmap destination;
