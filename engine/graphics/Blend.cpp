@@ -1,6 +1,8 @@
 // The plain scalar and SSE2 row kernels, and the choice of the fastest set the processor runs.
 #include "engine/graphics/Blend.h"
 
+#include <cstring>
+
 #include <emmintrin.h>
 
 const BlendKernels* Avx2BlendKernels();

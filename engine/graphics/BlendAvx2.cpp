@@ -1,6 +1,8 @@
 // The AVX2 row kernels, compiled for that instruction set and used only when the processor reports it.
 #include "engine/graphics/Blend.h"
 
+#include <cstring>
+
 #include <immintrin.h>
 
 #pragma GCC push_options

@@ -172,7 +172,10 @@ const int32_t* CopyRuns(uint32_t* origin, int pitch, const int32_t* runs, int wi
             return entry;
         uint32_t* to = origin + size_t(y) * size_t(pitch) + x;
         const uint32_t* from = reinterpret_cast<const uint32_t*>(entry + 3);
-        if (count >= Vec::Lanes) {
+        if (count > 64) {
+            // Long runs go to memcpy, which uses the widest moves the processor has.
+            std::memcpy(to, from, size_t(count) * sizeof(uint32_t));
+        } else if (count >= Vec::Lanes) {
             // Whole vectors, then one last vector that may overlap the one before it.
             for (int i = 0; i < count - Vec::Lanes; i += Vec::Lanes)
                 Vec::Store(to + i, Vec::Load(from + i));
