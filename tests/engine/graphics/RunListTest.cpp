@@ -296,34 +296,46 @@ TEST(RunList, ViewOfALaterRowAndSwappedCopy) {
 }
 
 TEST(RunList, EveryKernelSetCopiesWholeRunsAndStopsAtBadOnes) {
-    Bitmap plain, list;
-    FillRandom(plain, 37, 6, 81, Key, 20); // runs of every length, shorter and longer than a vector
-    list.Copy(plain);
-    ASSERT_TRUE(list.BuildRunList(Key, 0));
     const BlendKernels* sets[8];
     const int setCount = SupportedBlendKernels(sets, 8);
+    // Runs of every length, shorter and longer than a vector, and in the wide picture longer than a block copy.
+    for (auto [pictureWidth, keyShare] : {std::pair{37, 20}, {150, 1}}) {
+        const int pitch = pictureWidth + 3;
+        Bitmap plain, list;
+        FillRandom(plain, pictureWidth, 6, 81, Key, keyShare);
+        list.Copy(plain);
+        ASSERT_TRUE(list.BuildRunList(Key, 0));
+        const int32_t* listEnd = list.runs + list.GetRunListSize() - 1;
+        for (int k = 0; k < setCount; ++k) {
+            SCOPED_TRACE(sets[k]->name);
+            Bitmap actual, expected;
+            FillRandom(actual, pitch, 8, 82);
+            expected.Copy(actual);
+            EXPECT_EQ(sets[k]->copyRuns(actual.pixels + pitch + 2, pitch, list.runs, pictureWidth, 6), listEnd);
+            expected.BlitKeyedAt(plain, 2, 1, Key);
+            EXPECT_TRUE(actual.Equals(expected));
+
+            FillRandom(actual, pitch, 8, 83);
+            expected.Copy(actual);
+            EXPECT_EQ(sets[k]->copyRunsMirrored(actual.pixels + pitch + 2, pitch, list.runs, pictureWidth, 6), listEnd);
+            ReferenceBlit(
+                expected, plain, 0, 0, pictureWidth, 6, 2, 1,
+                [](uint32_t& d, uint32_t s, size_t) {
+                    if (s != Key)
+                        d = s;
+                },
+                true);
+            EXPECT_TRUE(actual.Equals(expected));
+        }
+    }
     for (int k = 0; k < setCount; ++k) {
-        SCOPED_TRACE(sets[k]->name);
-        Bitmap actual, expected;
-        FillRandom(actual, 40, 8, 82);
-        expected.Copy(actual);
-        const int32_t* end = sets[k]->copyRuns(actual.pixels + 40 + 2, 40, list.runs, 37, 6);
-        EXPECT_EQ(end, list.runs + list.GetRunListSize() - 1);
-        expected.BlitKeyedAt(plain, 2, 1, Key);
-        EXPECT_TRUE(actual.Equals(expected));
-
-        FillRandom(actual, 40, 8, 83);
-        expected.Copy(actual);
-        end = sets[k]->copyRunsMirrored(actual.pixels + 40 + 2, 40, list.runs, 37, 6);
-        EXPECT_EQ(end, list.runs + list.GetRunListSize() - 1);
-        ReferenceBlit(expected, plain, 0, 0, 37, 6, 2, 1, [](uint32_t& d, uint32_t s, size_t) { if (s != Key) d = s; },
-                      true);
-        EXPECT_TRUE(actual.Equals(expected));
-
         // A run that would leave the picture stops the copy before it is written.
+        Bitmap actual;
+        FillRandom(actual, 40, 8, 84);
         int32_t leaving[] = {2, 0, 0, 7, 8, 3, 35, 1, 9, 9, 9, 0};
         EXPECT_EQ(sets[k]->copyRuns(actual.pixels, 40, leaving, 37, 6), leaving + 5);
-        EXPECT_EQ(actual.pixels[0], 7u);
+        EXPECT_EQ(sets[k]->copyRunsMirrored(actual.pixels, 40, leaving, 37, 6), leaving + 5);
+        EXPECT_EQ(actual.pixels[36], 7u);
         EXPECT_NE(actual.pixels[40 + 35], 9u);
     }
 }
