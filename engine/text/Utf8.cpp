@@ -80,10 +80,14 @@ bool IsLegalUtf8Text(const uint8_t* start, const uint8_t* end) {
     return true;
 }
 
-int32_t Utf8ToUtf16(const uint8_t** source, const uint8_t* sourceEnd, uint16_t** target, uint16_t* targetEnd,
-                    int32_t mode) {
+namespace {
+
+// The loop both conversions share: each well-formed sequence is decoded and handed to store, which writes it
+// and returns false (with the result set) to stop. Stopping leaves source and target at the failing sequence.
+template <typename Unit, typename Store>
+int32_t ConvertUtf8(const uint8_t** source, const uint8_t* sourceEnd, Unit** target, Unit* targetEnd, Store store) {
     const uint8_t* in = *source;
-    uint16_t* out = *target;
+    Unit* out = *target;
     int32_t result = Utf8Ok;
     while (in < sourceEnd) {
         const int extra = Utf8TrailingBytes(*in);
@@ -100,31 +104,8 @@ int32_t Utf8ToUtf16(const uint8_t** source, const uint8_t* sourceEnd, uint16_t**
             result = Utf8TargetExhausted;
             break;
         }
-        if (value <= 0xFFFF) {
-            if (value >= 0xD800 && value <= 0xDFFF) {
-                if (mode == Utf8Strict) {
-                    result = Utf8SourceIllegal;
-                    break;
-                }
-                *out++ = uint16_t(kReplacement);
-            } else {
-                *out++ = uint16_t(value);
-            }
-        } else if (value > kMaxCodePoint) {
-            if (mode == Utf8Strict) {
-                result = Utf8SourceIllegal;
-                break;
-            }
-            *out++ = uint16_t(kReplacement);
-        } else {
-            if (out + 1 >= targetEnd) {
-                result = Utf8TargetExhausted;
-                break;
-            }
-            const uint32_t above = value - 0x10000;
-            *out++ = uint16_t(0xD800 + (above >> 10));
-            *out++ = uint16_t(0xDC00 + (above & 0x3FF));
-        }
+        if (!store(value, out, targetEnd, result))
+            break;
         in += extra + 1;
     }
     *source = in;
@@ -132,44 +113,60 @@ int32_t Utf8ToUtf16(const uint8_t** source, const uint8_t* sourceEnd, uint16_t**
     return result;
 }
 
+}  // namespace
+
+int32_t Utf8ToUtf16(const uint8_t** source, const uint8_t* sourceEnd, uint16_t** target, uint16_t* targetEnd,
+                    int32_t mode) {
+    return ConvertUtf8(source, sourceEnd, target, targetEnd,
+                       [mode](uint32_t value, uint16_t*& out, uint16_t* end, int32_t& result) {
+                           if (value <= 0xFFFF) {
+                               if (value >= 0xD800 && value <= 0xDFFF) {
+                                   if (mode == Utf8Strict) {
+                                       result = Utf8SourceIllegal;
+                                       return false;
+                                   }
+                                   *out++ = uint16_t(kReplacement);
+                               } else {
+                                   *out++ = uint16_t(value);
+                               }
+                           } else if (value > kMaxCodePoint) {
+                               if (mode == Utf8Strict) {
+                                   result = Utf8SourceIllegal;
+                                   return false;
+                               }
+                               *out++ = uint16_t(kReplacement);
+                           } else {
+                               if (out + 1 >= end) {
+                                   result = Utf8TargetExhausted;
+                                   return false;
+                               }
+                               const uint32_t above = value - 0x10000;
+                               *out++ = uint16_t(0xD800 + (above >> 10));
+                               *out++ = uint16_t(0xDC00 + (above & 0x3FF));
+                           }
+                           return true;
+                       });
+}
+
 int32_t Utf8ToUtf32(const uint8_t** source, const uint8_t* sourceEnd, uint32_t** target, uint32_t* targetEnd,
                     int32_t mode) {
-    const uint8_t* in = *source;
-    uint32_t* out = *target;
-    int32_t result = Utf8Ok;
-    while (in < sourceEnd) {
-        const int extra = Utf8TrailingBytes(*in);
-        if (extra >= sourceEnd - in) {
-            result = Utf8SourceExhausted;
-            break;
-        }
-        if (!IsLegalUtf8(in, extra + 1)) {
-            result = Utf8SourceIllegal;
-            break;
-        }
-        const uint32_t value = SequenceValue(in, extra);
-        if (out >= targetEnd) {
-            result = Utf8TargetExhausted;
-            break;
-        }
-        if (value >= 0xD800 && value <= 0xDFFF) {
-            if (mode == Utf8Strict) {
-                result = Utf8SourceIllegal;
-                break;
-            }
-            *out++ = kReplacement;
-        } else if (value > kMaxCodePoint) {
-            // Decoding goes on past a value that no code point can hold.
-            *out++ = kReplacement;
-            result = Utf8SourceIllegal;
-        } else {
-            *out++ = value;
-        }
-        in += extra + 1;
-    }
-    *source = in;
-    *target = out;
-    return result;
+    return ConvertUtf8(source, sourceEnd, target, targetEnd,
+                       [mode](uint32_t value, uint32_t*& out, uint32_t*, int32_t& result) {
+                           if (value >= 0xD800 && value <= 0xDFFF) {
+                               if (mode == Utf8Strict) {
+                                   result = Utf8SourceIllegal;
+                                   return false;
+                               }
+                               *out++ = kReplacement;
+                           } else if (value > kMaxCodePoint) {
+                               // Decoding goes on past a value that no code point can hold.
+                               *out++ = kReplacement;
+                               result = Utf8SourceIllegal;
+                           } else {
+                               *out++ = value;
+                           }
+                           return true;
+                       });
 }
 
 uint32_t NextUtf8Character(const uint8_t** cursor, const uint8_t* end, bool* wellFormed) {
