@@ -1,29 +1,9 @@
 // Fuzz target: LoadBmp over any bytes, read only within them, with no leak on any path.
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
 
-#include "engine/core/Result.h"
-#include "engine/graphics/PictureFiles.h"
-#include "engine/platform/EngineLog.h"
+#include "fuzz/PictureFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  SetEngineLogSink([](const char*) {});
-  // A block of exactly the input's size, so any read past it is caught.
-  uint8_t* copy = new uint8_t[size > 0 ? size : 1];
-  if (size > 0) std::memcpy(copy, data, size);
-  uint32_t* pixels = nullptr;
-  int32_t width = 0;
-  int32_t height = 0;
-  const int32_t result = LoadBmp(copy, size, &pixels, &width, &height);
-  if (result == S_OK) {
-    if (pixels == nullptr || width < 1 || height < 1) __builtin_trap();
-    // Touch the last pixel so a short allocation shows.
-    volatile uint32_t last = pixels[static_cast<size_t>(width) * static_cast<size_t>(height) - 1];
-    (void)last;
-    FreePixels(pixels);
-  } else if (pixels != nullptr) {
-    __builtin_trap();
-  }
-  delete[] copy;
-  return 0;
+  return FuzzPictureReader(LoadBmp, data, size);
 }
