@@ -15,6 +15,8 @@ std::atomic<HostLogSink> currentSink{WriteToStandardError};
 
 void SetHostLogSink(HostLogSink sink) { currentSink.store(sink ? sink : WriteToStandardError); }
 
+void WriteHostLogLine(const char* text) { currentSink.load()(text); }
+
 void HostLog(const char* format, ...) {
   if (!format) return;
   // Lines longer than the buffer are cut, never overrun.
@@ -23,5 +25,5 @@ void HostLog(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(text, sizeof(text), format, args);
   va_end(args);
-  currentSink.load()(text);
+  WriteHostLogLine(text);
 }

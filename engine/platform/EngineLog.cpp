@@ -1,19 +1,12 @@
-// The engine log entry point and its default sink.
+// The engine log entry point, which writes through the host layer's sink so the game installs only one.
 #include "engine/platform/EngineLog.h"
 
-#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 
-namespace {
+#include "engine/os/HostLog.h"
 
-void WriteToStandardError(const char* text) { std::fputs(text, stderr); }
-
-std::atomic<EngineLogSink> currentSink{WriteToStandardError};
-
-}  // namespace
-
-void SetEngineLogSink(EngineLogSink sink) { currentSink.store(sink ? sink : WriteToStandardError); }
+void SetEngineLogSink(EngineLogSink sink) { SetHostLogSink(sink); }
 
 void EngineLog(const char* format, ...) {
   if (!format) return;
@@ -23,5 +16,5 @@ void EngineLog(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(text, sizeof(text), format, args);
   va_end(args);
-  currentSink.load()(text);
+  WriteHostLogLine(text);
 }

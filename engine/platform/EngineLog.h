@@ -4,7 +4,7 @@
 // Receives each finished entry; the writer supplies its own line breaks.
 using EngineLogSink = void (*)(const char* text);
 
-// Installs the sink (null restores the default, which writes to standard error).
+// Installs the sink, which the host log shares (null restores the default, which writes to standard error).
 void SetEngineLogSink(EngineLogSink sink);
 
 // Formats one entry (the format always comes from code, never from data) and hands it to the sink.
