@@ -32,6 +32,28 @@ bool MissesClip(const Bitmap& bitmap, int64_t cx, int64_t cy, int64_t r)
            cy - r >= bitmap.clipBottom;
 }
 
+// The outline rows of an ellipse (sign -1) or a hyperbola (sign +1) about (cx, cy), for 0 <= i <= b, with
+// half-widths sqrt(a^2 (b^2 + sign i^2)) / b. Each row reaches back to the previous row's half-width so steep
+// parts join without gaps: inward for the ellipse, outward for the hyperbola's opening branches.
+void DrawConicRows(Bitmap& target, int cx, int cy, int a, int b, int sign, uint32_t colour)
+{
+    const int64_t aSquared = int64_t(a) * a, bSquared = int64_t(b) * b;
+    int64_t previous = a;
+    for (int64_t i = 0; i <= b; ++i) {
+        const auto root = int64_t(std::sqrt(float(aSquared * (bSquared + sign * i * i))));
+        const int64_t half = root / b;
+        const int64_t inner = sign < 0 ? half : previous;
+        const int64_t outer = sign < 0 ? previous : half;
+        for (const int64_t row : {int64_t(cy) + i, int64_t(cy) - i}) {
+            if (row < target.clipTop || row >= target.clipBottom)
+                continue;
+            target.DrawHLine(int(row), ToInt(cx + inner), ToInt(cx + outer + 1), colour, 255);
+            target.DrawHLine(int(row), ToInt(cx - outer), ToInt(cx - inner + 1), colour, 255);
+        }
+        previous = half;
+    }
+}
+
 // The midpoint circle walk: `plot` gets each offset from the centre exactly once.
 template <typename Plot>
 void WalkCircle(int radius, Plot plot)
@@ -295,40 +317,14 @@ void Bitmap::DrawEllipse(int cx, int cy, int a, int b, uint32_t colour)
         DrawHLine(cy, ToInt(int64_t(cx) - a), ToInt(int64_t(cx) + a + 1), colour, 255);
         return;
     }
-    const int64_t aSquared = int64_t(a) * a, bSquared = int64_t(b) * b;
-    int64_t previous = a;
-    for (int64_t i = 0; i <= b; ++i) {
-        const auto root = int64_t(std::sqrt(float(aSquared * (bSquared - i * i))));
-        const int64_t half = root / b;
-        // Each row reaches back to the previous row's half-width, so steep parts join without gaps.
-        for (const int64_t row : {int64_t(cy) + i, int64_t(cy) - i}) {
-            if (row < clipTop || row >= clipBottom)
-                continue;
-            DrawHLine(int(row), ToInt(cx + half), ToInt(cx + previous + 1), colour, 255);
-            DrawHLine(int(row), ToInt(cx - previous), ToInt(cx - half + 1), colour, 255);
-        }
-        previous = half;
-    }
+    DrawConicRows(*this, cx, cy, a, b, -1, colour);
 }
 
 void Bitmap::DrawHyperbola(int cx, int cy, int a, int b, uint32_t colour)
 {
     if (pixels == nullptr || a < 0 || b <= 0)
         return;
-    const int64_t aSquared = int64_t(a) * a, bSquared = int64_t(b) * b;
-    int64_t previous = a;
-    for (int64_t i = 0; i <= b; ++i) {
-        const auto root = int64_t(std::sqrt(float(aSquared * (bSquared + i * i))));
-        const int64_t half = root / b;
-        // The branches open outward: each row runs from the previous row's half-width out to its own.
-        for (const int64_t row : {int64_t(cy) + i, int64_t(cy) - i}) {
-            if (row < clipTop || row >= clipBottom)
-                continue;
-            DrawHLine(int(row), ToInt(cx + previous), ToInt(cx + half + 1), colour, 255);
-            DrawHLine(int(row), ToInt(cx - half), ToInt(cx - previous + 1), colour, 255);
-        }
-        previous = half;
-    }
+    DrawConicRows(*this, cx, cy, a, b, 1, colour);
 }
 
 void Bitmap::FillPolygon(const int* points, int count, uint32_t colour, Opacity opacity)
