@@ -75,6 +75,9 @@ class Archive {
   int32_t TransferWord(Word& value);
   template <typename Word, typename Signed>
   int32_t TransferSigned(Signed& value);
+  // Has the first count elements, all present, serialize themselves in place; total is what came before.
+  template <typename T>
+  int32_t SerializeInPlace(Array<T*>& items, int32_t count, int32_t total);
 
   uint8_t* base = nullptr;
   uint8_t* cursor = nullptr;
@@ -149,6 +152,18 @@ int32_t Archive::TransferSigned(Signed& value) {
   return result;
 }
 
+template <typename T>
+int32_t Archive::SerializeInPlace(Array<T*>& items, int32_t count, int32_t total) {
+  for (int32_t i = 0; i < count; ++i) {
+    T* element = *items.Get(i);
+    if (!element) return E_POINTER;
+    int32_t result = element->Serialize(*this);
+    if (result < 0) return result;
+    total += result;
+  }
+  return total;
+}
+
 template <typename T, typename Create>
 int32_t Archive::TransferObjectArray(Array<T*>& items, bool create, Create make) {
   int32_t count = 0;
@@ -156,14 +171,7 @@ int32_t Archive::TransferObjectArray(Array<T*>& items, bool create, Create make)
     count = items.Count();
     int32_t total = TransferInt32(count);
     if (total < 0) return total;
-    for (int32_t i = 0; i < count; ++i) {
-      T* element = *items.Get(i);
-      if (!element) return E_POINTER;
-      int32_t result = element->Serialize(*this);
-      if (result < 0) return result;
-      total += result;
-    }
-    return total;
+    return SerializeInPlace(items, count, total);
   }
 
   if (!create) {
@@ -171,14 +179,7 @@ int32_t Archive::TransferObjectArray(Array<T*>& items, bool create, Create make)
     if (total < 0) return total;
     // The elements read themselves in place, so more stored than present would write past the array.
     if (count > items.Count()) return E_ARCHIVE_END;
-    for (int32_t i = 0; i < count; ++i) {
-      T* element = *items.Get(i);
-      if (!element) return E_POINTER;
-      int32_t result = element->Serialize(*this);
-      if (result < 0) return result;
-      total += result;
-    }
-    return total;
+    return SerializeInPlace(items, count, total);
   }
 
   for (int32_t i = 0; i < items.Count(); ++i) delete *items.Get(i);
