@@ -52,6 +52,19 @@ bool LocateFile(unzFile archive, const char* name) {
   return SlashedName(name, slashed) && unzLocateFile(archive, slashed, 0) == UNZ_OK;
 }
 
+// Opens the archive positioned at name; null unless the file is there and its size fits an int32.
+unzFile OpenArchiveAt(const char* archivePath, const char* name, unz_file_info64& info) {
+  unzFile archive = OpenArchive(archivePath);
+  if (archive == nullptr) return nullptr;
+  if (LocateFile(archive, name) &&
+      unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK &&
+      info.uncompressed_size <= 0x7FFFFFFF) {
+    return archive;
+  }
+  unzClose(archive);
+  return nullptr;
+}
+
 }  // namespace
 
 ZipPackage::~ZipPackage() {
@@ -140,38 +153,27 @@ int32_t ZipPackage::ReadFile(const char* archivePath, const char* name, uint8_t*
 
 int32_t ZipGetFileSize(const char* archivePath, const char* name, int32_t* size) {
   if (archivePath == nullptr || name == nullptr || size == nullptr) return E_INVALIDARG;
-  unzFile archive = OpenArchive(archivePath);
-  if (archive == nullptr) return E_FAIL;
-  int32_t result = E_FAIL;
   unz_file_info64 info{};
-  if (LocateFile(archive, name) &&
-      unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK &&
-      info.uncompressed_size <= 0x7FFFFFFF) {
-    *size = static_cast<int32_t>(info.uncompressed_size);
-    result = S_OK;
-  }
+  unzFile archive = OpenArchiveAt(archivePath, name, info);
+  if (archive == nullptr) return E_FAIL;
+  *size = static_cast<int32_t>(info.uncompressed_size);
   unzClose(archive);
-  return result;
+  return S_OK;
 }
 
 int32_t ZipReadFile(const char* archivePath, const char* name, uint8_t* buffer, int32_t* size) {
   if (archivePath == nullptr || name == nullptr || buffer == nullptr || size == nullptr) return E_INVALIDARG;
   char slashed[kMaxZipName];
   if (!SlashedName(name, slashed)) return E_FAIL;
-  unzFile archive = OpenArchive(archivePath);
-  if (archive == nullptr) return E_FAIL;
-  int32_t result = E_FAIL;
   unz_file_info64 info{};
-  if (LocateFile(archive, slashed) &&
-      unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK &&
-      info.uncompressed_size <= 0x7FFFFFFF) {
-    if (info.uncompressed_size > static_cast<uint64_t>(*size)) {
-      *size = static_cast<int32_t>(info.uncompressed_size);
-      result = E_OUTOFMEMORY;
-    } else {
-      result = ReadCurrentFile(archive, info.uncompressed_size, buffer);
-      if (Succeeded(result)) *size = static_cast<int32_t>(info.uncompressed_size);
-    }
+  unzFile archive = OpenArchiveAt(archivePath, slashed, info);
+  if (archive == nullptr) return E_FAIL;
+  int32_t result = E_OUTOFMEMORY;
+  if (info.uncompressed_size > static_cast<uint64_t>(*size)) {
+    *size = static_cast<int32_t>(info.uncompressed_size);
+  } else {
+    result = ReadCurrentFile(archive, info.uncompressed_size, buffer);
+    if (Succeeded(result)) *size = static_cast<int32_t>(info.uncompressed_size);
   }
   unzClose(archive);
   return result;
