@@ -18,10 +18,11 @@ constexpr int kMaxChoices = 4096;
 constexpr int kMaxShownValue = 255;
 
 // Formats one value with an item's format, which IsValueFormat has approved, or with the plain fallback.
-String FormatInt(const String& format, int value)
+template <typename Value>
+String FormatValue(const String& format, Value value, bool isFloat, const char* fallback)
 {
     char buffer[kMaxShownValue + 1];
-    const char* used = IsValueFormat(format.Text(), false) ? format.Text() : "%d";
+    const char* used = IsValueFormat(format.Text(), isFloat) ? format.Text() : fallback;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
     const int length = std::snprintf(buffer, sizeof buffer, used, value);
@@ -29,16 +30,9 @@ String FormatInt(const String& format, int value)
     return length < 0 ? String() : String(buffer);
 }
 
-String FormatFloat(const String& format, double value)
-{
-    char buffer[kMaxShownValue + 1];
-    const char* used = IsValueFormat(format.Text(), true) ? format.Text() : "%g";
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    const int length = std::snprintf(buffer, sizeof buffer, used, value);
-#pragma GCC diagnostic pop
-    return length < 0 ? String() : String(buffer);
-}
+String FormatInt(const String& format, int value) { return FormatValue(format, value, false, "%d"); }
+
+String FormatFloat(const String& format, double value) { return FormatValue(format, value, true, "%g"); }
 
 }  // namespace
 
