@@ -105,25 +105,19 @@ void Sound::Stop() {
   }
 }
 
-void Sound::Pause() {
+void Sound::SetPaused(bool paused) {
   if (module)
-    SetModuleSongPaused(module, true);
+    SetModuleSongPaused(module, paused);
   else if (sample) {
-    if (OwnsChannel()) SetChannelPaused(channel, true);
+    if (OwnsChannel()) SetChannelPaused(channel, paused);
   } else if (StreamHoldsChannel()) {
-    SetChannelPaused(channel, true);
+    SetChannelPaused(channel, paused);
   }
 }
 
-void Sound::Resume() {
-  if (module)
-    SetModuleSongPaused(module, false);
-  else if (sample) {
-    if (OwnsChannel()) SetChannelPaused(channel, false);
-  } else if (StreamHoldsChannel()) {
-    SetChannelPaused(channel, false);
-  }
-}
+void Sound::Pause() { SetPaused(true); }
+
+void Sound::Resume() { SetPaused(false); }
 
 void Sound::SetLooping(bool loop) {
   if (sample) {

@@ -66,6 +66,8 @@ class Sound {
  private:
   // The stream still plays on the channel it was given: once it ends, that channel may carry another sound.
   bool StreamHoldsChannel();
+  // Pause and Resume: pauses or resumes whatever this sound plays, where it still plays.
+  void SetPaused(bool paused);
 
   ModuleSong* module = nullptr;
   SoundSample* sample = nullptr;
