@@ -58,6 +58,14 @@ bool LoadStrip(Font& font, const char* path) {
     return created && font.BuildGlyphsFromStrip();
 }
 
+// Loads a strip font from the build folder, or marks the benchmark skipped when it is missing.
+bool LoadStripOrSkip(benchmark::State& state, Font& font, const char* path) {
+    if (LoadStrip(font, path))
+        return true;
+    state.SkipWithError((std::string(path) + " missing: run from the build folder").c_str());
+    return false;
+}
+
 int CountGlyphs(const char* text) {
     int count = 0;
     for (const char* at = text; *at; ++at)
@@ -86,20 +94,16 @@ void DrawLines(benchmark::State& state, Font& font, const char* text) {
 
 void BM_DrawStringKeyed(benchmark::State& state) {
     Font font;
-    if (!LoadStrip(font, "fonts/white14.bmp")) {
-        state.SkipWithError("fonts/white14.bmp missing: run from the build folder");
+    if (!LoadStripOrSkip(state, font, "fonts/white14.bmp"))
         return;
-    }
     DrawLines(state, font, kLine);
 }
 BENCHMARK(BM_DrawStringKeyed)->MinTime(0.2);
 
 void BM_DrawStringColorizedShadow(benchmark::State& state) {
     Font font;
-    if (!LoadStrip(font, "fonts/sans16.bmp")) {
-        state.SkipWithError("fonts/sans16.bmp missing: run from the build folder");
+    if (!LoadStripOrSkip(state, font, "fonts/sans16.bmp"))
         return;
-    }
     FontAppearance look;
     look.style = FontStyleColorized;
     look.colour = 0xFFE080;
@@ -126,10 +130,8 @@ BENCHMARK(BM_DrawStringUnicodeShadow)->MinTime(0.2);
 
 void BM_DrawTextBox1K(benchmark::State& state) {
     Font font;
-    if (!LoadStrip(font, "fonts/sans12.bmp")) {
-        state.SkipWithError("fonts/sans12.bmp missing: run from the build folder");
+    if (!LoadStripOrSkip(state, font, "fonts/sans12.bmp"))
         return;
-    }
     FontAppearance look;
     look.style = FontStyleColorized;
     look.shadow = true;
