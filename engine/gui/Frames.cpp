@@ -98,7 +98,8 @@ void DrawSkinFrame(Bitmap* target, const Bitmap* skin, const Bitmap* topTail, co
 
     DrawSkinRow(skin, target, 0, 0, left, top, cornerWidth, cornerHeight, middleWidth, bandWidth, opacity, key,
                 keyedMiddle, tailOffset, upper, -middleHeight);
-    for (int bandY = top + cornerHeight; bandY < bottom - cornerHeight; bandY += middleHeight) {
+    // A skin under three rows high has no middle row: stepping by it would never end.
+    for (int bandY = top + cornerHeight; middleHeight > 0 && bandY < bottom - cornerHeight; bandY += middleHeight) {
         const int bandHeight = std::min(middleHeight, bottom - cornerHeight - bandY);
         DrawSkinRow(skin, target, 0, cornerHeight, left, bandY, cornerWidth, bandHeight, middleWidth, bandWidth,
                     opacity, key, keyedMiddle, 0, nullptr, 0);

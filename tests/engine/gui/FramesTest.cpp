@@ -64,6 +64,21 @@ TEST(FramesTest, NarrowFrameOverlapsItsCornersWithoutMiddleTiles)
     EXPECT_EQ(target.GetPixel(14, 29), PieceColour(2, 2));
 }
 
+TEST(FramesTest, SkinTooShortForAMiddleBandDrawsItsEdgeRowsAndEnds)
+{
+    // A skin of two rows has no middle row to repeat down the frame's sides.
+    Bitmap skin;
+    ASSERT_TRUE(skin.Create(30, 2));
+    skin.Fill(PieceColour(1, 1));
+    Bitmap target;
+    ASSERT_TRUE(target.Create(40, 40));
+    target.Fill(0);
+    DrawSkinFrame(&target, &skin, nullptr, nullptr, 0, 0, 30, 30, -1, -1, 255, kKey, true, 0, 0);
+    EXPECT_EQ(target.GetPixel(15, 0), PieceColour(1, 1));
+    EXPECT_EQ(target.GetPixel(15, 29), PieceColour(1, 1));
+    EXPECT_EQ(target.GetPixel(15, 15), 0u);
+}
+
 TEST(FramesTest, TailFollowsThePointWithinTheFrame)
 {
     Bitmap skin;
