@@ -54,12 +54,38 @@ void DrawConicRows(Bitmap& target, int cx, int cy, int a, int b, int sign, uint3
     }
 }
 
+// The midpoint circle's first octant, from (radius, 0) while x >= y: y advances every step, x only when
+// the error says the circle has crossed into the next column.
+struct MidpointArc {
+    explicit MidpointArc(int radius) : x(radius), err(1 - int64_t(radius)), step(5 - 2 * int64_t(radius)) {}
+    bool Going() const { return x >= y; }
+    // True when the coming Advance steps x as well as y.
+    bool XStepsNext() const { return err >= 0; }
+    void Advance()
+    {
+        if (err >= 0) {
+            --x;
+            err += step;
+            step += 4;
+        } else {
+            err += 2 * y + 3;
+            step += 2;
+        }
+        ++y;
+    }
+
+    int64_t x;
+    int64_t y = 0;
+    int64_t err;
+    int64_t step;
+};
+
 // The midpoint circle walk: `plot` gets each offset from the centre exactly once.
 template <typename Plot>
 void WalkCircle(int radius, Plot plot)
 {
-    int64_t x = radius, y = 0, err = 1 - int64_t(radius), step = 5 - 2 * int64_t(radius);
-    while (x >= y) {
+    for (MidpointArc arc(radius); arc.Going(); arc.Advance()) {
+        const int64_t x = arc.x, y = arc.y;
         plot(y, x);
         if (y != 0)
             plot(-y, x);
@@ -76,15 +102,6 @@ void WalkCircle(int radius, Plot plot)
             if (x != 0 && y != 0)
                 plot(-x, -y);
         }
-        if (err >= 0) {
-            --x;
-            err += step;
-            step += 4;
-        } else {
-            err += 2 * y + 3;
-            step += 2;
-        }
-        ++y;
     }
 }
 
@@ -217,25 +234,15 @@ void Bitmap::FillCircle(int cx, int cy, int radius, uint32_t colour, Opacity opa
             DrawHLine(int(row), ToInt(cx - half), ToInt(cx + half + 1), colour, opacity);
     };
     // Every row is drawn once: rows near the centre as y steps, the far rows only when x is about to step.
-    int64_t x = radius, y = 0, err = 1 - int64_t(radius), step = 5 - 2 * int64_t(radius);
-    while (x >= y) {
-        span(cy - y, x);
-        if (y != 0)
-            span(cy + y, x);
-        if (err >= 0) {
-            if (x != y) {
-                span(cy - x, y);
-                if (x != 0)
-                    span(cy + x, y);
-            }
-            --x;
-            err += step;
-            step += 4;
-        } else {
-            err += 2 * y + 3;
-            step += 2;
+    for (MidpointArc arc(radius); arc.Going(); arc.Advance()) {
+        span(cy - arc.y, arc.x);
+        if (arc.y != 0)
+            span(cy + arc.y, arc.x);
+        if (arc.XStepsNext() && arc.x != arc.y) {
+            span(cy - arc.x, arc.y);
+            if (arc.x != 0)
+                span(cy + arc.x, arc.y);
         }
-        ++y;
     }
 }
 
