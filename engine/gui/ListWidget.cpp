@@ -105,6 +105,23 @@ void ListWidget::DrawLine(int index, int lineY, bool numberedText)
     font->DrawString(target, textX, lineY + textDY, textFlags, line);
 }
 
+void ListWidget::ScrollToSelection(int rows)
+{
+    if (autoScroll == 0 || selection < 0)
+        return;
+    if (selection < topIndex)
+        topIndex = selection;
+    else if (selection >= topIndex + rows)
+        topIndex = selection - rows + 1;
+}
+
+void ListWidget::DrawBoxedLine(int index, int lineY, int lineHeight)
+{
+    DrawLine(index, lineY, true);
+    if (index == selection)
+        target->DrawRect(x, lineY, x + width, lineY + lineHeight, selectionColour, 255);
+}
+
 void ListWidget::DrawPlain()
 {
     if (target == nullptr || font == nullptr)
@@ -112,12 +129,7 @@ void ListWidget::DrawPlain()
     font->SetTarget(target);
     const int rows = Rows();
     const int lineHeight = font->GetLineHeight();
-    if (autoScroll != 0 && selection >= 0) {
-        if (selection < topIndex)
-            topIndex = selection;
-        else if (selection >= topIndex + rows)
-            topIndex = selection - rows + 1;
-    }
+    ScrollToSelection(rows);
     const uint32_t savedColour = font->GetAppearance().colour;
     for (int line = 0; line < rows && topIndex + line < texts.Count(); ++line) {
         const int index = topIndex + line;
@@ -139,20 +151,12 @@ void ListWidget::Draw()
     const int bottom = y + height;
     if (numbered != 0) {
         target->FillRect(x, y, right, bottom, backgroundColour, 255);
-        if (autoScroll != 0 && selection >= 0) {
-            if (selection < topIndex)
-                topIndex = selection;
-            else if (selection >= topIndex + rows)
-                topIndex = selection - rows + 1;
-        }
+        ScrollToSelection(rows);
         for (int line = 0; line < rows && topIndex + line < texts.Count(); ++line) {
             const int index = topIndex + line;
             if (index < 0)
                 continue;
-            const int lineY = y + line * lineHeight;
-            DrawLine(index, lineY, true);
-            if (index == selection)
-                target->DrawRect(x, lineY, right, lineY + lineHeight, selectionColour, 255);
+            DrawBoxedLine(index, y + line * lineHeight, lineHeight);
         }
         return;
     }
@@ -177,10 +181,7 @@ void ListWidget::Draw()
     font->DrawString(target, x + width / 2, downTop, TextCentre, "\\/");
     for (int line = 0; line < shown && topIndex + line < texts.Count(); ++line) {
         const int index = topIndex + line;
-        const int lineY = y + (line + 1) * lineHeight;
-        DrawLine(index, lineY, true);
-        if (index == selection)
-            target->DrawRect(x, lineY, right, lineY + lineHeight, selectionColour, 255);
+        DrawBoxedLine(index, y + (line + 1) * lineHeight, lineHeight);
     }
 }
 

@@ -61,6 +61,10 @@ public:
 private:
     int Rows() const;
     void DrawLine(int index, int lineY, bool numberedText);
+    // With auto-scroll on, moves the top just far enough that the selection is among the rows shown.
+    void ScrollToSelection(int rows);
+    // A numbered line, boxed when it holds the selection.
+    void DrawBoxedLine(int index, int lineY, int lineHeight);
 
     int topIndex = 0;
     int selection = -1;
