@@ -13,6 +13,17 @@ bool Inside(const Point& point, int left, int top, int right, int bottom)
     return point.x >= left && point.x < right && point.y >= top && point.y < bottom;
 }
 
+// What a caller asks of a pop-up, whether it is queued or drawn once.
+void SetRequest(DialogItem& item, Bitmap* screen, const char* text, int x, int y, int flags, int id)
+{
+    item.screen = screen;
+    item.text = text;
+    item.x = x;
+    item.y = y;
+    item.flags = flags;
+    item.id = id;
+}
+
 }  // namespace
 
 MessageDialog::MessageDialog() : yes("YES"), no("NO"), ok("OK")
@@ -62,12 +73,7 @@ void MessageDialog::Add(Bitmap* screen, const char* text, int x, int y, int flag
     DialogItem* item = new (std::nothrow) DialogItem;
     if (item == nullptr)
         return;
-    item->screen = screen;
-    item->text = text;
-    item->x = x;
-    item->y = y;
-    item->flags = flags;
-    item->id = id;
+    SetRequest(*item, screen, text, x, y, flags, id);
     if (!items.Add(item)) {
         delete item;
         return;
@@ -346,12 +352,7 @@ void MessageDialog::DrawOnce(Bitmap* target, const char* text, int x, int y, int
                              int screenHeight)
 {
     DialogItem item;
-    item.screen = target;
-    item.text = text;
-    item.x = x;
-    item.y = y;
-    item.flags = flags;
-    item.id = id;
+    SetRequest(item, target, text, x, y, flags, id);
     Layout(item, screenWidth, screenHeight);
     item.shownTime = minShowTime;
     DrawItem(target, item, 255, 0, 0);
