@@ -166,18 +166,23 @@ int32_t ReadKeyValue(const char* text, const char* key, char* buffer, int32_t si
   return static_cast<int32_t>(length);
 }
 
-int32_t ReadKeyInt(const char* text, const char* key, int32_t& out) {
+namespace {
+
+// A key's value read as a number by parse: 1, -3 when it is no number, or ReadKeyValue's failure.
+template <typename Number>
+int32_t ReadKeyNumber(const char* text, const char* key, Number& out, bool (*parse)(const char*, Number&)) {
   char value[kValueBufferSize];
   const int32_t result = ReadKeyValue(text, key, value, kValueBufferSize);
   if (result < 0) return result;
-  return ReadInt(value, out) ? 1 : -3;
+  return parse(value, out) ? 1 : -3;
 }
 
+}  // namespace
+
+int32_t ReadKeyInt(const char* text, const char* key, int32_t& out) { return ReadKeyNumber(text, key, out, ReadInt); }
+
 int32_t ReadKeyFloat(const char* text, const char* key, float& out) {
-  char value[kValueBufferSize];
-  const int32_t result = ReadKeyValue(text, key, value, kValueBufferSize);
-  if (result < 0) return result;
-  return ReadFloat(value, out) ? 1 : -3;
+  return ReadKeyNumber(text, key, out, ReadFloat);
 }
 
 int32_t ReadKeyString(const char* text, const char* key, String& out) {
