@@ -245,20 +245,46 @@ StoreEntry* FindValue(std::vector<StoreEntry>& entries, const char* keyPath, con
   return nullptr;
 }
 
-int32_t WriteValue(const char* keyPath, const char* valueName, const StoreEntry& value) {
-  if (!IsUsable(keyPath) || !valueName) return E_INVALIDARG;
+// Loads the entries for a change under the store's lock; edit saves them, or returns why it did not.
+template <typename Edit>
+int32_t EditEntries(Edit edit) {
   std::lock_guard<std::recursive_mutex> hold(StoreLock());
   bool writable = true;
   std::vector<StoreEntry> entries = LoadEntries(&writable);
   if (!writable) return E_FILE_IO;
-  if (StoreEntry* found = FindValue(entries, keyPath, valueName)) {
-    found->type = value.type;
-    found->text = value.text;
-    found->word = value.word;
-  } else {
-    entries.push_back(value);
-  }
-  return SaveEntries(entries);
+  return edit(entries);
+}
+
+// Sets a value of the given type, adding it when the key has no value of that name yet.
+int32_t WriteValue(const char* keyPath, const char* valueName, EntryType type, std::string text, uint32_t word) {
+  if (!IsUsable(keyPath) || !valueName) return E_INVALIDARG;
+  return EditEntries([&](std::vector<StoreEntry>& entries) {
+    if (StoreEntry* found = FindValue(entries, keyPath, valueName)) {
+      found->type = type;
+      found->text = std::move(text);
+      found->word = word;
+    } else {
+      StoreEntry value;
+      value.type = type;
+      value.key = keyPath;
+      value.name = valueName;
+      value.text = std::move(text);
+      value.word = word;
+      entries.push_back(std::move(value));
+    }
+    return SaveEntries(entries);
+  });
+}
+
+// Copies out a value of the given type; false when there is none of that name and type.
+bool ReadValue(const char* keyPath, const char* valueName, EntryType type, StoreEntry& out) {
+  if (!IsUsable(keyPath) || !valueName) return false;
+  std::lock_guard<std::recursive_mutex> hold(StoreLock());
+  std::vector<StoreEntry> entries = LoadEntries();
+  StoreEntry* found = FindValue(entries, keyPath, valueName);
+  if (!found || found->type != type) return false;
+  out = std::move(*found);
+  return true;
 }
 
 }  // namespace
@@ -286,109 +312,76 @@ bool StoreKeyExists(const char* keyPath) {
 
 int32_t CreateStoreKey(const char* keyPath) {
   if (!IsUsable(keyPath)) return E_INVALIDARG;
-  std::lock_guard<std::recursive_mutex> hold(StoreLock());
-  bool writable = true;
-  std::vector<StoreEntry> entries = LoadEntries(&writable);
-  if (!writable) return E_FILE_IO;
-  for (const StoreEntry& entry : entries) {
-    if (SameText(entry.key, keyPath)) return S_OK;
-  }
-  StoreEntry entry;
-  entry.key = keyPath;
-  entries.push_back(entry);
-  return SaveEntries(entries);
+  return EditEntries([&](std::vector<StoreEntry>& entries) {
+    for (const StoreEntry& entry : entries) {
+      if (SameText(entry.key, keyPath)) return S_OK;
+    }
+    StoreEntry entry;
+    entry.key = keyPath;
+    entries.push_back(entry);
+    return SaveEntries(entries);
+  });
 }
 
 bool ReadStoreText(const char* keyPath, const char* valueName, std::string& text) {
-  if (!IsUsable(keyPath) || !valueName) return false;
-  std::lock_guard<std::recursive_mutex> hold(StoreLock());
-  std::vector<StoreEntry> entries = LoadEntries();
-  const StoreEntry* found = FindValue(entries, keyPath, valueName);
-  if (!found || found->type != EntryType::Text) return false;
-  text = found->text;
+  StoreEntry found;
+  if (!ReadValue(keyPath, valueName, EntryType::Text, found)) return false;
+  text = found.text;
   return true;
 }
 
 bool ReadStoreWord(const char* keyPath, const char* valueName, uint32_t& value) {
-  if (!IsUsable(keyPath) || !valueName) return false;
-  std::lock_guard<std::recursive_mutex> hold(StoreLock());
-  std::vector<StoreEntry> entries = LoadEntries();
-  const StoreEntry* found = FindValue(entries, keyPath, valueName);
-  if (!found || found->type != EntryType::Word) return false;
-  value = found->word;
+  StoreEntry found;
+  if (!ReadValue(keyPath, valueName, EntryType::Word, found)) return false;
+  value = found.word;
   return true;
 }
 
 bool ReadStoreBytes(const char* keyPath, const char* valueName, std::vector<uint8_t>& bytes) {
-  if (!IsUsable(keyPath) || !valueName) return false;
-  std::lock_guard<std::recursive_mutex> hold(StoreLock());
-  std::vector<StoreEntry> entries = LoadEntries();
-  const StoreEntry* found = FindValue(entries, keyPath, valueName);
-  if (!found || found->type != EntryType::Bytes) return false;
-  bytes.assign(found->text.begin(), found->text.end());
+  StoreEntry found;
+  if (!ReadValue(keyPath, valueName, EntryType::Bytes, found)) return false;
+  bytes.assign(found.text.begin(), found.text.end());
   return true;
 }
 
 int32_t WriteStoreBytes(const char* keyPath, const char* valueName, const std::vector<uint8_t>& bytes) {
-  StoreEntry value;
-  value.type = EntryType::Bytes;
-  value.key = keyPath ? keyPath : "";
-  value.name = valueName ? valueName : "";
-  value.text.assign(bytes.begin(), bytes.end());
-  return WriteValue(keyPath, valueName, value);
+  return WriteValue(keyPath, valueName, EntryType::Bytes, std::string(bytes.begin(), bytes.end()), 0);
 }
 
 int32_t WriteStoreText(const char* keyPath, const char* valueName, const std::string& text) {
-  StoreEntry value;
-  value.type = EntryType::Text;
-  value.key = keyPath ? keyPath : "";
-  value.name = valueName ? valueName : "";
-  value.text = text;
-  return WriteValue(keyPath, valueName, value);
+  return WriteValue(keyPath, valueName, EntryType::Text, text, 0);
 }
 
 int32_t WriteStoreWord(const char* keyPath, const char* valueName, uint32_t word) {
-  StoreEntry value;
-  value.type = EntryType::Word;
-  value.key = keyPath ? keyPath : "";
-  value.name = valueName ? valueName : "";
-  value.word = word;
-  return WriteValue(keyPath, valueName, value);
+  return WriteValue(keyPath, valueName, EntryType::Word, std::string(), word);
 }
 
 int32_t DeleteStoreValue(const char* keyPath, const char* valueName) {
   if (!IsUsable(keyPath) || !valueName) return E_INVALIDARG;
-  std::lock_guard<std::recursive_mutex> hold(StoreLock());
-  bool writable = true;
-  std::vector<StoreEntry> entries = LoadEntries(&writable);
-  if (!writable) return E_FILE_IO;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i].type != EntryType::Key && SameText(entries[i].key, keyPath) &&
-        SameText(entries[i].name, valueName)) {
-      // The key itself stays, as deleting a registry value leaves its key.
-      entries[i].type = EntryType::Key;
-      entries[i].name.clear();
-      entries[i].text.clear();
-      return SaveEntries(entries);
-    }
-  }
-  return S_FALSE;
+  return EditEntries([&](std::vector<StoreEntry>& entries) {
+    StoreEntry* found = FindValue(entries, keyPath, valueName);
+    if (!found) return S_FALSE;
+    // The key itself stays, as deleting a registry value leaves its key.
+    found->type = EntryType::Key;
+    found->name.clear();
+    found->text.clear();
+    return SaveEntries(entries);
+  });
 }
 
 int32_t DeleteStoreKey(const char* keyPath) {
   if (!IsUsable(keyPath)) return E_INVALIDARG;
-  std::lock_guard<std::recursive_mutex> hold(StoreLock());
-  bool writable = true;
-  std::vector<StoreEntry> entries = LoadEntries(&writable);
-  if (!writable) return E_FILE_IO;
-  const std::string prefix = std::string(keyPath) + "\\";
-  size_t kept = 0;
-  for (StoreEntry& entry : entries) {
-    const bool below = entry.key.size() > prefix.size() && SameText(entry.key.substr(0, prefix.size()), prefix.c_str());
-    if (SameText(entry.key, keyPath) || below) continue;
-    entries[kept++] = std::move(entry);
-  }
-  if (kept == entries.size()) return S_FALSE;
-  entries.resize(kept);
-  return SaveEntries(entries);
+  return EditEntries([&](std::vector<StoreEntry>& entries) {
+    const std::string prefix = std::string(keyPath) + "\\";
+    size_t kept = 0;
+    for (StoreEntry& entry : entries) {
+      const bool below =
+          entry.key.size() > prefix.size() && SameText(entry.key.substr(0, prefix.size()), prefix.c_str());
+      if (SameText(entry.key, keyPath) || below) continue;
+      entries[kept++] = std::move(entry);
+    }
+    if (kept == entries.size()) return S_FALSE;
+    entries.resize(kept);
+    return SaveEntries(entries);
+  });
 }
