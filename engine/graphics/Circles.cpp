@@ -22,6 +22,19 @@ bool InsideClip(const Bitmap& bitmap, int64_t x, int64_t y)
     return x >= bitmap.clipLeft && x < bitmap.clipRight && y >= bitmap.clipTop && y < bitmap.clipBottom;
 }
 
+// Turns each of the eight neighbours of (x, y) inside the clip rectangle that holds `from` into `to`.
+void RecolourNeighbours(Bitmap& bitmap, int x, int y, uint32_t from, uint32_t to)
+{
+    for (int k = 0; k < 8; ++k) {
+        const int64_t nx = int64_t(x) + NeighbourX[k], ny = int64_t(y) + NeighbourY[k];
+        if (!InsideClip(bitmap, nx, ny))
+            continue;
+        uint32_t& pixel = bitmap.pixels[size_t(ny) * bitmap.width + size_t(nx)];
+        if (pixel == from)
+            pixel = to;
+    }
+}
+
 // Keeps a wide coordinate inside int; anything cut lies far outside every clip rectangle.
 int ToInt(int64_t value) { return int(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
@@ -402,14 +415,7 @@ void Bitmap::OutlineAt(int x, int y, uint32_t centreColour, uint32_t neighbourCo
 {
     if (pixels == nullptr || !InsideClip(*this, x, y) || pixels[size_t(y) * width + x] != centreColour)
         return;
-    for (int k = 0; k < 8; ++k) {
-        const int64_t nx = int64_t(x) + NeighbourX[k], ny = int64_t(y) + NeighbourY[k];
-        if (!InsideClip(*this, nx, ny))
-            continue;
-        uint32_t& pixel = pixels[size_t(ny) * width + size_t(nx)];
-        if (pixel == neighbourColour)
-            pixel = newColour;
-    }
+    RecolourNeighbours(*this, x, y, neighbourColour, newColour);
 }
 
 void Bitmap::Outline(uint32_t centreColour, uint32_t neighbourColour, uint32_t newColour)
@@ -456,14 +462,7 @@ void Bitmap::RecolourEdges(uint32_t colourA, uint32_t colourB)
             const uint32_t value = pixels[size_t(y) * width + x];
             if (value == colourA || value == colourB)
                 continue;
-            for (int k = 0; k < 8; ++k) {
-                const int64_t nx = int64_t(x) + NeighbourX[k], ny = int64_t(y) + NeighbourY[k];
-                if (!InsideClip(*this, nx, ny))
-                    continue;
-                uint32_t& pixel = pixels[size_t(ny) * width + size_t(nx)];
-                if (pixel == colourA)
-                    pixel = colourB;
-            }
+            RecolourNeighbours(*this, x, y, colourA, colourB);
         }
     }
 }
