@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> buffer;
   for (int32_t i = 0; i < pack.EntryCount(); ++i) {
     const PackEntry& entry = pack.Entry(i);
-    if (entry.size < 0 || entry.offset < 5 || static_cast<size_t>(entry.offset) + static_cast<size_t>(entry.size) > size) {
+    if (entry.size < 0 || entry.offset < 5 ||
+        static_cast<size_t>(entry.offset) + static_cast<size_t>(entry.size) > size) {
       __builtin_trap();
     }
     int32_t offset = -1;

@@ -10,8 +10,7 @@
 #include "engine/platform/EngineLog.h"
 
 // A picture reader as PictureFiles.h declares them.
-using PictureReader = int32_t (*)(const uint8_t* data, size_t size, uint32_t** pixels, int32_t* width,
-                                  int32_t* height);
+using PictureReader = int32_t (*)(const uint8_t* data, size_t size, uint32_t** pixels, int32_t* width, int32_t* height);
 
 // Runs read over one input; a picture claimed but not delivered, or pixels left behind on failure, traps.
 inline int FuzzPictureReader(PictureReader read, const uint8_t* data, size_t size) {

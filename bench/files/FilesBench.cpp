@@ -54,7 +54,8 @@ struct Fixture {
     }
     for (int depth = 0; depth < 4; ++depth) {
       std::filesystem::path nested = folder / "Data" / "Sounds" / ("Voices " + std::to_string(depth));
-      for (int i = 0; i < 200; ++i) Write(nested / ("Voice " + std::to_string(i) + ".OGG"), std::vector<char>(2048, 'v'));
+      for (int i = 0; i < 200; ++i)
+        Write(nested / ("Voice " + std::to_string(i) + ".OGG"), std::vector<char>(2048, 'v'));
     }
 
     // A picture with smooth areas, edges and noise, as a screenshot has.
@@ -62,7 +63,8 @@ struct Fixture {
     for (int y = 0; y < 1080; ++y) {
       for (int x = 0; x < 1920; ++x) {
         uint32_t noise = random() & 0x0F;
-        uint32_t red = (x * 255 / 1920) ^ noise, green = (y * 255 / 1080) + noise, blue = ((x / 64 + y / 64) & 1) ? 200 : 40;
+        uint32_t red = (x * 255 / 1920) ^ noise, green = (y * 255 / 1080) + noise,
+                 blue = ((x / 64 + y / 64) & 1) ? 200 : 40;
         pixels[y * 1920 + x] = PackRgb(red, green & 0xFF, blue + noise);
       }
     }
@@ -153,7 +155,8 @@ void BM_LoadJpeg1080p(benchmark::State& state) {
   for (auto _ : state) {
     uint32_t* pixels = nullptr;
     int32_t width = 0, height = 0;
-    if (LoadJpeg(fixture.jpeg.data(), fixture.jpeg.size(), &pixels, &width, &height) != 0) state.SkipWithError("decode failed");
+    if (LoadJpeg(fixture.jpeg.data(), fixture.jpeg.size(), &pixels, &width, &height) != 0)
+      state.SkipWithError("decode failed");
     benchmark::DoNotOptimize(pixels);
     FreePixels(pixels);
   }

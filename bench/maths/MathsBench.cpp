@@ -23,7 +23,8 @@ std::vector<float> Angles() {
 
 std::vector<float> Magnitudes() {
   std::vector<float> values(InputCount);
-  for (size_t i = 0; i < InputCount; ++i) values[i] = std::pow(10.0f, -3.0f + 9.0f * static_cast<float>(i) / InputCount);
+  for (size_t i = 0; i < InputCount; ++i)
+    values[i] = std::pow(10.0f, -3.0f + 9.0f * static_cast<float>(i) / InputCount);
   return values;
 }
 

@@ -12,17 +12,22 @@
 
 // Items that copy themselves through their own (often virtual) CopyFrom instead of operator=.
 template <typename T>
-concept ArrayItemHasCopyFrom = requires(T& target, const T& source) { target.CopyFrom(source); };
+concept ArrayItemHasCopyFrom = requires(T& target, const T& source) {
+  target.CopyFrom(source);
+};
 
 // Items that hand their resources to another item through MoveFrom (pictures moving their pixels).
 template <typename T>
-concept ArrayItemHasMoveFrom = requires(T& target, T& source) { target.MoveFrom(source); };
+concept ArrayItemHasMoveFrom = requires(T& target, T& source) {
+  target.MoveFrom(source);
+};
 
 namespace array_items {
 
 // Items that are copied byte for byte: no copy hook of their own.
 template <typename T>
-inline constexpr bool kBitwise = std::is_trivially_copyable_v<T> && !ArrayItemHasCopyFrom<T> && !ArrayItemHasMoveFrom<T>;
+inline constexpr bool kBitwise =
+    std::is_trivially_copyable_v<T> && !ArrayItemHasCopyFrom<T> && !ArrayItemHasMoveFrom<T>;
 
 // Copies one item with the item type's own copy: CopyFrom when it has one, else assignment.
 template <typename T>

@@ -8,9 +8,7 @@
 namespace {
 
 // A zero-filled block for a text of the given length plus its terminator; null when memory runs out.
-char* AllocateText(int32_t textLength) {
-  return new (std::nothrow) char[static_cast<size_t>(textLength) + 1]();
-}
+char* AllocateText(int32_t textLength) { return new (std::nothrow) char[static_cast<size_t>(textLength) + 1](); }
 
 // Bytes of a NUL-terminated text, clipped to what a String can hold.
 int32_t ClippedLength(const char* source) {
@@ -29,7 +27,8 @@ String PrintNumber(const char* format, Value value) {
   char printed[400];
   const int written = std::snprintf(printed, sizeof(printed), format, value);
   if (written <= 0) return String();
-  const int32_t used = written < static_cast<int>(sizeof(printed)) ? written : static_cast<int32_t>(sizeof(printed)) - 1;
+  const int32_t used =
+      written < static_cast<int>(sizeof(printed)) ? written : static_cast<int32_t>(sizeof(printed)) - 1;
   return String(printed, used);
 }
 
@@ -326,7 +325,8 @@ void String::Repeat(int32_t times) {
   const int32_t newLength = length * times;
   char* block = AllocateText(newLength);
   if (!block) return;
-  for (int32_t i = 0; i < times; ++i) std::memcpy(block + static_cast<size_t>(i) * length, text, static_cast<size_t>(length));
+  for (int32_t i = 0; i < times; ++i)
+    std::memcpy(block + static_cast<size_t>(i) * length, text, static_cast<size_t>(length));
   Take(block, newLength);
 }
 

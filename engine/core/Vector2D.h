@@ -63,9 +63,7 @@ struct Vector2D {
   constexpr bool operator<(const Vector2D& v) const { return x < v.x && y < v.y; }
 
   constexpr float LengthSquared() const { return x * x + y * y; }
-  constexpr float DistanceSquared(const Vector2D& v) const {
-    return (x - v.x) * (x - v.x) + (y - v.y) * (y - v.y);
-  }
+  constexpr float DistanceSquared(const Vector2D& v) const { return (x - v.x) * (x - v.x) + (y - v.y) * (y - v.y); }
   float Distance(const Vector2D& v) const { return Hypot(x - v.x, y - v.y); }
 
   // Scales to length 1 within 0.2 percent; a zero vector stays zero.

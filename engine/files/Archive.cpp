@@ -227,8 +227,8 @@ int32_t Serializable::Save(const char* filePath) {
   result = Serialize(writer);
   if (result >= 0 && writer.Remaining() != 0) {
     // Measuring and saving disagree: the tail would be garbage.
-    EngineLog("Archive: \"%s\" not saved, %zu of %zu measured bytes were not written\n", filePath,
-              writer.Remaining(), size);
+    EngineLog("Archive: \"%s\" not saved, %zu of %zu measured bytes were not written\n", filePath, writer.Remaining(),
+              size);
     result = E_FILE_IO;
   } else if (result < 0) {
     EngineLog("Archive: \"%s\" not saved, writing failed (%d)\n", filePath, result);

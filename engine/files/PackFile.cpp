@@ -76,7 +76,8 @@ void PackFile::FreeEntries() {
 }
 
 bool PackFile::Open(const char* packageName) {
-  if (packageName == nullptr || (std::strstr(packageName, ".pak") == nullptr && std::strstr(packageName, ".dat") == nullptr)) {
+  if (packageName == nullptr ||
+      (std::strstr(packageName, ".pak") == nullptr && std::strstr(packageName, ".dat") == nullptr)) {
     return false;
   }
   Close();
@@ -208,6 +209,7 @@ bool PackFile::Find(const char* name, int32_t* offset, int32_t* size) const {
 int32_t PackFile::ReadAt(int32_t offset, int32_t size, uint8_t* buffer) {
   if (file == nullptr || offset < 0 || size < 0 || (size > 0 && buffer == nullptr)) return kSeekFailed;
   if (std::fseek(file, offset, SEEK_SET) != 0) return kSeekFailed;
-  if (size > 0 && std::fread(buffer, 1, static_cast<size_t>(size), file) != static_cast<size_t>(size)) return kShortRead;
+  if (size > 0 && std::fread(buffer, 1, static_cast<size_t>(size), file) != static_cast<size_t>(size))
+    return kShortRead;
   return 0;
 }

@@ -48,10 +48,10 @@ class PackFile {
   bool ReadIndex(std::FILE* indexFile, int64_t fileSize, const char* packageName);
   void FreeEntries();
 
-  std::FILE* file = nullptr;    // the package, open for the reads from a successful Open on
+  std::FILE* file = nullptr;     // the package, open for the reads from a successful Open on
   PackEntry* entries = nullptr;  // sorted: shorter names first, then by unsigned bytes
   int32_t count = 0;
-  uint8_t namesInverted = 0;     // set by every open: stored names are always complemented
-  uint8_t sorted = 0;            // set once an index has been read and sorted
-  String path;                   // the package name that was opened
+  uint8_t namesInverted = 0;  // set by every open: stored names are always complemented
+  uint8_t sorted = 0;         // set once an index has been read and sorted
+  String path;                // the package name that was opened
 };

@@ -1,4 +1,5 @@
-// ResourceCache: loaded objects kept by name, so that each file is loaded once and shared, with a memory of names that failed.
+// ResourceCache: loaded objects kept by name, so that each file is loaded once and shared, with a memory of names that
+// failed.
 #pragma once
 
 #include <cstdint>
@@ -117,10 +118,10 @@ class ResourceCache {
     names.Free();
   }
 
-  Loader* loader;              // makes and frees the objects; not owned
-  Array<T*> objects;           // owned; objects[i] is the object named names[i]
+  Loader* loader;     // makes and frees the objects; not owned
+  Array<T*> objects;  // owned; objects[i] is the object named names[i]
   Array<String> names;
-  Array<String> failedNames;   // names whose load failed; never forgotten
+  Array<String> failedNames;  // names whose load failed; never forgotten
   uint8_t rememberFailures = 1;
-  std::recursive_mutex lock;   // guards the three lists
+  std::recursive_mutex lock;  // guards the three lists
 };

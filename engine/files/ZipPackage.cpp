@@ -143,7 +143,8 @@ int32_t ZipPackage::ReadFile(const char* archivePath, const char* name, uint8_t*
   }
   unz64_file_pos position{found->directoryPosition, found->fileNumber};
   unzFile opened = static_cast<unzFile>(archive);
-  if (unzGoToFilePos64(opened, &position) != UNZ_OK || Failed(ReadCurrentFile(opened, found->uncompressedSize, buffer))) {
+  if (unzGoToFilePos64(opened, &position) != UNZ_OK ||
+      Failed(ReadCurrentFile(opened, found->uncompressedSize, buffer))) {
     EngineLog("ERROR: cannot read %s from %s\n", slashed, path.Text());
     return E_FAIL;
   }

@@ -41,7 +41,7 @@ class ZipPackage {
   int32_t LoadDirectory(const char* archivePath);
 
   uint8_t loaded = 0;
-  void* archive = nullptr;  // minizip's archive handle
+  void* archive = nullptr;    // minizip's archive handle
   Array<ZipEntry> directory;  // shorter names first, then by unsigned bytes
   String path;
 };

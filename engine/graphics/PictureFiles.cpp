@@ -465,4 +465,3 @@ int32_t LoadJpeg(const uint8_t* data, size_t size, uint32_t** pixels, int32_t* w
   *pixels = state.out;
   return S_OK;
 }
-

@@ -11,8 +11,8 @@ void BilinearSpanKernel(const uint32_t* texture, int textureWidth, int textureHe
                         float u, float v, float du, float dv);
 
 // As BilinearSpanKernel with texel centres half a texel in: the pair on the side of each fraction beyond 0.5.
-void BilinearCentredSpanKernel(const uint32_t* texture, int textureWidth, int textureHeight, uint32_t* span,
-                               int count, float u, float v, float du, float dv);
+void BilinearCentredSpanKernel(const uint32_t* texture, int textureWidth, int textureHeight, uint32_t* span, int count,
+                               float u, float v, float du, float dv);
 
 // Nearest texel in 16.16 fixed point; writes it unless it is 0xFF00FF.
 void NearestKeyedSpanKernel(const uint32_t* texture, int textureWidth, int textureHeight, uint32_t* span, int count,

@@ -19,15 +19,14 @@ constexpr int kMaxShownValue = 255;
 
 // Formats one value with an item's format, which IsValueFormat has approved, or with the plain fallback.
 template <typename Value>
-String FormatValue(const String& format, Value value, bool isFloat, const char* fallback)
-{
-    char buffer[kMaxShownValue + 1];
-    const char* used = IsValueFormat(format.Text(), isFloat) ? format.Text() : fallback;
+String FormatValue(const String& format, Value value, bool isFloat, const char* fallback) {
+  char buffer[kMaxShownValue + 1];
+  const char* used = IsValueFormat(format.Text(), isFloat) ? format.Text() : fallback;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    const int length = std::snprintf(buffer, sizeof buffer, used, value);
+  const int length = std::snprintf(buffer, sizeof buffer, used, value);
 #pragma GCC diagnostic pop
-    return length < 0 ? String() : String(buffer);
+  return length < 0 ? String() : String(buffer);
 }
 
 String FormatInt(const String& format, int value) { return FormatValue(format, value, false, "%d"); }
@@ -36,541 +35,459 @@ String FormatFloat(const String& format, double value) { return FormatValue(form
 
 }  // namespace
 
-bool IsValueFormat(const char* format, bool isFloat)
-{
-    if (format == nullptr)
-        return false;
-    int conversions = 0;
-    for (const char* p = format; *p != '\0'; ++p) {
-        if (*p != '%')
-            continue;
-        ++p;
-        if (*p == '%')
-            continue;
-        while (*p != '\0' && std::strchr("-+ #0", *p) != nullptr)
-            ++p;
-        while (*p >= '0' && *p <= '9')
-            ++p;
-        if (*p == '.') {
-            ++p;
-            while (*p >= '0' && *p <= '9')
-                ++p;
-        }
-        if (*p == '\0' || std::strchr(isFloat ? "fFeEgGaA" : "diouxXc", *p) == nullptr)
-            return false;
-        ++conversions;
+bool IsValueFormat(const char* format, bool isFloat) {
+  if (format == nullptr) return false;
+  int conversions = 0;
+  for (const char* p = format; *p != '\0'; ++p) {
+    if (*p != '%') continue;
+    ++p;
+    if (*p == '%') continue;
+    while (*p != '\0' && std::strchr("-+ #0", *p) != nullptr) ++p;
+    while (*p >= '0' && *p <= '9') ++p;
+    if (*p == '.') {
+      ++p;
+      while (*p >= '0' && *p <= '9') ++p;
     }
-    return conversions == 1;
+    if (*p == '\0' || std::strchr(isFloat ? "fFeEgGaA" : "diouxXc", *p) == nullptr) return false;
+    ++conversions;
+  }
+  return conversions == 1;
 }
 
 OptionMenu::OptionMenu() : on("ON"), off("OFF") {}
 
 OptionMenu::~OptionMenu() { DestroyPages(); }
 
-void OptionMenu::DestroyPages()
-{
-    for (OptionPage* page : pages) {
-        for (OptionItem* item : page->items)
-            delete item;
-        delete page;
-    }
-    pages.Clear();
+void OptionMenu::DestroyPages() {
+  for (OptionPage* page : pages) {
+    for (OptionItem* item : page->items) delete item;
+    delete page;
+  }
+  pages.Clear();
 }
 
-void OptionMenu::Clear()
-{
-    DestroyPages();
-    on = "ON";
-    off = "OFF";
+void OptionMenu::Clear() {
+  DestroyPages();
+  on = "ON";
+  off = "OFF";
 }
 
-void OptionMenu::SetCaptions(const char* onText, const char* offText)
-{
-    on = onText;
-    off = offText;
-    for (int page = 0; page < pages.Count(); ++page)
-        for (int index = 0; index < pages[page]->items.Count(); ++index)
-            RefreshItemText(page, index);
+void OptionMenu::SetCaptions(const char* onText, const char* offText) {
+  on = onText;
+  off = offText;
+  for (int page = 0; page < pages.Count(); ++page)
+    for (int index = 0; index < pages[page]->items.Count(); ++index) RefreshItemText(page, index);
 }
 
-void OptionMenu::SetCallback(OptionMenuCallback newCallback, void* newUserData, OptionMenuListener* newListener)
-{
-    callback = newCallback;
-    userData = newUserData;
-    listener = newListener;
+void OptionMenu::SetCallback(OptionMenuCallback newCallback, void* newUserData, OptionMenuListener* newListener) {
+  callback = newCallback;
+  userData = newUserData;
+  listener = newListener;
 }
 
-void OptionMenu::AddPage(const char* title, const char* subtitle)
-{
-    OptionPage* page = new (std::nothrow) OptionPage;
-    if (page == nullptr)
-        return;
-    page->title = title;
-    page->subtitle = subtitle;
-    if (!pages.Add(page))
-        delete page;
+void OptionMenu::AddPage(const char* title, const char* subtitle) {
+  OptionPage* page = new (std::nothrow) OptionPage;
+  if (page == nullptr) return;
+  page->title = title;
+  page->subtitle = subtitle;
+  if (!pages.Add(page)) delete page;
 }
 
-bool OptionMenu::FillItem(OptionItem& item, const OptionItemRecord& record)
-{
-    item.name = record.name;
-    item.description = record.description;
-    item.targetPage = uint8_t(record.targetPage & 0xFF);
-    item.kind = record.kind;
-    item.value = record.value;
-    item.min = record.min;
-    item.max = record.max;
-    item.step = record.step;
-    item.format = record.format;
-    if ((item.kind == OptionIntRange || item.kind == OptionFloatRange) && !IsValueFormat(item.format.Text(),
-                                                                                        item.kind == OptionFloatRange))
-        EngineLog("Menu item \"%s\": value format \"%s\" does not fit its value; a plain number is shown\n",
-                  item.name.Text() != nullptr ? item.name.Text() : "", item.format.Text() != nullptr ? item.format.Text() : "");
-    if (item.kind != OptionChoice || record.choices == nullptr)
-        return true;
-    // The range names the texts; only those the caller really passed are copied.
-    const float span = record.max - record.min + 1.0f;
-    const int wanted = span >= 1.0f && span <= float(kMaxChoices) ? int(span) : 0;
-    int copied = 0;
-    while (copied < wanted && copied < record.choiceCount && record.choices[copied] != nullptr) {
-        if (!item.choices.Add(String(record.choices[copied])))
-            return false;
-        ++copied;
-    }
-    if (copied < wanted || (wanted == 0 && span != 0.0f))
-        EngineLog("Menu item \"%s\" wants %d choices, %d given\n", item.name.Text() != nullptr ? item.name.Text() : "",
-                  wanted, copied);
-    return true;
+bool OptionMenu::FillItem(OptionItem& item, const OptionItemRecord& record) {
+  item.name = record.name;
+  item.description = record.description;
+  item.targetPage = uint8_t(record.targetPage & 0xFF);
+  item.kind = record.kind;
+  item.value = record.value;
+  item.min = record.min;
+  item.max = record.max;
+  item.step = record.step;
+  item.format = record.format;
+  if ((item.kind == OptionIntRange || item.kind == OptionFloatRange) &&
+      !IsValueFormat(item.format.Text(), item.kind == OptionFloatRange))
+    EngineLog("Menu item \"%s\": value format \"%s\" does not fit its value; a plain number is shown\n",
+              item.name.Text() != nullptr ? item.name.Text() : "",
+              item.format.Text() != nullptr ? item.format.Text() : "");
+  if (item.kind != OptionChoice || record.choices == nullptr) return true;
+  // The range names the texts; only those the caller really passed are copied.
+  const float span = record.max - record.min + 1.0f;
+  const int wanted = span >= 1.0f && span <= float(kMaxChoices) ? int(span) : 0;
+  int copied = 0;
+  while (copied < wanted && copied < record.choiceCount && record.choices[copied] != nullptr) {
+    if (!item.choices.Add(String(record.choices[copied]))) return false;
+    ++copied;
+  }
+  if (copied < wanted || (wanted == 0 && span != 0.0f))
+    EngineLog("Menu item \"%s\" wants %d choices, %d given\n", item.name.Text() != nullptr ? item.name.Text() : "",
+              wanted, copied);
+  return true;
 }
 
-bool OptionMenu::AddItem(const OptionItemRecord& record)
-{
-    if (pages.Count() == 0)
-        return false;
-    OptionItem* item = new (std::nothrow) OptionItem;
-    if (item == nullptr)
-        return false;
-    OptionPage& page = *pages[pages.Count() - 1];
-    if (!FillItem(*item, record) || !page.items.Add(item)) {
-        delete item;
-        return false;
-    }
-    RefreshItemText(pages.Count() - 1, page.items.Count() - 1);
-    return true;
+bool OptionMenu::AddItem(const OptionItemRecord& record) {
+  if (pages.Count() == 0) return false;
+  OptionItem* item = new (std::nothrow) OptionItem;
+  if (item == nullptr) return false;
+  OptionPage& page = *pages[pages.Count() - 1];
+  if (!FillItem(*item, record) || !page.items.Add(item)) {
+    delete item;
+    return false;
+  }
+  RefreshItemText(pages.Count() - 1, page.items.Count() - 1);
+  return true;
 }
 
-bool OptionMenu::InsertItem(int pageIndex, int position, const OptionItemRecord& record)
-{
-    OptionPage* page = GetPage(pageIndex);
-    if (page == nullptr || position < 0 || position >= page->items.Count())
-        return false;
-    OptionItemRecord whole = record;
-    whole.min = float(int(record.min));
-    whole.max = float(int(record.max));
-    whole.step = float(int(record.step));
-    OptionItem* item = new (std::nothrow) OptionItem;
-    if (item == nullptr)
-        return false;
-    if (!FillItem(*item, whole) || !page->items.Add(item)) {
-        delete item;
-        return false;
-    }
-    for (int i = page->items.Count() - 1; i > position; --i)
-        page->items[i] = page->items[i - 1];
-    page->items[position] = item;
-    RefreshItemText(pageIndex, position);
-    return true;
+bool OptionMenu::InsertItem(int pageIndex, int position, const OptionItemRecord& record) {
+  OptionPage* page = GetPage(pageIndex);
+  if (page == nullptr || position < 0 || position >= page->items.Count()) return false;
+  OptionItemRecord whole = record;
+  whole.min = float(int(record.min));
+  whole.max = float(int(record.max));
+  whole.step = float(int(record.step));
+  OptionItem* item = new (std::nothrow) OptionItem;
+  if (item == nullptr) return false;
+  if (!FillItem(*item, whole) || !page->items.Add(item)) {
+    delete item;
+    return false;
+  }
+  for (int i = page->items.Count() - 1; i > position; --i) page->items[i] = page->items[i - 1];
+  page->items[position] = item;
+  RefreshItemText(pageIndex, position);
+  return true;
 }
 
-bool OptionMenu::CopyItem(int pageIndex, int index)
-{
-    const OptionItem* source = GetItem(pageIndex, index);
-    if (source == nullptr || pages.Count() == 0)
-        return false;
-    OptionItem* item = new (std::nothrow) OptionItem;
-    if (item == nullptr)
-        return false;
-    item->name = source->name;
-    item->description = source->description;
-    item->shownValue = source->shownValue;
-    item->format = source->format;
-    item->targetPage = source->targetPage;
-    item->value = source->value;
-    item->min = source->min;
-    item->max = source->max;
-    item->step = source->step;
-    item->kind = source->kind;
-    if (!item->choices.Copy(source->choices) || !pages[pages.Count() - 1]->items.Add(item)) {
-        delete item;
-        return false;
-    }
-    return true;
+bool OptionMenu::CopyItem(int pageIndex, int index) {
+  const OptionItem* source = GetItem(pageIndex, index);
+  if (source == nullptr || pages.Count() == 0) return false;
+  OptionItem* item = new (std::nothrow) OptionItem;
+  if (item == nullptr) return false;
+  item->name = source->name;
+  item->description = source->description;
+  item->shownValue = source->shownValue;
+  item->format = source->format;
+  item->targetPage = source->targetPage;
+  item->value = source->value;
+  item->min = source->min;
+  item->max = source->max;
+  item->step = source->step;
+  item->kind = source->kind;
+  if (!item->choices.Copy(source->choices) || !pages[pages.Count() - 1]->items.Add(item)) {
+    delete item;
+    return false;
+  }
+  return true;
 }
 
-bool OptionMenu::RemoveItem(int pageIndex, int index)
-{
-    OptionPage* page = GetPage(pageIndex);
-    if (page == nullptr || index < 0 || index >= page->items.Count())
-        return false;
-    delete page->items[index];
-    return page->items.RemoveRange(index, 1);
+bool OptionMenu::RemoveItem(int pageIndex, int index) {
+  OptionPage* page = GetPage(pageIndex);
+  if (page == nullptr || index < 0 || index >= page->items.Count()) return false;
+  delete page->items[index];
+  return page->items.RemoveRange(index, 1);
 }
 
-bool OptionMenu::AddChoice(int pageIndex, int index, const char* text)
-{
-    OptionItem* item = GetItem(pageIndex, index);
-    if (item == nullptr || item->kind != OptionChoice)
-        return false;
-    item->max = float(item->choices.Count());
-    return item->choices.Add(String(text));
+bool OptionMenu::AddChoice(int pageIndex, int index, const char* text) {
+  OptionItem* item = GetItem(pageIndex, index);
+  if (item == nullptr || item->kind != OptionChoice) return false;
+  item->max = float(item->choices.Count());
+  return item->choices.Add(String(text));
 }
 
-int OptionMenu::FindItem(int pageIndex, const char* name) const
-{
-    const OptionPage* page = GetPage(pageIndex);
-    if (page == nullptr || name == nullptr)
-        return -1;
-    for (int i = 0; i < page->items.Count(); ++i)
-        if (page->items[i]->name == name && !page->items[i]->name.IsEmpty())
-            return i;
-    return -1;
+int OptionMenu::FindItem(int pageIndex, const char* name) const {
+  const OptionPage* page = GetPage(pageIndex);
+  if (page == nullptr || name == nullptr) return -1;
+  for (int i = 0; i < page->items.Count(); ++i)
+    if (page->items[i]->name == name && !page->items[i]->name.IsEmpty()) return i;
+  return -1;
 }
 
-OptionItem* OptionMenu::GetItem(int pageIndex, int index) const
-{
-    const OptionPage* page = GetPage(pageIndex);
-    if (page == nullptr || index < 0 || index >= page->items.Count())
-        return nullptr;
-    return page->items[index];
+OptionItem* OptionMenu::GetItem(int pageIndex, int index) const {
+  const OptionPage* page = GetPage(pageIndex);
+  if (page == nullptr || index < 0 || index >= page->items.Count()) return nullptr;
+  return page->items[index];
 }
 
-const char* OptionMenu::GetItemDesc(int pageIndex, int index) const
-{
-    const OptionItem* item = GetItem(pageIndex, index);
-    return item != nullptr ? item->description.Text() : nullptr;
+const char* OptionMenu::GetItemDesc(int pageIndex, int index) const {
+  const OptionItem* item = GetItem(pageIndex, index);
+  return item != nullptr ? item->description.Text() : nullptr;
 }
 
-const char* OptionMenu::GetItemValueText(int pageIndex, int index) const
-{
-    const OptionItem* item = GetItem(pageIndex, index);
-    return item != nullptr ? item->shownValue.Text() : nullptr;
+const char* OptionMenu::GetItemValueText(int pageIndex, int index) const {
+  const OptionItem* item = GetItem(pageIndex, index);
+  return item != nullptr ? item->shownValue.Text() : nullptr;
 }
 
-const char* OptionMenu::GetCurrentTitle() const
-{
-    const OptionItem* item = GetItem(currentPage, currentItem);
-    return item != nullptr ? item->name.Text() : nullptr;
+const char* OptionMenu::GetCurrentTitle() const {
+  const OptionItem* item = GetItem(currentPage, currentItem);
+  return item != nullptr ? item->name.Text() : nullptr;
 }
 
-bool OptionMenu::IsAdjustable(int pageIndex, int index) const
-{
-    const OptionItem* item = GetItem(pageIndex, index);
-    return item != nullptr && item->kind != OptionPlain && item->kind != OptionPageLink;
+bool OptionMenu::IsAdjustable(int pageIndex, int index) const {
+  const OptionItem* item = GetItem(pageIndex, index);
+  return item != nullptr && item->kind != OptionPlain && item->kind != OptionPageLink;
 }
 
-bool OptionMenu::IsCurrentPage(const char* title) const
-{
-    const OptionPage* page = GetPage(currentPage);
-    return page != nullptr && page->title == title;
+bool OptionMenu::IsCurrentPage(const char* title) const {
+  const OptionPage* page = GetPage(currentPage);
+  return page != nullptr && page->title == title;
 }
 
-int OptionMenu::GetItemCount(int pageIndex) const
-{
-    const OptionPage* page = GetPage(pageIndex);
-    return page != nullptr ? page->items.Count() : 0;
+int OptionMenu::GetItemCount(int pageIndex) const {
+  const OptionPage* page = GetPage(pageIndex);
+  return page != nullptr ? page->items.Count() : 0;
 }
 
-void OptionMenu::ClampSelection()
-{
-    if (pages.Count() == 0) {
-        currentPage = 0;
-        currentItem = -1;
-        return;
-    }
-    if (currentPage < 0)
-        currentPage = 0;
-    if (currentPage >= pages.Count())
-        currentPage = pages.Count() - 1;
-    if (currentItem < 0 || currentItem >= pages[currentPage]->items.Count())
-        currentItem = -1;
-}
-
-void OptionMenu::SelectPage(int page)
-{
-    currentPage = page;
+void OptionMenu::ClampSelection() {
+  if (pages.Count() == 0) {
+    currentPage = 0;
     currentItem = -1;
-    ClampSelection();
-    for (int i = 0; i < GetItemCount(currentPage); ++i)
-        RefreshItemText(currentPage, i);
+    return;
+  }
+  if (currentPage < 0) currentPage = 0;
+  if (currentPage >= pages.Count()) currentPage = pages.Count() - 1;
+  if (currentItem < 0 || currentItem >= pages[currentPage]->items.Count()) currentItem = -1;
 }
 
-void OptionMenu::SelectItem(int index)
-{
-    currentItem = index;
-    ClampSelection();
+void OptionMenu::SelectPage(int page) {
+  currentPage = page;
+  currentItem = -1;
+  ClampSelection();
+  for (int i = 0; i < GetItemCount(currentPage); ++i) RefreshItemText(currentPage, i);
 }
 
-void OptionMenu::NextItem()
-{
-    currentItem = currentItem < GetItemCount(currentPage) ? currentItem + 1 : 0;
-    ClampSelection();
+void OptionMenu::SelectItem(int index) {
+  currentItem = index;
+  ClampSelection();
 }
 
-void OptionMenu::PrevItem()
-{
-    currentItem = currentItem <= 0 ? GetItemCount(currentPage) - 1 : currentItem - 1;
-    ClampSelection();
+void OptionMenu::NextItem() {
+  currentItem = currentItem < GetItemCount(currentPage) ? currentItem + 1 : 0;
+  ClampSelection();
 }
 
-void OptionMenu::StepValue(int pageIndex, int index, bool up)
-{
-    OptionItem* item = GetItem(pageIndex, index);
-    if (item == nullptr)
-        return;
-    if (item->kind == OptionPageLink) {
-        SelectPage(item->targetPage);
-        return;
-    }
-    if (item->value == nullptr)
-        return;
-    switch (item->kind) {
+void OptionMenu::PrevItem() {
+  currentItem = currentItem <= 0 ? GetItemCount(currentPage) - 1 : currentItem - 1;
+  ClampSelection();
+}
+
+void OptionMenu::StepValue(int pageIndex, int index, bool up) {
+  OptionItem* item = GetItem(pageIndex, index);
+  if (item == nullptr) return;
+  if (item->kind == OptionPageLink) {
+    SelectPage(item->targetPage);
+    return;
+  }
+  if (item->value == nullptr) return;
+  switch (item->kind) {
     case OptionToggle: {
-        uint8_t& flag = *static_cast<uint8_t*>(item->value);
-        flag = flag == 0 ? 1 : 0;
-        break;
+      uint8_t& flag = *static_cast<uint8_t*>(item->value);
+      flag = flag == 0 ? 1 : 0;
+      break;
     }
     case OptionIntRange:
     case OptionChoice: {
-        int& number = *static_cast<int*>(item->value);
-        const int64_t s = int64_t(item->step);
-        const int64_t lo = int64_t(item->min);
-        const int64_t hi = int64_t(item->max);
-        // Stepping past an end wraps to the other end, not by the remainder.
-        const int64_t next = up ? number + s : number - s;
-        number = int(up ? (next > hi ? lo : next) : (next < lo ? hi : next));
-        break;
+      int& number = *static_cast<int*>(item->value);
+      const int64_t s = int64_t(item->step);
+      const int64_t lo = int64_t(item->min);
+      const int64_t hi = int64_t(item->max);
+      // Stepping past an end wraps to the other end, not by the remainder.
+      const int64_t next = up ? number + s : number - s;
+      number = int(up ? (next > hi ? lo : next) : (next < lo ? hi : next));
+      break;
     }
     case OptionFloatRange: {
-        float& number = *static_cast<float*>(item->value);
-        const float next = up ? number + item->step : number - item->step;
-        number = up ? (next > item->max ? item->min : next) : (next < item->min ? item->max : next);
-        break;
+      float& number = *static_cast<float*>(item->value);
+      const float next = up ? number + item->step : number - item->step;
+      number = up ? (next > item->max ? item->min : next) : (next < item->min ? item->max : next);
+      break;
     }
     default:
-        break;
-    }
+      break;
+  }
 }
 
-void OptionMenu::RefreshItemText(int pageIndex, int index)
-{
-    OptionItem* item = GetItem(pageIndex, index);
-    if (item == nullptr || item->value == nullptr)
-        return;
-    switch (item->kind) {
+void OptionMenu::RefreshItemText(int pageIndex, int index) {
+  OptionItem* item = GetItem(pageIndex, index);
+  if (item == nullptr || item->value == nullptr) return;
+  switch (item->kind) {
     case OptionToggle:
-        item->shownValue = *static_cast<const uint8_t*>(item->value) != 0 ? on : off;
-        break;
+      item->shownValue = *static_cast<const uint8_t*>(item->value) != 0 ? on : off;
+      break;
     case OptionIntRange:
-        item->shownValue = FormatInt(item->format, *static_cast<const int*>(item->value));
-        break;
+      item->shownValue = FormatInt(item->format, *static_cast<const int*>(item->value));
+      break;
     case OptionFloatRange:
-        item->shownValue = FormatFloat(item->format, double(*static_cast<const float*>(item->value)));
-        break;
+      item->shownValue = FormatFloat(item->format, double(*static_cast<const float*>(item->value)));
+      break;
     case OptionChoice: {
-        const int64_t choice = int64_t(*static_cast<const int*>(item->value)) - int64_t(item->min);
-        if (choice >= 0 && choice < item->choices.Count())
-            item->shownValue = item->choices[int(choice)];
-        break;
+      const int64_t choice = int64_t(*static_cast<const int*>(item->value)) - int64_t(item->min);
+      if (choice >= 0 && choice < item->choices.Count()) item->shownValue = item->choices[int(choice)];
+      break;
     }
     default:
-        break;
-    }
+      break;
+  }
 }
 
-void OptionMenu::ChangeCurrent(int direction, int side)
-{
-    StepValue(currentPage, currentItem, direction != side);
-    RefreshItemText(currentPage, currentItem);
-    NotifyChange(direction);
+void OptionMenu::ChangeCurrent(int direction, int side) {
+  StepValue(currentPage, currentItem, direction != side);
+  RefreshItemText(currentPage, currentItem);
+  NotifyChange(direction);
 }
 
-void OptionMenu::NotifyChange(int direction)
-{
-    if (currentItem < 0)
-        return;
-    const OptionPage* page = GetPage(currentPage);
-    const char* subtitle = page != nullptr ? page->subtitle.Text() : nullptr;
-    if (callback != nullptr)
-        callback(this, userData, direction, currentPage, subtitle, currentItem);
-    if (listener != nullptr)
-        listener->OnMenuSelect(this, userData, direction, currentPage, subtitle, currentItem);
+void OptionMenu::NotifyChange(int direction) {
+  if (currentItem < 0) return;
+  const OptionPage* page = GetPage(currentPage);
+  const char* subtitle = page != nullptr ? page->subtitle.Text() : nullptr;
+  if (callback != nullptr) callback(this, userData, direction, currentPage, subtitle, currentItem);
+  if (listener != nullptr) listener->OnMenuSelect(this, userData, direction, currentPage, subtitle, currentItem);
 }
 
 void OptionMenu::SetLayout(Bitmap* newTarget, Font* newItemFont, Font* newDescFont, int newOffset, int newInset,
-                           bool newFullWidthHighlight, int newPanel, int newDescY, int newHighlightStyle)
-{
-    target = newTarget;
-    itemFont = newItemFont;
-    descFont = newDescFont;
-    offset = newOffset;
-    inset = newInset;
-    fullWidthHighlight = newFullWidthHighlight ? 1 : 0;
-    panel = newPanel;
-    descY = newDescY;
-    highlightStyle = newHighlightStyle;
+                           bool newFullWidthHighlight, int newPanel, int newDescY, int newHighlightStyle) {
+  target = newTarget;
+  itemFont = newItemFont;
+  descFont = newDescFont;
+  offset = newOffset;
+  inset = newInset;
+  fullWidthHighlight = newFullWidthHighlight ? 1 : 0;
+  panel = newPanel;
+  descY = newDescY;
+  highlightStyle = newHighlightStyle;
 }
 
-void OptionMenu::Draw(Bitmap* into, Font* font, Font* helpFont, int drawOffset, int drawInset, int drawPanel,
-                      int helpY, int style, bool numbers)
-{
-    const OptionPage* page = GetPage(currentPage);
-    if (into == nullptr || font == nullptr || page == nullptr)
-        return;
-    const int W = into->width;
-    const int H = into->height;
-    const int m = font->GetLineHeight();
-    const int L = font->GetLeading();
-    const int n = page->items.Count();
-    const int half = m / 2;
-    const int lt = font->GetTextWidth(" < ");
-    const int firstY = drawOffset + H / 2 + 2 * m - n * m / 2;
+void OptionMenu::Draw(Bitmap* into, Font* font, Font* helpFont, int drawOffset, int drawInset, int drawPanel, int helpY,
+                      int style, bool numbers) {
+  const OptionPage* page = GetPage(currentPage);
+  if (into == nullptr || font == nullptr || page == nullptr) return;
+  const int W = into->width;
+  const int H = into->height;
+  const int m = font->GetLineHeight();
+  const int L = font->GetLeading();
+  const int n = page->items.Count();
+  const int half = m / 2;
+  const int lt = font->GetTextWidth(" < ");
+  const int firstY = drawOffset + H / 2 + 2 * m - n * m / 2;
 
-    if (drawPanel == 1) {
-        into->FillRect(drawOffset - half, firstY - half, W - drawOffset + half, firstY + n * m + half, 0, 128);
-        into->DrawRect(drawOffset - half, firstY - half, W - drawOffset + half, firstY + n * m + half, 0xFFFFFF, 128);
-    }
-    const uint32_t savedColour = font->GetAppearance().colour;
-    // Every text here is drawn as it is: names, help texts and choices come from the language file.
-    for (int i = 0; i < n; ++i) {
-        const OptionItem& item = *page->items[i];
-        const int v = firstY + i * m;
-        if (i == currentItem) {
-            if (helpFont != nullptr && !item.description.IsEmpty()) {
-                if (drawPanel == 1)
-                    into->FillRect(0, helpY, W, helpY + helpFont->GetLineHeight(), 0, 255);
-                if (helpFont->GetTextWidth(item.description.Text()) < W - 2 * half)
-                    helpFont->DrawString(into, W / 2, helpY, TextCentre | TextPrintf, item.description.Text());
-                else
-                    helpFont->DrawTextBox(into, half, helpY, W - half, H, TextPrintf, item.description.Text(), nullptr,
-                                          nullptr, -1);
-            }
-            const int x0 = fullWidthHighlight != 0 ? 0 : drawInset - half;
-            const int x1 = fullWidthHighlight != 0 ? W : W - drawInset + half;
-            const int helpLeading = helpFont != nullptr ? helpFont->GetLeading() : 0;
-            if (style == 0)
-                into->InvertRect(x0, v - L / 2, x1 - x0, m);
-            else if (style == 1)
-                into->FillRect(x0 + 1, v - L / 2, x1 - helpLeading / 2 - 1, v + m + L / 2, 0xFFFFFF, 128);
-            else if (style == 2)
-                into->FillRect(x0 + 1, v - L / 2, x1 - helpLeading / 2 - 1, v + m + L / 2, 0, 200);
-        }
-        if (style == 3)
-            font->Appearance().colour = i == currentItem ? selectedColour : normalColour;
-        const bool adjustable = item.kind >= OptionToggle && item.kind <= OptionChoice;
-        if (adjustable)
-            font->DrawString(into, drawInset + lt, v, TextPrintf, item.name.Text());
+  if (drawPanel == 1) {
+    into->FillRect(drawOffset - half, firstY - half, W - drawOffset + half, firstY + n * m + half, 0, 128);
+    into->DrawRect(drawOffset - half, firstY - half, W - drawOffset + half, firstY + n * m + half, 0xFFFFFF, 128);
+  }
+  const uint32_t savedColour = font->GetAppearance().colour;
+  // Every text here is drawn as it is: names, help texts and choices come from the language file.
+  for (int i = 0; i < n; ++i) {
+    const OptionItem& item = *page->items[i];
+    const int v = firstY + i * m;
+    if (i == currentItem) {
+      if (helpFont != nullptr && !item.description.IsEmpty()) {
+        if (drawPanel == 1) into->FillRect(0, helpY, W, helpY + helpFont->GetLineHeight(), 0, 255);
+        if (helpFont->GetTextWidth(item.description.Text()) < W - 2 * half)
+          helpFont->DrawString(into, W / 2, helpY, TextCentre | TextPrintf, item.description.Text());
         else
-            font->DrawString(into, W / 2, v, TextCentre | TextPrintf, item.name.Text());
-        if (!item.shownValue.IsEmpty())
-            font->DrawString(into, W - lt - drawInset, v, TextRight | TextPrintf, item.shownValue.Text());
-        if (numbers) {
-            static const char* const kLabels[] = {" 1", " 2", " 3", " 4", " 5", " 6",
-                                                  " 7", " 8", " 9", " 0", " *", " #"};
-            char label[16];
-            if (i < 12)
-                std::snprintf(label, sizeof label, "%s", kLabels[i]);
-            else
-                std::snprintf(label, sizeof label, " %d", i + 1);
-            font->DrawString(into, drawInset, v, TextPrintf, label);
-        } else if (arrows != 0 && item.kind >= OptionIntRange && item.kind <= OptionChoice) {
-            font->DrawString(into, drawInset, v, TextPrintf, " <");
-            font->DrawString(into, W - drawInset, v, TextRight | TextPrintf, "> ");
-        }
+          helpFont->DrawTextBox(into, half, helpY, W - half, H, TextPrintf, item.description.Text(), nullptr, nullptr,
+                                -1);
+      }
+      const int x0 = fullWidthHighlight != 0 ? 0 : drawInset - half;
+      const int x1 = fullWidthHighlight != 0 ? W : W - drawInset + half;
+      const int helpLeading = helpFont != nullptr ? helpFont->GetLeading() : 0;
+      if (style == 0)
+        into->InvertRect(x0, v - L / 2, x1 - x0, m);
+      else if (style == 1)
+        into->FillRect(x0 + 1, v - L / 2, x1 - helpLeading / 2 - 1, v + m + L / 2, 0xFFFFFF, 128);
+      else if (style == 2)
+        into->FillRect(x0 + 1, v - L / 2, x1 - helpLeading / 2 - 1, v + m + L / 2, 0, 200);
     }
-    font->Appearance().colour = savedColour;
-}
-
-void OptionMenu::DrawDefault()
-{
-    Draw(target, itemFont, descFont, offset, inset, panel, descY, highlightStyle, false);
-}
-
-bool OptionMenu::OnMouse(Bitmap* into, Font* font, const Point& point, int action, int mouseOffset, int mouseInset)
-{
-    if (into == nullptr || font == nullptr)
-        return false;
-    SelectItem(-1);
-    const int W = into->width;
-    const int H = into->height;
-    const int m = font->GetLineHeight();
-    const int n = GetItemCount(currentPage);
-    if (m <= 0)
-        return false;
-    const int top = mouseOffset + 2 * m + H / 2 - n * m / 2 - font->GetLeading() / 2;
-    const int left = fullWidthHighlight != 0 ? 0 : mouseInset;
-    const int right = fullWidthHighlight != 0 ? W : W - mouseInset;
-    if (point.x < left || point.x >= right || point.y < top || point.y >= top + n * m)
-        return false;
-    SelectItem((point.y - top) / m);
-    if (action != 1)
-        return false;
-    // The left half lowers the value, the right half raises it; the listener hears direction 1 either way.
-    ChangeCurrent(1, point.x < W / 2 ? 1 : -1);
-    return true;
-}
-
-bool OptionMenu::OnMouseDefault(const Point& point, int action)
-{
-    return OnMouse(target, itemFont, point, action, offset, inset);
-}
-
-bool OptionMenu::OnDigitKey(int code)
-{
-    int index = -1;
-    if (code >= '1' && code <= '9')
-        index = code - '1';
-    else if (code == '0')
-        index = 9;
-    else if (code == 119)
-        index = 10;
-    else if (code == 120)
-        index = 11;
-    if (index < 0 || index >= GetItemCount(currentPage))
-        return false;
-    SelectItem(index);
-    ChangeCurrent(1, -1);
-    return true;
-}
-
-void OptionMenu::ExportHtml(String& out) const
-{
-    for (const OptionPage* page : pages) {
-        for (const OptionItem* item : page->items) {
-            String range;
-            if (item->kind == OptionToggle) {
-                range = "On Off";
-            } else if (item->kind == OptionIntRange) {
-                range = FormatInt(item->format, int(item->min));
-                range += " to ";
-                range += FormatInt(item->format, int(item->max));
-            } else if (item->kind == OptionFloatRange) {
-                range = FormatFloat(item->format, double(item->min));
-                range += " to ";
-                range += FormatFloat(item->format, double(item->max));
-            } else if (item->kind == OptionChoice) {
-                for (const String& choice : item->choices) {
-                    range += choice;
-                    range += ", ";
-                }
-            }
-            out += "<tr><td>";
-            out += item->name;
-            out += "</td><td>";
-            out += item->description;
-            out += "</td><td>";
-            out += range;
-            out += "</td></tr>\n";
-        }
-        out += "\n\n";
+    if (style == 3) font->Appearance().colour = i == currentItem ? selectedColour : normalColour;
+    const bool adjustable = item.kind >= OptionToggle && item.kind <= OptionChoice;
+    if (adjustable)
+      font->DrawString(into, drawInset + lt, v, TextPrintf, item.name.Text());
+    else
+      font->DrawString(into, W / 2, v, TextCentre | TextPrintf, item.name.Text());
+    if (!item.shownValue.IsEmpty())
+      font->DrawString(into, W - lt - drawInset, v, TextRight | TextPrintf, item.shownValue.Text());
+    if (numbers) {
+      static const char* const kLabels[] = {" 1", " 2", " 3", " 4", " 5", " 6", " 7", " 8", " 9", " 0", " *", " #"};
+      char label[16];
+      if (i < 12)
+        std::snprintf(label, sizeof label, "%s", kLabels[i]);
+      else
+        std::snprintf(label, sizeof label, " %d", i + 1);
+      font->DrawString(into, drawInset, v, TextPrintf, label);
+    } else if (arrows != 0 && item.kind >= OptionIntRange && item.kind <= OptionChoice) {
+      font->DrawString(into, drawInset, v, TextPrintf, " <");
+      font->DrawString(into, W - drawInset, v, TextRight | TextPrintf, "> ");
     }
+  }
+  font->Appearance().colour = savedColour;
+}
+
+void OptionMenu::DrawDefault() { Draw(target, itemFont, descFont, offset, inset, panel, descY, highlightStyle, false); }
+
+bool OptionMenu::OnMouse(Bitmap* into, Font* font, const Point& point, int action, int mouseOffset, int mouseInset) {
+  if (into == nullptr || font == nullptr) return false;
+  SelectItem(-1);
+  const int W = into->width;
+  const int H = into->height;
+  const int m = font->GetLineHeight();
+  const int n = GetItemCount(currentPage);
+  if (m <= 0) return false;
+  const int top = mouseOffset + 2 * m + H / 2 - n * m / 2 - font->GetLeading() / 2;
+  const int left = fullWidthHighlight != 0 ? 0 : mouseInset;
+  const int right = fullWidthHighlight != 0 ? W : W - mouseInset;
+  if (point.x < left || point.x >= right || point.y < top || point.y >= top + n * m) return false;
+  SelectItem((point.y - top) / m);
+  if (action != 1) return false;
+  // The left half lowers the value, the right half raises it; the listener hears direction 1 either way.
+  ChangeCurrent(1, point.x < W / 2 ? 1 : -1);
+  return true;
+}
+
+bool OptionMenu::OnMouseDefault(const Point& point, int action) {
+  return OnMouse(target, itemFont, point, action, offset, inset);
+}
+
+bool OptionMenu::OnDigitKey(int code) {
+  int index = -1;
+  if (code >= '1' && code <= '9')
+    index = code - '1';
+  else if (code == '0')
+    index = 9;
+  else if (code == 119)
+    index = 10;
+  else if (code == 120)
+    index = 11;
+  if (index < 0 || index >= GetItemCount(currentPage)) return false;
+  SelectItem(index);
+  ChangeCurrent(1, -1);
+  return true;
+}
+
+void OptionMenu::ExportHtml(String& out) const {
+  for (const OptionPage* page : pages) {
+    for (const OptionItem* item : page->items) {
+      String range;
+      if (item->kind == OptionToggle) {
+        range = "On Off";
+      } else if (item->kind == OptionIntRange) {
+        range = FormatInt(item->format, int(item->min));
+        range += " to ";
+        range += FormatInt(item->format, int(item->max));
+      } else if (item->kind == OptionFloatRange) {
+        range = FormatFloat(item->format, double(item->min));
+        range += " to ";
+        range += FormatFloat(item->format, double(item->max));
+      } else if (item->kind == OptionChoice) {
+        for (const String& choice : item->choices) {
+          range += choice;
+          range += ", ";
+        }
+      }
+      out += "<tr><td>";
+      out += item->name;
+      out += "</td><td>";
+      out += item->description;
+      out += "</td><td>";
+      out += range;
+      out += "</td></tr>\n";
+    }
+    out += "\n\n";
+  }
 }

@@ -36,7 +36,8 @@ uint32_t ClockTickMilliseconds() {
   struct timespec now;
   if (!ReadMonotonic(now)) return 0;
   // Truncation to 32 bits is the wrap the tick count has always had.
-  const uint64_t milliseconds = static_cast<uint64_t>(now.tv_sec) * 1000ull + static_cast<uint64_t>(now.tv_nsec) / 1000000ull;
+  const uint64_t milliseconds =
+      static_cast<uint64_t>(now.tv_sec) * 1000ull + static_cast<uint64_t>(now.tv_nsec) / 1000000ull;
   return static_cast<uint32_t>(milliseconds);
 }
 

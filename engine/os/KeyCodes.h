@@ -138,4 +138,4 @@ constexpr int32_t VK_OEM_5 = 0xDC;       // \ |
 constexpr int32_t VK_OEM_6 = 0xDD;       // ] }
 constexpr int32_t VK_OEM_7 = 0xDE;       // ' "
 constexpr int32_t VK_OEM_8 = 0xDF;
-constexpr int32_t VK_OEM_102 = 0xE2;     // the extra key beside left Shift on European keyboards
+constexpr int32_t VK_OEM_102 = 0xE2;  // the extra key beside left Shift on European keyboards

@@ -17,9 +17,9 @@ namespace {
 
 // What one folder held when it was last listed.
 struct FolderListing {
-  timespec modified{};                                 // the folder's change time at the listing
-  time_t listedAt = 0;                                 // wall-clock second of the listing
-  std::unordered_set<std::string> exactNames;          // entries as spelled on disk
+  timespec modified{};                                  // the folder's change time at the listing
+  time_t listedAt = 0;                                  // wall-clock second of the listing
+  std::unordered_set<std::string> exactNames;           // entries as spelled on disk
   std::unordered_map<std::string, std::string> folded;  // lower-case name -> first spelling on disk
 };
 
@@ -95,7 +95,8 @@ const std::string* MatchComponent(const std::string& folder, const std::string& 
 }
 
 bool IsDriveName(std::string_view name) {
-  return name.size() >= 2 && name[1] == ':' && ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z'));
+  return name.size() >= 2 && name[1] == ':' &&
+         ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z'));
 }
 
 }  // namespace

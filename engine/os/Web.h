@@ -17,7 +17,7 @@ struct WebAddressParts {
   std::string scheme;  // "http" or "https", lowercase
   std::string host;    // lowercase
   uint32_t port = 0;
-  std::string rest;    // path, query and fragment, "" or starting with '/', '?' or '#'
+  std::string rest;  // path, query and fragment, "" or starting with '/', '?' or '#'
 };
 
 // Splits an http or https address. Refused: other schemes, control characters, blanks, backslashes and bytes

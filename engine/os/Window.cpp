@@ -49,8 +49,10 @@ SDL_Surface* MakeProgramIcon() {
       }
       const float crest = centre + 4.0f * std::sin(x * 0.4f);
       uint32_t colour = 0xFF10307Au + static_cast<uint32_t>(y * 3);
-      if (y > crest - 2.0f && y < crest + 2.0f) colour = 0xFFE8F4FFu;
-      else if (y >= crest + 2.0f) colour = 0xFF0A5A8Cu;
+      if (y > crest - 2.0f && y < crest + 2.0f)
+        colour = 0xFFE8F4FFu;
+      else if (y >= crest + 2.0f)
+        colour = 0xFF0A5A8Cu;
       row[x] = colour;
     }
   }
@@ -104,7 +106,8 @@ WindowHandle CreateHostWindow(const WindowDesc& desc) {
   if (desc.resizable && !desc.popup) flags |= SDL_WINDOW_RESIZABLE;
   const int x = desc.popup ? desc.left : static_cast<int>(SDL_WINDOWPOS_CENTERED);
   const int y = desc.popup ? desc.top : static_cast<int>(SDL_WINDOWPOS_CENTERED);
-  SDL_Window* sdlWindow = SDL_CreateWindow(desc.title ? desc.title : "", x, y, desc.clientWidth, desc.clientHeight, flags);
+  SDL_Window* sdlWindow =
+      SDL_CreateWindow(desc.title ? desc.title : "", x, y, desc.clientWidth, desc.clientHeight, flags);
   if (!sdlWindow) return nullptr;
 
   auto* window = new (std::nothrow) HostWindow;

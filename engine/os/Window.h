@@ -19,10 +19,10 @@ struct WindowDesc {
   int32_t clientHeight = 0;
   int32_t left = 0;  // frame position, used only by pop-up windows; framed ones are centred on the screen
   int32_t top = 0;
-  int32_t iconId = 0;          // 0: the system's default icon
-  bool popup = false;          // no frame or caption (a full-screen window)
-  bool resizable = false;      // the frame can be dragged to a new size
-  bool doubleClicks = false;   // a second click in quick succession arrives as a double-click message
+  int32_t iconId = 0;         // 0: the system's default icon
+  bool popup = false;         // no frame or caption (a full-screen window)
+  bool resizable = false;     // the frame can be dragged to a new size
+  bool doubleClicks = false;  // a second click in quick succession arrives as a double-click message
   WindowProcedure procedure = nullptr;
   void* context = nullptr;
 };

@@ -82,19 +82,25 @@ constexpr KeyPair kKeycodeTable[] = {
 
 // Punctuation by the character the key gives unshifted in the current layout.
 constexpr KeyPair kPunctuationTable[] = {
-    {';', VK_OEM_1},     {'=', VK_OEM_PLUS}, {'+', VK_OEM_PLUS}, {',', VK_OEM_COMMA}, {'-', VK_OEM_MINUS},
-    {'.', VK_OEM_PERIOD}, {'/', VK_OEM_2},   {'`', VK_OEM_3},    {'[', VK_OEM_4},     {'\\', VK_OEM_5},
-    {']', VK_OEM_6},     {'\'', VK_OEM_7},   {'<', VK_OEM_102},
+    {';', VK_OEM_1},      {'=', VK_OEM_PLUS}, {'+', VK_OEM_PLUS}, {',', VK_OEM_COMMA}, {'-', VK_OEM_MINUS},
+    {'.', VK_OEM_PERIOD}, {'/', VK_OEM_2},    {'`', VK_OEM_3},    {'[', VK_OEM_4},     {'\\', VK_OEM_5},
+    {']', VK_OEM_6},      {'\'', VK_OEM_7},   {'<', VK_OEM_102},
 };
 
 // Keys of other layouts fall back to the key's place on a US keyboard.
 constexpr KeyPair kScancodeTable[] = {
-    {SDL_SCANCODE_SEMICOLON, VK_OEM_1},    {SDL_SCANCODE_EQUALS, VK_OEM_PLUS},
-    {SDL_SCANCODE_COMMA, VK_OEM_COMMA},    {SDL_SCANCODE_MINUS, VK_OEM_MINUS},
-    {SDL_SCANCODE_PERIOD, VK_OEM_PERIOD},  {SDL_SCANCODE_SLASH, VK_OEM_2},
-    {SDL_SCANCODE_GRAVE, VK_OEM_3},        {SDL_SCANCODE_LEFTBRACKET, VK_OEM_4},
-    {SDL_SCANCODE_BACKSLASH, VK_OEM_5},    {SDL_SCANCODE_NONUSHASH, VK_OEM_5},
-    {SDL_SCANCODE_RIGHTBRACKET, VK_OEM_6}, {SDL_SCANCODE_APOSTROPHE, VK_OEM_7},
+    {SDL_SCANCODE_SEMICOLON, VK_OEM_1},
+    {SDL_SCANCODE_EQUALS, VK_OEM_PLUS},
+    {SDL_SCANCODE_COMMA, VK_OEM_COMMA},
+    {SDL_SCANCODE_MINUS, VK_OEM_MINUS},
+    {SDL_SCANCODE_PERIOD, VK_OEM_PERIOD},
+    {SDL_SCANCODE_SLASH, VK_OEM_2},
+    {SDL_SCANCODE_GRAVE, VK_OEM_3},
+    {SDL_SCANCODE_LEFTBRACKET, VK_OEM_4},
+    {SDL_SCANCODE_BACKSLASH, VK_OEM_5},
+    {SDL_SCANCODE_NONUSHASH, VK_OEM_5},
+    {SDL_SCANCODE_RIGHTBRACKET, VK_OEM_6},
+    {SDL_SCANCODE_APOSTROPHE, VK_OEM_7},
     {SDL_SCANCODE_NONUSBACKSLASH, VK_OEM_102},
 };
 
@@ -105,20 +111,21 @@ struct KeypadKey {
   int32_t withoutNumLock;
 };
 constexpr KeypadKey kKeypadTable[] = {
-    {SDL_SCANCODE_KP_0, VK_NUMPAD0, VK_INSERT}, {SDL_SCANCODE_KP_1, VK_NUMPAD1, VK_END},
-    {SDL_SCANCODE_KP_2, VK_NUMPAD2, VK_DOWN},   {SDL_SCANCODE_KP_3, VK_NUMPAD3, VK_NEXT},
-    {SDL_SCANCODE_KP_4, VK_NUMPAD4, VK_LEFT},   {SDL_SCANCODE_KP_5, VK_NUMPAD5, VK_CLEAR},
-    {SDL_SCANCODE_KP_6, VK_NUMPAD6, VK_RIGHT},  {SDL_SCANCODE_KP_7, VK_NUMPAD7, VK_HOME},
-    {SDL_SCANCODE_KP_8, VK_NUMPAD8, VK_UP},     {SDL_SCANCODE_KP_9, VK_NUMPAD9, VK_PRIOR},
+    {SDL_SCANCODE_KP_0, VK_NUMPAD0, VK_INSERT},      {SDL_SCANCODE_KP_1, VK_NUMPAD1, VK_END},
+    {SDL_SCANCODE_KP_2, VK_NUMPAD2, VK_DOWN},        {SDL_SCANCODE_KP_3, VK_NUMPAD3, VK_NEXT},
+    {SDL_SCANCODE_KP_4, VK_NUMPAD4, VK_LEFT},        {SDL_SCANCODE_KP_5, VK_NUMPAD5, VK_CLEAR},
+    {SDL_SCANCODE_KP_6, VK_NUMPAD6, VK_RIGHT},       {SDL_SCANCODE_KP_7, VK_NUMPAD7, VK_HOME},
+    {SDL_SCANCODE_KP_8, VK_NUMPAD8, VK_UP},          {SDL_SCANCODE_KP_9, VK_NUMPAD9, VK_PRIOR},
     {SDL_SCANCODE_KP_PERIOD, VK_DECIMAL, VK_DELETE},
 };
 
 // Keys that the classic keyboard reports with the extended bit.
 constexpr SDL_Scancode kExtendedScancodes[] = {
-    SDL_SCANCODE_INSERT, SDL_SCANCODE_DELETE, SDL_SCANCODE_HOME,     SDL_SCANCODE_END,      SDL_SCANCODE_PAGEUP,
-    SDL_SCANCODE_PAGEDOWN, SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT,    SDL_SCANCODE_UP,       SDL_SCANCODE_DOWN,
-    SDL_SCANCODE_RCTRL,  SDL_SCANCODE_RALT,   SDL_SCANCODE_KP_ENTER, SDL_SCANCODE_KP_DIVIDE, SDL_SCANCODE_NUMLOCKCLEAR,
-    SDL_SCANCODE_LGUI,   SDL_SCANCODE_RGUI,   SDL_SCANCODE_APPLICATION, SDL_SCANCODE_PRINTSCREEN,
+    SDL_SCANCODE_INSERT,   SDL_SCANCODE_DELETE,      SDL_SCANCODE_HOME,         SDL_SCANCODE_END,
+    SDL_SCANCODE_PAGEUP,   SDL_SCANCODE_PAGEDOWN,    SDL_SCANCODE_LEFT,         SDL_SCANCODE_RIGHT,
+    SDL_SCANCODE_UP,       SDL_SCANCODE_DOWN,        SDL_SCANCODE_RCTRL,        SDL_SCANCODE_RALT,
+    SDL_SCANCODE_KP_ENTER, SDL_SCANCODE_KP_DIVIDE,   SDL_SCANCODE_NUMLOCKCLEAR, SDL_SCANCODE_LGUI,
+    SDL_SCANCODE_RGUI,     SDL_SCANCODE_APPLICATION, SDL_SCANCODE_PRINTSCREEN,
 };
 
 int32_t Lookup(const KeyPair* begin, const KeyPair* end, int32_t sdl) {
@@ -138,7 +145,8 @@ int32_t VirtualKeyOf(const SDL_Keysym& key) {
   if (key.sym >= '0' && key.sym <= '9') return VK_0 + (key.sym - '0');
   if (int32_t code = Lookup(std::begin(kPunctuationTable), std::end(kPunctuationTable), key.sym)) return code;
   if (key.scancode >= SDL_SCANCODE_A && key.scancode <= SDL_SCANCODE_Z) return VK_A + (key.scancode - SDL_SCANCODE_A);
-  if (key.scancode >= SDL_SCANCODE_1 && key.scancode <= SDL_SCANCODE_9) return VK_0 + 1 + (key.scancode - SDL_SCANCODE_1);
+  if (key.scancode >= SDL_SCANCODE_1 && key.scancode <= SDL_SCANCODE_9)
+    return VK_0 + 1 + (key.scancode - SDL_SCANCODE_1);
   if (key.scancode == SDL_SCANCODE_0) return VK_0;
   return Lookup(std::begin(kScancodeTable), std::end(kScancodeTable), key.scancode);
 }
@@ -163,21 +171,30 @@ uintptr_t ModifierBits(uint32_t buttons, uint16_t mod) {
 
 uint32_t ButtonMask(uint8_t button) {
   switch (button) {
-    case SDL_BUTTON_LEFT: return SDL_BUTTON_LMASK;
-    case SDL_BUTTON_MIDDLE: return SDL_BUTTON_MMASK;
-    case SDL_BUTTON_RIGHT: return SDL_BUTTON_RMASK;
-    default: return 0;
+    case SDL_BUTTON_LEFT:
+      return SDL_BUTTON_LMASK;
+    case SDL_BUTTON_MIDDLE:
+      return SDL_BUTTON_MMASK;
+    case SDL_BUTTON_RIGHT:
+      return SDL_BUTTON_RMASK;
+    default:
+      return 0;
   }
 }
 
 // The characters a key gives besides its text: editing keys and Control with a letter.
 uint32_t ControlCharacterOf(int32_t virtualKey, uint16_t mod) {
   switch (virtualKey) {
-    case VK_BACK: return 8;
-    case VK_TAB: return 9;
-    case VK_RETURN: return 13;
-    case VK_ESCAPE: return 27;
-    default: break;
+    case VK_BACK:
+      return 8;
+    case VK_TAB:
+      return 9;
+    case VK_RETURN:
+      return 13;
+    case VK_ESCAPE:
+      return 27;
+    default:
+      break;
   }
   if ((mod & KMOD_CTRL) && !(mod & KMOD_ALT) && virtualKey >= VK_A && virtualKey <= VK_Z)
     return static_cast<uint32_t>(virtualKey - VK_A + 1);
@@ -212,14 +229,20 @@ void TranslateText(HostWindow* window, const char* text, std::deque<WindowMessag
     const unsigned char lead = bytes[at];
     int32_t length = 0;
     uint32_t codePoint = 0;
-    if (lead < 0x80) length = 1, codePoint = lead;
-    else if ((lead & 0xE0) == 0xC0) length = 2, codePoint = lead & 0x1F;
-    else if ((lead & 0xF0) == 0xE0) length = 3, codePoint = lead & 0x0F;
-    else if ((lead & 0xF8) == 0xF0) length = 4, codePoint = lead & 0x07;
+    if (lead < 0x80)
+      length = 1, codePoint = lead;
+    else if ((lead & 0xE0) == 0xC0)
+      length = 2, codePoint = lead & 0x1F;
+    else if ((lead & 0xF0) == 0xE0)
+      length = 3, codePoint = lead & 0x0F;
+    else if ((lead & 0xF8) == 0xF0)
+      length = 4, codePoint = lead & 0x07;
     bool valid = length > 0;
     for (int32_t i = 1; valid && i < length; ++i) {
-      if ((bytes[at + i] & 0xC0) != 0x80) valid = false;
-      else codePoint = (codePoint << 6) | (bytes[at + i] & 0x3F);
+      if ((bytes[at + i] & 0xC0) != 0x80)
+        valid = false;
+      else
+        codePoint = (codePoint << 6) | (bytes[at + i] & 0x3F);
     }
     if (!valid) {
       ++at;

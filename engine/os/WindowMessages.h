@@ -98,7 +98,9 @@ constexpr intptr_t PackPosition(int32_t x, int32_t y) {
 }
 
 // The signed 16-bit x of a packed position.
-constexpr int32_t PositionX(intptr_t longParam) { return static_cast<int16_t>(static_cast<uint32_t>(longParam) & 0xFFFFu); }
+constexpr int32_t PositionX(intptr_t longParam) {
+  return static_cast<int16_t>(static_cast<uint32_t>(longParam) & 0xFFFFu);
+}
 
 // The signed 16-bit y of a packed position.
 constexpr int32_t PositionY(intptr_t longParam) {

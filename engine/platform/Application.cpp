@@ -491,8 +491,8 @@ intptr_t Application::HandleSystemKey(const MessageArgs& args) {
 
 intptr_t Application::HandleSystemCommand(const MessageArgs& args) {
   const uintptr_t command = args.wordParam & 0xFFF0u;
-  const bool swallowed = command == SC_SIZE || command == SC_MOVE || command == SC_MAXIMIZE ||
-                         command == SC_KEYMENU || command == SC_MONITORPOWER;
+  const bool swallowed = command == SC_SIZE || command == SC_MOVE || command == SC_MAXIMIZE || command == SC_KEYMENU ||
+                         command == SC_MONITORPOWER;
   if (swallowed && IsFullScreen()) return 1;
   return DefaultWindowProc(args.window, args.message, args.wordParam, args.longParam);
 }

@@ -9,12 +9,12 @@
 #include "engine/platform/LogFile.h"
 
 // Bits of StartupParams::windowStateFlags.
-constexpr uint32_t kWindowStateFullScreen = 0x1;        // the window is in full screen now
-constexpr uint32_t kWindowStatePaintInactive = 0x4;     // while inactive, painting fills with the window colour
+constexpr uint32_t kWindowStateFullScreen = 0x1;     // the window is in full screen now
+constexpr uint32_t kWindowStatePaintInactive = 0x4;  // while inactive, painting fills with the window colour
 
 // Bits of StartupParams::displayFlags (any non-zero value means a display mode was chosen).
 constexpr uint32_t kDisplayFullScreen = 0x1;
-constexpr uint32_t kDisplayBuffer = 0x10;               // the plain display picture
+constexpr uint32_t kDisplayBuffer = 0x10;  // the plain display picture
 
 // Message that asks the window to leave full screen and minimise itself.
 constexpr uint32_t kMinimizeRequestMessage = WM_USER + 1;
@@ -25,23 +25,23 @@ constexpr int32_t kApplicationTextSize = 260;
 // The start record: Run fills it, the derived class adjusts it, Start copies it.
 struct StartupParams {
   InstanceHandle instance = nullptr;
-  const char* title = nullptr;     // window caption and base of the class name
-  uint32_t windowStateFlags = 0;   // kWindowState*; the game keeps its screen-rotation bits 4 to 7 here too
-  uint32_t displayFlags = 0;       // kDisplay*; zero makes opening the display fail
-  int32_t doubleClicks = 0;        // non-zero: second clicks arrive as double clicks
-  int32_t runWhileInactive = 0;    // non-zero: frames run while the window is inactive
-  int32_t width = 0;               // display size in pixels
+  const char* title = nullptr;    // window caption and base of the class name
+  uint32_t windowStateFlags = 0;  // kWindowState*; the game keeps its screen-rotation bits 4 to 7 here too
+  uint32_t displayFlags = 0;      // kDisplay*; zero makes opening the display fail
+  int32_t doubleClicks = 0;       // non-zero: second clicks arrive as double clicks
+  int32_t runWhileInactive = 0;   // non-zero: frames run while the window is inactive
+  int32_t width = 0;              // display size in pixels
   int32_t height = 0;
-  int32_t bitsPerPixel = 0;        // 32; every other depth is refused
-  int32_t refreshRate = 0;         // wanted Hz; 0 = whatever the screen runs at
-  int32_t iconId = 0;              // 0 = the system's default icon
-  uint32_t extraWindowStyle = 0;   // 0 = the standard (sizable) framed window
-  int32_t screenWidth = 0;         // written by CreateMainWindow
+  int32_t bitsPerPixel = 0;       // 32; every other depth is refused
+  int32_t refreshRate = 0;        // wanted Hz; 0 = whatever the screen runs at
+  int32_t iconId = 0;             // 0 = the system's default icon
+  uint32_t extraWindowStyle = 0;  // 0 = the standard (sizable) framed window
+  int32_t screenWidth = 0;        // written by CreateMainWindow
   int32_t screenHeight = 0;
-  int32_t displayWidth = 0;        // written by OpenDisplay
+  int32_t displayWidth = 0;  // written by OpenDisplay
   int32_t displayHeight = 0;
-  uint32_t* pixels = nullptr;      // written by OpenDisplay: the display picture, rows of exactly width pixels
-  int32_t spare = 0;               // not read by the framework; the game keeps its Hires setting here
+  uint32_t* pixels = nullptr;  // written by OpenDisplay: the display picture, rows of exactly width pixels
+  int32_t spare = 0;           // not read by the framework; the game keeps its Hires setting here
 };
 
 // Owns the main window, the message loop, the display picture and the full-screen switch; turns window messages
@@ -133,13 +133,13 @@ class Application {
   int32_t mouseRefreshRequested = 0;  // the next idle step reports the cursor through OnMouseMove
   int32_t skipCount = 0;
   int32_t quitRequested = 0;
-  int32_t minimizeRequested = 0;      // the next idle step posts kMinimizeRequestMessage
-  int32_t waited = 0;                 // the last idle step waited for input
-  int32_t painted = 0;                // an idle step has run; painting draws nothing before it
-  LogFile log;                        // start-up failure tags; no path, no log
+  int32_t minimizeRequested = 0;  // the next idle step posts kMinimizeRequestMessage
+  int32_t waited = 0;             // the last idle step waited for input
+  int32_t painted = 0;            // an idle step has run; painting draws nothing before it
+  LogFile log;                    // start-up failure tags; no path, no log
   StartupParams params;
   int32_t bufferChanged = 0;
-  int32_t keyRotationMode = 0;        // the game's RotateKeyMapping setting; nothing reads it
+  int32_t keyRotationMode = 0;  // the game's RotateKeyMapping setting; nothing reads it
   char errorText[kApplicationTextSize];
   char windowClassName[kApplicationTextSize];
   DisplayPicture* display = nullptr;

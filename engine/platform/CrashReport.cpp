@@ -8,9 +8,9 @@
 #include "engine/platform/SystemHelpers.h"
 
 const char* MiniDumpStatusName(int32_t status) {
-  static const char* const kNames[] = {"DEATH_ERROR",           "DUMP_SUCCEEDED", "MINIDUMPWRITEDUMP_FAILED",
-                                       "OPEN_DUMP_FAILED",      "DBGHELP_MISSING_EXPORTS",
-                                       "DBGHELP_NOT_FOUND",     "BAD_PARAM"};
+  static const char* const kNames[] = {"DEATH_ERROR",      "DUMP_SUCCEEDED",          "MINIDUMPWRITEDUMP_FAILED",
+                                       "OPEN_DUMP_FAILED", "DBGHELP_MISSING_EXPORTS", "DBGHELP_NOT_FOUND",
+                                       "BAD_PARAM"};
   if (status < kDeathError || status > kBadParam) return "INVALID_ERROR";
   return kNames[status - kDeathError];
 }

@@ -37,9 +37,7 @@ int32_t DetectJoystick() {
   return 1;
 }
 
-bool ReadJoystick(JoystickPosition& position) {
-  return state.present && ReadJoystickZeroAxes(position.x, position.y);
-}
+bool ReadJoystick(JoystickPosition& position) { return state.present && ReadJoystickZeroAxes(position.x, position.y); }
 
 bool JoystickUp() {
   JoystickPosition position;

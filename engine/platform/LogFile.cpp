@@ -112,9 +112,9 @@ struct ProcessorName {
 };
 
 constexpr ProcessorName kProcessorNames[] = {
-    {"i386", "Intel", "Intel 386"},    {"i486", "Intel", "Intel 486"},   {"i586", "Intel", "Intel Pentium"},
+    {"i386", "Intel", "Intel 386"},     {"i486", "Intel", "Intel 486"},       {"i586", "Intel", "Intel Pentium"},
     {"i686", "Intel", "Intel Pentium"}, {"x86_64", "Intel", "Intel Pentium"}, {"mips", "Mips", "Mips R4000"},
-    {"alpha", "Alpha", "Unknown"},     {"sh3", "Unknown", "Hitachi SH3"}, {"sh4", "Unknown", "Hitachi SH4"},
+    {"alpha", "Alpha", "Unknown"},      {"sh3", "Unknown", "Hitachi SH3"},    {"sh4", "Unknown", "Hitachi SH4"},
 };
 
 }  // namespace

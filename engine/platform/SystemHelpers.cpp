@@ -126,7 +126,8 @@ void GetOrderUrl(const char* keyPath, const char* fallbackFile, bool& found, Str
       if (std::strncmp(text, "http://", 7) == 0) {
         // A hand-edited file ends its line; the break is no part of the address.
         link = text;
-        while (!link.empty() && (link.back() == '\n' || link.back() == '\r' || link.back() == ' ' || link.back() == '\t')) {
+        while (!link.empty() &&
+               (link.back() == '\n' || link.back() == '\r' || link.back() == ' ' || link.back() == '\t')) {
           link.pop_back();
         }
         foundHere = true;

@@ -181,9 +181,7 @@ int32_t ReadKeyNumber(const char* text, const char* key, Number& out, bool (*par
 
 int32_t ReadKeyInt(const char* text, const char* key, int32_t& out) { return ReadKeyNumber(text, key, out, ReadInt); }
 
-int32_t ReadKeyFloat(const char* text, const char* key, float& out) {
-  return ReadKeyNumber(text, key, out, ReadFloat);
-}
+int32_t ReadKeyFloat(const char* text, const char* key, float& out) { return ReadKeyNumber(text, key, out, ReadFloat); }
 
 int32_t ReadKeyString(const char* text, const char* key, String& out) {
   char value[kValueBufferSize];

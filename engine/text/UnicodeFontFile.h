@@ -24,21 +24,21 @@ constexpr size_t kUnicodeGlyphHeaderSize = 4;
 
 // What a reader needs from a checked file.
 struct UnicodeFontInfo {
-    int32_t maxWidth = 0;
-    int32_t maxHeight = 0;
-    int32_t glyphCount = 0;
-    // The largest picture any code point decodes to (a record, or the box of a code point without one).
-    int32_t cellWidth = 0;
-    int32_t cellHeight = 0;
+  int32_t maxWidth = 0;
+  int32_t maxHeight = 0;
+  int32_t glyphCount = 0;
+  // The largest picture any code point decodes to (a record, or the box of a code point without one).
+  int32_t cellWidth = 0;
+  int32_t cellHeight = 0;
 };
 
 // One glyph record as stored: the bits follow the four header bytes.
 struct UnicodeGlyphRecord {
-    uint8_t width = 0;
-    uint8_t height = 0;
-    uint8_t advance = 0;
-    uint8_t yOffset = 0;
-    const uint8_t* bits = nullptr;
+  uint8_t width = 0;
+  uint8_t height = 0;
+  uint8_t advance = 0;
+  uint8_t yOffset = 0;
+  const uint8_t* bits = nullptr;
 };
 
 // Checks the whole file: header values, a glyph count whose table fits, and every record with all
@@ -60,18 +60,18 @@ int32_t WriteBytesToFile(const void* data, size_t size, const char* fileName);
 
 // Builds a Unicode font file in memory: the header, the offset table, then one record per glyph added.
 class UnicodeFontWriter {
-public:
-    // Starts the file: format 1, the face name (cut to 31 characters), the sizes and 65536 code points.
-    bool Begin(const char* faceName, int32_t pixelSize, int32_t maxWidth, int32_t maxHeight);
-    // Appends the record of a code point; bits hold BitsToBytes(width x height) packed bytes.
-    bool AddGlyph(int32_t codePoint, int32_t width, int32_t height, int32_t advance, int32_t yOffset,
-                  const uint8_t* bits);
-    const uint8_t* Data() const { return bytes.Data(); }
-    size_t Size() const { return size_t(bytes.Count()); }
+ public:
+  // Starts the file: format 1, the face name (cut to 31 characters), the sizes and 65536 code points.
+  bool Begin(const char* faceName, int32_t pixelSize, int32_t maxWidth, int32_t maxHeight);
+  // Appends the record of a code point; bits hold BitsToBytes(width x height) packed bytes.
+  bool AddGlyph(int32_t codePoint, int32_t width, int32_t height, int32_t advance, int32_t yOffset,
+                const uint8_t* bits);
+  const uint8_t* Data() const { return bytes.Data(); }
+  size_t Size() const { return size_t(bytes.Count()); }
 
-private:
-    bool Append(const uint8_t* data, int32_t count);
-    void PutInt32(size_t offset, int32_t value);
+ private:
+  bool Append(const uint8_t* data, int32_t count);
+  void PutInt32(size_t offset, int32_t value);
 
-    Array<uint8_t> bytes;
+  Array<uint8_t> bytes;
 };

@@ -4,8 +4,7 @@
 namespace {
 
 // Bits taken away from the lead byte, by number of trailing bytes.
-constexpr uint32_t kLeadOffsets[6] = {0x00000000u, 0x00003080u, 0x000E2080u,
-                                      0x03C82080u, 0xFA082080u, 0x82082080u};
+constexpr uint32_t kLeadOffsets[6] = {0x00000000u, 0x00003080u, 0x000E2080u, 0x03C82080u, 0xFA082080u, 0x82082080u};
 
 constexpr uint32_t kReplacement = 0xFFFD;
 constexpr uint32_t kMaxCodePoint = 0x10FFFF;
@@ -19,65 +18,64 @@ constexpr uint16_t kCp1252High[32] = {
 
 // Builds the value of a sequence already checked by IsLegalUtf8.
 uint32_t SequenceValue(const uint8_t* bytes, int extra) {
-    uint32_t value = 0;
-    for (int i = 0; i <= extra; ++i) {
-        value += bytes[i];
-        if (i < extra)
-            value <<= 6;
-    }
-    return value - kLeadOffsets[extra];
+  uint32_t value = 0;
+  for (int i = 0; i <= extra; ++i) {
+    value += bytes[i];
+    if (i < extra) value <<= 6;
+  }
+  return value - kLeadOffsets[extra];
 }
 
 }  // namespace
 
 int Utf8TrailingBytes(uint8_t lead) {
-    if (lead < 0xC0)
-        return 0;
-    if (lead < 0xE0)
-        return 1;
-    if (lead < 0xF0)
-        return 2;
-    if (lead < 0xF8)
-        return 3;
-    if (lead < 0xFC)
-        return 4;
-    return 5;
+  if (lead < 0xC0) return 0;
+  if (lead < 0xE0) return 1;
+  if (lead < 0xF0) return 2;
+  if (lead < 0xF8) return 3;
+  if (lead < 0xFC) return 4;
+  return 5;
 }
 
 bool IsLegalUtf8(const uint8_t* bytes, int length) {
-    if (length < 1 || length > 4)
-        return false;
-    const uint8_t lead = bytes[0];
-    if (length >= 3) {
-        for (int i = 2; i < length; ++i)
-            if (bytes[i] < 0x80 || bytes[i] > 0xBF)
-                return false;
+  if (length < 1 || length > 4) return false;
+  const uint8_t lead = bytes[0];
+  if (length >= 3) {
+    for (int i = 2; i < length; ++i)
+      if (bytes[i] < 0x80 || bytes[i] > 0xBF) return false;
+  }
+  if (length >= 2) {
+    const uint8_t second = bytes[1];
+    if (second > 0xBF) return false;
+    switch (lead) {
+      case 0xE0:
+        if (second < 0xA0) return false;
+        break;
+      case 0xED:
+        if (second > 0x9F) return false;
+        break;
+      case 0xF0:
+        if (second < 0x90) return false;
+        break;
+      case 0xF4:
+        if (second > 0x8F) return false;
+        break;
+      default:
+        if (second < 0x80) return false;
+        break;
     }
-    if (length >= 2) {
-        const uint8_t second = bytes[1];
-        if (second > 0xBF)
-            return false;
-        switch (lead) {
-            case 0xE0: if (second < 0xA0) return false; break;
-            case 0xED: if (second > 0x9F) return false; break;
-            case 0xF0: if (second < 0x90) return false; break;
-            case 0xF4: if (second > 0x8F) return false; break;
-            default: if (second < 0x80) return false; break;
-        }
-    }
-    if (lead >= 0x80 && lead < 0xC2)
-        return false;
-    return lead <= 0xF4;
+  }
+  if (lead >= 0x80 && lead < 0xC2) return false;
+  return lead <= 0xF4;
 }
 
 bool IsLegalUtf8Text(const uint8_t* start, const uint8_t* end) {
-    while (start < end) {
-        const int length = Utf8TrailingBytes(*start) + 1;
-        if (length > end - start || !IsLegalUtf8(start, length))
-            return false;
-        start += length;
-    }
-    return true;
+  while (start < end) {
+    const int length = Utf8TrailingBytes(*start) + 1;
+    if (length > end - start || !IsLegalUtf8(start, length)) return false;
+    start += length;
+  }
+  return true;
 }
 
 namespace {
@@ -86,123 +84,118 @@ namespace {
 // and returns false (with the result set) to stop. Stopping leaves source and target at the failing sequence.
 template <typename Unit, typename Store>
 int32_t ConvertUtf8(const uint8_t** source, const uint8_t* sourceEnd, Unit** target, Unit* targetEnd, Store store) {
-    const uint8_t* in = *source;
-    Unit* out = *target;
-    int32_t result = Utf8Ok;
-    while (in < sourceEnd) {
-        const int extra = Utf8TrailingBytes(*in);
-        if (extra >= sourceEnd - in) {
-            result = Utf8SourceExhausted;
-            break;
-        }
-        if (!IsLegalUtf8(in, extra + 1)) {
-            result = Utf8SourceIllegal;
-            break;
-        }
-        const uint32_t value = SequenceValue(in, extra);
-        if (out >= targetEnd) {
-            result = Utf8TargetExhausted;
-            break;
-        }
-        if (!store(value, out, targetEnd, result))
-            break;
-        in += extra + 1;
+  const uint8_t* in = *source;
+  Unit* out = *target;
+  int32_t result = Utf8Ok;
+  while (in < sourceEnd) {
+    const int extra = Utf8TrailingBytes(*in);
+    if (extra >= sourceEnd - in) {
+      result = Utf8SourceExhausted;
+      break;
     }
-    *source = in;
-    *target = out;
-    return result;
+    if (!IsLegalUtf8(in, extra + 1)) {
+      result = Utf8SourceIllegal;
+      break;
+    }
+    const uint32_t value = SequenceValue(in, extra);
+    if (out >= targetEnd) {
+      result = Utf8TargetExhausted;
+      break;
+    }
+    if (!store(value, out, targetEnd, result)) break;
+    in += extra + 1;
+  }
+  *source = in;
+  *target = out;
+  return result;
 }
 
 }  // namespace
 
 int32_t Utf8ToUtf16(const uint8_t** source, const uint8_t* sourceEnd, uint16_t** target, uint16_t* targetEnd,
                     int32_t mode) {
-    return ConvertUtf8(source, sourceEnd, target, targetEnd,
-                       [mode](uint32_t value, uint16_t*& out, uint16_t* end, int32_t& result) {
-                           if (value <= 0xFFFF) {
-                               if (value >= 0xD800 && value <= 0xDFFF) {
-                                   if (mode == Utf8Strict) {
-                                       result = Utf8SourceIllegal;
-                                       return false;
-                                   }
-                                   *out++ = uint16_t(kReplacement);
-                               } else {
-                                   *out++ = uint16_t(value);
-                               }
-                           } else if (value > kMaxCodePoint) {
-                               if (mode == Utf8Strict) {
-                                   result = Utf8SourceIllegal;
-                                   return false;
-                               }
-                               *out++ = uint16_t(kReplacement);
-                           } else {
-                               if (out + 1 >= end) {
-                                   result = Utf8TargetExhausted;
-                                   return false;
-                               }
-                               const uint32_t above = value - 0x10000;
-                               *out++ = uint16_t(0xD800 + (above >> 10));
-                               *out++ = uint16_t(0xDC00 + (above & 0x3FF));
+  return ConvertUtf8(source, sourceEnd, target, targetEnd,
+                     [mode](uint32_t value, uint16_t*& out, uint16_t* end, int32_t& result) {
+                       if (value <= 0xFFFF) {
+                         if (value >= 0xD800 && value <= 0xDFFF) {
+                           if (mode == Utf8Strict) {
+                             result = Utf8SourceIllegal;
+                             return false;
                            }
-                           return true;
-                       });
+                           *out++ = uint16_t(kReplacement);
+                         } else {
+                           *out++ = uint16_t(value);
+                         }
+                       } else if (value > kMaxCodePoint) {
+                         if (mode == Utf8Strict) {
+                           result = Utf8SourceIllegal;
+                           return false;
+                         }
+                         *out++ = uint16_t(kReplacement);
+                       } else {
+                         if (out + 1 >= end) {
+                           result = Utf8TargetExhausted;
+                           return false;
+                         }
+                         const uint32_t above = value - 0x10000;
+                         *out++ = uint16_t(0xD800 + (above >> 10));
+                         *out++ = uint16_t(0xDC00 + (above & 0x3FF));
+                       }
+                       return true;
+                     });
 }
 
 int32_t Utf8ToUtf32(const uint8_t** source, const uint8_t* sourceEnd, uint32_t** target, uint32_t* targetEnd,
                     int32_t mode) {
-    return ConvertUtf8(source, sourceEnd, target, targetEnd,
-                       [mode](uint32_t value, uint32_t*& out, uint32_t*, int32_t& result) {
-                           if (value >= 0xD800 && value <= 0xDFFF) {
-                               if (mode == Utf8Strict) {
-                                   result = Utf8SourceIllegal;
-                                   return false;
-                               }
-                               *out++ = kReplacement;
-                           } else if (value > kMaxCodePoint) {
-                               // Decoding goes on past a value that no code point can hold.
-                               *out++ = kReplacement;
-                               result = Utf8SourceIllegal;
-                           } else {
-                               *out++ = value;
-                           }
-                           return true;
-                       });
+  return ConvertUtf8(source, sourceEnd, target, targetEnd,
+                     [mode](uint32_t value, uint32_t*& out, uint32_t*, int32_t& result) {
+                       if (value >= 0xD800 && value <= 0xDFFF) {
+                         if (mode == Utf8Strict) {
+                           result = Utf8SourceIllegal;
+                           return false;
+                         }
+                         *out++ = kReplacement;
+                       } else if (value > kMaxCodePoint) {
+                         // Decoding goes on past a value that no code point can hold.
+                         *out++ = kReplacement;
+                         result = Utf8SourceIllegal;
+                       } else {
+                         *out++ = value;
+                       }
+                       return true;
+                     });
 }
 
 uint32_t NextUtf8Character(const uint8_t** cursor, const uint8_t* end, bool* wellFormed) {
-    const uint8_t* in = *cursor;
-    const int extra = Utf8TrailingBytes(*in);
-    if (extra < end - in && IsLegalUtf8(in, extra + 1)) {
-        *cursor = in + extra + 1;
-        *wellFormed = true;
-        return SequenceValue(in, extra);
-    }
-    *cursor = in + 1;
-    *wellFormed = false;
-    return *in;
+  const uint8_t* in = *cursor;
+  const int extra = Utf8TrailingBytes(*in);
+  if (extra < end - in && IsLegalUtf8(in, extra + 1)) {
+    *cursor = in + extra + 1;
+    *wellFormed = true;
+    return SequenceValue(in, extra);
+  }
+  *cursor = in + 1;
+  *wellFormed = false;
+  return *in;
 }
 
 uint16_t CodePointToStripCode(uint32_t codePoint) {
-    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF))
-        return uint16_t(codePoint);
-    for (int i = 0; i < 32; ++i)
-        if (kCp1252High[i] != 0 && kCp1252High[i] == codePoint)
-            return uint16_t(0x80 + i);
-    return kNoStripCode;
+  if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) return uint16_t(codePoint);
+  for (int i = 0; i < 32; ++i)
+    if (kCp1252High[i] != 0 && kCp1252High[i] == codePoint) return uint16_t(0x80 + i);
+  return kNoStripCode;
 }
 
 uint32_t StripCodeToCodePoint(uint8_t code) {
-    if (code < 0x80 || code >= 0xA0)
-        return code;
-    const uint16_t mapped = kCp1252High[code - 0x80];
-    return mapped != 0 ? mapped : kReplacement;
+  if (code < 0x80 || code >= 0xA0) return code;
+  const uint16_t mapped = kCp1252High[code - 0x80];
+  return mapped != 0 ? mapped : kReplacement;
 }
 
 uint16_t NextStripCode(const uint8_t** cursor, const uint8_t* end) {
-    // ASCII is by far the common case and maps to itself.
-    if (**cursor < 0x80)
-        return *(*cursor)++;
-    bool wellFormed = false;
-    const uint32_t value = NextUtf8Character(cursor, end, &wellFormed);
-    return wellFormed ? CodePointToStripCode(value) : uint16_t(value);
+  // ASCII is by far the common case and maps to itself.
+  if (**cursor < 0x80) return *(*cursor)++;
+  bool wellFormed = false;
+  const uint32_t value = NextUtf8Character(cursor, end, &wellFormed);
+  return wellFormed ? CodePointToStripCode(value) : uint16_t(value);
 }

@@ -5,16 +5,16 @@
 
 // Results of Utf8ToUtf16 and Utf8ToUtf32.
 enum Utf8Result : int32_t {
-    Utf8Ok = 0,              // all input consumed
-    Utf8SourceExhausted = 1, // the last sequence runs past the end of the input
-    Utf8TargetExhausted = 2, // no room in the output
-    Utf8SourceIllegal = 3,   // a sequence that is not well formed
+  Utf8Ok = 0,               // all input consumed
+  Utf8SourceExhausted = 1,  // the last sequence runs past the end of the input
+  Utf8TargetExhausted = 2,  // no room in the output
+  Utf8SourceIllegal = 3,    // a sequence that is not well formed
 };
 
 // Decoding modes: strict refuses values that cannot be encoded, lenient writes U+FFFD for them.
 enum Utf8Mode : int32_t {
-    Utf8Strict = 0,
-    Utf8Lenient = 1,
+  Utf8Strict = 0,
+  Utf8Lenient = 1,
 };
 
 // Converts [*source, sourceEnd) into [*target, targetEnd). Both cursors are left just after what

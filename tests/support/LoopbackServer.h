@@ -20,10 +20,10 @@ namespace loopback {
 
 // What the server does with each request.
 enum class Answer {
-  Text,       // 200 with the body
+  Text,         // 200 with the body
   ServerError,  // 500 with a short body
-  Close,      // closes the connection without a word
-  Hold,       // waits until Release (or the server stops), then answers 200 with the body
+  Close,        // closes the connection without a word
+  Hold,         // waits until Release (or the server stops), then answers 200 with the body
 };
 
 // Serves one connection at a time on an ephemeral port of 127.0.0.1 until destroyed.
@@ -120,8 +120,9 @@ class Server {
     if (mode == loopback::Answer::Close) return;
     const char* status = mode == loopback::Answer::ServerError ? "500 Internal Server Error" : "200 OK";
     if (mode == loopback::Answer::ServerError) text = "broken";
-    const std::string reply = std::string("HTTP/1.1 ") + status + "\r\nContent-Type: text/plain\r\nContent-Length: " +
-                              std::to_string(text.size()) + "\r\nConnection: close\r\n\r\n" + text;
+    const std::string reply = std::string("HTTP/1.1 ") + status +
+                              "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(text.size()) +
+                              "\r\nConnection: close\r\n\r\n" + text;
     size_t sent = 0;
     while (sent < reply.size()) {
       const ssize_t put = send(connection, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
@@ -144,7 +145,8 @@ class Server {
 };
 
 // Polls the condition every 5 ms until it holds or the time is up; whether it held.
-inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(15)) {
+inline bool WaitFor(const std::function<bool()>& condition,
+                    std::chrono::milliseconds limit = std::chrono::seconds(15)) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
@@ -172,8 +174,8 @@ class NoProxy {
 
  private:
   static constexpr int kCount = 6;
-  static constexpr const char* kNames[kCount] = {"http_proxy", "HTTP_PROXY", "https_proxy",
-                                                 "HTTPS_PROXY", "all_proxy", "ALL_PROXY"};
+  static constexpr const char* kNames[kCount] = {"http_proxy",  "HTTP_PROXY", "https_proxy",
+                                                 "HTTPS_PROXY", "all_proxy",  "ALL_PROXY"};
   std::string saved[kCount];
   bool had[kCount] = {};
 };

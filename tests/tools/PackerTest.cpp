@@ -11,7 +11,8 @@ namespace {
 
 bool Pack(const ScratchFolder& folder, const std::filesystem::path& output, std::string& error) {
   std::vector<packer::PackItem> items;
-  return packer::CollectPackItems(folder.Path(), output, items, error) && packer::WritePackage(std::move(items), output, error);
+  return packer::CollectPackItems(folder.Path(), output, items, error) &&
+         packer::WritePackage(std::move(items), output, error);
 }
 
 TEST(PackerTest, OneEntryPackageByteForByte) {
@@ -39,16 +40,19 @@ TEST(PackerTest, RefusesWhatThePackageCannotHoldAndKeepsTheOldPackage) {
     const char* what;
     void (*make)(const std::filesystem::path& folder);
   } cases[] = {
-      {"duplicate name", [](const std::filesystem::path& f) {
+      {"duplicate name",
+       [](const std::filesystem::path& f) {
          filetest::WriteFile(f / "gui" / "x.bmp", {});
          filetest::WriteFile(f / "gui\\x.bmp", {});
        }},
       {"0xFF in a name", [](const std::filesystem::path& f) { filetest::WriteFile(f / "bad\xFF.txt", {}); }},
-      {"file past 2^31-1", [](const std::filesystem::path& f) {
+      {"file past 2^31-1",
+       [](const std::filesystem::path& f) {
          filetest::WriteFile(f / "huge.bin", {});
          std::filesystem::resize_file(f / "huge.bin", uint64_t{1} << 31);  // sparse: costs no disk
        }},
-      {"package past 2^31-1", [](const std::filesystem::path& f) {
+      {"package past 2^31-1",
+       [](const std::filesystem::path& f) {
          filetest::WriteFile(f / "half1.bin", {});
          filetest::WriteFile(f / "half2.bin", {});
          std::filesystem::resize_file(f / "half1.bin", uint64_t{1} << 30);

@@ -10,7 +10,8 @@ int main(int argc, char** argv) {
   }
   std::vector<packer::PackItem> items;
   std::string error;
-  if (!packer::CollectPackItems(argv[1], argv[2], items, error) || !packer::WritePackage(std::move(items), argv[2], error)) {
+  if (!packer::CollectPackItems(argv[1], argv[2], items, error) ||
+      !packer::WritePackage(std::move(items), argv[2], error)) {
     std::fprintf(stderr, "packer: %s\n", error.c_str());
     return 1;
   }

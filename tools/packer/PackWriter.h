@@ -66,8 +66,7 @@ inline bool CheckPackItems(std::vector<PackItem>& items, uint64_t& indexSize, st
   for (size_t i = 0; i < items.size(); ++i) {
     const PackItem& item = items[i];
     // A 0x00 would end the name early and a 0xFF is stored as 0x00, which ends it too.
-    if (item.name.empty() || item.name.find('\0') != std::string::npos ||
-        item.name.find('\xFF') != std::string::npos) {
+    if (item.name.empty() || item.name.find('\0') != std::string::npos || item.name.find('\xFF') != std::string::npos) {
       error = "a name holds a byte the package cannot store: " + item.file.string();
       return false;
     }

@@ -137,8 +137,9 @@ TEST(ArrayTest, RemovalKeepsOrderOrMovesTheLastItemIn) {
     int indexAfter;  // RemoveAt only
   };
   const Case removeAt[] = {
-      {"middle", 1, 0, true, {10, 30}, 0}, {"last", 2, 0, true, {10, 20}, 1}, {"first", 0, 0, true, {30, 20}, -1},
-      {"past", 3, 0, false, {10, 20, 30}, 3}, {"negative", -1, 0, false, {10, 20, 30}, -1},
+      {"middle", 1, 0, true, {10, 30}, 0},          {"last", 2, 0, true, {10, 20}, 1},
+      {"first", 0, 0, true, {30, 20}, -1},          {"past", 3, 0, false, {10, 20, 30}, 3},
+      {"negative", -1, 0, false, {10, 20, 30}, -1},
   };
   for (const Case& c : removeAt) {
     Array<int> array = MakeInts({10, 20, 30});
@@ -148,8 +149,12 @@ TEST(ArrayTest, RemovalKeepsOrderOrMovesTheLastItemIn) {
     EXPECT_EQ(index, c.indexAfter) << c.what;
   }
   const Case removeRange[] = {
-      {"tail", 1, 10, true, {10}, 0},         {"head", 0, 1, true, {20, 30}, 0},   {"inner", 1, 1, true, {10, 30}, 0},
-      {"none", 1, 0, false, {10, 20, 30}, 0}, {"before", -1, 2, false, {10, 20, 30}, 0}, {"at count", 3, 1, true, {10, 20, 30}, 0},
+      {"tail", 1, 10, true, {10}, 0},
+      {"head", 0, 1, true, {20, 30}, 0},
+      {"inner", 1, 1, true, {10, 30}, 0},
+      {"none", 1, 0, false, {10, 20, 30}, 0},
+      {"before", -1, 2, false, {10, 20, 30}, 0},
+      {"at count", 3, 1, true, {10, 20, 30}, 0},
   };
   for (const Case& c : removeRange) {
     Array<int> array = MakeInts({10, 20, 30});
@@ -321,8 +326,8 @@ TEST(ArrayTest, SplitStringArrayKeepsEmptyPieces) {
     std::vector<std::string> pieces;
   };
   const Case cases[] = {
-      {"a,,b", ",", {"a", "", "b"}}, {"a,", ",", {"a", ""}},    {",a", ",", {"", "a"}},       {"", ",", {""}},
-      {"abc", "", {"abc"}},          {"abc", ";", {"abc"}},     {"a::b::", "::", {"a", "b", ""}}, {",", ",", {"", ""}},
+      {"a,,b", ",", {"a", "", "b"}}, {"a,", ",", {"a", ""}}, {",a", ",", {"", "a"}},           {"", ",", {""}},
+      {"abc", "", {"abc"}},          {"abc", ";", {"abc"}},  {"a::b::", "::", {"a", "b", ""}}, {",", ",", {"", ""}},
   };
   for (const Case& c : cases) {
     Array<String> out;

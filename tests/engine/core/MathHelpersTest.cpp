@@ -66,8 +66,8 @@ const Sweep sweeps[] = {
      [](double x) { return std::sqrt(x); }, ErrorKind::Relative, 1.0e-7},
     {"FastInvSqrt", 1.0e-6, 1.0e9, 1.001, true, [](double x) { return double{FastInvSqrt(static_cast<float>(x))}; },
      [](double x) { return 1.0 / std::sqrt(x); }, ErrorKind::Relative, 0.0018},
-    {"Hypot", -3000.0, 3000.0, 0.37,
-     false, [](double x) { return double{Hypot(static_cast<float>(x), static_cast<float>(0.7 * x + 5.0))}; },
+    {"Hypot", -3000.0, 3000.0, 0.37, false,
+     [](double x) { return double{Hypot(static_cast<float>(x), static_cast<float>(0.7 * x + 5.0))}; },
      [](double x) { return std::hypot(x, 0.7 * x + 5.0); }, ErrorKind::Relative, 3.0e-7},
     {"SinDeg", -1080.0, 1080.0, 1.0, false, [](double d) { return double{SinDeg(static_cast<int32_t>(d))}; },
      [](double d) { return std::sin(d * Pi / 180.0); }, ErrorKind::Absolute, 1.0e-7},
@@ -100,9 +100,15 @@ TEST_F(MathHelpersTest, EachHelperStaysWithinItsErrorOfTheCLibrary) {
       const double want = sweep.want(x);
       double error = 0.0;
       switch (sweep.kind) {
-        case ErrorKind::Absolute: error = std::abs(got - want); break;
-        case ErrorKind::Relative: error = want == 0.0 ? std::abs(got) : std::abs(got - want) / std::abs(want); break;
-        case ErrorKind::Angle: error = std::abs(AngleError(got, want)); break;
+        case ErrorKind::Absolute:
+          error = std::abs(got - want);
+          break;
+        case ErrorKind::Relative:
+          error = want == 0.0 ? std::abs(got) : std::abs(got - want) / std::abs(want);
+          break;
+        case ErrorKind::Angle:
+          error = std::abs(AngleError(got, want));
+          break;
       }
       ASSERT_FALSE(std::isnan(error)) << sweep.name << " at " << x;
       if (error > worst) {
@@ -119,9 +125,9 @@ TEST_F(MathHelpersTest, FastAngleDegKeepsItsRangeAndOctantSeams) {
     float x, y, want, tolerance;
   };
   const Case cases[] = {
-      {1.0f, 0.0f, 0.0f, 0.0f},        {0.0f, 1.0f, 90.0f, 0.0f},       {0.000001f, 5.0f, 90.0f, 0.0f},
-      {0.0f, -1.0f, 270.0f, 0.0f},     {-1.0f, 0.0f, 180.0f, 0.0f},     {1.0f, 1.0f, 44.8025f, 0.001f},
-      {1.0f, 0.999f, 45.17f, 0.01f},   {1.0f, -1e-20f, 0.0f, 0.0f}, {-1.0f, -1e-20f, 180.0f, 0.001f},
+      {1.0f, 0.0f, 0.0f, 0.0f},      {0.0f, 1.0f, 90.0f, 0.0f},   {0.000001f, 5.0f, 90.0f, 0.0f},
+      {0.0f, -1.0f, 270.0f, 0.0f},   {-1.0f, 0.0f, 180.0f, 0.0f}, {1.0f, 1.0f, 44.8025f, 0.001f},
+      {1.0f, 0.999f, 45.17f, 0.01f}, {1.0f, -1e-20f, 0.0f, 0.0f}, {-1.0f, -1e-20f, 180.0f, 0.001f},
   };
   // Just below the x axis the angle rounds up to a full turn, which reads as 0 to stay below 360.
   for (const Case& c : cases) {
@@ -181,8 +187,14 @@ TEST_F(MathHelpersTest, RotateVectorTurnsByWholeDegreesTowardZero) {
     float degrees;
     int32_t wholeDegrees;
   };
-  const Case cases[] = {{89.9f, 89}, {-0.5f, 0}, {-90.7f, -90}, {450.2f, 90}, {2.0e9f, 200}, {-2.0e9f, -200},
-                        {std::numeric_limits<float>::infinity(), 0}, {std::numeric_limits<float>::quiet_NaN(), 0}};
+  const Case cases[] = {{89.9f, 89},
+                        {-0.5f, 0},
+                        {-90.7f, -90},
+                        {450.2f, 90},
+                        {2.0e9f, 200},
+                        {-2.0e9f, -200},
+                        {std::numeric_limits<float>::infinity(), 0},
+                        {std::numeric_limits<float>::quiet_NaN(), 0}};
   for (const Case& c : cases) {
     Vector2D v(3.0f, 4.0f);
     RotateVector(v, c.degrees);
@@ -206,10 +218,10 @@ TEST_F(MathHelpersTest, PointSegmentDistanceSqNeedsTheFootOnTheSegment) {
     float distanceSq;
   };
   const Case cases[] = {
-      {{5, 3}, {0, 0}, {10, 0}, true, 9.0f},      {{-1, 0}, {0, 0}, {10, 0}, false, 0.0f},
-      {{11, 1}, {0, 0}, {10, 0}, false, 0.0f},    {{10, 2}, {0, 0}, {10, 0}, true, 4.0f},
-      {{1, 1}, {2, 2}, {2, 2}, false, 0.0f},      {{1, 1}, {0, 0}, {0.05f, 0.05f}, false, 0.0f},
-      {{0, 4}, {-3, 0}, {3, 0}, true, 16.0f},     {{2, 0}, {0, 0}, {4, 4}, true, 2.0f},
+      {{5, 3}, {0, 0}, {10, 0}, true, 9.0f},   {{-1, 0}, {0, 0}, {10, 0}, false, 0.0f},
+      {{11, 1}, {0, 0}, {10, 0}, false, 0.0f}, {{10, 2}, {0, 0}, {10, 0}, true, 4.0f},
+      {{1, 1}, {2, 2}, {2, 2}, false, 0.0f},   {{1, 1}, {0, 0}, {0.05f, 0.05f}, false, 0.0f},
+      {{0, 4}, {-3, 0}, {3, 0}, true, 16.0f},  {{2, 0}, {0, 0}, {4, 4}, true, 2.0f},
   };
   for (const Case& c : cases) {
     float out = -1.0f;

@@ -28,13 +28,12 @@ TEST(RectTest, RectanglesTouchingAlongAnEdgeIntersect) {
     bool intersect;
   };
   const Case cases[] = {
-      {{0, 0, 10, 10}, {10, 0, 20, 10}, true},     // shared vertical edge
-      {{0, 0, 10, 10}, {0, 10, 10, 20}, true},     // shared horizontal edge
-      {{0, 0, 10, 10}, {10, 10, 20, 20}, true},    // shared corner
-      {{0, 0, 10, 10}, {11, 0, 20, 10}, false},    // a one-pixel gap
-      {{0, 0, 10, 10}, {0, 11, 10, 20}, false},
-      {{0, 0, 10, 10}, {2, 2, 4, 4}, true},        // one inside the other
-      {{-5, -5, 5, 5}, {-20, -1, 20, 1}, true},    // a cross
+      {{0, 0, 10, 10}, {10, 0, 20, 10}, true},                                            // shared vertical edge
+      {{0, 0, 10, 10}, {0, 10, 10, 20}, true},                                            // shared horizontal edge
+      {{0, 0, 10, 10}, {10, 10, 20, 20}, true},                                           // shared corner
+      {{0, 0, 10, 10}, {11, 0, 20, 10}, false},                                           // a one-pixel gap
+      {{0, 0, 10, 10}, {0, 11, 10, 20}, false},    {{0, 0, 10, 10}, {2, 2, 4, 4}, true},  // one inside the other
+      {{-5, -5, 5, 5}, {-20, -1, 20, 1}, true},                                           // a cross
       {{0, 0, 10, 10}, {-10, -10, -1, -1}, false},
   };
   for (const Case& c : cases) {

@@ -10,7 +10,9 @@
 namespace {
 
 // The String's bytes, embedded 0s included, for exact comparisons.
-std::string Bytes(const String& s) { return s.Text() ? std::string(s.Text(), static_cast<size_t>(s.length)) : std::string(); }
+std::string Bytes(const String& s) {
+  return s.Text() ? std::string(s.Text(), static_cast<size_t>(s.length)) : std::string();
+}
 
 }  // namespace
 
@@ -136,9 +138,8 @@ TEST(StringTest, MidEraseAndDropLeftClipToTheText) {
     const char* erased;
   };
   const Case cases[] = {
-      {1, 3, "ell", "ho"},        {-2, 4, "he", "hello"},     {3, String::kToEnd, "lo", "hel"},
-      {9, 2, "", "hello"},        {1, -1, "", "h"},           {5, 1, "", "hello"},
-      {0, String::kToEnd, "hello", ""}, {INT_MIN, INT_MAX, "", "hello"},
+      {1, 3, "ell", "ho"}, {-2, 4, "he", "hello"}, {3, String::kToEnd, "lo", "hel"}, {9, 2, "", "hello"},
+      {1, -1, "", "h"},    {5, 1, "", "hello"},    {0, String::kToEnd, "hello", ""}, {INT_MIN, INT_MAX, "", "hello"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Bytes(hello.Mid(c.pos, c.count)), c.mid) << c.pos << "," << c.count;
@@ -196,8 +197,8 @@ TEST(StringTest, ReplaceNeverSearchesInsertedText) {
     int32_t replaced;
   };
   const Case cases[] = {
-      {"aaa", "a", "aa", "aaaaaa", 3}, {"a.b.c", ".", "", "abc", 2},  {"abc", "", "x", "abc", 0},
-      {"abab", "ab", "b", "bb", 2},    {"xyz", "q", "r", "xyz", 0},   {"aa", "aa", "", "", 1},
+      {"aaa", "a", "aa", "aaaaaa", 3}, {"a.b.c", ".", "", "abc", 2}, {"abc", "", "x", "abc", 0},
+      {"abab", "ab", "b", "bb", 2},    {"xyz", "q", "r", "xyz", 0},  {"aa", "aa", "", "", 1},
   };
   for (const Case& c : cases) {
     String s(c.text);
@@ -217,8 +218,10 @@ TEST(StringTest, TrimFieldAndRemoveBetween) {
     const char* right;
     const char* both;
   };
-  const TrimCase trims[] = {
-      {"  x ", " ", "x ", "  x", "x"}, {"   ", " ", "", "", ""}, {"x", "", "x", "x", "x"}, {"\t x\n", " \t\n", "x\n", "\t x", "x"}};
+  const TrimCase trims[] = {{"  x ", " ", "x ", "  x", "x"},
+                            {"   ", " ", "", "", ""},
+                            {"x", "", "x", "x", "x"},
+                            {"\t x\n", " \t\n", "x\n", "\t x", "x"}};
   for (const TrimCase& c : trims) {
     String left(c.text), right(c.text), both(c.text);
     left.TrimLeft(c.set);
@@ -237,7 +240,7 @@ TEST(StringTest, TrimFieldAndRemoveBetween) {
     int32_t n;
     const char* field;
   };
-  const FieldCase fields[] = {{"a,b,c", 1, "b"}, {"a,b,c", 3, ""},  {"a,b,c", 2, "c"}, {"a,,c", 1, ""},
+  const FieldCase fields[] = {{"a,b,c", 1, "b"},  {"a,b,c", 3, ""},   {"a,b,c", 2, "c"}, {"a,,c", 1, ""},
                               {"a,b,c", -1, "c"}, {"a,b,c", -3, "a"}, {"a,b,c", -4, ""}, {"abc", 0, "abc"}};
   for (const FieldCase& c : fields) EXPECT_EQ(Bytes(String(c.text).Field(c.n, ',')), c.field) << c.text << " " << c.n;
   EXPECT_EQ(Bytes(String("abc").Field(1, '\0')), "");
@@ -294,9 +297,9 @@ TEST(StringTest, BoundedCopiesBehaveAsStrlcpyAndStrlcat) {
     int32_t result;
   };
   const Case cases[] = {
-      {"", "hello", 4, false, "hel", 5},  {"", "hi", 8, false, "hi", 2},       {"zz", "hello", 0, false, "zz", 5},
-      {"abc", "de", 5, true, "abcd", 5},  {"abc", "de", 8, true, "abcde", 5},  {"abc", "de", 4, true, "abc", 5},
-      {nullptr, "de", 3, true, "###", 5}, {"ab", nullptr, 8, true, "ab", 2},   {"", "", 1, false, "", 0},
+      {"", "hello", 4, false, "hel", 5},  {"", "hi", 8, false, "hi", 2},      {"zz", "hello", 0, false, "zz", 5},
+      {"abc", "de", 5, true, "abcd", 5},  {"abc", "de", 8, true, "abcde", 5}, {"abc", "de", 4, true, "abc", 5},
+      {nullptr, "de", 3, true, "###", 5}, {"ab", nullptr, 8, true, "ab", 2},  {"", "", 1, false, "", 0},
   };
   for (const Case& c : cases) {
     char buffer[16];

@@ -23,7 +23,8 @@ struct Sample : Serializable {
   String second;
   int32_t Serialize(Archive& archive) override {
     int32_t total = 0;
-    for (int32_t result : {archive.TransferInt32(number), archive.TransferString(first), archive.TransferString(second)}) {
+    for (int32_t result :
+         {archive.TransferInt32(number), archive.TransferString(first), archive.TransferString(second)}) {
       if (result < 0) return result;
       total += result;
     }
@@ -110,8 +111,8 @@ class ArchiveFileTest : public ::testing::Test {
     return Bytes(std::istreambuf_iterator<char>(in), {});
   }
   static void WriteRaw(const std::string& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                               static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   size_t EntryCount() const { return static_cast<size_t>(std::distance(fs::directory_iterator(folder), {})); }
 
@@ -235,8 +236,8 @@ TEST(ArchiveTest, NumbersAreLittleEndianWhateverTheHost) {
                   archive.TransferFloat(half);
   EXPECT_EQ(total, 18);
   EXPECT_EQ(archive.Remaining(), 0u);
-  EXPECT_EQ(buffer, (Bytes{0xFE, 0x01, 0xFE, 0xFF, 0xEF, 0xBE, 0xFE, 0xFF, 0xFF, 0xFF, 0xD4, 0xC3, 0xB2, 0xA1,
-                           0x00, 0x00, 0x00, 0x3F}));
+  EXPECT_EQ(buffer, (Bytes{0xFE, 0x01, 0xFE, 0xFF, 0xEF, 0xBE, 0xFE, 0xFF, 0xFF, 0xFF, 0xD4, 0xC3, 0xB2, 0xA1, 0x00,
+                           0x00, 0x00, 0x3F}));
 
   byte = 0;
   flag = false;

@@ -19,7 +19,8 @@ class ScratchFolder {
  public:
   ScratchFolder() {
     std::random_device seed;
-    path_ = std::filesystem::temp_directory_path() / ("tidefront-test-" + std::to_string(getpid()) + "-" + std::to_string(seed()));
+    path_ = std::filesystem::temp_directory_path() /
+            ("tidefront-test-" + std::to_string(getpid()) + "-" + std::to_string(seed()));
     std::filesystem::create_directories(path_);
   }
   ~ScratchFolder() {

@@ -14,7 +14,9 @@ namespace {
 
 class PackFileTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetEngineLogSink([](const char*) {}); }
+  void SetUp() override {
+    SetEngineLogSink([](const char*) {});
+  }
   void TearDown() override { SetEngineLogSink(nullptr); }
   ScratchFolder folder;
 };
@@ -64,8 +66,21 @@ TEST_F(PackFileTest, RefusesDamagedPackages) {
       {"offset inside the index", filetest::PackageBytes({{"a", 3, 2}}, 3)},
       {"entry ends past the file", filetest::PackageBytes({{"a", 4, 15}}, 3)},
       {"size and offset overflow together", filetest::PackageBytes({{"a", 0x7FFFFFFF, 15}}, 3)},
-      {"count larger than the file can hold", [&] { Bytes b = valid; b[0] = 0xFF; b[1] = 0xFF; b[2] = 0xFF; b[3] = 0x7F; return b; }()},
-      {"count of two with one record", [&] { Bytes b = valid; b[0] = 2; return b; }()},
+      {"count larger than the file can hold",
+       [&] {
+         Bytes b = valid;
+         b[0] = 0xFF;
+         b[1] = 0xFF;
+         b[2] = 0xFF;
+         b[3] = 0x7F;
+         return b;
+       }()},
+      {"count of two with one record",
+       [&] {
+         Bytes b = valid;
+         b[0] = 2;
+         return b;
+       }()},
   };
   std::string package = folder / "data.pak";
   for (const Case& c : cases) {

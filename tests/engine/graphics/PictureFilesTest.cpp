@@ -174,15 +174,25 @@ TEST(PictureFilesTest, BmpRle8Commands) {
     std::vector<uint32_t> expected;  // rows top first
   } cases[] = {
       {"end of bitmap only fills with entry 0", 2, {0, 1}, {b, b, b, b, b, b, b, b}},
-      {"a run longer than the row is cut at its end", 2, {10, 5, 0, 0, 1, 6, 0, 1},
+      {"a run longer than the row is cut at its end",
+       2,
+       {10, 5, 0, 0, 1, 6, 0, 1},
        {Entry(6), b, b, b, Entry(5), Entry(5), Entry(5), Entry(5)}},
-      {"absolute run with its pad byte, then end of line", 2, {0, 3, 7, 8, 9, 0xAA, 0, 0, 2, 4, 0, 1},
+      {"absolute run with its pad byte, then end of line",
+       2,
+       {0, 3, 7, 8, 9, 0xAA, 0, 0, 2, 4, 0, 1},
        {Entry(4), Entry(4), b, b, Entry(7), Entry(8), Entry(9), b}},
-      {"absolute run past the row end is read but not written", 1, {1, 3, 0, 5, 1, 2, 3, 4, 5, 0, 0, 1},
+      {"absolute run past the row end is read but not written",
+       1,
+       {1, 3, 0, 5, 1, 2, 3, 4, 5, 0, 0, 1},
        {Entry(3), Entry(1), Entry(2), Entry(3)}},
-      {"delta walks over the row end into the row above", 2, {1, 9, 0, 2, 4, 0, 1, 4, 0, 1},
+      {"delta walks over the row end into the row above",
+       2,
+       {1, 9, 0, 2, 4, 0, 1, 4, 0, 1},
        {b, Entry(4), b, b, Entry(9), b, b, b}},
-      {"negative height is still decoded bottom-up", -2, {4, 1, 0, 0, 4, 2, 0, 1},
+      {"negative height is still decoded bottom-up",
+       -2,
+       {4, 1, 0, 0, 4, 2, 0, 1},
        {Entry(2), Entry(2), Entry(2), Entry(2), Entry(1), Entry(1), Entry(1), Entry(1)}},
   };
   for (const Case& c : cases) {
@@ -199,20 +209,66 @@ TEST(PictureFilesTest, BmpRefusesWhatItCannotRead) {
     const char* what;
     Bytes file;
   } cases[] = {
-      {"wrong magic", [] { Bytes f = Bmp24(2); f[0] = 'X'; return f; }()},
+      {"wrong magic",
+       [] {
+         Bytes f = Bmp24(2);
+         f[0] = 'X';
+         return f;
+       }()},
       {"RLE with 4 bits", BmpHeaders(2, 2, 4, 1)},
       {"compression 2", BmpHeaders(2, 2, 8, 2)},
       {"bit fields", BmpHeaders(2, 2, 32, 3)},
-      {"2 bits per pixel", [] { Bytes f = BmpHeaders(2, 1, 2); f.resize(200); return f; }()},
-      {"negative width", [] { Bytes f = BmpHeaders(-2, 1, 24); f.resize(200); return f; }()},
-      {"zero height", [] { Bytes f = BmpHeaders(2, 0, 24); f.resize(200); return f; }()},
-      {"most negative height", [] { Bytes f = BmpHeaders(1, INT32_MIN, 24); f.resize(200); return f; }()},
-      {"sides past 16 bits", [] { Bytes f = BmpHeaders(70000, 1, 8, 1, 54 + 1024); AppendPalette(f, 256); f.insert(f.end(), {0, 1}); return f; }()},
-      {"width x height wraps 32 bits", [] { Bytes f = BmpHeaders(65536, 65536, 24); f.resize(200); return f; }()},
-      {"RLE data offset past the end", [] { Bytes f = Rle8(4, 2, {0, 1}); f[10] = 0xFF; f[11] = 0xFF; return f; }()},
+      {"2 bits per pixel",
+       [] {
+         Bytes f = BmpHeaders(2, 1, 2);
+         f.resize(200);
+         return f;
+       }()},
+      {"negative width",
+       [] {
+         Bytes f = BmpHeaders(-2, 1, 24);
+         f.resize(200);
+         return f;
+       }()},
+      {"zero height",
+       [] {
+         Bytes f = BmpHeaders(2, 0, 24);
+         f.resize(200);
+         return f;
+       }()},
+      {"most negative height",
+       [] {
+         Bytes f = BmpHeaders(1, INT32_MIN, 24);
+         f.resize(200);
+         return f;
+       }()},
+      {"sides past 16 bits",
+       [] {
+         Bytes f = BmpHeaders(70000, 1, 8, 1, 54 + 1024);
+         AppendPalette(f, 256);
+         f.insert(f.end(), {0, 1});
+         return f;
+       }()},
+      {"width x height wraps 32 bits",
+       [] {
+         Bytes f = BmpHeaders(65536, 65536, 24);
+         f.resize(200);
+         return f;
+       }()},
+      {"RLE data offset past the end",
+       [] {
+         Bytes f = Rle8(4, 2, {0, 1});
+         f[10] = 0xFF;
+         f[11] = 0xFF;
+         return f;
+       }()},
   };
   for (const Case& c : cases) EXPECT_EQ(Decode(LoadBmp, c.file).result, E_FAIL) << c.what;
-  ExpectEveryTruncationFails(LoadBmp, [] { Bytes f = Bmp24(2); f.resize(f.size() - 2); return f; }());
+  ExpectEveryTruncationFails(LoadBmp, [] {
+    Bytes f = Bmp24(2);
+    f.resize(f.size() - 2);
+    return f;
+  }());
   Bytes paletted = BmpHeaders(3, 2, 4);
   AppendPalette(paletted, 16);
   paletted.insert(paletted.end(), {0x12, 0x30, 0, 0, 0x45, 0x60});
@@ -287,10 +343,20 @@ TEST(PictureFilesTest, TgaRefusesWhatItCannotRead) {
       {"colour-mapped", TgaHeader(1, 1, 1, 24)},
       {"greyscale", TgaHeader(3, 1, 1, 24)},
       {"8 bits", TgaHeader(2, 1, 1, 8)},
-      {"colour-map type 2", [] { Bytes f = TgaHeader(2, 1, 1, 24); f[1] = 2; return f; }()},
+      {"colour-map type 2",
+       [] {
+         Bytes f = TgaHeader(2, 1, 1, 24);
+         f[1] = 2;
+         return f;
+       }()},
       {"negative width", TgaHeader(2, -1, 1, 24)},
       {"zero height", TgaHeader(2, 1, 0, 24)},
-      {"more pixels than bytes", [] { Bytes f = TgaHeader(10, 30000, 30000, 32); f.insert(f.end(), {0xFF, 1, 2, 3, 4}); return f; }()},
+      {"more pixels than bytes",
+       [] {
+         Bytes f = TgaHeader(10, 30000, 30000, 32);
+         f.insert(f.end(), {0xFF, 1, 2, 3, 4});
+         return f;
+       }()},
   };
   for (Case& c : cases) {
     c.file.resize(c.file.size() + 8);
@@ -299,7 +365,8 @@ TEST(PictureFilesTest, TgaRefusesWhatItCannotRead) {
 }
 
 // Encodes a picture with libjpeg directly, in the colour space and component count given.
-Bytes EncodeJpegFixture(int width, int height, int components, J_COLOR_SPACE space, const std::vector<uint8_t>& samples) {
+Bytes EncodeJpegFixture(int width, int height, int components, J_COLOR_SPACE space,
+                        const std::vector<uint8_t>& samples) {
   jpeg_compress_struct compressor{};
   jpeg_error_mgr errors{};
   compressor.err = jpeg_std_error(&errors);
@@ -439,7 +506,8 @@ TEST(PictureFilesTest, WritersReportFailureAndKeepTheOldFile) {
     EXPECT_EQ(SaveJpeg(name.c_str(), pixels, 2, 2, 85), E_FAIL) << name;
   }
   EXPECT_EQ(filetest::ReadFile(std::filesystem::path(inTheWay) / "keep.txt"), filetest::TextBytes("keep"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()),
+            1);
 
   Bitmap empty;
   std::string name = folder / "x.bmp";

@@ -42,7 +42,8 @@ TEST_F(PathsTest, MatchesEachComponentIgnoringCase) {
 }
 
 TEST_F(PathsTest, RefusesNamesThatLeaveTheDataFolder) {
-  const char* refused[] = {"..\\settings.xml", "gui\\..\\..\\x", "/etc/passwd", "\\etc\\passwd", "C:\\game\\x", "", "."};
+  const char* refused[] = {
+      "..\\settings.xml", "gui\\..\\..\\x", "/etc/passwd", "\\etc\\passwd", "C:\\game\\x", "", "."};
   for (const char* name : refused) {
     std::string path = "untouched";
     EXPECT_FALSE(ResolvePath(name, PathSource::Data, path)) << name;

@@ -89,8 +89,10 @@ class WebFetchTest : public testing::Test {
     TakeWebText(stale);
     SetWebHost("");
     SetWebTimeLimit(20000);
-    if (hadTmp) setenv("TMPDIR", savedTmp.c_str(), 1);
-    else unsetenv("TMPDIR");
+    if (hadTmp)
+      setenv("TMPDIR", savedTmp.c_str(), 1);
+    else
+      unsetenv("TMPDIR");
     // Every download folder went away with its download.
     EXPECT_TRUE(std::filesystem::is_empty(scratch.Path()));
   }
@@ -171,7 +173,8 @@ TEST_F(WebFetchTest, LaterTextReplacesOneNotYetTaken) {
 }
 
 TEST_F(WebFetchTest, NothingIsSentOffTheHostOrWithoutOne) {
-  const std::string otherPort = "http://127.0.0.1:" + std::to_string(server.Port() == 65535 ? 65534 : server.Port() + 1);
+  const std::string otherPort =
+      "http://127.0.0.1:" + std::to_string(server.Port() == 65535 ? 65534 : server.Port() + 1);
   const std::string otherHost = "http://127.0.0.2:" + std::to_string(server.Port()) + "/news.txt";
   EXPECT_FALSE(StartWebTextFetch((otherPort + "/news.txt").c_str()));
   EXPECT_FALSE(StartWebTextFetch(otherHost.c_str()));

@@ -85,9 +85,7 @@ class RecordingApplication : public Application {
   int32_t OnDoubleClick(int32_t x, int32_t y, int32_t button) override {
     return Input(Position("double", x, y) + " " + std::to_string(button));
   }
-  int32_t OnMouseWheel(int32_t, int32_t, int32_t notches) override {
-    return Input("wheel " + std::to_string(notches));
-  }
+  int32_t OnMouseWheel(int32_t, int32_t, int32_t notches) override { return Input("wheel " + std::to_string(notches)); }
 
   // A start record as the game fills it: 640 x 480, 32 bits, the plain display picture.
   int32_t StartDefault() {
@@ -175,7 +173,8 @@ TEST(ApplicationTest, EachFailingStartStepLogsItsTagAndTearsDown) {
       {"pre-create", [](RecordingApplication& app) { app.preCreateResult = E_OUTOFMEMORY; }, "PCW FAILED\n",
        E_OUTOFMEMORY, "", Calls{"PreInit", "PreCreateWindow", "PreDestroyWindow"}},
       {"window", [](RecordingApplication& app) { app.adjustParams = [](StartupParams& p) { p.width = 0; }; },
-       "CMW FAILED\n", E_FAIL, "Could not create main window.", Calls{"PreInit", "PreCreateWindow", "PreDestroyWindow"}},
+       "CMW FAILED\n", E_FAIL, "Could not create main window.",
+       Calls{"PreInit", "PreCreateWindow", "PreDestroyWindow"}},
       {"no mode", [](RecordingApplication& app) { app.adjustParams = [](StartupParams& p) { p.displayFlags = 0; }; },
        "OD FAILED\n", E_FAIL, "Display mode not set.\nError code: 0x80004005.",
        Calls{"PreInit", "PreCreateWindow", "PreDestroyWindow", "OnDestroy"}},
@@ -233,7 +232,8 @@ TEST(ApplicationTest, CloseRequestsAndTerminationSignalsTakeTheNormalExitPath) {
     std::function<void()> request;
   };
   const Case cases[] = {
-      {"close box", [] {
+      {"close box",
+       [] {
          SDL_Event event{};
          event.type = SDL_WINDOWEVENT;
          event.window.event = SDL_WINDOWEVENT_CLOSE;
@@ -328,10 +328,13 @@ TEST(ApplicationTest, InjectedEventsArriveAsHandlerCalls) {
       {"left click", mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 101, 51, 1), {"down 50 25 1"}},
       {"right release", mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 1279, 959, 1), {"up 639 479 3"}},
       {"middle press", mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 3, 3, 1), {"down 1 1 2"}},
-      {"second click without double clicks", mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 10, 2),
+      {"second click without double clicks",
+       mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 10, 2),
        {"down 5 5 1"}},
-      {"second click with double clicks", mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 10, 2),
-       {"double 5 5 1"}, true},
+      {"second click with double clicks",
+       mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 10, 2),
+       {"double 5 5 1"},
+       true},
       {"extra buttons are ignored", mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1, 10, 10, 1), {}},
       {"move", motion(640, 480), {"move 320 240"}},
       {"wheel two notches back", wheel(-2.0f), {"wheel -2"}},
@@ -339,31 +342,39 @@ TEST(ApplicationTest, InjectedEventsArriveAsHandlerCalls) {
       {"letter held and released",
        {key(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A, 0), key(SDL_KEYUP, SDLK_a, SDL_SCANCODE_A, 0)},
        {"keydown 65 held", "keyup 65"}},
-      {"auto-repeat", {key(SDL_KEYDOWN, SDLK_7, SDL_SCANCODE_7, 0), key(SDL_KEYDOWN, SDLK_7, SDL_SCANCODE_7, 0, 1)},
+      {"auto-repeat",
+       {key(SDL_KEYDOWN, SDLK_7, SDL_SCANCODE_7, 0), key(SDL_KEYDOWN, SDLK_7, SDL_SCANCODE_7, 0, 1)},
        {"keydown 55 held", "keydown 55 held"}},
-      {"either shift is Shift", {key(SDL_KEYDOWN, SDLK_RSHIFT, SDL_SCANCODE_RSHIFT, KMOD_RSHIFT)},
-       {"keydown 16 held"}},
-      {"either control is Control", {key(SDL_KEYDOWN, SDLK_LCTRL, SDL_SCANCODE_LCTRL, KMOD_LCTRL)},
+      {"either shift is Shift", {key(SDL_KEYDOWN, SDLK_RSHIFT, SDL_SCANCODE_RSHIFT, KMOD_RSHIFT)}, {"keydown 16 held"}},
+      {"either control is Control",
+       {key(SDL_KEYDOWN, SDLK_LCTRL, SDL_SCANCODE_LCTRL, KMOD_LCTRL)},
        {"keydown 17 held"}},
       {"F12", {key(SDL_KEYDOWN, SDLK_F12, SDL_SCANCODE_F12, 0)}, {"keydown 123 held"}},
-      {"F10 is a system key the game sees but does not hold", {key(SDL_KEYDOWN, SDLK_F10, SDL_SCANCODE_F10, 0)},
+      {"F10 is a system key the game sees but does not hold",
+       {key(SDL_KEYDOWN, SDLK_F10, SDL_SCANCODE_F10, 0)},
        {"keydown 121"}},
       {"Alt and Alt+F4 are swallowed",
-       {key(SDL_KEYDOWN, SDLK_LALT, SDL_SCANCODE_LALT, KMOD_LALT), key(SDL_KEYDOWN, SDLK_F4, SDL_SCANCODE_F4, KMOD_LALT)},
+       {key(SDL_KEYDOWN, SDLK_LALT, SDL_SCANCODE_LALT, KMOD_LALT),
+        key(SDL_KEYDOWN, SDLK_F4, SDL_SCANCODE_F4, KMOD_LALT)},
        {}},
       {"keypad with Num Lock", {key(SDL_KEYDOWN, SDLK_KP_5, SDL_SCANCODE_KP_5, KMOD_NUM)}, {"keydown 101 held"}},
       {"keypad without Num Lock", {key(SDL_KEYDOWN, SDLK_KP_8, SDL_SCANCODE_KP_8, 0)}, {"keydown 38 held"}},
-      {"punctuation", {key(SDL_KEYDOWN, SDLK_SEMICOLON, SDL_SCANCODE_SEMICOLON, 0),
-                       key(SDL_KEYDOWN, SDLK_LEFTBRACKET, SDL_SCANCODE_LEFTBRACKET, 0)},
+      {"punctuation",
+       {key(SDL_KEYDOWN, SDLK_SEMICOLON, SDL_SCANCODE_SEMICOLON, 0),
+        key(SDL_KEYDOWN, SDLK_LEFTBRACKET, SDL_SCANCODE_LEFTBRACKET, 0)},
        {"keydown 186 held", "keydown 219 held"}},
       {"another layout's letter falls back to the key's place",
-       {key(SDL_KEYDOWN, 0x444, SDL_SCANCODE_A, 0)}, {"keydown 65 held"}},
-      {"Enter gives its character after the key", {key(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, 0)},
+       {key(SDL_KEYDOWN, 0x444, SDL_SCANCODE_A, 0)},
+       {"keydown 65 held"}},
+      {"Enter gives its character after the key",
+       {key(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN, 0)},
        {"keydown 13 held", "char 13"}},
-      {"Control with a letter gives a control character", {key(SDL_KEYDOWN, SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL)},
+      {"Control with a letter gives a control character",
+       {key(SDL_KEYDOWN, SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL)},
        {"keydown 67 held", "char 3"}},
       {"text arrives as characters", text("a\xC3\xA9"), {"char 97", "char 233"}},
-      {"focus lost and regained", windowEvents({SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED}),
+      {"focus lost and regained",
+       windowEvents({SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED}),
        {"deactivate", "activate"}},
       // Minimised, the loop only waits for input; the close request still ends it.
       {"minimised", windowEvents({SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_CLOSE}), {"OnMinimized"}},
@@ -484,7 +495,8 @@ TEST(ApplicationTest, PresentPutsThePicturesPixelsInTheWindow) {
       EXPECT_EQ(surface->h, c.clientHeight);
       int32_t wrong = 0;
       for (int32_t y = 0; y < surface->h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
         for (int32_t x = 0; x < surface->w; ++x) {
           const int32_t sourceX = x * 640 / c.clientWidth;
           const int32_t sourceY = y * 480 / c.clientHeight;

@@ -16,7 +16,8 @@ std::string Text(const String& text) { return text.Text() ? text.Text() : ""; }
 Bytes Words(std::initializer_list<int32_t> words) {
   Bytes bytes;
   for (int32_t word : words) {
-    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(word) >> shift));
+    for (int shift = 0; shift < 32; shift += 8)
+      bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(word) >> shift));
   }
   return bytes;
 }
@@ -43,8 +44,8 @@ TEST(ControlMapTest, KeyNames) {
     int32_t code;
     const char* name;
   } cases[] = {
-      {32, "Spacebar"}, {112, "F1"}, {-1, "Unassigned"}, {65, "A"},   {33, "!"},    {126, "~"},
-      {127, "0x7f"},    {13, "0x0d"}, {200, "0xc8"},     {0, "0x00"}, {58, ":"},
+      {32, "Spacebar"}, {112, "F1"},  {-1, "Unassigned"}, {65, "A"},   {33, "!"}, {126, "~"},
+      {127, "0x7f"},    {13, "0x0d"}, {200, "0xc8"},      {0, "0x00"}, {58, ":"},
   };
   for (const auto& c : cases) EXPECT_EQ(Text(map.GetKeyName(c.code)), c.name) << c.code;
 

@@ -23,10 +23,11 @@ TEST(CrashReportTest, StatusNames) {
     int32_t status;
     const char* name;
   };
-  const Case cases[] = {{0, "INVALID_ERROR"},           {1, "DEATH_ERROR"},       {2, "DUMP_SUCCEEDED"},
-                        {3, "MINIDUMPWRITEDUMP_FAILED"}, {4, "OPEN_DUMP_FAILED"}, {5, "DBGHELP_MISSING_EXPORTS"},
-                        {6, "DBGHELP_NOT_FOUND"},        {7, "BAD_PARAM"},         {8, "INVALID_ERROR"},
-                        {-1, "INVALID_ERROR"}};
+  const Case cases[] = {{0, "INVALID_ERROR"},     {1, "DEATH_ERROR"},
+                        {2, "DUMP_SUCCEEDED"},    {3, "MINIDUMPWRITEDUMP_FAILED"},
+                        {4, "OPEN_DUMP_FAILED"},  {5, "DBGHELP_MISSING_EXPORTS"},
+                        {6, "DBGHELP_NOT_FOUND"}, {7, "BAD_PARAM"},
+                        {8, "INVALID_ERROR"},     {-1, "INVALID_ERROR"}};
   for (const Case& c : cases) EXPECT_STREQ(MiniDumpStatusName(c.status), c.name) << c.status;
 }
 
@@ -42,8 +43,8 @@ TEST(CrashReportTest, FatalSignalsLeaveAReportAndStillEndTheProgram) {
     int signal;
     const char* name;
   };
-  const Case cases[] = {{SIGABRT, "SIGABRT"}, {SIGSEGV, "SIGSEGV"}, {SIGFPE, "SIGFPE"}, {SIGBUS, "SIGBUS"},
-                        {SIGILL, "SIGILL"}};
+  const Case cases[] = {
+      {SIGABRT, "SIGABRT"}, {SIGSEGV, "SIGSEGV"}, {SIGFPE, "SIGFPE"}, {SIGBUS, "SIGBUS"}, {SIGILL, "SIGILL"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::remove(report.c_str());
@@ -71,8 +72,10 @@ TEST(CrashReportTest, FatalSignalsLeaveAReportAndStillEndTheProgram) {
   }
 
   RemoveCrashHandlers();
-  if (previousHome) setenv("XDG_DATA_HOME", savedHome.c_str(), 1);
-  else unsetenv("XDG_DATA_HOME");
+  if (previousHome)
+    setenv("XDG_DATA_HOME", savedHome.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace

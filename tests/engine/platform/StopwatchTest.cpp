@@ -42,7 +42,8 @@ TEST_F(StopwatchTest, CounterGivesFullResolutionWhileItAgreesWithTheTick) {
     Stopwatch watch;
     clock.counter += c.counts;
     clock.tickMilliseconds += c.tickMs;
-    EXPECT_NEAR(static_cast<double>(watch.Elapsed()), static_cast<double>(c.seconds), static_cast<double>(c.seconds) * 1e-15);
+    EXPECT_NEAR(static_cast<double>(watch.Elapsed()), static_cast<double>(c.seconds),
+                static_cast<double>(c.seconds) * 1e-15);
   }
 }
 

@@ -29,12 +29,16 @@ class ScopedVariable {
     const char* old = std::getenv(name);
     had = old != nullptr;
     saved = old ? old : "";
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   }
   ~ScopedVariable() {
-    if (had) setenv(name.c_str(), saved.c_str(), 1);
-    else unsetenv(name.c_str());
+    if (had)
+      setenv(name.c_str(), saved.c_str(), 1);
+    else
+      unsetenv(name.c_str());
   }
 
  private:
@@ -77,10 +81,17 @@ TEST(SystemHelpersTest, FileExistsMatchesWildcardsWithoutCase) {
     bool exists;
   };
   const Case cases[] = {
-      {"saves/Quick Save.save", true}, {"saves\\quick save.SAVE", true}, {"saves/*.save", true},
-      {"saves/*.SAVE", true},          {"saves/Quick?Save.*", true},     {"saves/*.*", true},
-      {"saves", true},                 {"saves/*.map", false},           {"saves/Slow*", false},
-      {"missing/*.save", false},       {"saves/missing.save", false},
+      {"saves/Quick Save.save", true},
+      {"saves\\quick save.SAVE", true},
+      {"saves/*.save", true},
+      {"saves/*.SAVE", true},
+      {"saves/Quick?Save.*", true},
+      {"saves/*.*", true},
+      {"saves", true},
+      {"saves/*.map", false},
+      {"saves/Slow*", false},
+      {"missing/*.save", false},
+      {"saves/missing.save", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -166,10 +177,10 @@ TEST_F(OpenUrlTest, OrderLinkFromStoreOrFileIsFoundAndOpens) {
   const std::string fallback = scratch / "customaff.dat";
   struct Case {
     const char* name;
-    const char* orderUrl;         // null: value missing
-    const char* orderUrlRegKey;   // null: value missing
-    const char* linkedUrl;        // value "URL" under the linked key; null: missing
-    const char* fileText;         // null: no file
+    const char* orderUrl;        // null: value missing
+    const char* orderUrlRegKey;  // null: value missing
+    const char* linkedUrl;       // value "URL" under the linked key; null: missing
+    const char* fileText;        // null: no file
     bool found;
     const char* url;
   };
@@ -189,16 +200,24 @@ TEST_F(OpenUrlTest, OrderLinkFromStoreOrFileIsFoundAndOpens) {
     std::filesystem::remove(fallback);
     SetOrderLinkAddress(nullptr);
     ASSERT_EQ(CreateStoreKey(key), S_OK);
-    if (c.orderUrl) { ASSERT_EQ(WriteStoreText(key, "OrderURL", c.orderUrl), S_OK); }
-    if (c.orderUrlRegKey) { ASSERT_EQ(WriteStoreText(key, "OrderURLRegKey", c.orderUrlRegKey), S_OK); }
-    if (c.linkedUrl) { ASSERT_EQ(WriteStoreText("Software\\Partner", "URL", c.linkedUrl), S_OK); }
+    if (c.orderUrl) {
+      ASSERT_EQ(WriteStoreText(key, "OrderURL", c.orderUrl), S_OK);
+    }
+    if (c.orderUrlRegKey) {
+      ASSERT_EQ(WriteStoreText(key, "OrderURLRegKey", c.orderUrlRegKey), S_OK);
+    }
+    if (c.linkedUrl) {
+      ASSERT_EQ(WriteStoreText("Software\\Partner", "URL", c.linkedUrl), S_OK);
+    }
     if (c.fileText) std::ofstream(fallback) << c.fileText;
     bool found = false;
     String url;
     GetOrderUrl(key, fallback.c_str(), found, url);
     EXPECT_EQ(found, c.found);
     EXPECT_TRUE(c.url[0] ? url == c.url : url.IsEmpty()) << (url.Text() ? url.Text() : "");
-    if (found) { EXPECT_EQ(OpenUrl(nullptr, url.Text(), 1, true), kOpenUrlStarted); }
+    if (found) {
+      EXPECT_EQ(OpenUrl(nullptr, url.Text(), 1, true), kOpenUrlStarted);
+    }
   }
 }
 

@@ -84,10 +84,8 @@ TEST(TextFileHelpersTest, FindBlockCutsTheBodyAtItsClosingBrace) {
     const char* body;
   };
   const Case cases[] = {
-      {"unit { hp 5 }", "unit", 0, " hp 5 "},
-      {"weapon{}\nunit\n{\nhp 5\n}\ntail", "unit", 0, "\nhp 5\n"},
-      {"unit { hp 5 ", "unit", -2, nullptr},
-      {"unit hp 5 }", "unit", -1, nullptr},
+      {"unit { hp 5 }", "unit", 0, " hp 5 "}, {"weapon{}\nunit\n{\nhp 5\n}\ntail", "unit", 0, "\nhp 5\n"},
+      {"unit { hp 5 ", "unit", -2, nullptr},  {"unit hp 5 }", "unit", -1, nullptr},
       {"{ hp 5 }", "unit", -1, nullptr},
   };
   for (const Case& c : cases) {
@@ -143,12 +141,8 @@ TEST(TextFileHelpersTest, MakeInitialsStaysInsideItsBuffer) {
     const char* initials;
   };
   const Case cases[] = {
-      {"Red  Wolf\tClan", 16, "RWC"},
-      {" leading blank", 16, " lb"},
-      {"Red Wolf Clan", 3, "RW"},
-      {"Red Wolf Clan", 1, ""},
-      {"", 16, "untouched"},
-      {nullptr, 16, "untouched"},
+      {"Red  Wolf\tClan", 16, "RWC"}, {" leading blank", 16, " lb"}, {"Red Wolf Clan", 3, "RW"},
+      {"Red Wolf Clan", 1, ""},       {"", 16, "untouched"},         {nullptr, 16, "untouched"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
