@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs Tidefront on Debian.
 #   ./build.sh play [args]   install what is missing, build the release, start the game
-#   ./build.sh test          install what is missing, build the test build, run every test and the fuzz
-#                            replay, then check that the release build still builds
+#   ./build.sh test          install what is missing, build the test and release builds, replay the fuzz
+#                            corpora, run every test
 #   ./build.sh bench         build the release and run every benchmark program
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -39,11 +39,12 @@ case "${1:-}" in
     install_missing
     cmake --preset test >/dev/null
     cmake --build --preset test -j "$jobs"
-    ctest --preset test -j "$jobs"
-    fuzz/run.sh
     # The release build has its own optimiser warnings, and play must never meet one first.
     cmake --preset release >/dev/null
     cmake --build --preset release -j "$jobs"
+    fuzz/run.sh
+    # The tests run last, so their summary closes the output.
+    ctest --preset test -j "$jobs"
     ;;
   bench)
     install_missing
