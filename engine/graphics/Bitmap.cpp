@@ -1,5 +1,6 @@
 // Bitmap storage, ownership, the clip rectangle, plain pixel access and whole-picture operations.
 #include "engine/graphics/Bitmap.h"
+#include "engine/graphics/BlitClip.h"
 
 #include "engine/graphics/RunList.h"
 
@@ -285,21 +286,8 @@ bool Bitmap::SetAlphaFromGreen(const Bitmap& mask) {
 }
 
 bool Bitmap::ClipBlit(int sourceWidth, int sourceHeight, int& sx, int& sy, int& w, int& h, int& dx, int& dy) const {
-  // 64-bit arithmetic so no caller's coordinates can overflow the rule.
   int64_t srcX = sx, srcY = sy, cols = w, rows = h, dstX = dx, dstY = dy;
-  if (srcX >= sourceWidth || srcY >= sourceHeight) return false;
-  if (srcX < 0) {
-    dstX -= srcX;
-    cols += srcX;
-    srcX = 0;
-  }
-  if (srcY < 0) {
-    dstY -= srcY;
-    rows += srcY;
-    srcY = 0;
-  }
-  if (srcX + cols > sourceWidth) cols = sourceWidth - srcX;
-  if (srcY + rows > sourceHeight) rows = sourceHeight - srcY;
+  if (!ClipToSource(sourceWidth, sourceHeight, srcX, srcY, cols, rows, dstX, dstY)) return false;
   if (dstX < -cols || dstY < -rows) return false;
   if (dstX >= clipRight || dstY >= clipBottom) return false;
   if (dstX < clipLeft) {

@@ -75,30 +75,34 @@ void PaintCoverageRow(uint32_t* destination, const uint32_t* coverage, int count
     if (coverage[i] != 0) destination[i] = StandardBlend(colour, destination[i], (coverage[i] >> shift) & 0xFF);
 }
 
-const int32_t* CopyRuns(uint32_t* origin, int pitch, const int32_t* runs, int width, int height) {
+// Copies whole runs until the first one that is damaged or lies outside the rows, which it returns; mirrored
+// runs land reflected about the picture's vertical centre line.
+template <bool Mirrored>
+const int32_t* CopyRunsOf(uint32_t* origin, int pitch, const int32_t* runs, int width, int height) {
   const int32_t* entry = runs;
   for (;;) {
     const int count = entry[0];
     if (count <= 0 || count > width) return entry;
     const int32_t x = entry[1], y = entry[2];
     if (unsigned(y) >= unsigned(height) || x < 0 || x > width - count) return entry;
-    uint32_t* to = origin + size_t(y) * size_t(pitch) + x;
-    for (int i = 0; i < count; ++i) to[i] = uint32_t(entry[3 + i]);
+    uint32_t* row = origin + size_t(y) * size_t(pitch);
+    if constexpr (Mirrored) {
+      uint32_t* last = row + (width - 1 - x);
+      for (int i = 0; i < count; ++i) last[-i] = uint32_t(entry[3 + i]);
+    } else {
+      uint32_t* to = row + x;
+      for (int i = 0; i < count; ++i) to[i] = uint32_t(entry[3 + i]);
+    }
     entry += 3 + count;
   }
 }
 
+const int32_t* CopyRuns(uint32_t* origin, int pitch, const int32_t* runs, int width, int height) {
+  return CopyRunsOf<false>(origin, pitch, runs, width, height);
+}
+
 const int32_t* CopyRunsMirrored(uint32_t* origin, int pitch, const int32_t* runs, int width, int height) {
-  const int32_t* entry = runs;
-  for (;;) {
-    const int count = entry[0];
-    if (count <= 0 || count > width) return entry;
-    const int32_t x = entry[1], y = entry[2];
-    if (unsigned(y) >= unsigned(height) || x < 0 || x > width - count) return entry;
-    uint32_t* last = origin + size_t(y) * size_t(pitch) + (width - 1 - x);
-    for (int i = 0; i < count; ++i) last[-i] = uint32_t(entry[3 + i]);
-    entry += 3 + count;
-  }
+  return CopyRunsOf<true>(origin, pitch, runs, width, height);
 }
 
 }  // namespace scalar

@@ -3,6 +3,7 @@
 
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/Blend.h"
+#include "engine/graphics/BlitClip.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,19 +27,7 @@ bool ClipRunArea(const Bitmap& destination, const Bitmap& shape, int sx, int sy,
   if (!destination.pixels || !shape.runs || !IsWalkableRunCount(shape.runs[0], shape.width)) return false;
   // The blit clipping rule, with the columns kept whole until the mirror is known.
   int64_t srcX = sx, srcY = sy, cols = w, rows = h, dstX = dx, dstY = dy;
-  if (srcX >= shape.width || srcY >= shape.height) return false;
-  if (srcX < 0) {
-    dstX -= srcX;
-    cols += srcX;
-    srcX = 0;
-  }
-  if (srcY < 0) {
-    dstY -= srcY;
-    rows += srcY;
-    srcY = 0;
-  }
-  cols = std::min<int64_t>(cols, shape.width - srcX);
-  rows = std::min<int64_t>(rows, shape.height - srcY);
+  if (!ClipToSource(shape.width, shape.height, srcX, srcY, cols, rows, dstX, dstY)) return false;
   if (dstY < destination.clipTop) {
     const int64_t dropped = destination.clipTop - dstY;
     srcY += dropped;
