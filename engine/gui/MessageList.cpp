@@ -78,11 +78,20 @@ int MessageList::Draw(Bitmap* target, Font* font, const Player* player, bool sho
     }
   } else {
     int pen = y;
+    // firstLive only moves over expired messages: one expired early by ExpireMatching behind a live message
+    // must not take the live one out of the drawing with it.
+    bool expiredSoFar = true;
     for (int i = firstLive; i < messages.Count(); ++i) {
       const Message& message = *messages[i];
-      if (!IsShownTo(message, player)) continue;
+      const bool live = IsLive(message);
+      if (!IsShownTo(message, player)) {
+        expiredSoFar = expiredSoFar && !live;
+        continue;
+      }
+      if (!live && !expiredSoFar) continue;
+      expiredSoFar = expiredSoFar && !live;
       // An expired message is drawn this once more and never visited again.
-      if (!IsLive(message)) firstLive = i + 1;
+      if (!live) firstLive = i + 1;
       const int lines = font->DrawTextBox(target, x, pen, width, height, 0, message.text.Text(), nullptr, nullptr, -1);
       pen += lines * lineStep * lineHeight;
       if (pen > bottom) {
@@ -99,12 +108,15 @@ int MessageList::Draw(Bitmap* target, Font* font, const Player* player, bool sho
 
 void MessageList::ExpireMatching(const char* text) {
   if (text == nullptr) return;
+  bool expiredSoFar = true;
   for (int i = firstLive; i < messages.Count(); ++i) {
     Message& message = *messages[i];
     const char* body = message.text.Text();
     // A matched message sits exactly on the lifetime edge, so the next advance of the clock hides it.
     const bool matched = IsLive(message) && body != nullptr && std::strstr(body, text) != nullptr;
     if (matched) message.time = now - lifetime;
-    if (matched || !IsLive(message)) firstLive = i;
+    // Only a run of expired messages from firstLive on may be passed over; older live ones stay shown.
+    expiredSoFar = expiredSoFar && (matched || !IsLive(message));
+    if (expiredSoFar) firstLive = i;
   }
 }

@@ -124,7 +124,11 @@ TEST_F(MessageListTest, ClearRestartsTheClockAndExpireMatchingHidesTexts) {
   EXPECT_FALSE(list.IsLive(*list.Get(0)));
   EXPECT_TRUE(list.IsLive(*list.Get(1)));
   EXPECT_FALSE(list.IsLive(*list.Get(2)));
-  EXPECT_EQ(list.GetFirstLive(), 2);
+  // Only the expired run at the front is passed over: the live message between the two stays on screen.
+  EXPECT_EQ(list.GetFirstLive(), 0);
+  EXPECT_EQ(Frame(nullptr), Lines({"build done", "attack"}));
+  EXPECT_EQ(Frame(nullptr), Lines({"attack"}));
+  EXPECT_EQ(list.GetFirstLive(), 1);
 }
 
 }  // namespace
