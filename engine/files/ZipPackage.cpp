@@ -88,6 +88,8 @@ int32_t ZipPackage::LoadDirectory(const char* archivePath) {
         unzGetFilePos64(opened, &position) != UNZ_OK) {
       break;
     }
+    // minizip leaves a name that fills the buffer unterminated; such names cannot be asked for anyway.
+    if (info.size_filename >= kMaxZipName) continue;
     ZipEntry entry;
     entry.name = String(name);
     entry.uncompressedSize = info.uncompressed_size;

@@ -81,6 +81,19 @@ TEST_F(ZipPackageTest, FreeFunctionsOpenTheArchiveThemselves) {
   EXPECT_EQ(ZipReadFile((folder / "none.zip").c_str(), "readme.txt", buffer, &size), E_FAIL);
 }
 
+TEST_F(ZipPackageTest, OverlongStoredNamesAreLeftOutOfTheDirectory) {
+  const std::string overlong = std::string(300, 'n');
+  MakeZip(folder / "long.zip", {{overlong, "long"}, {"after.txt", "kept"}});
+  ZipPackage zip;
+  uint8_t buffer[16];
+  int32_t size = sizeof(buffer);
+  ASSERT_EQ(zip.ReadFile((folder / "long.zip").c_str(), "after.txt", buffer, &size), S_OK);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 4), "kept");
+  size = sizeof(buffer);
+  EXPECT_EQ(zip.ReadFile((folder / "long.zip").c_str(), overlong.substr(0, 259).c_str(), buffer, &size),
+            MK_E_CANTOPENFILE);
+}
+
 TEST_F(ZipPackageTest, DamagedArchivesFail) {
   ZipPackage zip;
   uint8_t buffer[4096];
