@@ -99,6 +99,9 @@ bool Render(FT_Face face, int code, RenderedGlyph& glyph) {
   if (index == 0) return false;
   if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) return false;
   const FT_GlyphSlot slot = face->glyph;
+  // Bitmap typefaces hand over their strikes as 1 bit a pixel; any other form is not read.
+  const bool mono = slot->bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+  if (!mono && slot->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY && slot->bitmap.rows > 0) return false;
   glyph.advance = int((slot->advance.x + 32) >> 6);
   glyph.left = slot->bitmap_left;
   glyph.top = slot->bitmap_top;
@@ -106,8 +109,11 @@ bool Render(FT_Face face, int code, RenderedGlyph& glyph) {
   glyph.rows = int(slot->bitmap.rows);
   glyph.coverage.assign(size_t(glyph.width) * glyph.rows, 0);
   for (int row = 0; row < glyph.rows; ++row)
-    for (int column = 0; column < glyph.width; ++column)
-      glyph.coverage[size_t(row) * glyph.width + column] = slot->bitmap.buffer[row * slot->bitmap.pitch + column];
+    for (int column = 0; column < glyph.width; ++column) {
+      const uint8_t* line = slot->bitmap.buffer + row * slot->bitmap.pitch;
+      glyph.coverage[size_t(row) * glyph.width + column] =
+          mono ? ((line[column >> 3] >> (7 - (column & 7))) & 1) * 255 : line[column];
+    }
   return true;
 }
 
