@@ -60,13 +60,15 @@ bool Sound::OpenFile(const char* path) {
 }
 
 void Sound::Unload() {
-  if (borrowed) return;
-  if (module) {
-    StopModuleSong(module);
-    FreeModuleSong(module);
+  // A borrowed copy frees nothing, but still forgets: a later load would otherwise free the original's objects.
+  if (!borrowed) {
+    if (module) {
+      StopModuleSong(module);
+      FreeModuleSong(module);
+    }
+    if (sample) FreeSoundSample(sample);
+    if (stream) CloseSoundStream(stream);
   }
-  if (sample) FreeSoundSample(sample);
-  if (stream) CloseSoundStream(stream);
   module = nullptr;
   sample = nullptr;
   stream = nullptr;

@@ -117,6 +117,25 @@ TEST_F(SoundTest, BorrowedCopiesShareAndNeverFree) {
   EXPECT_FALSE(original.Play(false));
 }
 
+// A copy that unloads forgets the original's objects: loaded again, it must never free them as its own.
+TEST_F(SoundTest, AnUnloadedCopyForgetsWhatItBorrowed) {
+  Sound original;
+  const std::vector<uint8_t> song = Module();
+  ASSERT_TRUE(original.LoadModule(song.data(), song.size()));
+  {
+    Sound copy;
+    copy.BorrowFrom(original);
+    copy.Unload();
+    EXPECT_EQ(copy.Module(), nullptr);
+    EXPECT_FALSE(copy.Play(false));
+    ASSERT_TRUE(LoadLevel(copy, 1000));
+    EXPECT_FALSE(copy.IsBorrowed());
+    EXPECT_EQ(copy.Module(), nullptr);
+  }
+  EXPECT_GT(GetModuleSongOrderCount(original.Module()), 0);
+  EXPECT_TRUE(original.Play(false));
+}
+
 TEST_F(SoundTest, ModuleProgressFollowsOrdersRowsSpeedAndTempo) {
   const std::vector<uint8_t> bytes = Module(2);
   Sound song;
