@@ -72,7 +72,8 @@ int32_t Archive::TransferString(String& value) {
   }
 
   value = String();
-  const void* terminator = std::memchr(cursor, 0, remaining);
+  // An archive over an empty or null buffer has nothing to search (memchr must not see a null pointer).
+  const void* terminator = remaining ? std::memchr(cursor, 0, remaining) : nullptr;
   size_t length = terminator ? static_cast<size_t>(static_cast<const uint8_t*>(terminator) - cursor) : remaining;
   if (length > static_cast<size_t>(INT32_MAX - 1)) return E_ARCHIVE_END;
   if (length > 0) {
