@@ -11,6 +11,8 @@
 using picturebench::CountPixels;
 using picturebench::MakeBackground;
 using picturebench::Sizes;
+using picturebench::SizeSlot;
+using picturebench::TimeDraws;
 
 namespace {
 
@@ -24,7 +26,7 @@ struct Scene {
 Scene& SceneFor(const benchmark::State& state) {
   static Scene scenes[3];
   const int w = int(state.range(0)), h = int(state.range(1));
-  Scene& scene = scenes[w == 48 ? 0 : w == 400 ? 1 : 2];
+  Scene& scene = scenes[SizeSlot(state)];
   if (scene.w != w) {
     scene.w = w;
     scene.h = h;
@@ -38,11 +40,7 @@ Scene& SceneFor(const benchmark::State& state) {
 template <typename Draw>
 void Run(benchmark::State& state, Draw draw) {
   Scene& scene = SceneFor(state);
-  for (auto _ : state) {
-    draw(scene);
-    benchmark::DoNotOptimize(scene.destination.pixels);
-    benchmark::ClobberMemory();
-  }
+  TimeDraws(state, scene.destination, [&] { draw(scene); });
   CountPixels(state, scene.w, scene.h);
 }
 

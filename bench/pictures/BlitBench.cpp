@@ -18,6 +18,8 @@ using picturebench::Key;
 using picturebench::MakeBackground;
 using picturebench::MakeSprite;
 using picturebench::Sizes;
+using picturebench::SizeSlot;
+using picturebench::TimeDraws;
 
 namespace {
 
@@ -33,7 +35,7 @@ struct Scene {
 Scene& SceneFor(const benchmark::State& state) {
   static Scene scenes[3];
   const int w = int(state.range(0)), h = int(state.range(1));
-  Scene& scene = scenes[w == 48 ? 0 : w == 400 ? 1 : 2];
+  Scene& scene = scenes[SizeSlot(state)];
   if (scene.w != w) {
     scene.w = w;
     scene.h = h;
@@ -50,11 +52,7 @@ Scene& SceneFor(const benchmark::State& state) {
 template <typename Draw>
 void Run(benchmark::State& state, Draw draw) {
   Scene& scene = SceneFor(state);
-  for (auto _ : state) {
-    draw(scene);
-    benchmark::DoNotOptimize(scene.destination.pixels);
-    benchmark::ClobberMemory();
-  }
+  TimeDraws(state, scene.destination, [&] { draw(scene); });
   CountPixels(state, scene.w, scene.h);
 }
 

@@ -51,6 +51,22 @@ inline void MakeBackground(Bitmap& background, int w, int h) {
   for (size_t i = 0; i < size_t(w) * h; ++i) background.pixels[i] = random() & 0xFFFFFF;
 }
 
+// Scenes are built once for each size of Sizes() and kept: the slot of the benchmark's size.
+inline int SizeSlot(const benchmark::State& state) {
+  const int w = int(state.range(0));
+  return w == 48 ? 0 : w == 400 ? 1 : 2;
+}
+
+// Times draw() over and over; the destination is kept alive so no draw is optimised away.
+template <typename Draw>
+void TimeDraws(benchmark::State& state, const Bitmap& destination, Draw draw) {
+  for (auto _ : state) {
+    draw();
+    benchmark::DoNotOptimize(destination.pixels);
+    benchmark::ClobberMemory();
+  }
+}
+
 // Pixels and bytes per iteration: each pixel read from the source and written to the destination.
 inline void CountPixels(benchmark::State& state, int w, int h) {
   const int64_t pixels = int64_t(w) * h;

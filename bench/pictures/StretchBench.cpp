@@ -16,6 +16,8 @@ using picturebench::Key;
 using picturebench::MakeBackground;
 using picturebench::MakeSprite;
 using picturebench::Sizes;
+using picturebench::SizeSlot;
+using picturebench::TimeDraws;
 
 namespace {
 
@@ -61,7 +63,7 @@ Scene& SceneFor(const benchmark::State& state) {
   static Scene scenes[3];
   const int w = int(state.range(0));
   const int h = int(state.range(1));
-  Scene& scene = scenes[w == 48 ? 0 : w == 400 ? 1 : 2];
+  Scene& scene = scenes[SizeSlot(state)];
   if (scene.w != w) {
     scene.w = w;
     scene.h = h;
@@ -85,11 +87,7 @@ template <typename Draw>
 void Run(benchmark::State& state, Target target, Draw draw) {
   Scene& scene = SceneFor(state);
   Bitmap& destination = scene.destinations[int(target)];
-  for (auto _ : state) {
-    draw(scene.sprite, destination);
-    benchmark::DoNotOptimize(destination.pixels);
-    benchmark::ClobberMemory();
-  }
+  TimeDraws(state, destination, [&] { draw(scene.sprite, destination); });
   CountDrawn(state, target, scene.w, scene.h);
 }
 
