@@ -1,0 +1,54 @@
+// Filling the one argument of a language text in code.
+#include "game/shell/TextFormat.h"
+
+#include <cstdio>
+
+namespace {
+
+// Writes pattern into out with its single conversion %<conversion> replaced by argument; false when the pattern
+// does not hold exactly that one conversion (a "%%" aside).
+bool FillPattern(const char* pattern, char conversion, const char* argument, String& out) {
+  if (pattern == nullptr) return false;
+  String filled;
+  bool used = false;
+  const char* runStart = pattern;
+  const char* at = pattern;
+  for (; *at != '\0'; ++at) {
+    if (*at != '%') continue;
+    filled += String(runStart, static_cast<int32_t>(at - runStart));
+    const char next = at[1];
+    if (next == '%') {
+      filled += '%';
+    } else if (next == conversion && !used) {
+      filled += argument != nullptr ? argument : "";
+      used = true;
+    } else {
+      return false;
+    }
+    ++at;
+    runStart = at + 1;
+  }
+  filled += String(runStart, static_cast<int32_t>(at - runStart));
+  if (!used) return false;
+  out = filled;
+  return true;
+}
+
+String Fill(const char* text, const char* english, char conversion, const char* argument) {
+  String out;
+  if (FillPattern(text, conversion, argument, out)) return out;
+  if (FillPattern(english, conversion, argument, out)) return out;
+  return String(english);
+}
+
+}  // namespace
+
+String FillTextArgument(const char* text, const char* english, const char* argument) {
+  return Fill(text, english, 's', argument);
+}
+
+String FillTextNumber(const char* text, const char* english, int32_t number) {
+  char digits[16];
+  std::snprintf(digits, sizeof(digits), "%d", number);
+  return Fill(text, english, 'd', digits);
+}

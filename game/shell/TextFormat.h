@@ -1,0 +1,13 @@
+// Filling the one argument of a language text in code, so that no text from a language file is a printf format.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/String.h"
+
+// The text with its one "%s" replaced by argument and every "%%" by "%". A text that holds anything else after a
+// '%' (another conversion, a second "%s", none at all) gives the English default filled the same way instead.
+String FillTextArgument(const char* text, const char* english, const char* argument);
+
+// The same for a text whose one conversion is "%d".
+String FillTextNumber(const char* text, const char* english, int32_t number);
