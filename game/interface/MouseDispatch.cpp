@@ -1,0 +1,416 @@
+// The mouse switchboard: press bookkeeping, the release offered to the screen layers in a fixed order, hover
+// and drags.
+#include "game/interface/MouseDispatch.h"
+
+#include <cstdlib>
+
+#include "engine/gui/ButtonPanel.h"
+#include "engine/gui/MessageDialog.h"
+#include "engine/gui/OptionMenu.h"
+
+namespace {
+
+// A right drag up to this many pixels on both axes is still a click.
+constexpr int32_t kClickDragLimit = 4;
+// The title demonstration ignores releases for its first seconds, so the click that started it does not end it.
+constexpr float kTitleDemoGrace = 5.0f;
+
+}  // namespace
+
+// The release goes to the first layer that takes it; the order is the screens' stacking order.
+const MouseDispatch::ReleaseLayer MouseDispatch::kReleaseLayers[] = {
+    {&MouseDispatch::ControlsPageShown, &MouseDispatch::ReleaseOnControlsPage},
+    {&MouseDispatch::CreditsShown, &MouseDispatch::ReleaseOnCredits},
+    {&MouseDispatch::UnitIndexShown, &MouseDispatch::ReleaseOnUnitIndex},
+    {&MouseDispatch::TitleDemoShown, &MouseDispatch::ReleaseOnTitleDemo},
+    {&MouseDispatch::TitleShown, &MouseDispatch::ReleaseOnTitle},
+    {&MouseDispatch::TitleOrMenuPageShown, &MouseDispatch::ReleaseOnOptionMenu},
+    {&MouseDispatch::CampaignScreenShown, &MouseDispatch::ReleaseOnButtonScreen},
+    {&MouseDispatch::PlayingShown, &MouseDispatch::ReleaseWhilePlaying},
+};
+
+bool MouseDispatch::MenuShowsPage() {
+  const OptionMenu* menu = host.GetOptionMenu();
+  return menu != nullptr && menu->GetCurrentPage() != 0;
+}
+
+bool MouseDispatch::ControlsPageShown(GameScreen) { return host.IsControlsPageOpen(); }
+bool MouseDispatch::CreditsShown(GameScreen screen) { return screen == GameScreen::Credits; }
+bool MouseDispatch::UnitIndexShown(GameScreen screen) { return screen == GameScreen::UnitIndex; }
+bool MouseDispatch::TitleDemoShown(GameScreen screen) { return screen == GameScreen::TitleDemo; }
+bool MouseDispatch::TitleShown(GameScreen screen) { return screen == GameScreen::Title; }
+bool MouseDispatch::TitleOrMenuPageShown(GameScreen screen) { return screen == GameScreen::Title || MenuShowsPage(); }
+bool MouseDispatch::CampaignScreenShown(GameScreen screen) {
+  return screen == GameScreen::CampaignChart || screen == GameScreen::Briefing || screen == GameScreen::Debriefing;
+}
+bool MouseDispatch::PlayingShown(GameScreen screen) { return screen == GameScreen::Playing; }
+
+int32_t MouseDispatch::OnMouseDown(int32_t x, int32_t y, int32_t button) {
+  if (button >= 1 && button <= 3) held[button] = 1;
+  mouse = Point(x, y);
+  if (button == 1) pressStopwatch.Restart();
+
+  // The key page, the credits and the demonstration act on the release alone.
+  if (host.IsControlsPageOpen()) return 0;
+  const GameScreen screen = host.GetScreen();
+  if (screen == GameScreen::Credits || screen == GameScreen::TitleDemo) return 0;
+  if (screen == GameScreen::Title || MenuShowsPage()) {
+    OptionMenu* menu = host.GetOptionMenu();
+    if (host.IsMenuArmed() && menu != nullptr) menu->OnMouseDefault(mouse, 0);
+    return 0;
+  }
+  if (screen != GameScreen::Playing) return 0;
+  PressWhilePlaying(mouse, button);
+  return 0;
+}
+
+void MouseDispatch::PressWhilePlaying(Point point, int32_t button) {
+  MessageDialog* dialog = host.GetMessageDialog();
+  if (dialog != nullptr && dialog->GetPendingCount() > 0 && dialog->HitItem(point) != nullptr) {
+    pressTarget = kPressPopup;
+    return;
+  }
+  // The research screen takes its clicks on the release.
+  if (mouseMode == kMouseResearchScreen) return;
+  const bool guiHidden = host.IsGuiHidden();
+  const bool charts = host.AreStatsChartsShown();
+  // The charts keep their buttons even while the rest of the interface is hidden.
+  ButtonPanel* buttons = host.GetButtonPanel();
+  if ((!guiHidden || charts) && buttons != nullptr && buttons->HitTest(point.x, point.y, true) != -1) {
+    pressTarget = kPressPanelButton;
+    return;
+  }
+  if (charts) return;
+  if (!guiHidden) {
+    if (host.CommandMenuPress(point)) {
+      host.ClearGroupHoldTime();
+      pressTarget = kPressCommandMenu;
+      mouseMode = kMouseOverCommandMenu;
+      return;
+    }
+    // The minimap lies over the world view, so it is asked first.
+    if (host.MinimapPress(point, button)) {
+      if (button == 3) {
+        mouseMode = kMouseWorldDrag;
+        pressTarget = kPressWorldView;
+        rightPressTarget = kPressMinimap;
+      } else {
+        pressTarget = kPressMinimap;
+      }
+      return;
+    }
+  }
+  if (host.GetShowHelp() == 1 && held[1] != 0 && host.HelpBoxPress(point)) {
+    pressTarget = kPressHelpBox;
+    return;
+  }
+  if (host.IsTacticalMapShown() && held[1] != 0 && host.ZoomSliderContains(point)) {
+    host.SetTacticalZoomFromSlider(point);
+    mouseMode = kMouseZoomSliderDrag;
+    pressTarget = kPressZoomSlider;
+    return;
+  }
+  if (host.IsEditMode() && host.GetEditTool() == 3 && button == 1 && host.EditPalettePress(point)) return;
+
+  if (!host.GetWorldViewRegion().Contains(point)) return;
+  if (button == 1) {
+    prevDragStartWorld = dragStartWorld;
+    const Vector2D world = host.MouseToWorld(point);
+    dragStartWorld = Point(static_cast<int32_t>(world.x), static_cast<int32_t>(world.y));
+    if (host.IsTacticalMapShown() && host.GetTacticalZoom() == 1.0f) tacticalPress = 1;
+    dragLastPos = point;
+    dragPrevPos = point;
+    dragDistance = Point(0, 0);
+    mouseMode = kMouseWorldDrag;
+    pressTarget = kPressWorldView;
+  } else if (button == 3) {
+    dragLastPos = point;
+    dragPrevPos = point;
+    dragDistance = Point(0, 0);
+    mouseMode = kMouseWorldDrag;
+    rightPressTarget = kPressWorldView;
+  }
+}
+
+int32_t MouseDispatch::OnMouseUp(int32_t x, int32_t y, int32_t button) {
+  if (button == 1) {
+    held[1] = 0;
+    // The time between two clicks tells a double click; a placement's clicks do not count.
+    if (!host.HasPlacementObject()) {
+      clickInterval = static_cast<float>(clickStopwatch.Elapsed());
+      clickStopwatch.Restart();
+    }
+    host.ClearGroupHoldTime();
+  } else if (button == 2) {
+    held[2] = 0;
+  } else if (button == 3) {
+    held[3] = 0;
+    rightPressTarget = kPressNothing;
+  }
+  mouse = Point(x, y);
+
+  const GameScreen screen = host.GetScreen();
+  for (const ReleaseLayer& layer : kReleaseLayers) {
+    if ((this->*layer.takes)(screen)) return (this->*layer.release)(mouse, button);
+  }
+  return 0;
+}
+
+int32_t MouseDispatch::ReleaseOnControlsPage(Point point, int32_t) {
+  host.ControlsPageClick(point);
+  return 0;
+}
+
+int32_t MouseDispatch::ReleaseOnCredits(Point point, int32_t) {
+  host.CreditsClick(point);
+  return 0;
+}
+
+int32_t MouseDispatch::ReleaseOnUnitIndex(Point point, int32_t button) {
+  if (button == 1) host.UnitIndexClick(point);
+  host.ExecuteCommand(-1);
+  return 0;
+}
+
+int32_t MouseDispatch::ReleaseOnTitleDemo(Point, int32_t) {
+  if (host.GetTitleDemoTime() < kTitleDemoGrace) return 1;
+  host.ExecuteCommand(-1);
+  return 0;
+}
+
+int32_t MouseDispatch::ReleaseOnTitle(Point point, int32_t button) {
+  // A pending pop-up takes every click on the title screen.
+  MessageDialog* dialog = host.GetMessageDialog();
+  if (dialog != nullptr && dialog->GetPendingCount() > 0) {
+    if (dialog->OnClick(point)) {
+      const int32_t answer = dialog->TakeAnswer(kPopupNewsNotice);
+      if (answer != 0) host.PopupAnswered(kPopupNewsNotice, answer);
+      host.PlaySoundEvent("MenuChange");
+    }
+    return 0;
+  }
+  host.TitleClick(point);
+  host.ExecuteCommand(-1);
+  return ReleaseOnOptionMenu(point, button);
+}
+
+int32_t MouseDispatch::ReleaseOnOptionMenu(Point point, int32_t button) {
+  // The click that armed the menu is not also taken as a choice.
+  if (!host.IsMenuArmed()) {
+    host.ArmMenu();
+    return 0;
+  }
+  OptionMenu* menu = host.GetOptionMenu();
+  if (menu == nullptr || !menu->OnMouseDefault(point, button == 1 ? 1 : 0)) return 0;
+  const OptionItem* item = menu->GetItem(menu->GetCurrentPage(), menu->GetCurrentItem());
+  host.PlaySoundEvent(item != nullptr && item->targetPage == 1 ? "MenuChange" : "MenuSelect");
+  return 0;
+}
+
+int32_t MouseDispatch::ReleaseOnButtonScreen(Point, int32_t) {
+  host.ExecuteCommand(-1);
+  return 0;
+}
+
+void MouseDispatch::CollectPopupAnswers(MessageDialog& dialog) {
+  for (int32_t id = 1; id <= kPopupLastId; ++id) {
+    const int32_t answer = dialog.TakeAnswer(id);
+    if (answer != 0) host.PopupAnswered(id, answer);
+  }
+}
+
+int32_t MouseDispatch::ReleaseWhilePlaying(Point point, int32_t button) {
+  if (host.IsEditMode()) host.EditRelease(button);
+
+  MessageDialog* dialog = host.GetMessageDialog();
+  if (dialog != nullptr && dialog->GetPendingCount() > 0 && pressTarget == kPressPopup) {
+    if (dialog->OnClick(point)) {
+      CollectPopupAnswers(*dialog);
+      host.PlaySoundEvent("MenuChange");
+    }
+    pressTarget = kPressNothing;
+    return 0;
+  }
+  if (mouseMode == kMouseResearchScreen) {
+    host.ResearchScreenClick(point, button);
+    return 0;
+  }
+  if (pressTarget == kPressPanelButton) {
+    host.ExecuteCommand(-1);
+    pressTarget = kPressNothing;
+    return 0;
+  }
+  if (host.AreStatsChartsShown()) return 0;
+  if (pressTarget == kPressCommandMenu && button == 1 && host.CommandMenuHitTest(point, true, 1)) {
+    if (host.CommandMenuClick()) pressTarget = kPressNothing;
+    return 0;
+  }
+  if (pressTarget == kPressCommandMenu && button == 3 && host.CommandMenuHitTest(point, true, 3)) {
+    host.CommandMenuDequeue();
+    pressTarget = kPressNothing;
+    host.PlaySoundEvent("MenuChange");
+    return 0;
+  }
+  if (pressTarget == kPressMinimap && host.MinimapClick(point, true, button) == 1) {
+    pressTarget = kPressNothing;
+    host.RefreshPanelsSoon();
+    return 0;
+  }
+  if (host.GetShowHelp() == 1 && pressTarget == kPressHelpBox) {
+    if (host.HelpBoxRelease(point) < 0) {
+      host.PlaySoundEvent("MenuSelect");
+      host.SetShowHelp(0);
+    }
+    pressTarget = kPressNothing;
+    return 0;
+  }
+
+  // A right click on the minimap acts as a left click on the world at that point; the rest of the game sees
+  // the real mouse position again once the release is done.
+  if (button == 3 && host.MinimapClick(point, true, 3) == 3) {
+    const Point real = mouse;
+    const Vector2D view = host.GetViewPosition();
+    mouse = Point(static_cast<int32_t>(minimapTarget.x - view.x), static_cast<int32_t>(minimapTarget.y - view.y));
+    minimapTarget = Vector2D(0.0f, 0.0f);
+    pressTarget = kPressNothing;
+    const int32_t result = FinishPlayingRelease(mouse, 1, true);
+    mouse = real;
+    return result;
+  }
+  return FinishPlayingRelease(point, button, false);
+}
+
+int32_t MouseDispatch::FinishPlayingRelease(Point point, int32_t button, bool converted) {
+  if (!converted && (pressTarget == kPressCommandMenu || pressTarget == kPressMinimap)) {
+    host.InfoPanelClick(point);
+    pressTarget = kPressNothing;
+    return 0;
+  }
+  if (mouseMode == kMouseZoomSliderDrag) {
+    mouseMode = kMouseIdle;
+    pressTarget = kPressNothing;
+    host.SetTacticalZoomFromSlider(point);
+    return 0;
+  }
+
+  mouseMode = kMouseIdle;
+  pressTarget = kPressNothing;
+  if (button == 1 && !converted) {
+    if (host.InfoPanelClick(point) == 0) {
+      mouseMode = kMouseInfoPanelClick;
+      return 0;
+    }
+    if (host.GroupPanelClick(point) == 0) return 0;
+  } else if (button == 3) {
+    // A right drag pans the view; only a right click cancels.
+    const bool click = !IsDragBeyondThreshold();
+    dragDistance = Point(0, 0);
+    if (click) {
+      if (host.HasPlacementObject()) {
+        host.CancelPlacement();
+        host.PlaySoundEvent("MenuChange");
+        return 0;
+      }
+      host.ClearSelection();
+    }
+  } else if (button == 2) {
+    if (host.IsTacticalMapShown()) {
+      host.TacticalZoomIn(point);
+      return 0;
+    }
+    if (host.IsEditMode()) host.EditSnap();
+  }
+
+  if (button == 1 && (converted || host.GetWorldViewRegion().Contains(point))) {
+    if (host.IsEditMode() && host.GetEditTool() != 0)
+      host.EditToolRelease(point);
+    else
+      host.WorldViewClick(point);
+  }
+  return 0;
+}
+
+int32_t MouseDispatch::OnMouseMove(int32_t x, int32_t y) {
+  mouse = Point(x, y);
+  const GameScreen screen = host.GetScreen();
+  if (screen == GameScreen::Credits || screen == GameScreen::TitleDemo) return 0;
+  if (screen == GameScreen::Title || MenuShowsPage()) {
+    if (OptionMenu* menu = host.GetOptionMenu()) menu->OnMouseDefault(mouse, 0);
+    return 0;
+  }
+  if (screen != GameScreen::Playing) return 0;
+
+  if (host.GetShowHelp() == 1 && pressTarget == kPressHelpBox) {
+    if (held[1] != 0) host.HelpBoxDrag(mouse);
+    return 0;
+  }
+  if (mouseMode == kMouseResearchScreen) return 0;
+  if (mouseMode == kMouseZoomSliderDrag) {
+    if (host.IsTacticalMapShown()) host.SetTacticalZoomFromSlider(mouse);
+    return 0;
+  }
+  if (mouseMode == kMouseWorldDrag) {
+    DragWhilePlaying(mouse);
+    return 0;
+  }
+  if (host.IsGuiHidden()) return 0;
+  if (host.CommandMenuHitTest(mouse, false, 0))
+    mouseMode = kMouseOverCommandMenu;
+  else if (host.MinimapClick(mouse, false, 0) == 1)
+    mouseMode = kMouseOverMinimap;
+  else
+    mouseMode = kMouseIdle;
+  return 0;
+}
+
+void MouseDispatch::DragWhilePlaying(Point point) {
+  // A left drag only stretches the selection box, which the overlay draws from dragStartWorld to the mouse.
+  if (tacticalPress != 0 || host.IsScriptedViewMove()) return;
+  if (held[3] == 0 || rightPressTarget != kPressWorldView) return;
+  host.StopViewFollow();
+  const Point step = point - dragLastPos;
+  if (step.x != 0 || step.y != 0) host.ResetViewStillTime();
+  dragDistance = dragDistance + step;
+  if (host.IsEditMode() && host.HasEditDragSubject())
+    host.EditDrag(step);
+  else if (!host.IsTacticalMapShown())
+    host.MoveView(-step.x, -step.y);
+  else if (host.GetEditTool() == 3)
+    host.PaintStroke(point);
+  else
+    host.MoveTacticalOffset(step.x, step.y);
+  dragPrevPos = dragLastPos;
+  dragStepTime = static_cast<float>(dragStopwatch.Elapsed());
+  dragLastPos = point;
+  dragStopwatch.Restart();
+}
+
+int32_t MouseDispatch::OnDoubleClick(int32_t x, int32_t y, int32_t) {
+  mouse = Point(x, y);
+  return 0;
+}
+
+int32_t MouseDispatch::OnMouseWheel(int32_t x, int32_t y, int32_t notches) {
+  // The wheel zooms the world view, so it means nothing on the other screens or over the key page.
+  if (host.IsControlsPageOpen() || host.GetScreen() != GameScreen::Playing) return 0;
+  host.ZoomView(Point(x, y), notches);
+  return 0;
+}
+
+int32_t MouseDispatch::ResetButton(int32_t button) {
+  if (button == 1) {
+    held[1] = 0;
+    mouseMode = kMouseIdle;
+    pressTarget = kPressNothing;
+  } else if (button == 2) {
+    held[2] = 0;
+  } else if (button == 3) {
+    held[3] = 0;
+    rightPressTarget = kPressNothing;
+  }
+  return 0;
+}
+
+bool MouseDispatch::IsDragBeyondThreshold() const {
+  return std::abs(dragDistance.x) > kClickDragLimit || std::abs(dragDistance.y) > kClickDragLimit;
+}

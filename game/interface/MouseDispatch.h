@@ -1,0 +1,238 @@
+// The mouse switchboard: the mouse state, what each press began on, and which screen layer takes each press,
+// release and move.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/Point.h"
+#include "engine/core/Rect.h"
+#include "engine/core/Vector2D.h"
+#include "engine/platform/Stopwatch.h"
+
+class ButtonPanel;
+class MessageDialog;
+class OptionMenu;
+
+// The game's screens, numbered as its state machine numbers them.
+enum class GameScreen : int32_t {
+  None = 0,
+  Title = 1,
+  InitGame = 2,
+  Playing = 3,
+  Credits = 5,
+  UnitIndex = 6,
+  CampaignChart = 8,
+  Briefing = 9,
+  Debriefing = 10,
+  TitleDemo = 11,
+};
+
+// What the current left press began on.
+enum PressTargetKind : int32_t {
+  kPressNothing = 0,
+  kPressCommandMenu = 1,
+  kPressMinimap = 2,
+  kPressWorldView = 4,
+  kPressPanelButton = 5,
+  kPressZoomSlider = 6,
+  kPressHelpBox = 7,
+  kPressPopup = 8,
+};
+
+// What the mouse is doing.
+enum MouseModeKind : int32_t {
+  kMouseIdle = 0,
+  kMouseOverCommandMenu = 1,
+  kMouseOverMinimap = 2,
+  kMouseResearchScreen = 3,
+  kMouseWorldDrag = 4,
+  kMouseInfoPanelClick = 5,
+  kMouseZoomSliderDrag = 6,
+};
+
+// The pop-ups whose answers a release collects, by dialog id.
+enum PopupId : int32_t {
+  kPopupTutorialOffer = 1,
+  kPopupMissileLaunch = 2,
+  kPopupSalvage = 3,
+  kPopupQuit = 4,
+  kPopupNewsNotice = 5,
+  kPopupLastId = 5,
+};
+
+// What the dispatch needs from the game around it. The screens and widgets are the game's; each panel of the
+// playing screen is a seam that takes nothing, and shows nothing open, until that panel is built.
+class MouseHost {
+ public:
+  virtual ~MouseHost() = default;
+
+  // The screens and the widgets every screen shares (null when not made yet).
+  virtual GameScreen GetScreen() const = 0;
+  virtual bool IsControlsPageOpen() const = 0;
+  virtual OptionMenu* GetOptionMenu() = 0;
+  virtual MessageDialog* GetMessageDialog() = 0;
+  virtual ButtonPanel* GetButtonPanel() = 0;
+  // Whether the option menu takes the mouse; the first release that finds it unarmed only arms it.
+  virtual bool IsMenuArmed() const = 0;
+  virtual void ArmMenu() = 0;
+
+  // What the front-end screens do with a release.
+  virtual void ControlsPageClick(Point point) = 0;
+  virtual void CreditsClick(Point point) = 0;
+  virtual void TitleClick(Point point) = 0;
+  virtual void UnitIndexClick(Point point) = 0;
+  // Seconds the title demonstration has run.
+  virtual float GetTitleDemoTime() const = 0;
+
+  // Carries out a button command; -1 means the button under the mouse.
+  virtual int32_t ExecuteCommand(int32_t id) = 0;
+  virtual void PlaySoundEvent(const char* name) = 0;
+  // A pop-up's recorded answer (1 yes, 2 no), taken once.
+  virtual void PopupAnswered(int32_t dialogId, int32_t answer) = 0;
+
+  // What the playing screen shows.
+  virtual bool IsGuiHidden() const { return false; }
+  virtual bool AreStatsChartsShown() const { return false; }
+  virtual bool IsTacticalMapShown() const { return false; }
+  virtual float GetTacticalZoom() const { return 1.0f; }
+  virtual bool IsEditMode() const { return false; }
+  virtual int32_t GetEditTool() const { return 0; }
+  virtual int32_t GetShowHelp() const { return 0; }
+  virtual void SetShowHelp(int32_t) {}
+  virtual bool IsScriptedViewMove() const { return false; }
+  virtual bool HasPlacementObject() const { return false; }
+  // The world view region of the screen; a point outside every panel falls in it.
+  virtual Rect GetWorldViewRegion() const = 0;
+  virtual Vector2D GetViewPosition() const = 0;
+  // The world point under a screen point (through the tactical map while it is shown).
+  virtual Vector2D MouseToWorld(Point point) const = 0;
+
+  // The command menu: a press on a tab or item; the hit test at a point (click flag, button; 0 for a hover);
+  // its left click (true when a tab was selected after the hit test); its right click, which takes items back.
+  virtual bool CommandMenuPress(Point) { return false; }
+  virtual bool CommandMenuHitTest(Point, bool, int32_t) { return false; }
+  virtual bool CommandMenuClick() { return false; }
+  virtual void CommandMenuDequeue() {}
+  virtual void ClearGroupHoldTime() {}
+  // The minimap: a press (true when it took it) and a click test: 1 the view moved, 3 a right click that set
+  // the dispatch's minimapTarget, else 0.
+  virtual bool MinimapPress(Point, int32_t) { return false; }
+  virtual int32_t MinimapClick(Point, bool, int32_t) { return 0; }
+  // The help box: a press (true when it took it), a release (negative when its close box was hit), a drag.
+  virtual bool HelpBoxPress(Point) { return false; }
+  virtual int32_t HelpBoxRelease(Point) { return 0; }
+  virtual void HelpBoxDrag(Point) {}
+  // The tactical map's zoom slider and middle-click zoom.
+  virtual bool ZoomSliderContains(Point) const { return false; }
+  virtual void SetTacticalZoomFromSlider(Point) {}
+  virtual void TacticalZoomIn(Point) {}
+  // The research screen, the information panel and the group panel (0 when the panel took the click).
+  virtual void ResearchScreenClick(Point, int32_t) {}
+  virtual int32_t InfoPanelClick(Point) { return 1; }
+  virtual int32_t GroupPanelClick(Point) { return 1; }
+  // The panels redraw in the next frame.
+  virtual void RefreshPanelsSoon() {}
+  // Selection and orders: a pending placement given up, the selection emptied, a left click in the world view.
+  virtual void CancelPlacement() {}
+  virtual void ClearSelection() {}
+  virtual void WorldViewClick(Point) {}
+  // The view: following given up, the still time restarted, the view or the tactical map panned, the wheel.
+  virtual void StopViewFollow() {}
+  virtual void ResetViewStillTime() {}
+  virtual void MoveView(int32_t, int32_t) {}
+  virtual void MoveTacticalOffset(int32_t, int32_t) {}
+  virtual void ZoomView(Point, int32_t) {}
+  // Edit mode: the brush palette press, the release bookkeeping (moved trigger, overview), the middle-click
+  // snap, dragging what is selected, a paint stroke in the tactical map, a brush release in the world view.
+  virtual bool EditPalettePress(Point) { return false; }
+  virtual void EditRelease(int32_t) {}
+  virtual void EditSnap() {}
+  virtual bool HasEditDragSubject() const { return false; }
+  virtual void EditDrag(Point) {}
+  virtual void PaintStroke(Point) {}
+  virtual void EditToolRelease(Point) {}
+};
+
+// The game's mouse handlers, called between frames with positions in back-buffer pixels and buttons 1 left,
+// 2 middle, 3 right. Every handler returns 0 unless said otherwise.
+class MouseDispatch {
+ public:
+  explicit MouseDispatch(MouseHost& host) : host(host) {}
+  MouseDispatch(const MouseDispatch&) = delete;
+  MouseDispatch& operator=(const MouseDispatch&) = delete;
+
+  int32_t OnMouseDown(int32_t x, int32_t y, int32_t button);
+  // 1 for a release the title demonstration ignores in its first seconds.
+  int32_t OnMouseUp(int32_t x, int32_t y, int32_t button);
+  int32_t OnMouseMove(int32_t x, int32_t y);
+  // A double click also arrives as a press and a release; here only its position is kept.
+  int32_t OnDoubleClick(int32_t x, int32_t y, int32_t button);
+  int32_t OnMouseWheel(int32_t x, int32_t y, int32_t notches);
+  // Forgets a held button, and for the left one what its press began.
+  int32_t ResetButton(int32_t button);
+  // True when a right drag has gone more than 4 pixels on either axis since its press.
+  bool IsDragBeyondThreshold() const;
+
+  // The last position and the held buttons (index 1 to 3).
+  Point mouse{0, 0};
+  uint8_t held[4] = {0, 0, 0, 0};
+
+  int32_t pressTarget = kPressNothing;
+  // What the current right press began on: nothing, the minimap or the world view.
+  int32_t rightPressTarget = kPressNothing;
+  int32_t mouseMode = kMouseIdle;
+  // World point of the last left press in the world view (a corner of the selection box), and the one before.
+  Point dragStartWorld{0, 0};
+  Point prevDragStartWorld{0, 0};
+  Point dragLastPos{0, 0};
+  Point dragPrevPos{0, 0};
+  // Signed sum of the right-drag steps since the press.
+  Point dragDistance{0, 0};
+  float dragStepTime = 0.0f;
+  Stopwatch dragStopwatch;
+  Stopwatch pressStopwatch;
+  // Seconds between the last two left releases that found no placement waiting.
+  Stopwatch clickStopwatch;
+  float clickInterval = 0.0f;
+  // World point of a right press or release on the minimap.
+  Vector2D minimapTarget{0.0f, 0.0f};
+  // A left press began in the tactical map at zoom 1; the tactical map consumes it.
+  uint8_t tacticalPress = 0;
+
+ private:
+  // One screen layer of the release: whether it takes the release now, and what it does with it.
+  struct ReleaseLayer {
+    bool (MouseDispatch::*takes)(GameScreen screen);
+    int32_t (MouseDispatch::*release)(Point point, int32_t button);
+  };
+  static const ReleaseLayer kReleaseLayers[];
+
+  bool MenuShowsPage();
+  bool ControlsPageShown(GameScreen screen);
+  bool CreditsShown(GameScreen screen);
+  bool UnitIndexShown(GameScreen screen);
+  bool TitleDemoShown(GameScreen screen);
+  bool TitleShown(GameScreen screen);
+  bool TitleOrMenuPageShown(GameScreen screen);
+  bool CampaignScreenShown(GameScreen screen);
+  bool PlayingShown(GameScreen screen);
+
+  int32_t ReleaseOnControlsPage(Point point, int32_t button);
+  int32_t ReleaseOnCredits(Point point, int32_t button);
+  int32_t ReleaseOnUnitIndex(Point point, int32_t button);
+  int32_t ReleaseOnTitleDemo(Point point, int32_t button);
+  int32_t ReleaseOnTitle(Point point, int32_t button);
+  int32_t ReleaseOnOptionMenu(Point point, int32_t button);
+  int32_t ReleaseOnButtonScreen(Point point, int32_t button);
+  int32_t ReleaseWhilePlaying(Point point, int32_t button);
+  // Steps of the playing release from the command menu on; converted is a right click on the minimap taken
+  // as a left click in the world.
+  int32_t FinishPlayingRelease(Point point, int32_t button, bool converted);
+
+  void PressWhilePlaying(Point point, int32_t button);
+  void DragWhilePlaying(Point point);
+  // Hands every answer the pop-ups recorded to the game, by dialog id.
+  void CollectPopupAnswers(MessageDialog& dialog);
+
+  MouseHost& host;
+};
