@@ -1,0 +1,127 @@
+// The front end's keys and clicks: the key page, the title screen and its menu pages, the credits, the title
+// demonstration, the front-end commands and the news notice's link.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/Rect.h"
+#include "engine/core/String.h"
+#include "game/interface/MouseDispatch.h"
+
+class ControlSettings;
+class OptionMenu;
+
+// The coupon the title screen may offer: its code (empty: no offer), how many hours it stays valid from its
+// arrival (seconds since 1970), and where the title screen shows it.
+struct CouponOffer {
+  String code;
+  float validHours = 0.0f;
+  int64_t startTime = 0;
+  Rect rect{0, 0, 0, 0};
+};
+
+// What the front end needs from the game.
+class FrontEndHost {
+ public:
+  virtual ~FrontEndHost() = default;
+
+  virtual GameScreen GetScreen() const = 0;
+  virtual void SetScreen(GameScreen screen) = 0;
+  // Null until the menus are made.
+  virtual OptionMenu* GetOptionMenu() = 0;
+  virtual void PlaySoundEvent(const char* name) = 0;
+  // Drops a picture from the picture cache.
+  virtual void ReleaseBitmap(const char* name) = 0;
+  // Carries out a button command that is not one of the front end's own.
+  virtual int32_t ExecuteCommand(int32_t id) = 0;
+  virtual bool IsGodMode() const = 0;
+  virtual void ToggleGodMode() = 0;
+  virtual bool IsSmartphoneControls() const = 0;
+  virtual float GetTitleDemoTime() const = 0;
+  virtual int32_t GetScreenHeight() const = 0;
+  virtual void TakeScreenshot() = 0;
+  // Starts the title demonstration.
+  virtual void ReturnToTitle() = 0;
+  virtual void SetPaused(bool paused) = 0;
+  virtual void VisitOrderPage(const char* source) = 0;
+  // Holds the main thread, so a page being opened is under way before the program ends.
+  virtual void WaitMilliseconds(int32_t milliseconds) = 0;
+  // Sets the quit flag and posts the quit message.
+  virtual void EndProgram() = 0;
+  virtual void ShareStats(bool longForm) = 0;
+  virtual void OpenShareUrl(int32_t network, const char* suffix) = 0;
+  virtual void CloseShareMenu() = 0;
+  // The languages of the schema's list and the one in use; SetLanguage stores the setting and applies it
+  // (texts, fonts, and the key bindings rebuilt and reloaded).
+  virtual int32_t GetLanguageCount() const = 0;
+  virtual int32_t GetLanguage() const = 0;
+  virtual void SetLanguage(int32_t index) = 0;
+  virtual CouponOffer GetCouponOffer() const = 0;
+  // Seconds since 1970.
+  virtual int64_t GetTimeNow() const = 0;
+  virtual int32_t GetMusicTrackCount() const = 0;
+  virtual void ToggleFullScreen() = 0;
+  virtual void RestartDebriefingClock() = 0;
+  // The keys of the loading and playing screens, which the in-game interface handles.
+  virtual int32_t PlayingKeyDown(int32_t key) = 0;
+  virtual int32_t PlayingKeyUp(int32_t key) = 0;
+};
+
+// The front-end halves of the key handlers and the mouse release, and the commands that end the program or
+// share the result. The game calls OnKeyDown and OnKeyUp for every key, and routes the key page, credits and
+// title releases and the news and quit answers here.
+class FrontEndInput {
+ public:
+  FrontEndInput(ControlSettings& controls, FrontEndHost& host) : controls(controls), host(host) {}
+  FrontEndInput(const FrontEndInput&) = delete;
+  FrontEndInput& operator=(const FrontEndInput&) = delete;
+
+  // The key-press hook: 0, or 1 when the title demonstration ignores the key in its first seconds.
+  int32_t OnKeyDown(int32_t key);
+  // The key-release hook: 0.
+  int32_t OnKeyUp(int32_t key);
+
+  // Releases on the key page, the credits screen and the title screen.
+  void ControlsPageClick(Point point);
+  void CreditsClick(Point point);
+  void TitleClick(Point point);
+  // A recorded pop-up answer this side handles: the news notice and the quit question.
+  void PopupAnswered(int32_t dialogId, int32_t answer);
+
+  // Carries out the commands 116 (order page or leave), 118 (order page and quit), 119 and 120 (share): the
+  // id carried out, or 0 for any other id.
+  int32_t ExecuteCommand(int32_t id);
+  // Ends the program, first opening the order page when the player asked for it.
+  void Quit();
+  // Drops the title screen's pictures from the picture cache.
+  void ReleaseTitlePictures();
+  // Fits the options' "Music Track" item to the tracks of the playlist.
+  void UpdateMusicTrackOption();
+  // Opens the news notice's link, which came with downloaded text, only through the allowed-host check of
+  // OpenUrl: true when the browser was started.
+  bool OpenNewsNoticeLink();
+
+  // The option menu takes keys and the mouse; a key or release that finds it unset only sets it.
+  uint8_t menuArmed = 0;
+  // Seconds since the last key press; the frame advances it, the title screen reads it.
+  float idleTime = 0.0f;
+  // The quit opens the order page first.
+  uint8_t orderPageAtQuit = 0;
+  // How far the credits' hidden key sequence has got, and whether it has shown the extra picture.
+  int32_t creditsSequence = 0;
+  uint8_t creditsPicture = 0;
+  // The credits screen shows its readout.
+  uint8_t creditsReadout = 0;
+  // The link of the news notice, as downloaded.
+  String newsLink;
+
+ private:
+  int32_t MenuKeyDown(int32_t key);
+  void MenuBack();
+  void CreditsKeyDown(int32_t key);
+  void LeaveCredits();
+  void VisitOrderPageAndQuit();
+
+  ControlSettings& controls;
+  FrontEndHost& host;
+};

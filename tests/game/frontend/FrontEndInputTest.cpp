@@ -1,0 +1,457 @@
+// The front end's keys and clicks: Escape and the page keys on each menu page, the key page taking the keys,
+// the credits, the title demonstration, the title's clicks, the commands that quit or share, and the news link.
+#include "game/frontend/FrontEndInput.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/gui/MessageDialog.h"
+#include "engine/gui/OptionMenu.h"
+#include "engine/os/KeyCodes.h"
+#include "engine/os/Web.h"
+#include "game/shell/ControlSettings.h"
+#include "tests/engine/gui/GuiTestSupport.h"
+#include "tests/game/GameTestSupport.h"
+
+namespace {
+
+// A game that notes each call it receives, in order, and changes languages as the shell does: texts, then the
+// default bindings, then "controls.xml" over them.
+class RecordingFrontEndHost : public FrontEndHost {
+ public:
+  explicit RecordingFrontEndHost(ControlSettings& controls) : controls(controls) {}
+
+  GameScreen GetScreen() const override { return screen; }
+  void SetScreen(GameScreen value) override {
+    screen = value;
+    Note("screen " + std::to_string(static_cast<int>(value)));
+  }
+  OptionMenu* GetOptionMenu() override { return menu; }
+  void PlaySoundEvent(const char* name) override { Note(std::string("sound ") + name); }
+  void ReleaseBitmap(const char* name) override { released.push_back(name); }
+  int32_t ExecuteCommand(int32_t id) override {
+    Note("command " + std::to_string(id));
+    return id;
+  }
+  bool IsGodMode() const override { return godMode; }
+  void ToggleGodMode() override { godMode = !godMode; }
+  bool IsSmartphoneControls() const override { return false; }
+  float GetTitleDemoTime() const override { return titleDemoTime; }
+  int32_t GetScreenHeight() const override { return 480; }
+  void TakeScreenshot() override { Note("screenshot"); }
+  void ReturnToTitle() override { Note("title demo"); }
+  void SetPaused(bool paused) override { Note(paused ? "pause" : "resume"); }
+  void VisitOrderPage(const char* source) override { Note(std::string("order page ") + source); }
+  void WaitMilliseconds(int32_t milliseconds) override { Note("wait " + std::to_string(milliseconds)); }
+  void EndProgram() override { Note("end"); }
+  void ShareStats(bool longForm) override { Note(longForm ? "share long" : "share short"); }
+  void OpenShareUrl(int32_t network, const char*) override { Note("share page " + std::to_string(network)); }
+  void CloseShareMenu() override { Note("close share"); }
+  int32_t GetLanguageCount() const override { return static_cast<int32_t>(languages.size()); }
+  int32_t GetLanguage() const override { return language; }
+  void SetLanguage(int32_t index) override {
+    language = index;
+    controls.SetTexts(languages[index]);
+    controls.SetDefaults();
+    controls.Load();
+  }
+  CouponOffer GetCouponOffer() const override { return coupon; }
+  int64_t GetTimeNow() const override { return now; }
+  int32_t GetMusicTrackCount() const override { return 7; }
+  void ToggleFullScreen() override { Note("full screen"); }
+  void RestartDebriefingClock() override { Note("debriefing clock"); }
+  int32_t PlayingKeyDown(int32_t key) override {
+    Note("playing key " + std::to_string(key));
+    return 0;
+  }
+  int32_t PlayingKeyUp(int32_t key) override {
+    Note("playing key up " + std::to_string(key));
+    return 0;
+  }
+
+  void Note(const std::string& call) { calls += (calls.empty() ? "" : "; ") + call; }
+  std::string Take() {
+    std::string taken = calls;
+    calls.clear();
+    return taken;
+  }
+
+  ControlSettings& controls;
+  GameScreen screen = GameScreen::Title;
+  OptionMenu* menu = nullptr;
+  bool godMode = false;
+  float titleDemoTime = 10.0f;
+  std::vector<const TextProvider*> languages;
+  int32_t language = 0;
+  CouponOffer coupon;
+  int64_t now = 1'700'000'000;
+  std::vector<std::string> released;
+  std::string calls;
+};
+
+// The front end over 19 menu pages, with English as the first of five languages.
+class FrontEndInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    controls.FillKeyNames();
+    controls.SetDefaults();
+    for (int page = 0; page < 19; ++page) {
+      menu.AddPage("page", "");
+      if (page == 0) AddMainItems();
+    }
+    host.menu = &menu;
+    input.menuArmed = 1;
+    for (int i = 0; i < 5; ++i) host.languages.push_back(i == 1 ? static_cast<const TextProvider*>(&german) : &english);
+  }
+
+  void AddMainItems() {
+    OptionItemRecord sound;
+    sound.name = "Sound";
+    sound.kind = OptionToggle;
+    sound.value = &soundOn;
+    menu.AddItem(sound);
+    OptionItemRecord volume;
+    volume.name = "Volume";
+    volume.kind = OptionIntRange;
+    volume.value = &volumeLevel;
+    volume.min = 0;
+    volume.max = 10;
+    volume.step = 1;
+    volume.format = "%d";
+    menu.AddItem(volume);
+  }
+
+  gametest::PrivateUserFolder folder;
+  EnglishTexts english;
+  gametest::TableTexts german = [] {
+    gametest::TableTexts texts;
+    texts.texts[626] = "Taktische Karte";
+    return texts;
+  }();
+  ControlSettings controls;
+  OptionMenu menu;
+  uint8_t soundOn = 0;
+  int volumeLevel = 5;
+  RecordingFrontEndHost host{controls};
+  FrontEndInput input{controls, host};
+};
+
+TEST_F(FrontEndInputTest, EscapeLeadsBackFromEveryMenuPage) {
+  struct Case {
+    int page;
+    GameScreen screen;
+    int toPage;
+    const char* calls;
+  };
+  const Case cases[] = {
+      {0, GameScreen::Title, 0, "title demo; sound MenuChange"},
+      {1, GameScreen::Title, 7, ""},
+      {2, GameScreen::Playing, 0, ""},
+      {3, GameScreen::Playing, 3, ""},
+      {4, GameScreen::Title, 2, ""},
+      {5, GameScreen::Title, 2, ""},
+      {6, GameScreen::Title, 2, ""},
+      {7, GameScreen::Playing, 0, "resume"},
+      {8, GameScreen::Playing, 7, ""},
+      {9, GameScreen::Playing, 7, ""},
+      {10, GameScreen::Title, 0, ""},
+      {11, GameScreen::Title, 10, ""},
+      {12, GameScreen::Title, 2, ""},
+      {13, GameScreen::Title, 0, ""},
+      {13, GameScreen::Playing, 7, ""},
+      {14, GameScreen::Playing, 7, ""},
+      {15, GameScreen::Playing, 7, ""},
+      {16, GameScreen::Title, 2, ""},
+      {17, GameScreen::Playing, 0, ""},
+      {18, GameScreen::Playing, 18, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "page " << c.page << " screen " << static_cast<int>(c.screen));
+    host.screen = c.screen;
+    menu.SelectPage(c.page);
+    EXPECT_EQ(input.OnKeyDown(VK_ESCAPE), 0);
+    EXPECT_EQ(menu.GetCurrentPage(), c.toPage);
+    EXPECT_EQ(host.Take(), c.calls);
+  }
+  // Clear Selection goes back as well; keys follow the bindings, not the key codes.
+  menu.SelectPage(4);
+  input.OnKeyDown('C');
+  EXPECT_EQ(menu.GetCurrentPage(), 2);
+  controls.GetBoundKey(kActionExit) = 'Q';
+  input.OnKeyDown(VK_ESCAPE);
+  EXPECT_EQ(menu.GetCurrentPage(), 2);
+  input.OnKeyDown('Q');
+  EXPECT_EQ(menu.GetCurrentPage(), 0);
+}
+
+TEST_F(FrontEndInputTest, PageKeysMoveAndChangeItemsOnceTheMenuIsArmed) {
+  input.menuArmed = 0;
+  input.OnKeyDown(VK_DOWN);
+  EXPECT_EQ(input.menuArmed, 1);
+  EXPECT_EQ(menu.GetCurrentItem(), -1) << "the arming key does nothing else";
+
+  input.OnKeyDown(VK_DOWN);
+  EXPECT_EQ(menu.GetCurrentItem(), 0);
+  input.OnKeyDown(' ');
+  EXPECT_EQ(soundOn, 1);
+  EXPECT_EQ(host.Take(), "sound MenuChange") << "a toggle";
+  input.OnKeyDown(VK_DOWN);
+  input.OnKeyDown(VK_LEFT);
+  EXPECT_EQ(volumeLevel, 4);
+  input.OnKeyDown(VK_RETURN);
+  input.OnKeyDown(VK_RIGHT);
+  EXPECT_EQ(volumeLevel, 6);
+  EXPECT_EQ(host.Take(), "sound MenuSelect; sound MenuSelect; sound MenuSelect");
+  input.OnKeyDown(VK_UP);
+  input.OnKeyDown(VK_UP);
+  EXPECT_EQ(menu.GetCurrentItem(), 1) << "Up wraps from the first item to the last";
+  input.OnKeyDown('Z');
+  EXPECT_EQ(host.Take(), "");
+}
+
+TEST_F(FrontEndInputTest, KeysGoToTheKeyPageWhileItIsOpenAndTheScreenshotKeyWorksEverywhere) {
+  controls.open = true;
+  controls.cursorRow = kActionHelp;
+  input.OnKeyDown(VK_RETURN);
+  input.OnKeyDown(' ');
+  EXPECT_EQ(controls.awaitingRow, kActionHelp);
+  input.OnKeyDown(VK_F9);
+  EXPECT_EQ(controls.GetBoundKey(kActionHelp), VK_F9) << "while a key is awaited even the screenshot key is taken";
+  EXPECT_TRUE(std::filesystem::exists(folder.GameFolder() / "controls.xml"));
+  input.OnKeyDown(VK_ESCAPE);
+  EXPECT_FALSE(controls.open);
+  EXPECT_EQ(menu.GetCurrentPage(), 0) << "Escape closed the key page, not the menu";
+  input.OnKeyUp(VK_F11);
+  EXPECT_EQ(host.Take(), "full screen");
+
+  const GameScreen screens[] = {GameScreen::Title, GameScreen::Credits, GameScreen::Playing, GameScreen::Briefing};
+  for (GameScreen screen : screens) {
+    host.screen = screen;
+    input.OnKeyDown(VK_F9);
+    EXPECT_EQ(host.Take(), "screenshot");
+  }
+  host.screen = GameScreen::Playing;
+  input.OnKeyDown('T');
+  input.OnKeyUp('T');
+  EXPECT_EQ(host.Take(), "playing key 84; playing key up 84");
+}
+
+TEST_F(FrontEndInputTest, CreditsKeySequenceShowsThePictureAndOtherKeysOrClicksLeave) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> keys;
+    bool picture;
+    bool left;
+  };
+  const Case cases[] = {
+      {"the sequence", {VK_UP, VK_UP, VK_UP, VK_DOWN, VK_DOWN, VK_DOWN}, true, false},
+      {"half of it", {VK_UP, VK_UP, VK_UP}, false, false},
+      {"up, down", {VK_UP, VK_DOWN}, false, true},
+      {"another key", {'A'}, false, true},
+      // The sequence uses the keys themselves: rebinding Up does not change it.
+      {"a fourth up", {VK_UP, VK_UP, VK_UP, VK_UP}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.screen = GameScreen::Credits;
+    input.creditsPicture = 0;
+    input.creditsSequence = 0;
+    host.released.clear();
+    menu.SelectPage(0);
+    for (int32_t key : c.keys) input.OnKeyDown(key);
+    EXPECT_EQ(input.creditsPicture, c.picture ? 1 : 0);
+    EXPECT_EQ(host.screen, c.left ? GameScreen::Title : GameScreen::Credits);
+    EXPECT_EQ(host.released.size(), c.left ? 16u : 0u);
+    EXPECT_EQ(host.Take(), c.picture ? "sound GameWon" : c.left ? "screen 1" : "");
+  }
+
+  // The corners keep the credits shown; any other click leaves with the title pictures released.
+  host.screen = GameScreen::Credits;
+  host.released.clear();
+  input.CreditsClick(Point(14, 14));
+  EXPECT_TRUE(host.godMode);
+  input.CreditsClick(Point(3, 466));
+  EXPECT_EQ(input.creditsReadout, 1);
+  input.CreditsClick(Point(0, 0));
+  EXPECT_FALSE(host.godMode);
+  EXPECT_EQ(host.screen, GameScreen::Credits);
+  input.CreditsClick(Point(15, 0));
+  EXPECT_EQ(host.screen, GameScreen::Title);
+  ASSERT_EQ(host.released.size(), 16u);
+  EXPECT_EQ(host.released[0], "lowres\\title.jpg");
+  EXPECT_EQ(host.released[3], "lowres\\climates\\Grassland.jpg");
+  EXPECT_EQ(host.released[15], "hires\\loading.jpg");
+}
+
+TEST_F(FrontEndInputTest, TheTitleDemonstrationIgnoresKeysAtFirstThenLeavesOrQuitsThroughTheOrderPage) {
+  host.screen = GameScreen::TitleDemo;
+  host.titleDemoTime = 4.99f;
+  EXPECT_EQ(input.OnKeyDown(VK_ESCAPE), 1);
+  EXPECT_EQ(host.Take(), "");
+  host.titleDemoTime = 5.0f;
+  EXPECT_EQ(input.OnKeyDown(VK_ESCAPE), 0);
+  EXPECT_EQ(host.Take(), "end; sound MenuChange");
+  gametest::LogCapture log;
+  input.OnKeyDown('X');
+  EXPECT_EQ(host.Take(), "order page closingad; wait 200; end; sound MenuChange");
+  EXPECT_EQ(log.Lines(), "Visiting webpage at end.\n");
+
+  // Leaving the title screen itself starts the demonstration, unless the player asked for the order page.
+  host.screen = GameScreen::Title;
+  EXPECT_EQ(input.ExecuteCommand(116), 116);
+  EXPECT_EQ(host.Take(), "title demo; sound MenuChange");
+  input.orderPageAtQuit = 1;
+  input.ExecuteCommand(116);
+  EXPECT_EQ(host.Take(), "order page closingad; wait 200; end; sound MenuChange");
+  EXPECT_EQ(input.orderPageAtQuit, 0);
+
+  EXPECT_EQ(input.ExecuteCommand(119), 119);
+  EXPECT_EQ(host.Take(), "share long; share page 0; close share; sound MenuChange");
+  EXPECT_EQ(input.ExecuteCommand(120), 120);
+  EXPECT_EQ(host.Take(), "share short; share page 1; close share; sound MenuChange");
+  EXPECT_EQ(input.ExecuteCommand(117), 0);
+  EXPECT_EQ(host.Take(), "");
+}
+
+TEST_F(FrontEndInputTest, TitleClicksCycleLanguagesKeepingBindingsAndTakeTheCouponWhileValid) {
+  controls.GetBoundKey(kActionTacticalMap) = 'Q';
+  ASSERT_EQ(controls.Save(), 0);
+  // Five clicks in the bottom-left corner go through every language back to the first.
+  const int expected[] = {1, 2, 3, 4, 0};
+  for (int language : expected) {
+    input.TitleClick(Point(83, 442));
+    EXPECT_EQ(host.language, language);
+    EXPECT_EQ(controls.GetBoundKey(kActionTacticalMap), 'Q') << "the binding is kept by index";
+    EXPECT_EQ(controls.GetBoundKey(kActionLeft), VK_LEFT);
+  }
+  input.TitleClick(Point(84, 470));
+  input.TitleClick(Point(10, 441));
+  EXPECT_EQ(host.language, 0);
+  input.TitleClick(Point(83, 442));
+  const String* name = controls.map.GetActionName(kActionTacticalMap);
+  EXPECT_STREQ(name->Text(), "Taktische Karte");
+
+  struct Case {
+    const char* name;
+    const char* code;
+    int64_t hoursAgo;
+    Point point;
+    const char* calls;
+  };
+  const Case cases[] = {
+      {"valid offer", "SAVE20", 47, Point(300, 300), "order page closingad; wait 200; end"},
+      {"expired offer", "SAVE20", 48, Point(300, 300), ""},
+      {"no code", "", 1, Point(300, 300), ""},
+      {"beside the offer", "SAVE20", 1, Point(400, 300), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.coupon.code = c.code;
+    host.coupon.validHours = 48.0f;
+    host.coupon.startTime = host.now - c.hoursAgo * 3600;
+    host.coupon.rect = Rect(250, 280, 400, 320);
+    input.TitleClick(c.point);
+    EXPECT_EQ(host.Take(), c.calls);
+    EXPECT_EQ(input.orderPageAtQuit, 0);
+  }
+}
+
+TEST_F(FrontEndInputTest, TheMusicTrackItemFollowsThePlaylist) {
+  OptionItemRecord track;
+  track.name = "Music Track";
+  track.kind = OptionIntRange;
+  track.value = &volumeLevel;
+  track.max = 1;
+  track.step = 1;
+  track.format = "%d";
+  menu.AddItem(track);  // on the last page, 18
+  input.UpdateMusicTrackOption();
+  EXPECT_EQ(menu.GetItem(18, 0)->max, 1.0f) << "only page 15 holds the item";
+
+  OptionMenu small;
+  for (int page = 0; page <= 15; ++page) small.AddPage("page", "");
+  small.AddItem(track);
+  host.menu = &small;
+  input.UpdateMusicTrackOption();
+  EXPECT_EQ(small.GetItem(15, 0)->max, 6.0f);
+}
+
+// A stand-in xdg-open, first on PATH, that appends the address it was given to a record file.
+class NewsLinkTest : public FrontEndInputTest {
+ protected:
+  void SetUp() override {
+    FrontEndInputTest::SetUp();
+    record = scratch / "opened.txt";
+    const std::string opener = scratch / "xdg-open";
+    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << record << "'\n";
+    chmod(opener.c_str(), 0755);
+    oldPath = std::getenv("PATH");
+    setenv("PATH", (scratch.Path().string() + ":" + oldPath).c_str(), 1);
+    SetWebHost("https://www.velmarn.example");
+  }
+  void TearDown() override {
+    SetWebHost("");
+    setenv("PATH", oldPath.c_str(), 1);
+  }
+
+  // Waits up to five seconds for the opener to record something.
+  std::string Recorded() {
+    for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return gametest::ReadText(record);
+  }
+
+  filetest::ScratchFolder scratch;
+  std::string record;
+  std::string oldPath;
+};
+
+TEST_F(NewsLinkTest, TheNoticeOpensOnlyLinksOnTheAllowedHost) {
+  struct Case {
+    const char* link;
+    bool opened;
+  };
+  const Case cases[] = {
+      {"https://elsewhere.example/news", false},
+      {"http://www.velmarn.example/news", false},
+      {"https://www.velmarn.example/news;rm -rf ~", false},
+      {"file:///etc/passwd", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    input.newsLink = c.link;
+    EXPECT_EQ(input.OpenNewsNoticeLink(), c.opened);
+  }
+
+  // Answered through the pop-up on the title screen, as the player does it.
+  Font font;
+  guitest::MakeBlockFont(font, 8, 16);
+  Bitmap skin;
+  Bitmap screen;
+  ASSERT_TRUE(skin.Create(30, 30));
+  ASSERT_TRUE(screen.Create(640, 480));
+  MessageDialog dialog;
+  ASSERT_TRUE(dialog.SetStyle(&font, &skin, &skin, nullptr, nullptr, 80, 360, 8, nullptr, DialogCentred));
+  dialog.Ask(&screen, "News!", kPopupNewsNotice, -1, -1);
+  dialog.SkipDelay();
+  ASSERT_TRUE(dialog.OnClick(Point(240, 250)));
+  input.newsLink = "https://www.velmarn.example/news/42";
+  input.PopupAnswered(kPopupNewsNotice, dialog.TakeAnswer(kPopupNewsNotice));
+  EXPECT_EQ(Recorded(), "https://www.velmarn.example/news/42\n") << "only the allowed link reached the opener";
+
+  // No answers but yes open anything.
+  input.PopupAnswered(kPopupNewsNotice, 2);
+  input.PopupAnswered(kPopupQuit, 2);
+  EXPECT_EQ(host.Take(), "");
+  input.PopupAnswered(kPopupQuit, 1);
+  EXPECT_EQ(host.Take(), "order page closingad; wait 200; end");
+}
+
+}  // namespace
