@@ -14,7 +14,7 @@
 #include "engine/platform/SystemHelpers.h"
 #include "engine/text/Font.h"
 #include "game/shell/TextFormat.h"
-#include "game/shell/TextProvider.h"
+#include "game/world/GameTexts.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 class Bitmap;
 class Font;
-class TextProvider;
+class GameTexts;
 
 // The bindable actions, by their index in the map; the defaults add them in this order and "controls.xml"
 // stores each binding under its index.
@@ -74,7 +74,7 @@ class ControlSettings {
   ControlSettings();
 
   // The texts of the action names and captions; null (the start) means English.
-  void SetTexts(const TextProvider* provider) { texts = provider; }
+  void SetTexts(const GameTexts* provider) { texts = provider; }
 
   // Puts the display names of the special key codes into the map's key-name table.
   int32_t FillKeyNames();
@@ -132,5 +132,5 @@ class ControlSettings {
  private:
   const char* Text(int32_t number, const char* english) const;
 
-  const TextProvider* texts = nullptr;
+  const GameTexts* texts = nullptr;
 };

@@ -17,7 +17,7 @@
 #include "engine/os/Web.h"
 #include "game/shell/ControlSettings.h"
 #include "tests/engine/gui/GuiTestSupport.h"
-#include "tests/game/GameTestSupport.h"
+#include "tests/game/KeyTestSupport.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ class RecordingFrontEndHost : public FrontEndHost {
   OptionMenu* menu = nullptr;
   bool godMode = false;
   float titleDemoTime = 10.0f;
-  std::vector<const TextProvider*> languages;
+  std::vector<const GameTexts*> languages;
   int32_t language = 0;
   CouponOffer coupon;
   int64_t now = 1'700'000'000;
@@ -107,7 +107,7 @@ class FrontEndInputTest : public ::testing::Test {
     }
     host.menu = &menu;
     input.menuArmed = 1;
-    for (int i = 0; i < 5; ++i) host.languages.push_back(i == 1 ? static_cast<const TextProvider*>(&german) : &english);
+    for (int i = 0; i < 5; ++i) host.languages.push_back(i == 1 ? static_cast<const GameTexts*>(&german) : &english);
   }
 
   void AddMainItems() {
@@ -127,10 +127,10 @@ class FrontEndInputTest : public ::testing::Test {
     menu.AddItem(volume);
   }
 
-  gametest::PrivateUserFolder folder;
-  EnglishTexts english;
-  gametest::TableTexts german = [] {
-    gametest::TableTexts texts;
+  keytest::PrivateUserFolder folder;
+  keytest::TableTexts english;
+  keytest::TableTexts german = [] {
+    keytest::TableTexts texts;
     texts.texts[626] = "Taktische Karte";
     return texts;
   }();
@@ -297,7 +297,7 @@ TEST_F(FrontEndInputTest, TheTitleDemonstrationIgnoresKeysAtFirstThenLeavesOrQui
   host.titleDemoTime = 5.0f;
   EXPECT_EQ(input.OnKeyDown(VK_ESCAPE), 0);
   EXPECT_EQ(host.Take(), "end; sound MenuChange");
-  gametest::LogCapture log;
+  keytest::LogCapture log;
   input.OnKeyDown('X');
   EXPECT_EQ(host.Take(), "order page closingad; wait 200; end; sound MenuChange");
   EXPECT_EQ(log.Lines(), "Visiting webpage at end.\n");
@@ -404,7 +404,7 @@ class NewsLinkTest : public FrontEndInputTest {
   std::string Recorded() {
     for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return gametest::ReadText(record);
+    return keytest::ReadText(record);
   }
 
   filetest::ScratchFolder scratch;

@@ -11,7 +11,7 @@
 #include "engine/os/KeyCodes.h"
 #include "engine/text/Font.h"
 #include "tests/engine/gui/GuiTestSupport.h"
-#include "tests/game/GameTestSupport.h"
+#include "tests/game/KeyTestSupport.h"
 
 namespace {
 
@@ -26,8 +26,8 @@ std::string KeyNameOf(ControlSettings& settings, int32_t action) {
 }
 
 // A language whose action names and captions all differ from the English ones.
-gametest::TableTexts Translated() {
-  gametest::TableTexts texts;
+keytest::TableTexts Translated() {
+  keytest::TableTexts texts;
   texts.texts[619] = "Aktion";
   texts.texts[626] = "Taktische Karte";
   texts.texts[627] = "Links";
@@ -57,7 +57,7 @@ class ControlSettingsTest : public ::testing::Test {
   }
   void WriteControls(const std::string& text) { filetest::WriteFile(File(), filetest::TextBytes(text)); }
 
-  gametest::PrivateUserFolder folder;
+  keytest::PrivateUserFolder folder;
   ControlSettings settings;
   Font font;
   Bitmap screen;
@@ -103,7 +103,7 @@ TEST_F(ControlSettingsTest, DefaultsBindEveryActionWithItsNameAndShownKey) {
 }
 
 TEST_F(ControlSettingsTest, LanguageNamesActionsAndCaptionsAndSwitchingBackRestoresEnglish) {
-  const gametest::TableTexts german = Translated();
+  const keytest::TableTexts german = Translated();
   settings.SetTexts(&german);
   settings.SetDefaults();
   EXPECT_EQ(NameOf(settings, kActionAction), "Aktion");
@@ -113,13 +113,13 @@ TEST_F(ControlSettingsTest, LanguageNamesActionsAndCaptionsAndSwitchingBackResto
   EXPECT_STREQ(settings.captions[ControlSettings::kCaptionTitle].Text(), "Steuerung");
 
   // A translated numbered name whose conversion differs from the English one is never used as a format.
-  gametest::TableTexts broken;
+  keytest::TableTexts broken;
   broken.texts[140] = "Gruppe %s%n";
   settings.SetTexts(&broken);
   settings.SetDefaults();
   EXPECT_EQ(NameOf(settings, kActionGroup1 + 2), "Group 3");
 
-  const EnglishTexts english;
+  const keytest::TableTexts english;  // no texts: every answer is English
   settings.SetTexts(&english);
   settings.SetDefaults();
   EXPECT_EQ(NameOf(settings, kActionAction), "Action");
@@ -142,26 +142,26 @@ TEST_F(ControlSettingsTest, BindingOnThePageWritesTheFileAndSurvivesALanguageCha
   EXPECT_EQ(settings.GetBoundKey(kActionTacticalMap), 'Q');
   ASSERT_TRUE(std::filesystem::exists(File()));
 
-  const std::string written = gametest::ReadText(File());
+  const std::string written = keytest::ReadText(File());
   EXPECT_EQ(written.rfind("<controls>\n", 0), 0u) << written;
   EXPECT_NE(written.find("<control name=\"Action\" value=\"32\" index=\"0\" />"), std::string::npos);
   EXPECT_NE(written.find("<control name=\"Tactical Map\" value=\"81\" index=\"7\" />"), std::string::npos);
   EXPECT_NE(written.find("<control name=\"Switch Tabs\" value=\"-1\" index=\"52\" />"), std::string::npos);
 
   // A language change rebuilds the defaults under the new names and reapplies the file by index.
-  const gametest::TableTexts german = Translated();
+  const keytest::TableTexts german = Translated();
   settings.SetTexts(&german);
   settings.SetDefaults();
   EXPECT_EQ(settings.Load(), 0);
   EXPECT_EQ(NameOf(settings, kActionTacticalMap), "Taktische Karte");
   EXPECT_EQ(settings.GetBoundKey(kActionTacticalMap), 'Q');
   EXPECT_EQ(settings.GetBoundKey(kActionLeft), VK_LEFT);
-  EXPECT_EQ(gametest::ReadText(File()), written) << "loading never rewrites the file";
+  EXPECT_EQ(keytest::ReadText(File()), written) << "loading never rewrites the file";
 
   // Bound in the other language, the binding holds when the first language comes back.
   settings.awaitingRow = kActionLeft;
   settings.AssignCapturedKey('J');
-  const EnglishTexts english;
+  const keytest::TableTexts english;  // no texts: every answer is English
   settings.SetTexts(&english);
   settings.SetDefaults();
   EXPECT_EQ(settings.Load(), 0);
@@ -182,7 +182,7 @@ TEST_F(ControlSettingsTest, DefaultsButtonRestoresAndSavesAndClicksWhileWaitingU
   EXPECT_EQ(settings.GetBoundKey(kActionExit), -1);
   EXPECT_TRUE(settings.open);
   ASSERT_TRUE(std::filesystem::exists(File()));
-  EXPECT_NE(gametest::ReadText(File()).find("name=\"Exit\" value=\"-1\""), std::string::npos);
+  EXPECT_NE(keytest::ReadText(File()).find("name=\"Exit\" value=\"-1\""), std::string::npos);
 
   settings.OnPageClick(settings.defaultsButton.left, settings.defaultsButton.top);
   EXPECT_EQ(settings.GetBoundKey(kActionExit), VK_ESCAPE);
@@ -250,7 +250,7 @@ TEST_F(ControlSettingsTest, DamagedFilesBindOnlyTheirSoundEntriesAndStayAsTheyWe
     SCOPED_TRACE(c.name);
     settings.SetDefaults();
     WriteControls(c.file);
-    gametest::LogCapture log;
+    keytest::LogCapture log;
     EXPECT_EQ(settings.Load(), c.result);
     EXPECT_EQ(settings.GetBoundKey(kActionTacticalMap), c.tacticalMapKey);
     EXPECT_EQ(settings.GetBoundKey(kActionLeft), c.leftKey);
@@ -259,12 +259,12 @@ TEST_F(ControlSettingsTest, DamagedFilesBindOnlyTheirSoundEntriesAndStayAsTheyWe
       EXPECT_EQ(log.Lines(), "");
     else
       EXPECT_NE(log.Lines().find(c.logged), std::string::npos) << log.Lines();
-    EXPECT_EQ(gametest::ReadText(File()), c.file);
+    EXPECT_EQ(keytest::ReadText(File()), c.file);
   }
 
   // No file at all is the first start: nothing changes and nothing is logged.
   std::filesystem::remove(File());
-  gametest::LogCapture log;
+  keytest::LogCapture log;
   EXPECT_EQ(settings.Load(), 1);
   EXPECT_EQ(log.Lines(), "");
   EXPECT_FALSE(std::filesystem::exists(File()));
@@ -273,7 +273,7 @@ TEST_F(ControlSettingsTest, DamagedFilesBindOnlyTheirSoundEntriesAndStayAsTheyWe
 TEST_F(ControlSettingsTest, AFailedWriteIsReportedAndLeavesNoFile) {
   // A folder where the file should be makes the final rename fail.
   std::filesystem::create_directories(File());
-  gametest::LogCapture log;
+  keytest::LogCapture log;
   EXPECT_LT(settings.Save(), 0);
   EXPECT_NE(log.Lines().find("cannot write"), std::string::npos) << log.Lines();
   EXPECT_TRUE(std::filesystem::is_directory(File()));
@@ -401,7 +401,7 @@ TEST_F(ControlSettingsTest, PageLayoutAndTextsAreDrawnPlain) {
 
   // Translated captions are filled in code: one that is not a fitting format gives the English one, and a
   // percent sign in a name stays a percent sign.
-  gametest::TableTexts texts;
+  keytest::TableTexts texts;
   texts.texts[653] = "%s%s%n";
   texts.texts[626] = "Karte 100%";
   texts.texts[655] = "Seite %d";

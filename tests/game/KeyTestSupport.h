@@ -1,4 +1,5 @@
-// Helpers shared by the game tests: a private user folder per test, captured log lines and language stand-ins.
+// Helpers shared by the key and front-end input tests: a private user folder per test, captured log lines and
+// language stand-ins.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,10 +10,10 @@
 #include <string>
 
 #include "engine/platform/EngineLog.h"
-#include "game/shell/TextProvider.h"
+#include "game/world/GameTexts.h"
 #include "tests/engine/files/FileTestSupport.h"
 
-namespace gametest {
+namespace keytest {
 
 // Points XDG_DATA_HOME at a fresh scratch folder for the life of the object, so each test has its own user
 // folder, and restores the old value after.
@@ -65,7 +66,7 @@ class LogCapture {
 };
 
 // A language whose texts are set by number; a number without a text answers in English.
-class TableTexts : public TextProvider {
+class TableTexts : public GameTexts {
  public:
   const char* GetText(int32_t number, const char* english) const override {
     const auto found = texts.find(number);
@@ -79,4 +80,4 @@ inline std::string ReadText(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-}  // namespace gametest
+}  // namespace keytest
