@@ -2,6 +2,7 @@
 // buffer, fonts, pictures, and the frame that finishes start-up over its first three passes.
 #include "game/shell/GameApplication.h"
 
+#include <atomic>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -23,17 +24,15 @@ constexpr const char* kTitle = "Tidefront";
 constexpr const char* kUserFolder = "Velmarn\\Tidefront";
 constexpr int32_t kIconId = 101;
 constexpr int32_t kRefreshRate = 60;
-constexpr uint32_t kDisplayFlags = 16;     // the plain display picture, windowed
-constexpr uint32_t kWindowStateFlags = 4;  // paint the background while inactive
 constexpr int32_t kErrorTextSize = 1024;
 constexpr int32_t kSplashMinimumSide = 240;
 constexpr double kMegabyte = 1048576.0;
 
-// The log that engine lines go to while a game runs, and the lock that guards it.
-GameApplication* logOwner = nullptr;
+// The game whose log takes the engine's lines while it runs; its Log holds the log's lock.
+std::atomic<GameApplication*> logOwner{nullptr};
 
 void WriteEngineLine(const char* text) {
-  if (GameApplication* owner = logOwner) owner->Log("%s", text);
+  if (GameApplication* owner = logOwner.load()) owner->Log("%s", text);
 }
 
 // The texts of the codes a player may meet, in the words the error box has always used.
@@ -91,9 +90,9 @@ const char* DescribeResult(int32_t code) {
 GameApplication::GameApplication() : pictureCache(&TheImageLoader(), 256) { fonts.SetGrowBy(1); }
 
 GameApplication::~GameApplication() {
-  if (logOwner == this) {
+  if (logOwner.load() == this) {
     SetEngineLogSink(nullptr);
-    logOwner = nullptr;
+    logOwner.store(nullptr);
   }
   // The back buffer only borrows the display's pixels.
   backBuffer.Detach();
@@ -236,7 +235,7 @@ int32_t GameApplication::PreCreateWindow() {
   }
   log.SetPath(logPath.Text());
   // From here on the engine's own lines land in the game's log, in order with the game's.
-  logOwner = this;
+  logOwner.store(this);
   SetEngineLogSink(WriteEngineLine);
   LogHeader();
   GetOrderUrl("Software\\Velmarn\\Tidefront", "customaff.dat", orderUrlFound, orderUrl);
@@ -245,10 +244,10 @@ int32_t GameApplication::PreCreateWindow() {
   if (Failed(memory)) return memory;
   params.title = kTitle;
   params.iconId = kIconId;
-  params.displayFlags = kDisplayFlags;
+  params.displayFlags = kDisplayBuffer;  // windowed
   params.bitsPerPixel = 32;
   params.refreshRate = kRefreshRate;
-  params.windowStateFlags = kWindowStateFlags;
+  params.windowStateFlags = kWindowStatePaintInactive;
   const int32_t result = LoadSettings();
   if (!Failed(result)) return S_OK;
   SetLogBuffered(false);

@@ -22,7 +22,7 @@ class GameApplication : public Application {
  public:
   // Size of the available physical memory below which the player is asked before the game starts.
   static constexpr uint64_t kRequiredFreeMemory = 268435456ull;
-  // Sides of the Unicode fonts that stand in for bitmap fonts in languages that need them.
+  // The Unicode fonts (16, 24 and 30 pixels) that stand in for bitmap fonts in languages that need them.
   static constexpr int32_t kUnicodeFontCount = 3;
 
   GameApplication();

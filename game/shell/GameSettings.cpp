@@ -46,7 +46,6 @@ const SettingsKey kKeys[] = {
     IntKey("SoundFreqEnum", &GameSettings::SoundFreqEnum),
     IntKey("EnableGameMusic", &GameSettings::EnableGameMusic),
     IntKey("ShadowType", &GameSettings::ShadowType),
-    IntKey("ChatterTime", &GameSettings::ChatterTime),
     IntKey("EditMode", &GameSettings::EditMode),
     IntKey("AutoStartGame", &GameSettings::AutoStartGame),
     FloatKey("UpdateScale", &GameSettings::UpdateScale),

@@ -12,7 +12,6 @@ struct GameSettings {
   int32_t SoundFreqEnum = 5;
   int32_t EnableGameMusic = 1;
   int32_t ShadowType = 2;
-  int32_t ChatterTime = 90;
   int32_t EditMode = 0;
   int32_t AutoStartGame = 0;
   float UpdateScale = 1.0f;
