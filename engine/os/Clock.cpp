@@ -11,6 +11,13 @@ std::atomic<TestClock*> testClock{nullptr};
 
 bool ReadMonotonic(struct timespec& now) { return clock_gettime(CLOCK_MONOTONIC, &now) == 0; }
 
+// A test clock with a read step moves on before each reading; it is read on one thread only.
+TestClock* SteppedTestClock() {
+  TestClock* clock = testClock.load(std::memory_order_acquire);
+  if (clock && clock->readStepMilliseconds != 0) clock->Advance(clock->readStepMilliseconds);
+  return clock;
+}
+
 }  // namespace
 
 uint64_t ClockCounterFrequency() {
@@ -20,7 +27,7 @@ uint64_t ClockCounterFrequency() {
 }
 
 bool ReadClockCounter(uint64_t& value) {
-  if (TestClock* clock = testClock.load(std::memory_order_acquire)) {
+  if (TestClock* clock = SteppedTestClock()) {
     if (clock->counterFails) return false;
     value = clock->counter;
     return true;
@@ -32,7 +39,7 @@ bool ReadClockCounter(uint64_t& value) {
 }
 
 uint32_t ClockTickMilliseconds() {
-  if (TestClock* clock = testClock.load(std::memory_order_acquire)) return clock->tickMilliseconds;
+  if (TestClock* clock = SteppedTestClock()) return clock->tickMilliseconds;
   struct timespec now;
   if (!ReadMonotonic(now)) return 0;
   // Truncation to 32 bits is the wrap the tick count has always had.
@@ -42,3 +49,15 @@ uint32_t ClockTickMilliseconds() {
 }
 
 void SetTestClock(TestClock* clock) { testClock.store(clock, std::memory_order_release); }
+
+void ClockSleep(uint32_t milliseconds) {
+  if (TestClock* clock = testClock.load(std::memory_order_acquire)) {
+    clock->Advance(milliseconds);
+    return;
+  }
+  struct timespec pause;
+  pause.tv_sec = static_cast<time_t>(milliseconds / 1000u);
+  pause.tv_nsec = static_cast<long>(milliseconds % 1000u) * 1000000L;
+  // A signal cuts the pause short; the caller's loop measures time itself, so that is harmless.
+  nanosleep(&pause, nullptr);
+}

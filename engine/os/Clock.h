@@ -13,12 +13,15 @@ bool ReadClockCounter(uint64_t& value);
 uint32_t ClockTickMilliseconds();
 
 // A clock whose readings a test sets by hand. While one is installed every call above answers from it:
-// frequency 0 or counterFails make the counter unusable or its reads fail.
+// frequency 0 or counterFails make the counter unusable or its reads fail. With a read step, every read of
+// the counter or the tick first moves both forward by that many milliseconds, so a loop that waits for
+// time to pass ends under it as it would under the host's clock.
 struct TestClock {
   uint64_t frequency = 1000000000ull;
   uint64_t counter = 0;
   uint32_t tickMilliseconds = 0;
   bool counterFails = false;
+  uint32_t readStepMilliseconds = 0;
 
   // Moves both readings forward by the same time.
   void Advance(uint32_t milliseconds) {
@@ -29,3 +32,7 @@ struct TestClock {
 
 // Installs a test clock (it must outlive its use); null returns to the host's clock.
 void SetTestClock(TestClock* clock);
+
+// Gives up the processor for about that many milliseconds; under a test clock the clock moves on by that time
+// instead, so waiting costs a test nothing.
+void ClockSleep(uint32_t milliseconds);

@@ -59,6 +59,9 @@ class Sound {
   uintptr_t owner = 0;
   int group = 0;
   int userValue = 0;
+  // The volume the game last asked for (Play, Adjust); per-frame ducking scales from it, never from the channel's
+  // current volume, so it cannot compound toward silence.
+  int baseVolume = 100;
   // In a cache: seconds since the last start. In the playing list: seconds listed. For a stream: the
   // last play time seen, in milliseconds.
   float age = 0.0f;

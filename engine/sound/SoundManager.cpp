@@ -103,6 +103,7 @@ int32_t SoundManager::Play(const String& name, const char* package, bool loop, i
       if (!Shares(*copy, *effect) || copy->age > kEffectMergeSeconds) continue;
       copy->age = 0.0f;
       effect->age = 0.0f;
+      copy->baseVolume = volume;
       copy->SetVolume(volume, false);
       copy->SetPan(pan);
       return S_FALSE;
@@ -115,6 +116,7 @@ int32_t SoundManager::Play(const String& name, const char* package, bool loop, i
     delete copy;
     return S_FALSE;
   }
+  copy->baseVolume = volume;
   copy->SetVolume(volume, false);
   copy->SetPan(pan);
   if (channel) *channel = copy->Channel();
@@ -146,6 +148,7 @@ int32_t SoundManager::PlayCached(const String& name, const char* package, bool l
 void SoundManager::Adjust(int channel, uintptr_t owner, int group, int volume, int pan) {
   for (Sound* copy : playing) {
     if (!Matches(*copy, channel, owner, group)) continue;
+    copy->baseVolume = volume;
     copy->SetVolume(volume, false);
     copy->SetPan(pan);
   }

@@ -8,4 +8,9 @@ class Campaign {
   ~Campaign() = default;
   Campaign(const Campaign&) = delete;
   Campaign& operator=(const Campaign&) = delete;
+
+  // The campaign screens, drawn every frame of the CampaignChart, Briefing and Debriefing states.
+  void DrawCampaignChart();
+  void DrawBriefing();
+  void DrawDebriefing();
 };

@@ -1,0 +1,24 @@
+// The interface's input handlers, GUI commands and picture helpers.
+#include "game/interface/Interface.h"
+
+#include "engine/core/Result.h"
+#include "engine/graphics/Bitmap.h"
+
+// Without panels, selections or a command menu there is nothing for input to act on yet.
+int32_t Interface::OnKeyDown(int32_t, uint32_t) { return S_OK; }
+int32_t Interface::OnKeyUp(int32_t, uint32_t) { return S_OK; }
+int32_t Interface::OnMouseDown(int32_t, int32_t, int32_t) { return S_OK; }
+int32_t Interface::OnMouseUp(int32_t, int32_t, int32_t) { return S_OK; }
+int32_t Interface::OnMouseMove(int32_t, int32_t) { return S_OK; }
+int32_t Interface::OnDoubleClick(int32_t, int32_t, int32_t) { return S_OK; }
+int32_t Interface::OnMouseWheel(int32_t, int32_t, int32_t) { return S_OK; }
+int32_t Interface::ResetButton(int32_t) { return S_OK; }
+
+int32_t Interface::ExecuteCommand(int32_t) { return S_OK; }
+
+void Interface::ScalePictureToHeight(Bitmap* picture, int32_t height) {
+  if (!picture || picture->height == 0 || height <= 0 || picture->height == height) return;
+  const int64_t width = static_cast<int64_t>(picture->width) * height / picture->height;
+  if (width <= 0) return;
+  picture->Resize(static_cast<int>(width), height, 0, 0xFF00FF);
+}

@@ -1,0 +1,173 @@
+// The Game: the one game object, its screen states, start-up and exit, the frame, and one object per subsystem.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/Array.h"
+#include "engine/core/String.h"
+#include "engine/core/Vector2D.h"
+#include "engine/files/Archive.h"
+#include "engine/gui/MessageList.h"
+#include "engine/platform/Stopwatch.h"
+#include "game/ai/ComputerPlayers.h"
+#include "game/campaign/Campaign.h"
+#include "game/interface/Interface.h"
+#include "game/shell/GameApplication.h"
+#include "game/terrain/TerrainMap.h"
+#include "game/view/WorldView.h"
+#include "game/world/World.h"
+
+// The screen state switched each frame. The numbers are the game's own; there are no states 0, 4 and 7.
+enum class GameState : int32_t {
+  Title = 1,
+  InitGame = 2,
+  Playing = 3,
+  Credits = 5,
+  UnitIndex = 6,
+  CampaignChart = 8,
+  Briefing = 9,
+  Debriefing = 10,
+  TitleDemo = 11,
+};
+
+// The game itself: the composition root that owns the world, the terrain map, the world view, the interface,
+// the computer players and the campaign, drives them through the screen states, and keeps the services they
+// share (log, sound, texts, messages, settings). Its whole state is one serialisable record for saved games.
+class Game : public GameApplication, public Serializable {
+ public:
+  // Frames longer than this advance nothing, so a stall never makes the world jump.
+  static constexpr float kLongestGameFrame = 0.5f;
+  // In test and simulation mode each frame advances the game by this much, whatever its real length.
+  static constexpr float kTestFrameStep = 1.0f / 22.0f;
+  // The splash stays at least this long after start-up began.
+  static constexpr double kSplashSeconds = 2.0;
+
+  Game();
+  ~Game() override;
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  // Application hooks.
+  int32_t OnActivate() override;
+  int32_t OnDisplayReady() override;
+  int32_t ExitInstance() override;
+  int32_t OnDestroy() override;
+  int32_t OnKeyDown(int32_t key, uint32_t flags) override;
+  int32_t OnKeyUp(int32_t key, uint32_t flags) override;
+  int32_t OnMouseMove(int32_t x, int32_t y) override;
+  int32_t OnMouseDown(int32_t x, int32_t y, int32_t button) override;
+  int32_t OnMouseUp(int32_t x, int32_t y, int32_t button) override;
+  int32_t OnDoubleClick(int32_t x, int32_t y, int32_t button) override;
+  int32_t OnMouseWheel(int32_t x, int32_t y, int32_t notches) override;
+  int32_t ResetButton(int32_t button) override;
+  const char* GetSplashName() override;
+  const char* GetPackageName() override;
+  int32_t LoadSettings() override;
+  int32_t InitializeGame() override;
+  int32_t DrawGame() override;
+
+  // The saved-game writer and reader: the bytes moved, or negative.
+  int32_t Serialize(Archive& archive) override;
+
+  // Pauses or resumes the game and its sounds, telling every player unless GodMode is on.
+  void SetPaused(bool on);
+  // Reads (read true) or writes "settings.xml" at the path: 0 done, 1 nothing exchanged, negative on failure.
+  int32_t ExchangeSettings(const char* path, bool read);
+  // The numbered user-visible text in the chosen language, else the English default given.
+  const char* GetText(int32_t number, const char* englishDefault);
+  // A full-screen picture from "hires\" (".jpg" added to a name without one) through the picture cache.
+  int32_t LoadResPicture(const char* name, Bitmap** picture);
+
+  // The front-end screens and the flow between them.
+  int32_t DrawTitleScreen();
+  void DrawNotification();
+  void DrawCredits();
+  void DrawUnitIndex(int32_t x, int32_t y);
+  void DrawControlsPage();
+  int32_t DrawInitGame();
+  // The world update and drawing of the Playing and TitleDemo states.
+  int32_t DrawPlayingFrame();
+  // Records the finished game in the player profile and saves it.
+  void UpdateProfile();
+
+  // Arguments of the program, without its own path.
+  Array<String> commandLine;
+
+  GameState gameState = GameState::Title;
+  uint8_t paused = 0;
+  uint8_t neverPause = 0;
+  uint8_t gameOver = 0;
+  uint8_t testMode = 0;
+  uint8_t simulationMode = 0;
+  uint8_t keyDefinitionPageShown = 0;
+  uint8_t singleStepRequest = 0;
+  uint8_t menuOpen = 0;  // mouse input goes to the option menu
+
+  // Clocks of the running game, advanced by DrawGame.
+  float gameTime = 0.0f;
+  float timeStep = 0.0f;     // seconds of game time this frame
+  float currentTime = 0.0f;  // the system tick in seconds
+  int32_t shadowBlendOperation = 0;
+  uint8_t frameOpacity = 255;
+  float chatterCountdown = 0.0f;
+  float idleTime = 0.0f;      // since the last key or mouse input
+  float runningClock = 0.0f;  // real seconds of frames, for blinking
+  float testWaitTime = 0.0f;  // how long a finished test game has shown its charts
+  int32_t statisticsChart = 0;
+  Stopwatch programStartWatch;  // restarted when the settings are read
+
+  // Sound upkeep.
+  float playlistDelay = 0.0f;
+  float trackTitleTime = 0.0f;  // how long the new track's title still shows
+  Vector2D listeningPoint{0.0f, 0.0f};
+  float effectsGain = 1.0f;  // applied to new effects while many sounds play
+  int32_t busySounds = 0;
+  uint8_t soundPurge = 0;
+  Array<String> pendingUnloads;  // sounds to unload once the unload stopwatch passes 5 s
+  Stopwatch soundUnloadWatch;
+
+  // The screen as the sound events see it.
+  float screenRadius = 0.0f;
+  float screenRadiusSquared = 0.0f;
+  Vector2D screenCentre{0.0f, 0.0f};
+  float interfaceRefreshTimer = 0.0f;
+  float interfaceRefreshPeriod = 0.0f;
+
+  MessageList messages;
+
+  World world;
+  TerrainMap terrainMap;
+  WorldView worldView;
+  Interface gameInterface;
+  ComputerPlayers computerPlayers;
+  Campaign campaign;
+
+ private:
+  // The sound upkeep of a frame: music, playing copies, ducking, attenuation, unloads, the effects gain.
+  void UpdateSound();
+  // The background and buttons of the Briefing state, then the briefing itself.
+  void DrawBriefingState();
+  // What InitializeGame loads, in order; each returns 0 or a failure that ends the start-up.
+  void LoadBitmapStream();
+  int32_t LoadSchema();
+  int32_t SetUpGui();
+  int32_t CountSoundVariants();
+  void FillKeyNames();
+  void SetUpLanguage();
+  void StartMenuSoundsAndMusic();
+  // Writes the settings at exit and logs a failed write.
+  void SaveSettingsAtExit();
+  void ReleaseBitmapStream();
+};
+
+// The volume a playing copy of that sound-event group gets while `busy` effects play: its base volume, lowered
+// for moving, idle and turret sounds when the battle is loud.
+int32_t DuckedVolume(int32_t group, int32_t busy, int32_t baseVolume);
+// The music volume while `busy` effects play, when attenuation is on.
+int32_t AttenuatedMusicVolume(int32_t musicVolume, int32_t busy);
+// The gain new effects get while `busy` effects play.
+float EffectsGainFor(int32_t busy);
+
+// Runs the game with the program's arguments (its own path left out): 0 after a normal end, 1 when start-up or a
+// frame failed.
+int RunGame(Game& game, int argumentCount, const char* const* arguments);

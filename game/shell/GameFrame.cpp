@@ -1,0 +1,144 @@
+// The Game's frame: the game step from the frame time, sound upkeep, the test loop, and the work of each state.
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/Result.h"
+#include "engine/os/Clock.h"
+#include "engine/platform/Profiler.h"
+#include "game/shell/Game.h"
+
+namespace {
+
+// Blend operations of the shadows, by the ShadowType setting.
+int32_t ShadowBlendFor(int32_t shadowType) {
+  switch (shadowType) {
+    case 1:
+      return 2;
+    case 2:
+      return 11;
+    case 3:
+      return 10;
+    default:
+      return 0;
+  }
+}
+
+// A finished test game shows its charts this long before the next one starts.
+constexpr float kTestGameEndSeconds = 5.0f;
+
+}  // namespace
+
+int32_t Game::DrawGame() {
+  if (singleStepRequest && paused) paused = 0;
+
+  // The world stands still while paused, on the research screen, in edit mode, and after a stall.
+  if (paused || gameFrameTime > kLongestGameFrame || gameInterface.mouseMode == Interface::kResearchMouseMode ||
+      settings.EditMode != 0)
+    gameFrameTime = 0.0f;
+  if ((testMode || simulationMode) && gameFrameTime > 0.0001f) settings.UpdateScale = kTestFrameStep / gameFrameTime;
+
+  frameOpacity = 255;
+  timeStep = settings.UpdateScale * gameFrameTime;
+  currentTime = static_cast<float>(ClockTickMilliseconds() * 0.001);
+  shadowBlendOperation = ShadowBlendFor(settings.ShadowType);
+  gameTime += timeStep;
+
+  chatterCountdown -= realFrameTime;
+  idleTime += realFrameTime;
+  runningClock += realFrameTime;
+
+  if (settings.SoundVolume != 0 && gameState != GameState::TitleDemo) {
+    ProfileBegin();
+    UpdateSound();
+    ProfileEnd("sound");
+  }
+
+  if (testMode) {
+    if (gameState == GameState::Playing && gameOver) {
+      gameInterface.statisticsShown = 1;
+      testWaitTime += realFrameTime;
+      ++statisticsChart;
+      if (testWaitTime > kTestGameEndSeconds) {
+        gameState = GameState::Title;
+        soundManager.Stop(-1, 0, 0);
+        world.DeleteAllObjects();
+      }
+    }
+    // In test mode the title never shows: every game is followed by the next.
+    if (gameState == GameState::Title) {
+      testWaitTime = 0.0f;
+      gameState = GameState::InitGame;
+    }
+  }
+
+  if (keyDefinitionPageShown) {
+    backBuffer.Clear();
+    DrawControlsPage();
+    return S_OK;
+  }
+
+  switch (gameState) {
+    case GameState::Title:
+      DrawTitleScreen();
+      DrawNotification();
+      return S_OK;
+    case GameState::InitGame: {
+      const int32_t result = DrawInitGame();
+      if (Failed(result)) {
+        SetLogBuffered(false);
+        gameState = GameState::Title;
+        Log("DrawInitGame FAILED\n");
+        return result;
+      }
+      break;
+    }
+    case GameState::Credits:
+      DrawCredits();
+      break;
+    case GameState::UnitIndex:
+      DrawUnitIndex(0, 0);
+      break;
+    case GameState::TitleDemo:
+      backBuffer.SetClip(0, 0, backBuffer.width, backBuffer.height);
+      break;
+    default:
+      break;
+  }
+
+  // A state entered above (a game that has just become Playing) gets its first frame at once.
+  switch (gameState) {
+    case GameState::CampaignChart:
+      campaign.DrawCampaignChart();
+      return S_OK;
+    case GameState::Briefing:
+      DrawBriefingState();
+      return S_OK;
+    case GameState::Debriefing:
+      campaign.DrawDebriefing();
+      return S_OK;
+    case GameState::Playing:
+    case GameState::TitleDemo:
+      return DrawPlayingFrame();
+    default:
+      return S_OK;
+  }
+}
+
+void Game::DrawBriefingState() {
+  Bitmap* background = nullptr;
+  const int32_t loaded = LoadResPicture("tactical map bg.jpg", &background);
+  if (loaded == S_OK) Interface::ScalePictureToHeight(background, backBuffer.height);
+  if (background && Succeeded(loaded)) {
+    backBuffer.BlitAt(*background, 0, 0);
+    backBuffer.BlitAt(*background, background->width, 0);
+  }
+  campaign.DrawBriefing();
+}
+
+int32_t Game::LoadResPicture(const char* name, Bitmap** picture) {
+  if (!name) return E_INVALIDARG;
+  char path[256];
+  std::snprintf(path, sizeof(path), "hires\\%s", name);
+  if (!std::strchr(path, '.')) std::snprintf(path, sizeof(path), "hires\\%s.jpg", name);
+  return LoadBitmap(path, picture);
+}

@@ -1,0 +1,86 @@
+// The Game's sound upkeep of each frame: the playlist, playing copies, ducking, music attenuation, unloads.
+#include "engine/core/Result.h"
+#include "engine/platform/Profiler.h"
+#include "game/shell/Game.h"
+
+namespace {
+
+// Sound-event groups that count toward the din, and those that duck under it.
+constexpr int32_t kFirstVoiceGroup = 43;
+constexpr int32_t kUnitMovingGroup = 2;
+constexpr int32_t kUnitIdleGroup = 3;
+constexpr int32_t kUnitTurretGroup = 4;
+constexpr float kTrackTitleSeconds = 5.0f;
+constexpr float kIdleEffectSeconds = 10.0f;
+constexpr double kUnloadDelaySeconds = 5.0;
+
+}  // namespace
+
+int32_t DuckedVolume(int32_t group, int32_t busy, int32_t baseVolume) {
+  double factor = 1.0;
+  if (group == kUnitMovingGroup) {
+    if (busy > 30)
+      factor = 0.5;
+    else if (busy > 20)
+      factor = 1.0 - 0.05 * (busy - 20);
+  } else if (group == kUnitIdleGroup || group == kUnitTurretGroup) {
+    if (busy > 25)
+      factor = 0.1;
+    else if (busy > 20)
+      factor = (1.0 - 0.2 * (busy - 20)) * 0.9 + 0.1;
+  }
+  return static_cast<int32_t>(baseVolume * factor);
+}
+
+int32_t AttenuatedMusicVolume(int32_t musicVolume, int32_t busy) {
+  if (busy > 30) return 0;
+  if (busy > 20) return static_cast<int32_t>(musicVolume * (1.0 - 0.1 * (busy - 20)));
+  return musicVolume;
+}
+
+float EffectsGainFor(int32_t busy) {
+  if (busy > 40) return 0.6f;
+  if (busy > 25) return 0.6f + 0.4f * (1.0f - static_cast<float>(busy - 25) / 15.0f);
+  return 1.0f;
+}
+
+void Game::UpdateSound() {
+  playlistDelay -= realFrameTime;
+  if (playlistDelay <= 0.0f) {
+    ProfileBegin();
+    if (soundManager.UpdateMusic(true) == S_OK) {
+      trackTitleTime = kTrackTitleSeconds;
+      soundManager.GetTrackIndex(&currentTrack);
+    }
+    ProfileEnd("sound plupdate");
+  }
+
+  const Rect& view = worldView.viewRect;
+  listeningPoint = Vector2D(static_cast<float>(view.left + view.right) * 0.5f + worldView.cameraOffset.x,
+                            static_cast<float>(view.top + view.bottom) * 0.5f + worldView.cameraOffset.y);
+
+  soundManager.UpdatePlaying(realFrameTime);
+  if (soundPurge) soundManager.PurgeIdle(realFrameTime, kIdleEffectSeconds);
+
+  busySounds = 0;
+  for (int32_t i = 0; i < soundManager.PlayingCount(); ++i)
+    if (soundManager.PlayingCopy(i)->group < kFirstVoiceGroup) ++busySounds;
+
+  // Each frame sets the volume afresh from the copy's base volume, so a long loud stretch never fades a sound
+  // to silence, and a quieter moment brings it back.
+  for (int32_t i = 0; i < soundManager.PlayingCount(); ++i) {
+    Sound* copy = soundManager.PlayingCopy(i);
+    if (copy->group != kUnitMovingGroup && copy->group != kUnitIdleGroup && copy->group != kUnitTurretGroup) continue;
+    copy->SetVolume(DuckedVolume(copy->group, busySounds, copy->baseVolume), false);
+  }
+
+  if (settings.EnableGameMusic && settings.AutoAttenuateMusic && settings.MusicVolume > 0)
+    soundManager.SetMusicVolume(AttenuatedMusicVolume(settings.MusicVolume, busySounds));
+
+  if (soundUnloadWatch.Elapsed() > kUnloadDelaySeconds) {
+    for (int32_t i = pendingUnloads.Count() - 1; i >= 0; --i) soundManager.Unload(pendingUnloads[i]);
+    pendingUnloads.Clear();
+  }
+
+  effectsGain = EffectsGainFor(busySounds);
+}

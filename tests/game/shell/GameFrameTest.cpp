@@ -1,0 +1,90 @@
+// The frame's game step: how the frame time becomes game time, and the test loop that chains games.
+#include <gtest/gtest.h>
+
+#include "engine/core/Result.h"
+#include "game/shell/Game.h"
+
+namespace {
+
+TEST(GameFrameTest, FrameTimeBecomesTheGameStep) {
+  struct Case {
+    const char* name;
+    float frameTime;
+    float updateScale;
+    uint8_t paused;
+    uint8_t singleStep;
+    uint8_t testMode;
+    int32_t mouseMode;
+    int32_t editMode;
+    float step;
+    float updateScaleAfter;
+  };
+  const Case cases[] = {
+      {"plain", 0.02f, 1.0f, 0, 0, 0, 0, 0, 0.02f, 1.0f},
+      {"faster", 0.02f, 2.0f, 0, 0, 0, 0, 0, 0.04f, 2.0f},
+      {"longest frame still counts", 0.5f, 2.0f, 0, 0, 0, 0, 0, 1.0f, 2.0f},
+      {"a stall advances nothing", 0.6f, 1.0f, 0, 0, 0, 0, 0, 0.0f, 1.0f},
+      {"paused", 0.02f, 1.0f, 1, 0, 0, 0, 0, 0.0f, 1.0f},
+      {"single step while paused", 0.02f, 1.0f, 1, 1, 0, 0, 0, 0.02f, 1.0f},
+      {"research screen", 0.02f, 1.0f, 0, 0, 0, 3, 0, 0.0f, 1.0f},
+      {"other mouse mode", 0.02f, 1.0f, 0, 0, 0, 2, 0, 0.02f, 1.0f},
+      {"edit mode", 0.02f, 1.0f, 0, 0, 0, 0, 1, 0.0f, 1.0f},
+      {"test mode: 1/22 s a frame", 0.01f, 1.0f, 0, 0, 1, 0, 0, 1.0f / 22.0f, 100.0f / 22.0f},
+      {"test mode, stall", 0.6f, 1.0f, 0, 0, 1, 0, 0, 0.0f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game game;
+    // Credits draws nothing yet, so only the clocks move.
+    game.gameState = GameState::Credits;
+    game.gameTime = 10.0f;
+    game.gameFrameTime = c.frameTime;
+    game.realFrameTime = c.frameTime;
+    game.settings.UpdateScale = c.updateScale;
+    game.paused = c.paused;
+    game.singleStepRequest = c.singleStep;
+    game.testMode = c.testMode;
+    game.gameInterface.mouseMode = c.mouseMode;
+    game.settings.EditMode = c.editMode;
+    EXPECT_EQ(game.DrawGame(), S_OK);
+    EXPECT_NEAR(game.timeStep, c.step, 1e-6);
+    EXPECT_NEAR(game.gameTime, 10.0f + c.step, 1e-5);
+    EXPECT_NEAR(game.settings.UpdateScale, c.updateScaleAfter, 1e-4);
+    EXPECT_EQ(game.frameOpacity, 255);
+    // Real time runs on whatever the game step is.
+    EXPECT_FLOAT_EQ(game.runningClock, c.frameTime);
+  }
+}
+
+TEST(GameFrameTest, ShadowTypeChoosesTheShadowBlend) {
+  const int32_t expected[] = {0, 2, 11, 10, 0};
+  for (int32_t type = 0; type < 5; ++type) {
+    Game game;
+    game.gameState = GameState::Credits;
+    game.settings.ShadowType = type;
+    game.DrawGame();
+    EXPECT_EQ(game.shadowBlendOperation, expected[type]) << type;
+  }
+}
+
+TEST(GameFrameTest, TestModeShowsAFinishedGameFiveSecondsThenStartsTheNext) {
+  Game game;
+  game.testMode = 1;
+  game.gameState = GameState::Playing;
+  game.gameOver = 1;
+  game.realFrameTime = 2.0f;
+  game.DrawGame();
+  EXPECT_EQ(game.gameState, GameState::Playing);
+  EXPECT_EQ(game.gameInterface.statisticsShown, 1);
+  game.DrawGame();
+  game.DrawGame();
+  // Past five seconds the game goes, and the title turns straight into a new game, which cannot be made yet
+  // and so returns to the title with its error text.
+  EXPECT_EQ(game.statisticsChart, 3);
+  EXPECT_FLOAT_EQ(game.testWaitTime, 0.0f);
+  EXPECT_EQ(game.gameState, GameState::Title);
+  EXPECT_STREQ(game.GetErrorText(),
+               "Error creating game.  Try using a smaller map size.\r\nNot implemented\nError code: 0x80004001.");
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+// The game started and ended in-process and headless: the log of a normal run, failing start steps, the splash and
+// its hold, the title's first frame, the settings written at exit, and the figures of the start-up header.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/Bitmap.h"
+#include "engine/graphics/PictureFiles.h"
+#include "engine/platform/SystemHelpers.h"
+#include "tests/game/shell/GameTestSupport.h"
+
+namespace gametest {
+namespace {
+
+using GameStartupTest = GameTest;
+
+// A picture of one colour written into the data folder under the name the game asks for.
+void WriteBmp(const std::filesystem::path& path, int width, int height, uint32_t colour) {
+  std::filesystem::create_directories(path.parent_path());
+  Bitmap picture;
+  ASSERT_TRUE(picture.Create(width, height));
+  picture.Fill(colour);
+  ASSERT_TRUE(SaveBmp(path.c_str(), &picture));
+}
+
+TEST_F(GameStartupTest, ReachesTheFirstTitleFrameAndEndsThroughTheNormalExit) {
+  TestGame game;
+  GameState stateAtThirdFrame = GameState::InitGame;
+  uint32_t titlePixel = 0;
+  game.afterFrame = [&](TestGame& running) {
+    if (running.passCount != 3) return;
+    stateAtThirdFrame = running.gameState;
+    titlePixel = running.backBuffer.GetPixel(5, 5);
+  };
+  EXPECT_EQ(RunFrames(game, 3), 0);
+
+  EXPECT_EQ(stateAtThirdFrame, GameState::Title);
+  // The title shows something even without a title picture: a coloured screen, not the black of the splash.
+  EXPECT_NE(titlePixel, 0u);
+  EXPECT_EQ(game.passCount, 3);
+  EXPECT_EQ(game.GetErrorText()[0], 0);
+  const std::string log = ReadLog();
+  EXPECT_TRUE(InOrder(
+      log,
+      {"Tidefront", " v", "2.2", "\nBuild ", "sizeof pixel 4 int 4 char 1 float 4 bool 1\n", "Free memory ", " MB\n",
+       "Date ", "Timestamp ", "Version: ", "Setting resolution 640x480 60Hz\n", "Window 640 x 480\n", "OSRC 640 480\n",
+       "No splash picture splash.bmp", "FMOD 1.00 inited\nDriver ", "InitializeGame in ", "Settings written\n"}));
+  EXPECT_EQ(log.find("FAILED"), std::string::npos) << log;
+  // The run limit ended the game through ExitInstance, which wrote the settings.
+  EXPECT_TRUE(std::filesystem::is_regular_file(UserFolder() / "settings.xml"));
+}
+
+TEST_F(GameStartupTest, SplashShowsOnTheFirstFrameCentredOnBlack) {
+  WriteBmp(dataFolder / "splash.bmp", 64, 48, 0x00336699);
+  TestGame game;
+  uint32_t centre = 0;
+  uint32_t corner = 1;
+  game.afterFrame = [&](TestGame& running) {
+    if (running.passCount != 1) return;
+    centre = running.backBuffer.GetPixel(320, 240);
+    corner = running.backBuffer.GetPixel(320 - 33, 240);
+  };
+  EXPECT_EQ(RunFrames(game, 1), 0);
+  EXPECT_EQ(centre, 0x00336699u);
+  EXPECT_EQ(corner, 0u);
+  // Shown once and let go of at once.
+  EXPECT_EQ(game.pictureCache.Count(), 0);
+  EXPECT_EQ(ReadLog().find("No splash picture"), std::string::npos);
+}
+
+TEST_F(GameStartupTest, SplashHoldsUntilTwoSecondsAfterTheSettingsWereRead) {
+  // Time spent between reading the settings and the data start-up; the hold makes up the rest of two seconds.
+  for (const uint32_t alreadyRunMs : {0u, 1500u, 2500u}) {
+    SCOPED_TRACE(alreadyRunMs);
+    TestGame game;
+    int64_t expectedHold = 0;
+    int64_t held = -1;
+    game.initializeGame = [&] {
+      clock.Advance(alreadyRunMs);
+      expectedHold = std::max<int64_t>(0, 2000 - static_cast<int64_t>(game.programStartWatch.TickMilliseconds()));
+      const uint32_t before = clock.tickMilliseconds;
+      const int32_t result = game.Game::InitializeGame();
+      held = clock.tickMilliseconds - before;
+      return result;
+    };
+    EXPECT_EQ(RunFrames(game, 3), 0);
+    EXPECT_NEAR(static_cast<double>(held), static_cast<double>(expectedHold), 10.0);
+  }
+}
+
+TEST_F(GameStartupTest, AFailingStepEndsTheStartWithItsTagAndText) {
+  struct Case {
+    const char* name;
+    std::function<void(TestGame&)> arrange;
+    const char* tag;  // the framework's line, or null when the step has none
+    const char* errorText;
+    bool exitRan;  // ExitInstance wrote the settings
+  };
+  const std::vector<Case> cases = {
+      {"settings", [](TestGame& g) { g.loadSettings = [] { return E_FAIL; }; }, "PCW FAILED\n",
+       "Failed to load settings.\r\nUnspecified failure\nError code: 0x80004005.", false},
+      {"display", [](TestGame& g) { g.adjustParams = [](StartupParams& p) { p.bitsPerPixel = 16; }; }, "OD FAILED\n",
+       "Could not create GDI buffer.\n\nError code: 0x80004005.", false},
+      {"icons", [](TestGame& g) { g.initInstanceResult = E_OUTOFMEMORY; }, "II FAILED\n", "", true},
+      {"data", [](TestGame& g) { g.initializeGame = [] { return E_OUTOFMEMORY; }; }, nullptr,
+       "Initialize game failed\r\nOut of memory.\nError code: 0x8007000e.", true},
+      {"frame", [](TestGame& g) { g.drawGame = [] { return E_INVALIDARG; }; }, nullptr,
+       "DrawGame() FAILED.\r\nOne or more arguments are invalid\nError code: 0x80070057.", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(root / "user");
+    TestGame game;
+    c.arrange(game);
+    EXPECT_EQ(RunFrames(game, 10), 1);
+    EXPECT_STREQ(game.GetErrorText(), c.errorText);
+    // Read while the game still exists: what was collected reached the file when the failure ended the start.
+    const std::string log = ReadLog();
+    if (c.tag) {
+      EXPECT_NE(log.find(c.tag), std::string::npos) << log;
+    }
+    EXPECT_EQ(log.find("Settings written") != std::string::npos, c.exitRan) << log;
+    // The header collected before the failure is never lost.
+    EXPECT_NE(log.find("sizeof pixel"), std::string::npos) << log;
+  }
+}
+
+TEST_F(GameStartupTest, LowMemoryAsksThePlayerAndHonoursBothAnswers) {
+  struct Case {
+    uint64_t availableBytes;
+    int32_t answer;  // 0: the box's default button (No)
+    int32_t result;
+    bool continuedLine;
+  };
+  const Case cases[] = {
+      {300ull << 20, 0, S_OK, false},
+      // Above 4 GB a 32-bit figure would wrap to almost nothing and ask for no reason.
+      {(4ull << 30) + (100ull << 20), 0, S_OK, false},
+      {200ull << 20, 0, E_OUTOFMEMORY, false},
+      {200ull << 20, IDNO, E_OUTOFMEMORY, false},
+      {200ull << 20, IDYES, S_OK, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.availableBytes);
+    SCOPED_TRACE(c.answer);
+    Game game;
+    const String logPath = game.GetLogPath();
+    std::remove(logPath.Text());
+    game.gameLog.SetPath(logPath.Text());
+    SetHeadlessMessageBoxAnswer(c.answer);
+    EXPECT_EQ(game.CheckFreeMemory(c.availableBytes), c.result);
+    EXPECT_EQ(ReadLog().find("Continuing with low memory.\n") != std::string::npos, c.continuedLine);
+  }
+}
+
+TEST_F(GameStartupTest, HeaderPrintsTheFreeMemoryInFull) {
+  TestGame game;
+  EXPECT_EQ(RunFrames(game, 1), 0);
+  uint64_t totalKB = 0;
+  uint64_t availableKB = 0;
+  ASSERT_GT(GetMemoryKB(totalKB, availableKB), 0u);
+  const std::string log = ReadLog();
+  const size_t at = log.find("Free memory ");
+  ASSERT_NE(at, std::string::npos);
+  uint64_t megabytes = 0;
+  ASSERT_EQ(std::sscanf(log.c_str() + at, "Free memory %" SCNu64 " MB", &megabytes), 1);
+  // Memory moves while the test runs; the figure must still be the machine's, not a wrapped 32-bit one.
+  const double expected = static_cast<double>(availableKB) / 1024.0;
+  EXPECT_NEAR(static_cast<double>(megabytes), expected, expected * 0.2 + 64.0);
+}
+
+TEST_F(GameStartupTest, SettingsWrittenAtExitAreCheckedAndAFailureLogged) {
+  // A folder where the file belongs makes the write fail; the log says so instead of reporting success.
+  std::filesystem::create_directories(UserFolder() / "settings.xml");
+  {
+    TestGame game;
+    EXPECT_EQ(RunFrames(game, 1), 0);
+  }
+  std::string log = ReadLog();
+  EXPECT_NE(log.find("FAILED to write settings"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Settings written"), std::string::npos) << log;
+
+  // Written normally, the file reads back into the next run.
+  std::filesystem::remove_all(UserFolder() / "settings.xml");
+  {
+    TestGame game;
+    game.settings.MusicVolume = 33;
+    game.settings.UpdateScale = 1.5f;
+    EXPECT_EQ(RunFrames(game, 1), 0);
+  }
+  log = ReadLog();
+  EXPECT_NE(log.find("Settings written"), std::string::npos) << log;
+  TestGame next;
+  EXPECT_EQ(RunFrames(next, 1), 0);
+  EXPECT_EQ(next.settings.MusicVolume, 33);
+  EXPECT_FLOAT_EQ(next.settings.UpdateScale, 1.5f);
+}
+
+TEST_F(GameStartupTest, DisplaySetsTheScreenCentreAndRadius) {
+  struct Case {
+    int32_t width;
+    int32_t height;
+    float radius;
+    float centreX;
+    float centreY;
+  };
+  const Case cases[] = {{640, 480, 320.0f, 320.0f, 240.0f}, {800, 600, 400.0f, 400.0f, 300.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    TestGame game;
+    game.adjustParams = [&](StartupParams& p) {
+      p.width = c.width;
+      p.height = c.height;
+    };
+    float radius = 0;
+    float radiusSquared = 0;
+    Vector2D centre{0, 0};
+    Rect view{0, 0, 0, 0};
+    game.afterFrame = [&](TestGame& running) {
+      radius = running.screenRadius;
+      radiusSquared = running.screenRadiusSquared;
+      centre = running.screenCentre;
+      view = running.worldView.viewRect;
+    };
+    EXPECT_EQ(RunFrames(game, 1), 0);
+    EXPECT_FLOAT_EQ(radius, c.radius);
+    EXPECT_FLOAT_EQ(radiusSquared, c.radius * c.radius);
+    EXPECT_FLOAT_EQ(centre.x, c.centreX);
+    EXPECT_FLOAT_EQ(centre.y, c.centreY);
+    EXPECT_EQ(view.right, c.width);
+    EXPECT_EQ(view.bottom, c.height);
+  }
+}
+
+}  // namespace
+}  // namespace gametest

@@ -1,0 +1,120 @@
+// What the game-shell tests share: a private data folder and user folder per test, the test clock, the run limit,
+// a Game whose hooks a test can steer, and the game's log read back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/Result.h"
+#include "engine/os/Clock.h"
+#include "engine/os/Window.h"
+#include "engine/os/WindowMessageBox.h"
+#include "game/shell/Game.h"
+
+namespace gametest {
+
+// A Game whose start-up hooks a test can make fail or watch; everything else is the real game.
+class TestGame : public Game {
+ public:
+  std::function<int32_t()> loadSettings;
+  std::function<int32_t()> initializeGame;
+  std::function<int32_t()> drawGame;
+  std::function<void(TestGame&)> afterFrame;  // runs after each whole frame
+  std::function<void(StartupParams&)> adjustParams;
+  int32_t initInstanceResult = S_OK;
+  int32_t packageNameCalls = 0;
+
+  int32_t PreCreateWindow() override {
+    const int32_t result = Game::PreCreateWindow();
+    if (adjustParams) adjustParams(params);
+    return result;
+  }
+  int32_t LoadSettings() override { return loadSettings ? loadSettings() : Game::LoadSettings(); }
+  int32_t InitializeGame() override { return initializeGame ? initializeGame() : Game::InitializeGame(); }
+  int32_t DrawGame() override { return drawGame ? drawGame() : Game::DrawGame(); }
+  int32_t InitInstance() override {
+    const int32_t result = Game::InitInstance();
+    return Failed(initInstanceResult) ? initInstanceResult : result;
+  }
+  int32_t Frame() override {
+    const int32_t result = Game::Frame();
+    if (afterFrame) afterFrame(*this);
+    return result;
+  }
+  const char* GetPackageName() override {
+    ++packageNameCalls;
+    return Game::GetPackageName();
+  }
+};
+
+// Each test runs in an empty data folder of its own, with its own user folder, under a test clock that moves one
+// millisecond a reading, and with the run limit, the message-box answer and the current folder put back after.
+class GameTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    root = std::filesystem::path(TIDEFRONT_BINARY_DIR) / "test-home" / ("game-" + name);
+    std::filesystem::remove_all(root);
+    dataFolder = root / "data-folder";
+    std::filesystem::create_directories(dataFolder);
+    const char* oldData = std::getenv("XDG_DATA_HOME");
+    savedDataHome = oldData ? oldData : "";
+    setenv("XDG_DATA_HOME", (root / "user").c_str(), 1);
+    savedFolder = std::filesystem::current_path();
+    std::filesystem::current_path(dataFolder);
+    clock.readStepMilliseconds = 1;
+    SetTestClock(&clock);
+    SetRunFrameLimit(0);
+  }
+  void TearDown() override {
+    SetRunFrameLimit(0);
+    SetTestClock(nullptr);
+    SetHeadlessMessageBoxAnswer(0);
+    std::filesystem::current_path(savedFolder);
+    setenv("XDG_DATA_HOME", savedDataHome.c_str(), 1);
+    std::filesystem::remove_all(root);
+  }
+
+  std::filesystem::path UserFolder() const { return root / "user" / "Velmarn" / "Tidefront"; }
+
+  // The game's log as lines (each entry may hold several).
+  std::string ReadLog() const {
+    std::ifstream file(UserFolder() / "log.txt", std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+
+  // True when the texts occur in the log in this order.
+  static ::testing::AssertionResult InOrder(const std::string& log, const std::vector<std::string>& texts) {
+    size_t at = 0;
+    for (const std::string& text : texts) {
+      const size_t found = log.find(text, at);
+      if (found == std::string::npos)
+        return ::testing::AssertionFailure() << "\"" << text << "\" missing after offset " << at << " in:\n" << log;
+      at = found + text.size();
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  // Runs the game for that many frames (0: until it ends by itself) and gives the program's exit status.
+  static int RunFrames(Game& game, int64_t frames) {
+    SetRunFrameLimit(frames);
+    return RunGame(game, 0, nullptr);
+  }
+
+  TestClock clock;
+  std::filesystem::path root;
+  std::filesystem::path dataFolder;
+  std::filesystem::path savedFolder;
+  std::string savedDataHome;
+};
+
+}  // namespace gametest
