@@ -102,8 +102,8 @@ bool IsCouponValid(const GameSettings& settings, int64_t nowSeconds) {
   return nowSeconds < expires;
 }
 
-void VisitOrderPage(const GameSettings& settings, const String& customOrderLink, const char* source,
-                    int64_t nowSeconds) {
+void OpenOrderPage(const GameSettings& settings, const String& customOrderLink, const char* source,
+                   int64_t nowSeconds) {
   const bool valid = IsCouponValid(settings, nowSeconds);
   OpenOrderUrl(customOrderLink, source, valid ? settings.BaseConfig.Text() : nullptr);
 }

@@ -33,9 +33,9 @@ void OpenOrderUrl(const String& customOrderLink, const char* source, const char*
 
 // A coupon is offered while its code is set and now is before its arrival plus its hours of validity.
 bool IsCouponValid(const GameSettings& settings, int64_t nowSeconds);
-// Opens the order page with the stored coupon while it is valid. The Game refreshes its profile first.
-void VisitOrderPage(const GameSettings& settings, const String& customOrderLink, const char* source,
-                    int64_t nowSeconds);
+// The order page with the stored coupon while it is valid: the part of Game::VisitOrderPage after the profile
+// update.
+void OpenOrderPage(const GameSettings& settings, const String& customOrderLink, const char* source, int64_t nowSeconds);
 
 // The order page visit of quitting, which the Game reaches through its own VisitOrderPage.
 class OrderPageVisitor {

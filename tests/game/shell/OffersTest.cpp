@@ -121,8 +121,8 @@ TEST_F(OffersTest, TheOrderPageHasTheCouponOnlyWhileItIsValid) {
   // Its last second has passed exactly now.
   EXPECT_FALSE(IsCouponValid(settings, kNow));
   EXPECT_TRUE(IsCouponValid(settings, kNow - 1));
-  VisitOrderPage(settings, String(), kOrderSourceInGame, kNow);
-  VisitOrderPage(settings, String(), kOrderSourceInGame, kNow - 1);
+  OpenOrderPage(settings, String(), kOrderSourceInGame, kNow);
+  OpenOrderPage(settings, String(), kOrderSourceInGame, kNow - 1);
   // The longest validity a settings file can hold does not wrap into the past.
   settings.SpecialConfig = 2147483647 / 3600;
   settings.StartTime = 2147483000;
@@ -133,7 +133,7 @@ TEST_F(OffersTest, TheOrderPageHasTheCouponOnlyWhileItIsValid) {
   // A custom order link is opened as it is, without source or coupon.
   SetOrderLinkAddress("http://orders.example.net/buy?id=7");
   settings.BaseConfig = "SAVE20";
-  VisitOrderPage(settings, String("http://orders.example.net/buy?id=7"), kOrderSourceClosing, kNow);
+  OpenOrderPage(settings, String("http://orders.example.net/buy?id=7"), kOrderSourceClosing, kNow);
 
   const std::vector<std::string> opened = Opened(3);
   ASSERT_EQ(opened.size(), 3u);
