@@ -7,7 +7,7 @@
 
 namespace {
 
-// The design walks mode numbers 0 to 1022.
+// Mode numbers 0 to 1022 are asked for, as for the menus' mode list.
 constexpr int32_t kMaxModes = 1023;
 
 // "6.1.0-18-amd64" gives "6.1".

@@ -86,8 +86,8 @@ void StartNewProfile(GameSettings& settings, ProfileTable& profile, const Machin
   settings.MapSize = RandomRange(0, 3);
   settings.Difficulty = 2;
   settings.RevealMap = 0;
-  // The design slowed the game to 0.8 for every other new player without telling them; the game runs at its
-  // normal speed for everyone. The draw still happens, so the picks after it stay those of a seeded run.
+  // A random half of new players would get the game speed 0.8 without being asked; every player starts at the
+  // normal speed instead. The draw is still made, so the picks after it stay those of any other seeded run.
   RandomRange(0, 2);
   settings.UpdateScale = 1.0f;
   settings.Landscape = kFirstRunLandscapes[RandomRange(0, 5)];

@@ -138,7 +138,7 @@ TEST_F(ProfileTableTest, SavedProfilesComeBackWholeWhateverTheyHold) {
   table.SetString("LastClimate", "Arctic, north");
   table.SetString("Note", "100%2C of it, 50%");
   table.SetString("Key,with,commas", "v");
-  // Far more than the first design's 4048-byte buffer held.
+  // Far more than a fixed buffer of 4048 bytes would have held.
   table.SetString("Long", std::string(5000, 'L').c_str());
   table.SetString("After", "last");
   ASSERT_TRUE(table.Save("TDFT"));
