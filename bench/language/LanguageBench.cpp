@@ -58,7 +58,7 @@ struct Fixture {
     std::string english;
     std::string translated;
     for (int i = 0; i < 2200; ++i) {
-      char number[8];
+      char number[16];
       std::snprintf(number, sizeof(number), "%04d ", i);
       english += std::string(number) + "English text number " + std::to_string(i) + " with %d in it\r\n";
       translated += std::string(number) + "Ubersetzter Text Nummer " + std::to_string(i) + " mit %d darin\r\n";
