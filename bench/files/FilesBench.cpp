@@ -18,7 +18,7 @@
 #include "engine/files/PackFile.h"
 #include "engine/graphics/PictureFiles.h"
 #include "engine/os/Paths.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 #include "tools/packer/PackWriter.h"
 
 namespace {

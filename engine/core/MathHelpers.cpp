@@ -7,7 +7,7 @@
 #include "engine/core/Array.h"
 #include "engine/core/Random.h"
 #include "engine/core/Vector2D.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "engine/core/Result.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 
 ObjectPool::~ObjectPool() { Release(); }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/os/FileIO.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 
 void Archive::Attach(uint8_t* buffer, size_t size, bool loadFromBuffer) {
   base = buffer;

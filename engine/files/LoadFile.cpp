@@ -11,7 +11,7 @@
 #include "engine/core/Result.h"
 #include "engine/files/PackFile.h"
 #include "engine/os/Paths.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 
 int32_t LoaderStatus = 0;
 

@@ -9,7 +9,7 @@
 #include "engine/files/LoadFile.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/PictureFiles.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 
 namespace {
 

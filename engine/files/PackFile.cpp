@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/os/Paths.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 
 namespace {
 

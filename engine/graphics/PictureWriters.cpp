@@ -10,7 +10,7 @@
 #include "engine/graphics/JpegErrors.h"
 #include "engine/os/FileIO.h"
 #include "engine/os/Paths.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "engine/gui/ButtonPanel.h"
 
 #include "engine/graphics/Bitmap.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 #include "engine/text/Font.h"
 
 ButtonPanel::ButtonPanel() = default;

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "engine/graphics/Bitmap.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 #include "engine/text/Font.h"
 
 namespace {

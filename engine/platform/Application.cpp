@@ -9,7 +9,7 @@
 #include "engine/core/String.h"
 #include "engine/os/KeyCodes.h"
 #include "engine/os/WindowMessageBox.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 
 namespace {
 

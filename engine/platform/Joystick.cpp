@@ -2,7 +2,7 @@
 #include "engine/platform/Joystick.h"
 
 #include "engine/os/Joystick.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "engine/os/UserFolders.h"
 #include "engine/os/Web.h"
 #include "engine/os/WindowMessageBox.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/Result.h"
 #include "engine/os/KeyValueStore.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 
 namespace {
 

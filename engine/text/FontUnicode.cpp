@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "engine/core/Result.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 #include "engine/text/Font.h"
 #include "engine/text/UnicodeFontFile.h"
 

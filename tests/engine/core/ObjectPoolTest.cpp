@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/Result.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 
 namespace {
 

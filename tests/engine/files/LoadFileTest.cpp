@@ -8,7 +8,7 @@
 #include "engine/core/Result.h"
 #include "engine/files/PackFile.h"
 #include "engine/os/Paths.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 #include "tests/engine/files/FileTestSupport.h"
 #include "tests/engine/files/PackageFixture.h"
 

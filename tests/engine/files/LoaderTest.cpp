@@ -10,7 +10,7 @@
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/PictureFiles.h"
 #include "engine/os/Paths.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 #include "tests/engine/files/FileTestSupport.h"
 
 namespace {

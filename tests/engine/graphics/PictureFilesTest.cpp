@@ -11,7 +11,7 @@
 
 #include "engine/core/Result.h"
 #include "engine/graphics/Bitmap.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 #include "tests/engine/files/FileTestSupport.h"
 
 using filetest::Bytes;

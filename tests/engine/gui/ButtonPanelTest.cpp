@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/graphics/Bitmap.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 #include "tests/engine/gui/GuiTestSupport.h"
 
 namespace {

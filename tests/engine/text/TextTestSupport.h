@@ -12,7 +12,7 @@
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/PictureFiles.h"
 #include "engine/os/FileIO.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 #include "engine/text/Font.h"
 
 namespace texttest {
