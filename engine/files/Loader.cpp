@@ -5,11 +5,11 @@
 #include <cstring>
 #include <new>
 
+#include "engine/core/EngineLog.h"
 #include "engine/core/Result.h"
 #include "engine/files/LoadFile.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/PictureFiles.h"
-#include "engine/core/EngineLog.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <SDL.h>
 
-#include "engine/core/Result.h"
 #include "engine/core/EngineLog.h"
+#include "engine/core/Result.h"
 
 namespace {
 

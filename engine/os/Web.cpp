@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/EngineLog.h"
 #include "engine/core/Result.h"
 #include "engine/os/FileIO.h"
-#include "engine/core/EngineLog.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/graphics/Bitmap.h"
 #include "engine/core/EngineLog.h"
+#include "engine/graphics/Bitmap.h"
 #include "tests/engine/gui/GuiTestSupport.h"
 
 namespace {
