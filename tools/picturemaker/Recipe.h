@@ -80,7 +80,7 @@ inline bool SplitWords(const std::string& text, std::vector<std::string>& words,
 }
 
 inline bool ParseHex(const std::string& text, uint32_t& value) {
-  if (text.empty() || text.size() > 6) return false;
+  if (text.size() != 6) return false;
   for (char c : text)
     if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
   value = uint32_t(std::strtoul(text.c_str(), nullptr, 16));
