@@ -104,6 +104,8 @@ const std::vector<Required>& RequiredFiles() {
       {"hires\\loading.jpg", Place::Package, 640, 480},
       {"hires\\kitty.jpg", Place::Package, 128, 128},
       {"gui\\flags.jpg", Place::Package, 128, 24},
+      {"icons\\default.bmp", Place::Package, 40, 40},
+      {"icons\\big\\default.bmp", Place::Package, 96, 96},
       {"sounds\\MenuChange.ogg", Place::Package},
       {"sounds\\MenuSelect.ogg", Place::Package},
       {"sounds\\NewPopUp.ogg", Place::Package},
@@ -518,6 +520,14 @@ TEST(DataCheckTest, PicturesHaveTheirSizeAndKeyColour) {
       EXPECT_LT(notKey, file.width * file.height) << file.name << " holds none of its key colour";
       EXPECT_GT(notKey, 0) << file.name << " is empty";
     }
+  }
+  // Icons are opaque: a pure black or magenta pixel would vanish wherever one is drawn keyed.
+  for (const char* name : {"icons\\default.bmp", "icons\\big\\default.bmp"}) {
+    Bitmap icon;
+    ASSERT_TRUE(data.ReadPicture(name, icon)) << name;
+    const int pixels = icon.width * icon.height;
+    EXPECT_EQ(icon.CountPixelsNot(0), pixels) << name << " holds black";
+    EXPECT_EQ(icon.CountPixelsNot(0xFF00FF), pixels) << name << " holds magenta";
   }
   // The research chart is compiled with black as its key, so it must hold no black.
   Bitmap chart;

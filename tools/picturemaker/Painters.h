@@ -70,8 +70,8 @@ inline bool PaintGlyph(PaintJob& job) {
   const float inner = side - outlineWidth;
   if (r.Has("plate")) {
     const Rgb plate = Hex(r.Colour("plate", 0x304860));
-    Bevel(job.layer, 0, 0, float(job.W()), float(job.H()), side / 6, Mix(plate, Rgb{1, 1, 1}, 0.2f), Scale(plate, 0.7f),
-          Hex(0x101010));
+    Bevel(job.layer, 0, 0, float(job.W()), float(job.H()), r.Float("plateradius", side / 6),
+          Mix(plate, Rgb{1, 1, 1}, 0.2f), Scale(plate, 0.7f), Hex(r.Colour("plateedge", 0x101010)));
   }
   const float inset = r.Float("inset", 0) * side;
   if (!DrawGlyph(job.layer, r.Text("glyph"), x0 + inset, y0 + inset, inner - 2 * inset,
