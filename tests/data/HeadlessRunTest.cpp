@@ -140,18 +140,19 @@ TEST(HeadlessRunTest, GameReachesItsTitleAndSavesItsSettingsAtExit) {
   EXPECT_EQ(next, std::size(steps)) << "the log misses the start-up step \""
                                     << (next < std::size(steps) ? steps[next] : "") << "\" or has it out of order";
 
-  // Nothing failed, with one allowance: a build without the stream writer has no picture stream to map.
+  // Nothing failed, and the title was never left for a game, with one allowance: a build without the stream
+  // writer has no picture stream to map. With one, the game maps it whole.
   const bool streamBuilt = fs::exists(folder / "stream-48-32.dat");
+  const char* const forbidden[] = {"FAILED", "ERROR", "Error ", "DrawInitGame", "Loaded units in"};
+  bool streamLoaded = false;
   for (const std::string& line : lines) {
+    streamLoaded = streamLoaded || line.find("Loaded stream in") != std::string::npos;
     const bool streamMissing = !streamBuilt && (line.find("stream load") != std::string::npos ||
                                                 line.find("CreateFileForMapping") != std::string::npos);
     if (streamMissing) continue;
-    EXPECT_EQ(line.find("FAILED"), std::string::npos) << line;
-    EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
-    // The title was never left: no game was started.
-    EXPECT_EQ(line.find("DrawInitGame"), std::string::npos) << line;
-    EXPECT_EQ(line.find("Loaded units in"), std::string::npos) << line;
+    for (const char* word : forbidden) EXPECT_EQ(line.find(word), std::string::npos) << line;
   }
+  EXPECT_EQ(streamLoaded, streamBuilt) << "the picture stream beside the game was not loaded";
 
   // The settings written at exit: the root "settings", the version first, and the help list at the end.
   TiXmlDocument document((userFolder / "settings.xml").string().c_str());
