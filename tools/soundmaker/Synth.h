@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/picturemaker/Recipe.h"  // the recipe tables share one word splitter
+#include "tools/common/RecipeWords.h"
 
 namespace synth {
 
