@@ -4,15 +4,9 @@
 #include "engine/core/Result.h"
 #include "engine/graphics/Bitmap.h"
 
-// Without panels, selections or a command menu there is nothing for input to act on yet.
+// Without panels, selections or a command menu there is nothing for the playing keys to act on yet.
 int32_t Interface::OnKeyDown(int32_t, uint32_t) { return S_OK; }
 int32_t Interface::OnKeyUp(int32_t, uint32_t) { return S_OK; }
-int32_t Interface::OnMouseDown(int32_t, int32_t, int32_t) { return S_OK; }
-int32_t Interface::OnMouseUp(int32_t, int32_t, int32_t) { return S_OK; }
-int32_t Interface::OnMouseMove(int32_t, int32_t) { return S_OK; }
-int32_t Interface::OnDoubleClick(int32_t, int32_t, int32_t) { return S_OK; }
-int32_t Interface::OnMouseWheel(int32_t, int32_t, int32_t) { return S_OK; }
-int32_t Interface::ResetButton(int32_t) { return S_OK; }
 
 int32_t Interface::ExecuteCommand(int32_t) { return S_OK; }
 

@@ -1,20 +1,37 @@
 // The Game: the one game object, its screen states, start-up and exit, the frame, and one object per subsystem.
 #pragma once
 
+#include <tinyxml.h>
+
 #include <cstdint>
 
 #include "engine/core/Array.h"
 #include "engine/core/String.h"
 #include "engine/core/Vector2D.h"
 #include "engine/files/Archive.h"
+#include "engine/gui/ButtonPanel.h"
+#include "engine/gui/MessageDialog.h"
 #include "engine/gui/MessageList.h"
+#include "engine/gui/OptionMenu.h"
 #include "engine/platform/Stopwatch.h"
 #include "game/ai/ComputerPlayers.h"
 #include "game/campaign/Campaign.h"
+#include "game/frontend/FrontEndInput.h"
+#include "game/interface/CommandMenu.h"
 #include "game/interface/Interface.h"
+#include "game/interface/MouseDispatch.h"
+#include "game/interface/TextPanel.h"
+#include "game/shell/ControlSettings.h"
 #include "game/shell/GameApplication.h"
+#include "game/shell/GameHosts.h"
+#include "game/shell/GuiLayout.h"
+#include "game/shell/GuiPictures.h"
+#include "game/shell/Languages.h"
+#include "game/shell/SettingsLoader.h"
+#include "game/shell/WebServices.h"
 #include "game/terrain/TerrainMap.h"
 #include "game/view/WorldView.h"
+#include "game/world/PlayerTables.h"
 #include "game/world/World.h"
 
 // The screen state switched each frame. The numbers are the game's own; there are no states 0, 4 and 7.
@@ -75,6 +92,10 @@ class Game : public GameApplication, public Serializable {
   int32_t ExchangeSettings(const char* path, bool read);
   // The numbered user-visible text in the chosen language, else the English default given.
   const char* GetText(int32_t number, const char* englishDefault);
+  // Applies the Language setting: fonts, texts, help text, players, key bindings, menus and captions.
+  void SetLanguage();
+  // Updates the profile, then opens the order page (with the coupon while it is valid).
+  void VisitOrderPage(const char* source);
   // A full-screen picture from "hires\" (".jpg" added to a name without one) through the picture cache.
   int32_t LoadResPicture(const char* name, Bitmap** picture);
 
@@ -99,7 +120,6 @@ class Game : public GameApplication, public Serializable {
   uint8_t gameOver = 0;
   uint8_t testMode = 0;
   uint8_t simulationMode = 0;
-  uint8_t keyDefinitionPageShown = 0;
   uint8_t singleStepRequest = 0;
   uint8_t menuOpen = 0;  // mouse input goes to the option menu
 
@@ -133,7 +153,35 @@ class Game : public GameApplication, public Serializable {
   float interfaceRefreshTimer = 0.0f;
   float interfaceRefreshPeriod = 0.0f;
 
+  // What the settings load left: first run, session count, test flag, interface language, tiles, pools.
+  SettingsLoadResult startup;
+  Bitmap tilePicture;  // one map tile's size
+  WebServices web;
+
+  // The merged XML schema: "schema.xml" with "gui.xml", "terrain.xml" and "terrainobjects.xml".
+  TiXmlDocument schema;
+  GuiPictures guiPictures;
+  GuiLayout guiLayout{};
+  Languages languages;
+  PlayerTables players;
+  ControlSettings controls;
+  // Sound files per sound event; 1 unless the schema's "sounds" says otherwise.
+  Array<int32_t> soundVariantCounts;
+
   MessageList messages;
+  OptionMenu optionMenu;
+  ButtonPanel buttons;
+  MessageDialog dialog;
+  CommandMenu commandMenu;
+  TextPanel helpPanel;
+
+  // The adapters the pieces below call back through, then the pieces.
+  GameFrontEndHost frontEndHost{*this};
+  GameMouseHost mouseHost{*this};
+  GameLanguageHooks languageHooks{*this};
+  GameSettingsHooks settingsHooks{*this};
+  FrontEndInput frontEndInput{controls, frontEndHost};
+  MouseDispatch mouseDispatch{mouseHost};
 
   World world;
   TerrainMap terrainMap;
@@ -150,11 +198,14 @@ class Game : public GameApplication, public Serializable {
   // What InitializeGame loads, in order; each returns 0 or a failure that ends the start-up.
   void LoadBitmapStream();
   int32_t LoadSchema();
-  int32_t SetUpGui();
+  int32_t SetUpGui(Stopwatch& sectionWatch);
   int32_t CountSoundVariants();
-  void FillKeyNames();
   void SetUpLanguage();
   void StartMenuSoundsAndMusic();
+  // Stores the failure text a piece of the start-up gave (naming what is missing) as the error the player sees.
+  int32_t StartupFailure(int32_t code, const String& text, const char* fallback);
+  // The widgets that take a share of the layout and the language.
+  GuiWidgets Widgets();
   // Writes the settings at exit and logs a failed write.
   void SaveSettingsAtExit();
   void ReleaseBitmapStream();

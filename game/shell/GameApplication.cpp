@@ -87,7 +87,7 @@ const char* DescribeResult(int32_t code) {
   return "";
 }
 
-GameApplication::GameApplication() : pictureCache(&TheImageLoader(), 256) { fonts.SetGrowBy(1); }
+GameApplication::GameApplication() : pictureCache(&TheImageLoader(), 256) {}
 
 GameApplication::~GameApplication() {
   if (logOwner.load() == this) {
@@ -108,14 +108,7 @@ int32_t GameApplication::InitializeGame() { return S_OK; }
 
 int32_t GameApplication::DrawGame() { return S_OK; }
 
-Font* GameApplication::GetFont(int32_t index) {
-  Font* font = fonts[index];
-  if (!unicodeLanguage || !font || font->IsUnicodeMapped()) return font;
-  const int32_t lineHeight = font->GetLineHeight();
-  if (lineHeight < 24) return &unicodeFonts[0];
-  if (lineHeight < 36) return &unicodeFonts[1];
-  return &unicodeFonts[2];
-}
+Font* GameApplication::GetFont(int32_t index) { return fontRegistry.GetFont(index); }
 
 int32_t GameApplication::PreloadSound(const String& name) {
   if (Failed(soundManager.Preload(name, DataPath().Text())))
@@ -267,9 +260,7 @@ int32_t GameApplication::OnDisplayReady() {
   backBuffer.Attach(params.pixels, displayWidth, displayHeight);
   backBuffer.Clear();
   Log("Window %d x %d\n", displayWidth, displayHeight);
-  for (Font* font : fonts)
-    if (font) font->SetTarget(&backBuffer);
-  for (Font& font : unicodeFonts) font.SetTarget(&backBuffer);
+  fontRegistry.SetTarget(&backBuffer);
   return S_OK;
 }
 

@@ -13,7 +13,9 @@
 #include "engine/platform/Stopwatch.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/text/Font.h"
+#include "game/shell/FontRegistry.h"
 #include "game/shell/GameSettings.h"
+#include "game/shell/ProfileTable.h"
 
 // The application hooks of the game that need no world: start-up checks and the log, the display's back buffer,
 // fonts and the picture cache, sound start-up, and the frame that finishes start-up over its first three passes.
@@ -22,8 +24,6 @@ class GameApplication : public Application {
  public:
   // Size of the available physical memory below which the player is asked before the game starts.
   static constexpr uint64_t kRequiredFreeMemory = 268435456ull;
-  // The Unicode fonts (16, 24 and 30 pixels) that stand in for bitmap fonts in languages that need them.
-  static constexpr int32_t kUnicodeFontCount = 3;
 
   GameApplication();
   ~GameApplication() override;
@@ -51,6 +51,8 @@ class GameApplication : public Application {
   virtual int32_t DrawGame();
   // The font list's entry, or the Unicode font of its size while the language needs Unicode.
   virtual Font* GetFont(int32_t index);
+  // The first font of exactly that name (through GetFont); null when there is none.
+  Font* FindFont(const char* name) const { return fontRegistry.FindFont(name); }
   // Preloads an effect from the package; a failure is logged and not returned.
   virtual int32_t PreloadSound(const String& name);
   virtual int32_t UnloadSound(const String& name);
@@ -80,14 +82,15 @@ class GameApplication : public Application {
   int32_t PreloadSoundFile(const char* name);
   int32_t UnloadSoundFile(const char* name);
 
+  ProfileTable profile;  // the player profile, kept from run to run
   // Frame timing and statistics, kept by Frame.
   Stopwatch frameWatch;
   Stopwatch statisticsWatch;
-  Font unicodeFonts[kUnicodeFontCount];  // 16, 24 and 30 pixels
-  String orderUrl;                       // the custom order link, when one is configured
+  String orderUrl;  // the custom order link, when one is configured
   bool orderUrlFound = false;
-  Bitmap backBuffer;   // wraps the display's pixels
-  Array<Font*> fonts;  // owned by the Game, which deletes them
+  Bitmap backBuffer;  // wraps the display's pixels
+  // The named fonts and the Unicode fonts that stand in for them while the language needs Unicode.
+  FontRegistry fontRegistry;
   ResourceCache<Bitmap> pictureCache;
   LogFile gameLog;
   int32_t mouseX = 0;
@@ -98,7 +101,6 @@ class GameApplication : public Application {
   int32_t displayHeight = 360;
   uint8_t soundStarted = 0;
   uint8_t splashPhase = 1;
-  uint8_t unicodeLanguage = 0;
   GameSettings settings;
   int32_t currentTrack = 0;
   uint8_t soundHardware = 1;

@@ -32,7 +32,7 @@ int32_t Game::DrawGame() {
   if (singleStepRequest && paused) paused = 0;
 
   // The world stands still while paused, on the research screen, in edit mode, and after a stall.
-  if (paused || gameFrameTime > kLongestGameFrame || gameInterface.mouseMode == Interface::kResearchMouseMode ||
+  if (paused || gameFrameTime > kLongestGameFrame || mouseDispatch.mouseMode == kMouseResearchScreen ||
       settings.EditMode != 0)
     gameFrameTime = 0.0f;
   if ((testMode || simulationMode) && gameFrameTime > 0.0001f) settings.UpdateScale = kTestFrameStep / gameFrameTime;
@@ -71,7 +71,8 @@ int32_t Game::DrawGame() {
     }
   }
 
-  if (keyDefinitionPageShown) {
+  // The key-definition page covers the screen while it is open; nothing else runs.
+  if (controls.open) {
     backBuffer.Clear();
     DrawControlsPage();
     return S_OK;
@@ -133,6 +134,11 @@ void Game::DrawBriefingState() {
     backBuffer.BlitAt(*background, background->width, 0);
   }
   campaign.DrawBriefing();
+}
+
+void Game::DrawControlsPage() {
+  // The page takes the option menu's fonts: its items' for the title, its descriptions' for the rows.
+  controls.DrawControlsPage(backBuffer, FindFont("Menu"), FindFont("MenuDesc"));
 }
 
 int32_t Game::LoadResPicture(const char* name, Bitmap** picture) {

@@ -1,20 +1,13 @@
-// The smallest forms of the front-end operations the frame and the exit call: the texts, the profile, the
-// screens besides the title, the loading screen and the Playing frame. Each is what a game without data,
-// menus or a world needs.
+// The smallest forms of the front-end operations the frame calls: the screens besides the title, the loading
+// screen and the Playing frame. Each is what a game without menus or a world needs.
 #include "engine/core/Result.h"
 #include "game/shell/Game.h"
-
-const char* Game::GetText(int32_t, const char* englishDefault) { return englishDefault; }
-
-void Game::UpdateProfile() {}
 
 void Game::DrawNotification() {}
 
 void Game::DrawCredits() {}
 
 void Game::DrawUnitIndex(int32_t, int32_t) {}
-
-void Game::DrawControlsPage() {}
 
 int32_t Game::DrawInitGame() {
   // No world can be made yet: the player is told so and the title comes back.

@@ -5,15 +5,19 @@
 
 #include "engine/core/Result.h"
 #include "engine/files/LoadFile.h"
+#include "engine/os/Clock.h"
 #include "engine/os/Window.h"
-#include "engine/platform/Profiler.h"
 #include "engine/platform/SystemHelpers.h"
+#include "game/shell/MachineFacts.h"
+#include "game/shell/Offers.h"
+#include "game/shell/UtcDate.h"
 
 namespace {
 
 constexpr const char* kUserFolder = "Velmarn\\Tidefront";
 constexpr int32_t kFirstLoadBufferSize = 204800;
-constexpr int32_t kLoadBufferSize = 2000000;
+// How long the exit waits for a report still on its way to the maker's host.
+constexpr uint32_t kReportWaitMilliseconds = 2000;
 
 // A file in the user folder, or in the current folder when that cannot be made.
 String UserFile(WindowHandle window, const char* name) {
@@ -29,13 +33,11 @@ Game::Game() {
   SetLoadBufferSize(kFirstLoadBufferSize);
   commandLine.SetGrowBy(4);
   pendingUnloads.SetGrowBy(16);
+  controls.SetTexts(&languages.GetTextTable());
 }
 
-Game::~Game() {
-  // The package and the load buffer may already be gone: nothing here loads, it only lets go.
-  for (Font* font : fonts) delete font;
-  fonts.Free();
-}
+// The package and the load buffer may already be gone: nothing here loads, the members only let go.
+Game::~Game() = default;
 
 const char* Game::GetSplashName() {
   if (displayWidth == 480) return "splash 480.bmp";
@@ -47,18 +49,15 @@ const char* Game::GetPackageName() { return "data.pak"; }
 int32_t Game::ExchangeSettings(const char* path, bool read) { return ::ExchangeSettings(settings, path, read); }
 
 int32_t Game::LoadSettings() {
-  programStartWatch.Restart();
-  InitProfiler();
-  SetUsePackFile(true);
-  SetUseLooseFiles(true);
-  SetLoadBufferSize(kLoadBufferSize);
-  const String path = UserFile(window, "settings.xml");
-  ExchangeSettings(path.Text(), true);
-  params.width = 640;
-  params.height = 480;
-  params.refreshRate = 60;
-  Log("Setting resolution %dx%d %dHz\n", params.width, params.height, params.refreshRate);
-  return S_OK;
+  SettingsLoadInput input;
+  for (const String& argument : commandLine) input.arguments.Add(argument);
+  input.machine = ReadMachineFacts();
+  input.hiresPictures = true;
+  input.seed = ClockTickMilliseconds();
+  input.nowSeconds = CurrentUtcSeconds();
+  const int32_t result = ::LoadSettings(settings, profile, web, input, params, settingsHooks, startup);
+  if (startup.testMode) testMode = 1;
+  return result;
 }
 
 int32_t Game::OnDisplayReady() {
@@ -111,7 +110,29 @@ int32_t Game::ExitInstance() {
   SaveSettingsAtExit();
   ReleaseBitmapStream();
   UpdateProfile();
+  // A first run's install report may still be on its way; it gets a moment, never a hang.
+  if (!web.Finish(kReportWaitMilliseconds)) Log("The install report did not finish before the exit\n");
   return S_OK;
+}
+
+void Game::UpdateProfile() {
+  ProfileUpdate update;
+  update.SessionCount = startup.SessionCount;
+  update.Wins = settings.Wins;
+  update.Losses = settings.Losses;
+  update.MusicTrack = currentTrack;
+  update.Difficulty = settings.Difficulty;
+  update.MapSize = settings.MapSize;
+  update.Population = settings.Population;
+  update.RevealMap = settings.RevealMap;
+  update.Language = settings.Language;
+  update.gameTimeSeconds = gameTime;
+  ::UpdateProfile(profile, update, CurrentUtcSeconds());
+}
+
+void Game::VisitOrderPage(const char* source) {
+  UpdateProfile();
+  OpenOrderPage(settings, orderUrl, source, CurrentUtcSeconds());
 }
 
 int RunGame(Game& game, int argumentCount, const char* const* arguments) {

@@ -9,6 +9,7 @@
 #include "engine/core/Result.h"
 #include "engine/os/SoundLibrary.h"
 #include "game/shell/Game.h"
+#include "tests/game/GameTestSupport.h"
 #include "tests/game/shell/GameTestSupport.h"
 
 namespace gametest {
@@ -52,28 +53,25 @@ TEST(GameApplicationTest, SplashNameFollowsTheDisplayWidth) {
   }
 }
 
-TEST(GameApplicationTest, UnicodeLanguagesDrawBitmapFontsWithTheUnicodeFontOfTheirSize) {
+using GameFontTest = GameTest;
+
+TEST_F(GameFontTest, UnicodeLanguagesDrawBitmapFontsWithTheUnicodeFontOfTheirSize) {
+  LooseFiles loose;
   Game game;
   struct Case {
     int32_t lineHeight;
-    int32_t unicodeFont;  // index among the three, -1 for the font itself
+    int32_t unicodeFont;  // index among the three
   };
   const Case cases[] = {{12, 0}, {23, 0}, {24, 1}, {30, 1}, {35, 1}, {36, 2}, {50, 2}};
   for (const Case& c : cases) {
-    Font* font = new Font;
-    ASSERT_TRUE(font->GetStrip().Create(4, c.lineHeight + 1));
-    game.fonts.Add(font);
+    const std::string name = "strip" + std::to_string(c.lineHeight) + ".bmp";
+    WriteStrip(dataFolder, name, 3, c.lineHeight);
+    ASSERT_EQ(game.fontRegistry.AddFont(name.c_str(), name.c_str(), 0, 0xFFFFFF, 1), S_OK);
   }
-  Font* unicode = new Font;
-  ASSERT_TRUE(unicode->MapUnicodeFont(TIDEFRONT_BINARY_DIR "/f16.dat"));
-  game.fonts.Add(unicode);
-
-  for (int32_t i = 0; i < game.fonts.Count(); ++i) EXPECT_EQ(game.GetFont(i), game.fonts[i]);
-  game.unicodeLanguage = 1;
+  for (int32_t i = 0; i < game.fontRegistry.Count(); ++i) EXPECT_EQ(game.GetFont(i), game.fontRegistry.GetListFont(i));
+  game.fontRegistry.SetUnicodeLanguage(true);
   for (int32_t i = 0; i < static_cast<int32_t>(std::size(cases)); ++i)
-    EXPECT_EQ(game.GetFont(i), &game.unicodeFonts[cases[i].unicodeFont]) << cases[i].lineHeight;
-  // A Unicode font in the list stands for itself.
-  EXPECT_EQ(game.GetFont(game.fonts.Count() - 1), unicode);
+    EXPECT_EQ(game.GetFont(i), game.fontRegistry.GetUnicodeFont(cases[i].unicodeFont)) << cases[i].lineHeight;
 }
 
 TEST(GameApplicationTest, PackageNameIsAskedForOnce) {

@@ -44,7 +44,7 @@ TEST(GameFrameTest, FrameTimeBecomesTheGameStep) {
     game.paused = c.paused;
     game.singleStepRequest = c.singleStep;
     game.testMode = c.testMode;
-    game.gameInterface.mouseMode = c.mouseMode;
+    game.mouseDispatch.mouseMode = c.mouseMode;
     game.settings.EditMode = c.editMode;
     EXPECT_EQ(game.DrawGame(), S_OK);
     EXPECT_NEAR(game.timeStep, c.step, 1e-6);

@@ -29,6 +29,7 @@ void WriteBmp(const std::filesystem::path& path, int width, int height, uint32_t
 }
 
 TEST_F(GameStartupTest, ReachesTheFirstTitleFrameAndEndsThroughTheNormalExit) {
+  UseBuiltData();
   TestGame game;
   GameState stateAtThirdFrame = GameState::InitGame;
   uint32_t titlePixel = 0;
@@ -45,11 +46,30 @@ TEST_F(GameStartupTest, ReachesTheFirstTitleFrameAndEndsThroughTheNormalExit) {
   EXPECT_EQ(game.passCount, 3);
   EXPECT_EQ(game.GetErrorText()[0], 0);
   const std::string log = ReadLog();
-  EXPECT_TRUE(InOrder(
-      log,
-      {"Tidefront", " v", "2.2", "\nBuild ", "sizeof pixel 4 int 4 char 1 float 4 bool 1\n", "Free memory ", " MB\n",
-       "Date ", "Timestamp ", "Version: ", "Setting resolution 640x480 60Hz\n", "Window 640 x 480\n", "OSRC 640 480\n",
-       "No splash picture splash.bmp", "FMOD 1.00 inited\nDriver ", "InitializeGame in ", "Settings written\n"}));
+  EXPECT_TRUE(InOrder(log, {"Tidefront",
+                            " v",
+                            "2.2",
+                            "\nBuild ",
+                            "sizeof pixel 4 int 4 char 1 float 4 bool 1\n",
+                            "Free memory ",
+                            " MB\n",
+                            "Date ",
+                            "Timestamp ",
+                            "Version: ",
+                            "Seed ",
+                            "Locale ",
+                            "Setting resolution ",
+                            "Tile 48x48",
+                            "Allocated ",
+                            "Window ",
+                            "OSRC ",
+                            "FMOD 1.00 inited\nDriver ",
+                            "Loaded schema in ",
+                            "First file open took ",
+                            "Loaded fonts in ",
+                            "Loaded gui config in ",
+                            "InitializeGame in ",
+                            "Settings written\n"}));
   EXPECT_EQ(log.find("FAILED"), std::string::npos) << log;
   // The run limit ended the game through ExitInstance, which wrote the settings.
   EXPECT_TRUE(std::filesystem::is_regular_file(UserFolder() / "settings.xml"));
@@ -62,8 +82,10 @@ TEST_F(GameStartupTest, SplashShowsOnTheFirstFrameCentredOnBlack) {
   uint32_t corner = 1;
   game.afterFrame = [&](TestGame& running) {
     if (running.passCount != 1) return;
-    centre = running.backBuffer.GetPixel(320, 240);
-    corner = running.backBuffer.GetPixel(320 - 33, 240);
+    const int32_t x = running.backBuffer.width / 2;
+    const int32_t y = running.backBuffer.height / 2;
+    centre = running.backBuffer.GetPixel(x, y);
+    corner = running.backBuffer.GetPixel(x - 33, y);
   };
   EXPECT_EQ(RunFrames(game, 1), 0);
   EXPECT_EQ(centre, 0x00336699u);
@@ -74,22 +96,30 @@ TEST_F(GameStartupTest, SplashShowsOnTheFirstFrameCentredOnBlack) {
 }
 
 TEST_F(GameStartupTest, SplashHoldsUntilTwoSecondsAfterTheSettingsWereRead) {
+  UseBuiltData();
   // Time spent between reading the settings and the data start-up; the hold makes up the rest of two seconds.
   for (const uint32_t alreadyRunMs : {0u, 1500u, 2500u}) {
     SCOPED_TRACE(alreadyRunMs);
     TestGame game;
-    int64_t expectedHold = 0;
-    int64_t held = -1;
+    int64_t sinceSettings = -1;  // on the program-start stopwatch when the data start-up returns
+    int64_t spent = -1;          // clock time the data start-up took, hold included
     game.initializeGame = [&] {
       clock.Advance(alreadyRunMs);
-      expectedHold = std::max<int64_t>(0, 2000 - static_cast<int64_t>(game.programStartWatch.TickMilliseconds()));
       const uint32_t before = clock.tickMilliseconds;
       const int32_t result = game.Game::InitializeGame();
-      held = clock.tickMilliseconds - before;
+      spent = clock.tickMilliseconds - before;
+      sinceSettings = static_cast<int64_t>(game.programStartWatch.TickMilliseconds());
       return result;
     };
     EXPECT_EQ(RunFrames(game, 3), 0);
-    EXPECT_NEAR(static_cast<double>(held), static_cast<double>(expectedHold), 10.0);
+    if (alreadyRunMs < 2000) {
+      // The hold ends as soon as two seconds have passed, not later.
+      EXPECT_GE(sinceSettings, 2000);
+      EXPECT_LE(sinceSettings, 2010);
+    } else {
+      // Already past: no hold, only the loading's own clock readings.
+      EXPECT_LT(spent, 100);
+    }
   }
 }
 
@@ -112,6 +142,7 @@ TEST_F(GameStartupTest, AFailingStepEndsTheStartWithItsTagAndText) {
       {"frame", [](TestGame& g) { g.drawGame = [] { return E_INVALIDARG; }; }, nullptr,
        "DrawGame() FAILED.\r\nOne or more arguments are invalid\nError code: 0x80070057.", true},
   };
+  UseBuiltData();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(root / "user");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/Result.h"
+#include "engine/files/LoadFile.h"
 #include "engine/os/Clock.h"
 #include "engine/os/Window.h"
 #include "engine/os/WindowMessageBox.h"
@@ -74,6 +75,8 @@ class GameTest : public testing::Test {
     SetRunFrameLimit(0);
   }
   void TearDown() override {
+    // The package stays open by name; the next test's folder has a package of its own, or none.
+    ClosePackFile();
     SetRunFrameLimit(0);
     SetTestClock(nullptr);
     SetHeadlessMessageBoxAnswer(0);
@@ -83,6 +86,21 @@ class GameTest : public testing::Test {
   }
 
   std::filesystem::path UserFolder() const { return root / "user" / "Velmarn" / "Tidefront"; }
+
+  // Puts a copy of the default data the build made into the data folder: the package, the XML, the picture
+  // stream, the Unicode fonts, the glyph strips and the music. A copy, so a test may take files away.
+  void UseBuiltData() const {
+    namespace fs = std::filesystem;
+    const fs::path built = TIDEFRONT_BINARY_DIR;
+    for (const fs::directory_entry& entry : fs::directory_iterator(built)) {
+      const fs::path name = entry.path().filename();
+      const std::string extension = name.extension().string();
+      if (entry.is_regular_file() && (extension == ".xml" || extension == ".pak" || extension == ".dat"))
+        fs::copy_file(entry.path(), dataFolder / name, fs::copy_options::overwrite_existing);
+    }
+    for (const char* folder : {"fonts", "music"})
+      fs::copy(built / folder, dataFolder / folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  }
 
   // The game's log as lines (each entry may hold several).
   std::string ReadLog() const {

@@ -1,0 +1,112 @@
+// The Game's side of the interfaces its pieces call back through: front-end input, the mouse switchboard,
+// language changes and the settings load before the window opens.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/ObjectPool.h"
+#include "game/frontend/FrontEndInput.h"
+#include "game/interface/MouseDispatch.h"
+#include "game/shell/Languages.h"
+#include "game/shell/SettingsLoader.h"
+
+class Game;
+
+// What the front end's keys, clicks and commands ask of the game.
+class GameFrontEndHost final : public FrontEndHost {
+ public:
+  explicit GameFrontEndHost(Game& owner) : game(owner) {}
+
+  GameScreen GetScreen() const override;
+  void SetScreen(GameScreen screen) override;
+  OptionMenu* GetOptionMenu() override;
+  void PlaySoundEvent(const char* name) override;
+  void ReleaseBitmap(const char* name) override;
+  int32_t ExecuteCommand(int32_t id) override;
+  bool IsGodMode() const override;
+  void ToggleGodMode() override;
+  bool IsSmartphoneControls() const override;
+  float GetTitleDemoTime() const override;
+  int32_t GetScreenHeight() const override;
+  void TakeScreenshot() override;
+  void ReturnToTitle() override;
+  void SetPaused(bool paused) override;
+  void VisitOrderPage(const char* source) override;
+  void WaitMilliseconds(int32_t milliseconds) override;
+  void EndProgram() override;
+  void ShareStats(bool longForm) override;
+  void OpenShareUrl(int32_t network, const char* suffix) override;
+  void CloseShareMenu() override;
+  int32_t GetLanguageCount() const override;
+  int32_t GetLanguage() const override;
+  void SetLanguage(int32_t index) override;
+  CouponOffer GetCouponOffer() const override;
+  int64_t GetTimeNow() const override;
+  int32_t GetMusicTrackCount() const override;
+  void ToggleFullScreen() override;
+  void RestartDebriefingClock() override;
+  int32_t PlayingKeyDown(int32_t key) override;
+  int32_t PlayingKeyUp(int32_t key) override;
+
+ private:
+  Game& game;
+};
+
+// What the mouse switchboard asks of the game. The playing screen's panels keep the interface's defaults (they
+// take nothing) until the in-game interface is built.
+class GameMouseHost final : public MouseHost {
+ public:
+  explicit GameMouseHost(Game& owner) : game(owner) {}
+
+  GameScreen GetScreen() const override;
+  bool IsControlsPageOpen() const override;
+  OptionMenu* GetOptionMenu() override;
+  MessageDialog* GetMessageDialog() override;
+  ButtonPanel* GetButtonPanel() override;
+  bool IsMenuArmed() const override;
+  void ArmMenu() override;
+  void ControlsPageClick(Point point) override;
+  void CreditsClick(Point point) override;
+  void TitleClick(Point point) override;
+  void UnitIndexClick(Point point) override;
+  float GetTitleDemoTime() const override;
+  int32_t ExecuteCommand(int32_t id) override;
+  void PlaySoundEvent(const char* name) override;
+  void PopupAnswered(int32_t dialogId, int32_t answer) override;
+  Rect GetWorldViewRegion() const override;
+  Vector2D GetViewPosition() const override;
+  Vector2D MouseToWorld(Point point) const override;
+
+ private:
+  Game& game;
+};
+
+// The parts of a language change that belong to the game: the key bindings read again, the menus rebuilt.
+class GameLanguageHooks final : public LanguageHooks {
+ public:
+  explicit GameLanguageHooks(Game& owner) : game(owner) {}
+
+  void ReloadKeyBindings() override;
+  void BuildMenus() override;
+
+ private:
+  Game& game;
+};
+
+// The parts of the settings load that touch the Game's own objects: the start clock, the tile picture and the
+// world's object pools.
+class GameSettingsHooks final : public SettingsLoadHooks {
+ public:
+  explicit GameSettingsHooks(Game& owner) : game(owner) {}
+
+  void RestartStartClock() override;
+  void ReserveCacheRoom() override;
+  void ApplyTileSize(const TileSetup& tiles) override;
+  int32_t CreatePools(const PoolSizes& sizes, uint64_t& allocatedBytes) override;
+  bool CreateTilePicture(int32_t width, int32_t height) override;
+
+ private:
+  Game& game;
+  // "Unit", "Obj", "AniInst", "Ani" and "Part", made once at start-up.
+  ObjectPool pools[5];
+};
