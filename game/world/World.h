@@ -1,6 +1,11 @@
 // The world simulation: object lists, players, the tile grid, orders, combat and economy.
 #pragma once
 
+#include "game/world/Ani.h"
+
+struct FrameContext;
+class TiXmlElement;
+
 // The world simulation: object lists, players, the tile grid, orders, combat and economy.
 class World {
  public:
@@ -8,4 +13,12 @@ class World {
   ~World() = default;
   World(const World&) = delete;
   World& operator=(const World&) = delete;
+
+  // Animation definitions.
+  // Every Ani definition of the world (the schema's "animations" and the unit animation parts), each
+  // loaded once per schema element.
+  AniList animations;
+  // The definition loaded from element: the one in animations, else a new one from the "Ani" pool, loaded
+  // and kept. Null when the pool is full or the load fails; a failed definition gives its slot back.
+  Ani* GetAni(FrameContext* frameContext, TiXmlElement* element);
 };
