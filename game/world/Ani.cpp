@@ -121,13 +121,16 @@ int32_t FormatFrameName(const char* pattern, int32_t number, String& name) {
     }
     // Widths and precisions past the name limit cannot give a usable name; the cap keeps the count small.
     int32_t width = 0;
-    while (*at >= '0' && *at <= '9') width = width > kMaxFrameNameLength ? width : width * 10 + (*at++ - '0');
+    for (; *at >= '0' && *at <= '9'; ++at) {
+      if (width <= kMaxFrameNameLength) width = width * 10 + (*at - '0');
+    }
     int32_t precision = -1;
     if (*at == '.') {
       ++at;
       precision = 0;
-      while (*at >= '0' && *at <= '9')
-        precision = precision > kMaxFrameNameLength ? precision : precision * 10 + (*at++ - '0');
+      for (; *at >= '0' && *at <= '9'; ++at) {
+        if (precision <= kMaxFrameNameLength) precision = precision * 10 + (*at - '0');
+      }
     }
     const char conversion = *at;
     if ((conversion != 'd' && conversion != 'i' && conversion != 'u') || ++conversions > 1) return E_INVALIDARG;
