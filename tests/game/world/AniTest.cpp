@@ -209,6 +209,7 @@ TEST_F(AniLoadTest, FailedLoadsGiveTheirSlotBackAndReturnNull) {
   WriteSolid("units\\tank 0000.bmp", 2, 2, 1);
   const char* failing[] = {
       R"(<animation Image="units\missing.bmp"/>)",
+      R"(<animation Image="..\schema\units\tank 0000.bmp"/>)",
       R"(<animation Image="units\tank %04d.bmp" FrameEnd="2"/>)",
       R"(<animation Image="units\tank %04d.bmp" FrameStart="5" FrameEnd="2"/>)",
       R"(<animation Image="units\tank %04d.bmp" FrameStart="-2147483647" FrameEnd="2147483647"/>)",
