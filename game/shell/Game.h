@@ -1,8 +1,6 @@
 // The Game: the one game object, its screen states, start-up and exit, the frame, and one object per subsystem.
 #pragma once
 
-#include <tinyxml.h>
-
 #include <cstdint>
 
 #include "engine/core/Array.h"
@@ -21,16 +19,19 @@
 #include "game/interface/Interface.h"
 #include "game/interface/MouseDispatch.h"
 #include "game/interface/TextPanel.h"
+#include "game/shell/BitmapStream.h"
 #include "game/shell/ControlSettings.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/GameHosts.h"
 #include "game/shell/GuiLayout.h"
 #include "game/shell/GuiPictures.h"
 #include "game/shell/Languages.h"
+#include "game/shell/SchemaDocument.h"
 #include "game/shell/SettingsLoader.h"
 #include "game/shell/WebServices.h"
 #include "game/terrain/TerrainMap.h"
 #include "game/view/WorldView.h"
+#include "game/world/FrameContext.h"
 #include "game/world/PlayerTables.h"
 #include "game/world/World.h"
 
@@ -158,9 +159,16 @@ class Game : public GameApplication, public Serializable {
   Bitmap tilePicture;  // one map tile's size
   WebServices web;
 
-  // The merged XML schema: "schema.xml" with "gui.xml", "terrain.xml" and "terrainobjects.xml".
-  TiXmlDocument schema;
+  // What every schema object's load, update and draw is handed; its pictures come through the picture cache.
+  FrameContext frameContext;
+  GamePictureSource pictureSource{*this};
+  // The prepared pictures lent to the picture cache, and the merged XML schema.
+  BitmapStream bitmapStream;
+  SchemaDocument schema;
   GuiPictures guiPictures;
+  // The interface's background animations, owned here; their slots come from the "Ani" pool.
+  Array<Ani*> guiAnimations;
+  GameGuiAnimations guiAnimationList{*this};
   GuiLayout guiLayout{};
   Languages languages;
   PlayerTables players;
@@ -196,8 +204,8 @@ class Game : public GameApplication, public Serializable {
   // The background and buttons of the Briefing state, then the briefing itself.
   void DrawBriefingState();
   // What InitializeGame loads, in order; each returns 0 or a failure that ends the start-up.
-  void LoadBitmapStream();
-  int32_t LoadSchema();
+  void LoadBitmapStream(Stopwatch& totalWatch);
+  int32_t LoadSchema(Stopwatch& sectionWatch);
   int32_t SetUpGui(Stopwatch& sectionWatch);
   int32_t CountSoundVariants();
   void SetUpLanguage();
@@ -209,6 +217,8 @@ class Game : public GameApplication, public Serializable {
   // Writes the settings at exit and logs a failed write.
   void SaveSettingsAtExit();
   void ReleaseBitmapStream();
+  // Deletes the interface's and the world's animation definitions.
+  void ReleaseAnimations();
 };
 
 // The volume a playing copy of that sound-event group gets while `busy` effects play: its base volume, lowered

@@ -1,49 +1,16 @@
 // The Game's data start-up on the third frame: the schema, the GUI pictures, fonts and layout, the sound files
 // of each event, key names, the language with its texts, menu sounds and music, the log flush, the splash hold.
-#include <cstring>
-
-#include "engine/core/Random.h"
 #include "engine/core/Result.h"
 #include "engine/os/Clock.h"
+#include "engine/os/ScreenSaver.h"
+#include "game/shell/DataStartup.h"
 #include "game/shell/Game.h"
 #include "game/shell/GuiHandOver.h"
-#include "game/world/XmlValues.h"
 
 namespace {
 
-// The files merged into the schema, in order, with the line logged when one fails.
-struct MergedFile {
-  const char* name;
-  const char* failure;
-};
-constexpr MergedFile kMergedFiles[] = {
-    {"gui.xml", "FAILED to merge gui.xml\n"},
-    {"terrain.xml", "FAILED to merge terrain.xml\n"},
-    {"terrainobjects.xml", "FAILED to merge terrainobjects.xml\n"},
-};
-
-// The number of sound events, 1 to 108, with 0 unused.
+// The sound events by number: 1 to 108, with 0 unused.
 constexpr int32_t kSoundEventSlots = 109;
-
-// Appends the file's top-level elements to the schema: children of an element the schema already has at the top
-// go under the schema's first element of that name; other elements become new top-level elements. Comments,
-// text and the merged element's own attributes are dropped.
-int32_t MergeInto(TiXmlDocument& schema, const char* name) {
-  TiXmlDocument file(name);
-  TiXmlBase::SetCondenseWhiteSpace(false);
-  if (!file.LoadFile()) return E_FAIL;
-  for (const TiXmlElement* element = file.FirstChildElement(); element; element = element->NextSiblingElement()) {
-    TiXmlElement* target = schema.FirstChildElement(element->Value());
-    if (!target) {
-      if (!schema.InsertEndChild(*element)) return E_OUTOFMEMORY;
-      continue;
-    }
-    for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
-      if (!target->InsertEndChild(*child)) return E_OUTOFMEMORY;
-    }
-  }
-  return S_OK;
-}
 
 }  // namespace
 
@@ -70,11 +37,12 @@ int32_t Game::StartupFailure(int32_t code, const String& text, const char* fallb
 
 int32_t Game::InitializeGame() {
   Stopwatch totalWatch;
+  // The player asked for the screen saver to stay off while the game runs; the system's own setting is kept.
+  if (settings.DisableScreensaver) SetScreenSaverAllowed(false);
+  LoadBitmapStream(totalWatch);
   Stopwatch sectionWatch;
-  LoadBitmapStream();
-  int32_t result = LoadSchema();
+  int32_t result = LoadSchema(sectionWatch);
   if (Failed(result)) return result;
-  Log("Loaded schema in %.1f\n", static_cast<double>(sectionWatch.Elapsed()));
   sectionWatch.Restart();
 
   result = SetUpGui(sectionWatch);
@@ -104,41 +72,29 @@ int32_t Game::InitializeGame() {
   return S_OK;
 }
 
-// The picture stream file comes with its reader; until then every picture is read from its own file.
-void Game::LoadBitmapStream() {}
+void Game::LoadBitmapStream(Stopwatch& totalWatch) {
+  // A stream that cannot be read leaves its pictures to be loaded from their own files.
+  bitmapStream.Load(pictureCache, &totalWatch);
+}
 
-void Game::ReleaseBitmapStream() {}
+void Game::ReleaseBitmapStream() { bitmapStream.Release(); }
 
-int32_t Game::LoadSchema() {
-  TiXmlBase::SetCondenseWhiteSpace(false);
-  schema.Clear();
-  schema.SetValue("schema.xml");
-  if (!schema.LoadFile()) {
-    Log("FAILED to load schema.xml\n");
-    return StartupFailure(E_FAIL, String(), "Failed to load schema.xml");
-  }
-  for (const MergedFile& file : kMergedFiles) {
-    const int32_t result = MergeInto(schema, file.name);
-    if (Failed(result)) {
-      Log("%s", file.failure);
-      String text("Failed to merge ");
-      text += file.name;
-      return StartupFailure(result, text, file.name);
-    }
-  }
+int32_t Game::LoadSchema(Stopwatch& sectionWatch) {
+  const int32_t result = schema.Load(&sectionWatch);
+  if (Failed(result))
+    return StartupFailure(result, String(), "Failed to load the schema (schema.xml and the files merged into it)");
   return S_OK;
 }
 
 int32_t Game::SetUpGui(Stopwatch& sectionWatch) {
-  const TiXmlElement* configs = schema.FirstChildElement("configs");
+  const TiXmlElement* configs = schema.FindTopLevel("configs");
   if (!configs) return E_FAIL;
   const int32_t width = displayWidth;
   const int32_t height = displayHeight;
   String errorText;
 
   guiPictures.SetSource(&pictureCache, DataPath().Text(), true);
-  int32_t result =
-      guiPictures.LoadBeforeFonts(schema.FirstChildElement("specialconfig"), height, &sectionWatch, errorText);
+  int32_t result = guiPictures.LoadBeforeFonts(schema.FindTopLevel("specialconfig"), height, &sectionWatch, errorText);
   if (Failed(result)) return StartupFailure(result, errorText, "Failed to load the GUI pictures");
 
   const TiXmlElement* guiConfig = FindGuiConfig(configs, width, height, errorText);
@@ -151,15 +107,29 @@ int32_t Game::SetUpGui(Stopwatch& sectionWatch) {
   if (Failed(result)) return StartupFailure(result, errorText, "Failed to load the fonts");
   sectionWatch.Restart();
 
+  // The interface's animations are laid out for the 640 x 480 design like the rest; scaling moves them.
+  const uint8_t scaleOn = frameContext.ScaleOn;
+  const float scaleX = frameContext.ScaleX;
+  const float scaleY = frameContext.ScaleY;
+  frameContext.ScaleOn = 0;
+  frameContext.ScaleX = 1.0f;
+  frameContext.ScaleY = 1.0f;
+  result = LoadGuiAnimations(guiConfig, guiAnimationList);
+  frameContext.ScaleOn = scaleOn;
+  frameContext.ScaleX = scaleX;
+  frameContext.ScaleY = scaleY;
+  if (Failed(result)) return StartupFailure(result, String(), "Failed to load the GUI animations");
+
   ReadGuiLayout(guiConfig, width, height, guiLayout);
   result = guiPictures.LoadAfterLayout(height, errorText);
   if (Failed(result)) return StartupFailure(result, errorText, "Failed to load the GUI pictures");
   GuiScaleInputs inputs;
   inputs.width = width;
   inputs.height = height;
+  inputs.frameScaleX = frameContext.ScaleX;
   inputs.fastGui = settings.FastGUI;
   inputs.briefingDialogWidth = guiPictures.BriefingDialog ? guiPictures.BriefingDialog->width : 0;
-  ScaleGuiLayout(guiLayout, inputs, nullptr, fontRegistry.FindListFont("Menu"));
+  ScaleGuiLayout(guiLayout, inputs, &guiAnimationList, fontRegistry.FindListFont("Menu"));
   const GuiWidgets widgets = Widgets();
   HandOverGuiLayout(guiLayout, widgets, fontRegistry, guiPictures, height);
   // The world view takes the part of the screen the layout leaves it.
@@ -171,16 +141,12 @@ int32_t Game::SetUpGui(Stopwatch& sectionWatch) {
 }
 
 int32_t Game::CountSoundVariants() {
-  soundVariantCounts.Clear();
-  for (int32_t i = 0; i < kSoundEventSlots; ++i) {
-    if (!soundVariantCounts.Add(1)) return E_OUTOFMEMORY;
-  }
-  return S_OK;
+  return LoadSoundVariantCounts(&schema.Document(), nullptr, kSoundEventSlots, soundVariantCounts);
 }
 
 void Game::SetUpLanguage() {
   const FirstRunLanguage choice = languages.BuildLanguageList(
-      &schema, startup.FirstRun, startup.uiLanguage.IsEmpty() ? "" : startup.uiLanguage.Text());
+      &schema.Document(), startup.FirstRun, startup.uiLanguage.IsEmpty() ? "" : startup.uiLanguage.Text());
   if (choice.matched) {
     settings.Language = choice.language;
     if (choice.hasTeam) settings.PlayerTeam = choice.playerTeam;
@@ -196,7 +162,7 @@ void Game::SetLanguage() {
   String helpAddress;
   MakeServiceAddress(WebService::Help, helpAddress);
   LanguageContext context;
-  context.schema = &schema;
+  context.schema = &schema.Document();
   context.language = &settings.Language;
   context.packageName = DataPath().Text();
   context.helpAddress = helpAddress.IsEmpty() ? "" : helpAddress.Text();
@@ -217,17 +183,6 @@ void Game::StartMenuSoundsAndMusic() {
     PreloadSound(String("sounds\\MenuChange.ogg"));
     PreloadSound(String("sounds\\MenuSelect.ogg"));
   }
-  if (!settings.EnableGameMusic) return;
-  const TiXmlElement* music = schema.FirstChildElement("music");
-  int32_t tracks = 0;
-  for (const TiXmlElement* track = music ? music->FirstChildElement("track") : nullptr; track;
-       track = track->NextSiblingElement("track")) {
-    const char* name = GetXmlProperty(track, "Name");
-    // Music files are read as loose files beside the game.
-    if (name && Succeeded(soundManager.AddTrack(String(name), nullptr, true))) ++tracks;
-  }
-  if (settings.MusicVolume > 0 && tracks > 0) {
-    currentTrack = RandomRange(0, tracks);
-    soundManager.SelectTrack(currentTrack);
-  }
+  SetUpMusicPlaylist(&schema.Document(), soundManager, settings.EnableGameMusic != 0, settings.MusicVolume,
+                     &currentTrack);
 }

@@ -42,6 +42,12 @@ int32_t Game::DrawGame() {
   currentTime = static_cast<float>(ClockTickMilliseconds() * 0.001);
   shadowBlendOperation = ShadowBlendFor(settings.ShadowType);
   gameTime += timeStep;
+  frameContext.Target = &backBuffer;
+  frameContext.Opacity = frameOpacity;
+  frameContext.TimeStep = timeStep;
+  frameContext.RealTime = currentTime;
+  frameContext.ShadowOp = shadowBlendOperation;
+  frameContext.GameTime = gameTime;
 
   chatterCountdown -= realFrameTime;
   idleTime += realFrameTime;

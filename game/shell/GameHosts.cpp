@@ -2,19 +2,15 @@
 // load.
 #include "game/shell/GameHosts.h"
 
-#include "engine/core/EngineLog.h"
 #include "engine/core/Result.h"
 #include "engine/os/Clock.h"
 #include "game/shell/Game.h"
 #include "game/shell/Offers.h"
 #include "game/shell/UtcDate.h"
+#include "game/world/Ani.h"
+#include "game/world/ObjectPools.h"
 
 namespace {
-
-// Slot sizes of the world's pools, in the order the settings load makes them: "Unit", "Obj", "AniInst", "Ani",
-// "Part".
-constexpr uint32_t kPoolSlotBytes[] = {456, 64, 184, 184, 76};
-constexpr const char* kPoolNames[] = {"Unit", "Obj", "AniInst", "Ani", "Part"};
 
 // A command: the button under the mouse for a negative id; the front end's own, else the interface's.
 int32_t RunCommand(Game& game, int32_t id) {
@@ -181,24 +177,71 @@ void GameSettingsHooks::ReserveCacheRoom() {
   // The picture cache and the sound caches grow in steps of their own; nothing is set aside ahead.
 }
 
-void GameSettingsHooks::ApplyTileSize(const TileSetup&) {
-  // The tile size stays in the settings load's result, where the world's frame context takes it.
+void GameSettingsHooks::ApplyTileSize(const TileSetup& tiles) {
+  FrameContext& context = game.frameContext;
+  context.TileWidth = tiles.TileWidth;
+  context.TileHeight = tiles.TileHeight;
+  context.ScaleOn = tiles.scaling ? 1 : 0;
+  context.ScaleX = tiles.scaleX;
+  context.ScaleY = tiles.scaleY;
 }
 
-int32_t GameSettingsHooks::CreatePools(const PoolSizes& sizes, uint64_t& allocatedBytes) {
-  const uint32_t counts[] = {sizes.Unit, sizes.Obj, sizes.AniInst, sizes.Ani, sizes.Part};
+int32_t GameSettingsHooks::CreatePools(const PoolSizes&, uint64_t& allocatedBytes) {
+  // The pools size their slots by the classes they hold; the counts follow the same MemoryPoolSize.
+  const int32_t result = SizeObjectPools(game.settings.MemoryPoolSize);
   allocatedBytes = 0;
-  for (int32_t i = 0; i < 5; ++i) {
-    const int32_t result = pools[i].Init(kPoolSlotBytes[i], counts[i]);
-    if (Failed(result)) {
-      EngineLog("FAILED to create the %s pool of %u objects\n", kPoolNames[i], counts[i]);
-      return result;
-    }
-    allocatedBytes += static_cast<uint64_t>(kPoolSlotBytes[i]) * counts[i];
+  for (ObjectPool* pool : {&UnitPool(), &ObjPool(), &AniInstPool(), &AniPool(), &PartPool()})
+    allocatedBytes += static_cast<uint64_t>(pool->ObjectSize()) * pool->Capacity();
+  return result;
+}
+
+bool GameSettingsHooks::CreateTilePicture(int32_t width, int32_t height) {
+  if (!game.tilePicture.Create(width, height)) return false;
+  game.frameContext.TileScratch = &game.tilePicture;
+  return true;
+}
+
+// The world's pictures.
+
+int32_t GamePictureSource::GetBitmap(const String& name, Bitmap** picture) {
+  return game.pictureCache.Get(name, picture, game.DataPath().Text());
+}
+
+int32_t GamePictureSource::ReleaseBitmapObject(Bitmap* picture) { return game.pictureCache.Release(String(), picture); }
+
+// The GUI animations.
+
+int32_t GameGuiAnimations::LoadAnimation(const TiXmlElement* element) {
+  Ani* animation = new Ani();
+  if (!animation) return E_OUTOFMEMORY;
+  // The schema stays loaded and unchanged for the whole run; the animation only keeps a pointer into it.
+  const int32_t result = animation->LoadXml(&game.frameContext, const_cast<TiXmlElement*>(element));
+  if (Failed(result)) {
+    delete animation;
+    return result;
+  }
+  animation->Element = const_cast<TiXmlElement*>(element);
+  if (!game.guiAnimations.Add(animation)) {
+    delete animation;
+    return E_OUTOFMEMORY;
   }
   return S_OK;
 }
 
-bool GameSettingsHooks::CreateTilePicture(int32_t width, int32_t height) {
-  return game.tilePicture.Create(width, height);
+int32_t GameGuiAnimations::Count() const { return game.guiAnimations.Count(); }
+
+void GameGuiAnimations::MoveAll(float dx, float dy) {
+  for (Ani* animation : game.guiAnimations) animation->Pos += Vector2D(dx, dy);
+}
+
+void GameGuiAnimations::RemoveLast() {
+  int32_t last = game.guiAnimations.Count() - 1;
+  if (last < 0) return;
+  delete game.guiAnimations[last];
+  game.guiAnimations.RemoveAt(last);
+}
+
+void GameGuiAnimations::BuildFirstRunList() {
+  if (game.guiAnimations.Count() == 0) return;
+  if (Bitmap* frame = game.guiAnimations[0]->GetFrame(-1)) frame->BuildRunList(0, 0);
 }

@@ -4,11 +4,12 @@
 
 #include <cstdint>
 
-#include "engine/core/ObjectPool.h"
 #include "game/frontend/FrontEndInput.h"
 #include "game/interface/MouseDispatch.h"
+#include "game/shell/GuiLayout.h"
 #include "game/shell/Languages.h"
 #include "game/shell/SettingsLoader.h"
+#include "game/world/PictureSource.h"
 
 class Game;
 
@@ -107,6 +108,31 @@ class GameSettingsHooks final : public SettingsLoadHooks {
 
  private:
   Game& game;
-  // "Unit", "Obj", "AniInst", "Ani" and "Part", made once at start-up.
-  ObjectPool pools[5];
+};
+
+// The world's pictures through the Game's picture cache and package.
+class GamePictureSource final : public PictureSource {
+ public:
+  explicit GamePictureSource(Game& owner) : game(owner) {}
+
+  int32_t GetBitmap(const String& name, Bitmap** picture) override;
+  int32_t ReleaseBitmapObject(Bitmap* picture) override;
+
+ private:
+  Game& game;
+};
+
+// The interface's background animations of the GUI config, made from the "Ani" pool and owned by the Game.
+class GameGuiAnimations final : public GuiAnimationList {
+ public:
+  explicit GameGuiAnimations(Game& owner) : game(owner) {}
+
+  int32_t LoadAnimation(const TiXmlElement* element) override;
+  int32_t Count() const override;
+  void MoveAll(float dx, float dy) override;
+  void RemoveLast() override;
+  void BuildFirstRunList() override;
+
+ private:
+  Game& game;
 };

@@ -5,6 +5,7 @@
 
 #include "engine/core/Array.h"
 #include "engine/core/String.h"
+#include "game/world/ObjectPools.h"  // kMaxMemoryPoolSize: the largest setting whose pools fit their slots
 
 // The settings the Game keeps between runs. Each member carries the name of its key in "settings.xml", with
 // two exceptions: the text of the chosen mutator is MutatorName (key "MutatorName"), because the integer
@@ -120,9 +121,6 @@ struct GameSettings {
   Array<String> AutoHelpDone;     // names of the events whose automatic help was already shown
 };
 
-// Highest MemoryPoolSize: the largest object pool holds ten objects per unit of it, and a pool holds at
-// most 65535 objects.
-constexpr int32_t kMaxMemoryPoolSize = 6553;
 constexpr int32_t kMinMemoryPoolSize = 1000;
 // Longest coupon code kept; a longer one is no code at all.
 constexpr int32_t kMaxCouponCodeLength = 64;

@@ -34,10 +34,19 @@ Game::Game() {
   commandLine.SetGrowBy(4);
   pendingUnloads.SetGrowBy(16);
   controls.SetTexts(&languages.GetTextTable());
+  frameContext.Game = this;
+  frameContext.Target = &backBuffer;
+  frameContext.Pictures = &pictureSource;
 }
 
-// The package and the load buffer may already be gone: nothing here loads, the members only let go.
-Game::~Game() = default;
+// The package and the load buffer may already be gone: nothing here loads, it only lets go.
+Game::~Game() { ReleaseAnimations(); }
+
+void Game::ReleaseAnimations() {
+  for (Ani* animation : guiAnimations) delete animation;
+  guiAnimations.Clear();
+  world.animations.DeleteAll();
+}
 
 const char* Game::GetSplashName() {
   if (displayWidth == 480) return "splash 480.bmp";
@@ -68,6 +77,8 @@ int32_t Game::OnDisplayReady() {
   screenRadiusSquared = screenRadius * screenRadius;
   screenCentre = Vector2D(static_cast<float>(displayWidth / 2), static_cast<float>(displayHeight / 2));
   worldView.viewRect = Rect(0, 0, displayWidth, displayHeight);
+  frameContext.Target = &backBuffer;
+  frameContext.Game = this;
   return S_OK;
 }
 
@@ -110,6 +121,9 @@ int32_t Game::ExitInstance() {
   SaveSettingsAtExit();
   ReleaseBitmapStream();
   UpdateProfile();
+  // The animations give their slots back while the pools still exist: the program's pools may be gone by the
+  // time the program's one Game is destroyed.
+  ReleaseAnimations();
   // A first run's install report may still be on its way; it gets a moment, never a hang.
   if (!web.Finish(kReportWaitMilliseconds)) Log("The install report did not finish before the exit\n");
   return S_OK;
