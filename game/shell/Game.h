@@ -131,7 +131,6 @@ class Game : public GameApplication, public Serializable {
   int32_t shadowBlendOperation = 0;
   uint8_t frameOpacity = 255;
   float chatterCountdown = 0.0f;
-  float idleTime = 0.0f;      // since the last key or mouse input
   float runningClock = 0.0f;  // real seconds of frames, for blinking
   float testWaitTime = 0.0f;  // how long a finished test game has shown its charts
   int32_t statisticsChart = 0;

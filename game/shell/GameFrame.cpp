@@ -50,7 +50,7 @@ int32_t Game::DrawGame() {
   frameContext.GameTime = gameTime;
 
   chatterCountdown -= realFrameTime;
-  idleTime += realFrameTime;
+  frontEndInput.idleTime += realFrameTime;
   runningClock += realFrameTime;
 
   if (settings.SoundVolume != 0 && gameState != GameState::TitleDemo) {

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/ProcessGuards.h"
 
@@ -82,6 +83,11 @@ class Server {
     std::lock_guard<std::mutex> hold(lock);
     return lastRequestLine;
   }
+  // The first line of every request so far, in the order they came.
+  std::vector<std::string> RequestLines() {
+    std::lock_guard<std::mutex> hold(lock);
+    return requestLines;
+  }
 
  private:
   void Serve() {
@@ -114,6 +120,7 @@ class Server {
     {
       std::unique_lock<std::mutex> hold(lock);
       lastRequestLine = request.substr(0, request.find("\r\n"));
+      requestLines.push_back(lastRequestLine);
       ++requests;
       if (answer == loopback::Answer::Hold) changed.wait(hold, [this] { return released; });
       mode = answer;
@@ -143,6 +150,7 @@ class Server {
   loopback::Answer answer = loopback::Answer::Text;
   std::string body;
   std::string lastRequestLine;
+  std::vector<std::string> requestLines;
   std::atomic<int> requests{0};
 };
 

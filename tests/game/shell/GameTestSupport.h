@@ -68,6 +68,10 @@ class GameTest : public testing::Test {
     const char* oldData = std::getenv("XDG_DATA_HOME");
     savedDataHome = oldData ? oldData : "";
     setenv("XDG_DATA_HOME", (root / "user").c_str(), 1);
+    // The player profile's store, so each test starts without one.
+    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+    savedConfigHome = oldConfig ? oldConfig : "";
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
     savedFolder = std::filesystem::current_path();
     std::filesystem::current_path(dataFolder);
     clock.readStepMilliseconds = 1;
@@ -82,6 +86,7 @@ class GameTest : public testing::Test {
     SetHeadlessMessageBoxAnswer(0);
     std::filesystem::current_path(savedFolder);
     setenv("XDG_DATA_HOME", savedDataHome.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", savedConfigHome.c_str(), 1);
     std::filesystem::remove_all(root);
   }
 
@@ -133,6 +138,7 @@ class GameTest : public testing::Test {
   std::filesystem::path dataFolder;
   std::filesystem::path savedFolder;
   std::string savedDataHome;
+  std::string savedConfigHome;
 };
 
 }  // namespace gametest
