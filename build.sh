@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs Tidefront on Debian.
 #   ./build.sh play [args]   install what is missing, build the release, start the game
-#   ./build.sh test          install what is missing, build the test and release builds, replay the fuzz
-#                            corpora, run every test
+#   ./build.sh test          install what is missing, check the layers' includes, build the test and release
+#                            builds, replay the fuzz corpora, run every test
 #   ./build.sh bench         build the release and run every benchmark program
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -37,6 +37,8 @@ case "${1:-}" in
     ;;
   test)
     install_missing
+    # A forbidden include fails at once, before any build time is spent.
+    scripts/check-layers.sh
     cmake --preset test >/dev/null
     cmake --build --preset test -j "$jobs"
     # The release build has its own optimiser warnings, and play must never meet one first.

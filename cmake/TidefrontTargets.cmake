@@ -16,8 +16,10 @@ function(tidefront_sources out)
 endfunction()
 
 # A static library of every .cpp below the folders; an empty folder still gives a linkable target.
+#   LINK     our libraries it may use; users of this one see them too
+#   PRIVATE  outside libraries only its own sources see (their headers never reach its users)
 function(tidefront_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE;LINK;PRIVATE" ${ARGN})
   tidefront_sources(files ${ARG_DIRS})
   foreach(excluded IN LISTS ARG_EXCLUDE)
     list(FILTER files EXCLUDE REGEX "${excluded}")
@@ -33,5 +35,6 @@ function(tidefront_library name)
   add_library(${name} STATIC ${files})
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_LINK})
+  target_link_libraries(${name} PRIVATE ${ARG_PRIVATE})
   tidefront_warnings(${name})
 endfunction()

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/files/PackFile.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 
 namespace {
 

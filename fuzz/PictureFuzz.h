@@ -7,7 +7,7 @@
 
 #include "engine/core/Result.h"
 #include "engine/graphics/PictureFiles.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 
 // A picture reader as PictureFiles.h declares them.
 using PictureReader = int32_t (*)(const uint8_t* data, size_t size, uint32_t** pixels, int32_t* width, int32_t* height);

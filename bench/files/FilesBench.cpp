@@ -14,11 +14,11 @@
 
 #include <jpeglib.h>
 
+#include "engine/core/EngineLog.h"
 #include "engine/files/LoadFile.h"
 #include "engine/files/PackFile.h"
 #include "engine/graphics/PictureFiles.h"
 #include "engine/os/Paths.h"
-#include "engine/platform/EngineLog.h"
 #include "tools/packer/PackWriter.h"
 
 namespace {

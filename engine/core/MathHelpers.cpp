@@ -5,9 +5,9 @@
 #include <new>
 
 #include "engine/core/Array.h"
+#include "engine/core/EngineLog.h"
 #include "engine/core/Random.h"
 #include "engine/core/Vector2D.h"
-#include "engine/platform/EngineLog.h"
 
 namespace {
 

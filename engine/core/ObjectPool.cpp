@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
+#include "engine/core/EngineLog.h"
 #include "engine/core/Result.h"
-#include "engine/platform/EngineLog.h"
 
 ObjectPool::~ObjectPool() { Release(); }
 

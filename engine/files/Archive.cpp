@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/core/EngineLog.h"
 #include "engine/os/FileIO.h"
-#include "engine/platform/EngineLog.h"
 
 void Archive::Attach(uint8_t* buffer, size_t size, bool loadFromBuffer) {
   base = buffer;

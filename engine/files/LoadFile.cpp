@@ -8,10 +8,10 @@
 #include <string>
 #include <thread>
 
+#include "engine/core/EngineLog.h"
 #include "engine/core/Result.h"
 #include "engine/files/PackFile.h"
 #include "engine/os/Paths.h"
-#include "engine/platform/EngineLog.h"
 
 int32_t LoaderStatus = 0;
 

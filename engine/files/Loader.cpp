@@ -5,11 +5,11 @@
 #include <cstring>
 #include <new>
 
+#include "engine/core/EngineLog.h"
 #include "engine/core/Result.h"
 #include "engine/files/LoadFile.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/PictureFiles.h"
-#include "engine/platform/EngineLog.h"
 
 namespace {
 
@@ -42,8 +42,10 @@ int32_t LoadImageFile(const char* name, Bitmap* bitmap, const char* packageName)
     EngineLog("ERROR: cannot decode the picture %s\n", name);
     return result;
   }
-  bitmap->Attach(pixels, width, height);
-  bitmap->ownsPixels = 1;
+  if (!bitmap->Adopt(pixels, width, height)) {
+    EngineLog("ERROR: the picture %s is too large (%d x %d)\n", name, width, height);
+    return E_FAIL;
+  }
   return S_OK;
 }
 

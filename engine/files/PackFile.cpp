@@ -7,8 +7,8 @@
 #include <new>
 #include <string>
 
+#include "engine/core/EngineLog.h"
 #include "engine/os/Paths.h"
-#include "engine/platform/EngineLog.h"
 
 namespace {
 

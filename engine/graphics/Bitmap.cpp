@@ -112,6 +112,17 @@ void Bitmap::Attach(uint32_t* outsidePixels, int newWidth, int newHeight) {
   clipBottom = height;
 }
 
+bool Bitmap::Adopt(uint32_t* ownedPixels, int newWidth, int newHeight) {
+  Attach(ownedPixels, newWidth, newHeight);
+  if (pixels != ownedPixels) {
+    // Refused: nobody else will free them.
+    std::free(ownedPixels);
+    return false;
+  }
+  ownsPixels = pixels != nullptr;
+  return true;
+}
+
 void Bitmap::Detach() {
   width = 0;
   height = 0;

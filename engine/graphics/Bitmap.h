@@ -87,6 +87,9 @@ class Bitmap {
   bool Copy(const Bitmap& other);
   void Free();
   void Attach(uint32_t* outsidePixels, int newWidth, int newHeight);
+  // Takes over pixels from std::malloc (a picture decoder's), releasing what it held. A size out of range frees
+  // them and leaves the picture empty (false).
+  bool Adopt(uint32_t* ownedPixels, int newWidth, int newHeight);
   void Detach();
   // Takes over everything the other holds (pixels, run list, size, clip rectangle, ownership); the other is left empty.
   void MoveFrom(Bitmap& other);

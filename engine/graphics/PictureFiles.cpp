@@ -9,7 +9,7 @@
 
 #include "engine/core/Result.h"
 #include "engine/graphics/JpegErrors.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 
 namespace {
 

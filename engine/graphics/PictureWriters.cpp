@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/EngineLog.h"
 #include "engine/core/Result.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/JpegErrors.h"
 #include "engine/os/FileIO.h"
 #include "engine/os/Paths.h"
-#include "engine/platform/EngineLog.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Resizing whole pictures: nearest, exact 2 x 2 box halving, 12-bit fixed-point and floating-point bilinear.
+#include "engine/core/EngineLog.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/ResampleRows.h"
-#include "engine/platform/EngineLog.h"
 
 #include <algorithm>
 #include <cmath>

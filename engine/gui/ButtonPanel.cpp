@@ -1,8 +1,8 @@
 // The button panel: layouts by id, buttons by id, drawing with hover outlines, and the hit test.
 #include "engine/gui/ButtonPanel.h"
 
+#include "engine/core/EngineLog.h"
 #include "engine/graphics/Bitmap.h"
-#include "engine/platform/EngineLog.h"
 #include "engine/text/Font.h"
 
 ButtonPanel::ButtonPanel() = default;

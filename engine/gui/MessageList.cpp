@@ -19,7 +19,7 @@ void MessageList::Clear() {
   now = 0.0f;
 }
 
-int MessageList::AddMessage(const Player* player, const char* format, ...) {
+int MessageList::AddMessage(MessageOwner player, const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
   const int result = AddMessageV(player, format, arguments);
@@ -27,7 +27,7 @@ int MessageList::AddMessage(const Player* player, const char* format, ...) {
   return result;
 }
 
-int MessageList::AddMessageV(const Player* player, const char* format, va_list arguments) {
+int MessageList::AddMessageV(MessageOwner player, const char* format, va_list arguments) {
   if (format == nullptr) return 0;
   char buffer[kMaxText + 1];
   const int length = std::vsnprintf(buffer, sizeof buffer, format, arguments);
@@ -37,7 +37,7 @@ int MessageList::AddMessageV(const Player* player, const char* format, va_list a
   return AddText(player, buffer);
 }
 
-int MessageList::AddText(const Player* player, const char* text) {
+int MessageList::AddText(MessageOwner player, const char* text) {
   if (text == nullptr) return 0;
   if (std::strlen(text) > size_t(kMaxText)) return -1;
   Message* message = new (std::nothrow) Message;
@@ -52,7 +52,7 @@ int MessageList::AddText(const Player* player, const char* text) {
   return messages.Count();
 }
 
-int MessageList::Draw(Bitmap* target, Font* font, const Player* player, bool showAll) {
+int MessageList::Draw(Bitmap* target, Font* font, MessageOwner player, bool showAll) {
   if (target == nullptr || font == nullptr) return y;
   const int lineHeight = font->GetLineHeight();
   if (lineHeight <= 0) return y;

@@ -9,13 +9,16 @@
 
 class Bitmap;
 class Font;
-class Player;
+
+// Whom a notice is for: an opaque tag the game chooses (the address of its player), only ever compared, so the
+// widget knows nothing of the game's types. Null means every player.
+using MessageOwner = const void*;
 
 // One notice and the list's clock when it was added; player null means every player.
 struct Message {
   String text;
   float time = 0.0f;
-  const Player* player = nullptr;
+  MessageOwner player = nullptr;
 };
 
 // Notices shown for a fixed lifetime. The owner sets the box and the line step, advances the clock every
@@ -34,14 +37,14 @@ class MessageList {
   // Formats a notice (the format always comes from code) and appends it. Returns the new count, 0 for a null
   // format or when memory ran out, and a negative number when formatting failed or the text would pass
   // kMaxText characters; nothing is added then.
-  int AddMessage(const Player* player, const char* format, ...) __attribute__((format(printf, 3, 4)));
-  int AddMessageV(const Player* player, const char* format, va_list arguments);
+  int AddMessage(MessageOwner player, const char* format, ...) __attribute__((format(printf, 3, 4)));
+  int AddMessageV(MessageOwner player, const char* format, va_list arguments);
   // Appends a text as it is (texts from the language file are never formats); same results as AddMessage.
-  int AddText(const Player* player, const char* text);
+  int AddText(MessageOwner player, const char* text);
   void Advance(float seconds) { now += seconds; }
   // Draws the messages for `player` into the box and returns the y below the last drawn line (forward) or
   // the box's bottom (backward).
-  int Draw(Bitmap* target, Font* font, const Player* player, bool showAll);
+  int Draw(Bitmap* target, Font* font, MessageOwner player, bool showAll);
   // Expires the live messages whose text contains `text`.
   void ExpireMatching(const char* text);
 
@@ -62,7 +65,7 @@ class MessageList {
   void SetLineStep(int step) { lineStep = step; }
 
  private:
-  bool IsShownTo(const Message& message, const Player* player) const {
+  bool IsShownTo(const Message& message, MessageOwner player) const {
     return message.player == nullptr || message.player == player;
   }
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "engine/core/EngineLog.h"
 #include "engine/graphics/Bitmap.h"
-#include "engine/platform/EngineLog.h"
 #include "engine/text/Font.h"
 
 namespace {

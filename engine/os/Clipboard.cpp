@@ -3,8 +3,8 @@
 
 #include <SDL.h>
 
+#include "engine/core/EngineLog.h"
 #include "engine/core/Result.h"
-#include "engine/os/HostLog.h"
 
 namespace {
 
@@ -96,11 +96,11 @@ std::string Utf8ToWindows1252(const char* text) {
 
 int32_t PutClipboardText(const char* text) {
   if (!ClipboardReady()) {
-    HostLog("Clipboard: no window system to hold the text\n");
+    EngineLog("Clipboard: no window system to hold the text\n");
     return E_FAIL;
   }
   if (SDL_SetClipboardText(Windows1252ToUtf8(text).c_str()) != 0) {
-    HostLog("Clipboard: text refused (%s)\n", SDL_GetError());
+    EngineLog("Clipboard: text refused (%s)\n", SDL_GetError());
     return E_FAIL;
   }
   return S_OK;

@@ -12,7 +12,7 @@
 
 #include "engine/core/Result.h"
 #include "engine/os/FileIO.h"
-#include "engine/os/HostLog.h"
+#include "engine/core/EngineLog.h"
 
 namespace {
 
@@ -187,8 +187,8 @@ std::vector<StoreEntry> LoadEntries(bool* writable = nullptr) {
   }
   const bool kept = stat(aside.c_str(), &info) != 0 && std::rename(path.c_str(), aside.c_str()) == 0;
   if (!kept && writable) *writable = false;
-  HostLog("Stored values in \"%s\" are damaged (line %zu) and were not used; %s \"%s\".\n", path.c_str(), lineNumber,
-          kept ? "the file was kept as" : "the file could not be moved aside to", aside.c_str());
+  EngineLog("Stored values in \"%s\" are damaged (line %zu) and were not used; %s \"%s\".\n", path.c_str(), lineNumber,
+            kept ? "the file was kept as" : "the file could not be moved aside to", aside.c_str());
   return {};
 }
 
@@ -228,11 +228,11 @@ int32_t SaveEntries(const std::vector<StoreEntry>& entries) {
   }
   const std::string path = KeyValueStorePath();
   if (!MakeFolders(path)) {
-    HostLog("Stored values: cannot create the folder of \"%s\".\n", path.c_str());
+    EngineLog("Stored values: cannot create the folder of \"%s\".\n", path.c_str());
     return E_FILE_OPEN;
   }
   const int32_t result = WriteFileAtomic(path.c_str(), text.data(), text.size());
-  if (result != S_OK) HostLog("Stored values: cannot write \"%s\" (%s).\n", path.c_str(), LastFileError());
+  if (result != S_OK) EngineLog("Stored values: cannot write \"%s\" (%s).\n", path.c_str(), LastFileError());
   return result;
 }
 

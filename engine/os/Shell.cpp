@@ -9,7 +9,7 @@
 #include <system_error>
 #include <thread>
 
-#include "engine/os/HostLog.h"
+#include "engine/core/EngineLog.h"
 #include "engine/os/Web.h"
 
 extern char** environ;
@@ -39,21 +39,21 @@ bool StartProgram(const std::vector<std::string>& arguments) {
   const int error = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) {
-    HostLog("Shell: cannot start %s (%s)\n", arguments[0].c_str(), std::strerror(error));
+    EngineLog("Shell: cannot start %s (%s)\n", arguments[0].c_str(), std::strerror(error));
     return false;
   }
   // The browser may live long after this call; the watcher only keeps it from lingering as a zombie.
   try {
     std::thread(CollectWhenEnded, child).detach();
   } catch (const std::system_error&) {
-    HostLog("Shell: started %s but cannot watch for its end\n", arguments[0].c_str());
+    EngineLog("Shell: started %s but cannot watch for its end\n", arguments[0].c_str());
   }
   return true;
 }
 
 bool OpenWebPage(const char* address) {
   if (!IsAllowedWebAddress(address)) {
-    HostLog("Shell: web page refused, the address is not an http or https page on the maker's host\n");
+    EngineLog("Shell: web page refused, the address is not an http or https page on the maker's host\n");
     return false;
   }
   return StartProgram({"xdg-open", address});

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "engine/os/HostLog.h"
+#include "engine/core/EngineLog.h"
 
 namespace {
 
@@ -183,7 +183,7 @@ class Mp3FileStream final : public StreamDecoder {
 bool DecodeWav(const uint8_t* bytes, size_t count, DecodedSound& out) {
   out = DecodedSound{};
   if (!bytes || count < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0) {
-    HostLog("WAV sound refused: not a RIFF WAVE file.\n");
+    EngineLog("WAV sound refused: not a RIFF WAVE file.\n");
     return false;
   }
   uint16_t formatTag = 0;
@@ -220,21 +220,21 @@ bool DecodeWav(const uint8_t* bytes, size_t count, DecodedSound& out) {
     if (offset > count) break;
   }
   if (!haveFormat || !data) {
-    HostLog("WAV sound refused: no format or no data chunk.\n");
+    EngineLog("WAV sound refused: no format or no data chunk.\n");
     return false;
   }
   bool isPcm =
       formatTag == 1 && (bitsPerSample == 8 || bitsPerSample == 16 || bitsPerSample == 24 || bitsPerSample == 32);
   bool isFloat = formatTag == 3 && bitsPerSample == 32;
   if ((!isPcm && !isFloat) || !IsUsableFormat(channelCount, rate) || blockAlign != channelCount * (bitsPerSample / 8)) {
-    HostLog("WAV sound refused: encoding %u with %d channels, %u bits at %u Hz is not supported.\n",
-            static_cast<unsigned>(formatTag), channelCount, static_cast<unsigned>(bitsPerSample),
-            static_cast<unsigned>(rate));
+    EngineLog("WAV sound refused: encoding %u with %d channels, %u bits at %u Hz is not supported.\n",
+              static_cast<unsigned>(formatTag), channelCount, static_cast<unsigned>(bitsPerSample),
+              static_cast<unsigned>(rate));
     return false;
   }
   size_t frames = dataSize / blockAlign;
   if (frames == 0 || frames > kMaxDecodedFrames) {
-    HostLog("WAV sound refused: %zu frames.\n", frames);
+    EngineLog("WAV sound refused: %zu frames.\n", frames);
     return false;
   }
   out.channelCount = channelCount;
@@ -266,7 +266,7 @@ bool DecodeOggVorbis(const uint8_t* bytes, size_t count, DecodedSound& out) {
   ov_callbacks callbacks{ReadMemory, SeekMemory, nullptr, TellMemory};
   OggVorbis_File file{};
   if (ov_open_callbacks(&reader, &file, nullptr, 0, callbacks) != 0) {
-    HostLog("Ogg Vorbis sound refused: no Vorbis stream.\n");
+    EngineLog("Ogg Vorbis sound refused: no Vorbis stream.\n");
     return false;
   }
   bool ok = false;
@@ -288,7 +288,7 @@ bool DecodeOggVorbis(const uint8_t* bytes, size_t count, DecodedSound& out) {
   }
   ov_clear(&file);
   if (!ok) {
-    HostLog("Ogg Vorbis sound refused: no usable audio.\n");
+    EngineLog("Ogg Vorbis sound refused: no usable audio.\n");
     out = DecodedSound{};
   }
   return ok;
@@ -334,7 +334,7 @@ bool DecodeMp3(const uint8_t* bytes, size_t count, DecodedSound& out) {
   mpg123_delete(handle);
   if (out.channelCount > 0) out.pcm.resize(out.FrameCount() * out.channelCount);
   if (!ok || out.FrameCount() == 0) {
-    HostLog("MP3 sound refused: no usable audio.\n");
+    EngineLog("MP3 sound refused: no usable audio.\n");
     out = DecodedSound{};
     return false;
   }
@@ -344,7 +344,7 @@ bool DecodeMp3(const uint8_t* bytes, size_t count, DecodedSound& out) {
 std::unique_ptr<StreamDecoder> OpenOggVorbisStream(const char* path) {
   auto stream = std::make_unique<VorbisFileStream>();
   if (!path || !stream->Open(path)) {
-    HostLog("Ogg Vorbis stream \"%s\" cannot be opened.\n", path ? path : "");
+    EngineLog("Ogg Vorbis stream \"%s\" cannot be opened.\n", path ? path : "");
     return nullptr;
   }
   return stream;
@@ -353,7 +353,7 @@ std::unique_ptr<StreamDecoder> OpenOggVorbisStream(const char* path) {
 std::unique_ptr<StreamDecoder> OpenMp3Stream(const char* path) {
   auto stream = std::make_unique<Mp3FileStream>();
   if (!path || !stream->Open(path)) {
-    HostLog("MP3 stream \"%s\" cannot be opened.\n", path ? path : "");
+    EngineLog("MP3 stream \"%s\" cannot be opened.\n", path ? path : "");
     return nullptr;
   }
   return stream;

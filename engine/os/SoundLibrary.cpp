@@ -14,7 +14,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/os/HostLog.h"
+#include "engine/core/EngineLog.h"
 #include "engine/os/Mixer.h"
 
 namespace {
@@ -48,9 +48,9 @@ Result Guarded(const char* call, Result fallback, Body&& body) {
     std::lock_guard<std::recursive_mutex> hold(System().lock);
     return body(System());
   } catch (const std::exception& error) {
-    HostLog("Sound library: %s failed (%s).\n", call, error.what());
+    EngineLog("Sound library: %s failed (%s).\n", call, error.what());
   } catch (...) {
-    HostLog("Sound library: %s failed.\n", call);
+    EngineLog("Sound library: %s failed.\n", call);
   }
   return fallback;
 }
@@ -62,9 +62,9 @@ Result Outside(const char* call, Result fallback, Body&& body) {
   try {
     return body();
   } catch (const std::exception& error) {
-    HostLog("Sound library: %s failed (%s).\n", call, error.what());
+    EngineLog("Sound library: %s failed (%s).\n", call, error.what());
   } catch (...) {
-    HostLog("Sound library: %s failed.\n", call);
+    EngineLog("Sound library: %s failed.\n", call);
   }
   return fallback;
 }
@@ -136,7 +136,7 @@ openmpt_module* CreateModule(const void* bytes, size_t count) {
   const char* message = nullptr;
   openmpt_module* module = openmpt_module_create_from_memory2(
       bytes, count, openmpt_log_func_silent, nullptr, openmpt_error_func_ignore, nullptr, &error, &message, nullptr);
-  if (!module) HostLog("Module song refused: %s.\n", message ? message : "not a module");
+  if (!module) EngineLog("Module song refused: %s.\n", message ? message : "not a module");
   if (message) openmpt_free_string(message);
   return module;
 }
@@ -177,7 +177,7 @@ int GetSoundBufferSize() {
 bool StartSoundLibrary(int rate, int channelCount) {
   if (IsSoundLibraryStarted()) CloseSoundLibrary();
   if (rate < 8000 || rate > 192000 || channelCount < 1) {
-    HostLog("Sound library: cannot start at %d Hz with %d channels.\n", rate, channelCount);
+    EngineLog("Sound library: cannot start at %d Hz with %d channels.\n", rate, channelCount);
     return false;
   }
   SoundOutput output = SoundOutput::None;
@@ -193,7 +193,7 @@ bool StartSoundLibrary(int rate, int channelCount) {
   if (output == SoundOutput::Device) {
     // The device is opened outside the lock: its thread takes the lock in the callback.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      HostLog("Sound library: no audio (%s).\n", SDL_GetError());
+      EngineLog("Sound library: no audio (%s).\n", SDL_GetError());
       return false;
     }
     SDL_AudioSpec wanted{};
@@ -205,7 +205,7 @@ bool StartSoundLibrary(int rate, int channelCount) {
     wanted.callback = AudioCallback;
     device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device == 0) {
-      HostLog("Sound library: cannot open the audio device (%s).\n", SDL_GetError());
+      EngineLog("Sound library: cannot open the audio device (%s).\n", SDL_GetError());
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return false;
     }
@@ -292,10 +292,10 @@ SoundSample* LoadSoundSample(SoundFormat format, const void* bytes, size_t count
             ok = DecodeMp3(data, count, sample->sound);
             break;
           case SoundFormat::Wma:
-            HostLog("WMA sound refused: WMA is not decoded.\n");
+            EngineLog("WMA sound refused: WMA is not decoded.\n");
             break;
           case SoundFormat::Unknown:
-            HostLog("Sound refused: unknown encoding.\n");
+            EngineLog("Sound refused: unknown encoding.\n");
             break;
         }
         return ok ? std::move(sample) : nullptr;
@@ -476,10 +476,10 @@ SoundStream* OpenSoundStream(const char* path) {
           case SoundFormat::Mp3:
             return OpenMp3Stream(path);
           case SoundFormat::Wma:
-            HostLog("WMA stream \"%s\" refused: WMA is not decoded.\n", path);
+            EngineLog("WMA stream \"%s\" refused: WMA is not decoded.\n", path);
             return nullptr;
           default:
-            HostLog("Stream \"%s\" refused: only Ogg Vorbis and MP3 files are streamed.\n", path);
+            EngineLog("Stream \"%s\" refused: only Ogg Vorbis and MP3 files are streamed.\n", path);
             return nullptr;
         }
       });
@@ -569,7 +569,7 @@ ModuleSong* LoadModuleSongFile(const char* path) {
       Outside("LoadModuleSongFile", static_cast<openmpt_module*>(nullptr), [&]() -> openmpt_module* {
         std::ifstream file(path, std::ios::binary);
         if (!file) {
-          HostLog("Module song \"%s\" cannot be opened.\n", path);
+          EngineLog("Module song \"%s\" cannot be opened.\n", path);
           return nullptr;
         }
         // Songs are small; a file this large is not one, and is not read into memory.
@@ -578,12 +578,12 @@ ModuleSong* LoadModuleSongFile(const char* path) {
         const std::streamoff size = file.tellg();
         file.seekg(0, std::ios::beg);
         if (size <= 0 || size > kMaxSongBytes) {
-          HostLog("Module song \"%s\" refused: %lld bytes.\n", path, static_cast<long long>(size));
+          EngineLog("Module song \"%s\" refused: %lld bytes.\n", path, static_cast<long long>(size));
           return nullptr;
         }
         std::vector<char> bytes(static_cast<size_t>(size));
         if (!file.read(bytes.data(), size)) {
-          HostLog("Module song \"%s\" cannot be read.\n", path);
+          EngineLog("Module song \"%s\" cannot be read.\n", path);
           return nullptr;
         }
         return CreateModule(bytes.data(), bytes.size());

@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/EngineLog.h"
 #include "engine/core/Result.h"
 #include "engine/os/FileIO.h"
-#include "engine/os/HostLog.h"
 
 namespace {
 
@@ -126,13 +126,13 @@ bool Transfer(const char* address, const std::string& filePath) {
   DownloadSink sink;
   sink.file = open(filePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (sink.file < 0) {
-    HostLog("Web: cannot make the download file (%s)\n", std::strerror(errno));
+    EngineLog("Web: cannot make the download file (%s)\n", std::strerror(errno));
     return false;
   }
   CURL* curl = curl_easy_init();
   if (!curl) {
     close(sink.file);
-    HostLog("Web: libcurl would not start a transfer\n");
+    EngineLog("Web: libcurl would not start a transfer\n");
     return false;
   }
   const long timeLimit = static_cast<long>(State().timeLimitMs.load());
@@ -155,11 +155,11 @@ bool Transfer(const char* address, const std::string& filePath) {
   curl_easy_cleanup(curl);
   const bool closed = close(sink.file) == 0;
   if (sink.tooLong) {
-    HostLog("Web: answer longer than %zu bytes dropped\n", kMaxWebTextBytes);
+    EngineLog("Web: answer longer than %zu bytes dropped\n", kMaxWebTextBytes);
     return false;
   }
   if (result != CURLE_OK) {
-    HostLog("Web: download failed (%s)\n", error[0] ? error : curl_easy_strerror(result));
+    EngineLog("Web: download failed (%s)\n", error[0] ? error : curl_easy_strerror(result));
     return false;
   }
   return closed;
@@ -229,7 +229,7 @@ void SetWebHost(const char* base) {
   if (!base || !*base) return;
   WebAddressParts parts;
   if (!ParseWebAddress(base, parts) || !(parts.rest.empty() || parts.rest == "/")) {
-    HostLog("Web: the maker's host setting is not an http or https host; nothing will be sent\n");
+    EngineLog("Web: the maker's host setting is not an http or https host; nothing will be sent\n");
     return;
   }
   state.host = parts;
@@ -271,20 +271,20 @@ void SetWebTimeLimit(uint32_t milliseconds) { State().timeLimitMs.store(millisec
 
 bool DownloadWebText(const char* address, std::string& text) {
   if (!IsAllowedWebAddress(address)) {
-    HostLog("Web: download refused, the address is not on the maker's host\n");
+    EngineLog("Web: download refused, the address is not on the maker's host\n");
     return false;
   }
   InitCurlOnce();
   PrivateFolder folder;
   if (!folder.Made()) {
-    HostLog("Web: cannot make a private download folder (%s)\n", std::strerror(errno));
+    EngineLog("Web: cannot make a private download folder (%s)\n", std::strerror(errno));
     return false;
   }
   const std::string filePath = folder.FilePath();
   if (!Transfer(address, filePath)) return false;
   std::vector<uint8_t> bytes;
   if (Failed(ReadWholeFile(filePath.c_str(), bytes))) {
-    HostLog("Web: cannot read the download back (%s)\n", LastFileError());
+    EngineLog("Web: cannot read the download back (%s)\n", LastFileError());
     return false;
   }
   text.assign(bytes.begin(), bytes.end());
@@ -293,7 +293,7 @@ bool DownloadWebText(const char* address, std::string& text) {
 
 bool StartWebTextFetch(const char* address) {
   if (!IsAllowedWebAddress(address)) {
-    HostLog("Web: fetch refused, the address is not on the maker's host\n");
+    EngineLog("Web: fetch refused, the address is not on the maker's host\n");
     return false;
   }
   // libcurl's global set-up runs once on the caller's thread, before any worker uses it.
@@ -309,7 +309,7 @@ bool StartWebTextFetch(const char* address) {
     std::lock_guard<std::mutex> hold(state.lock);
     --state.running;
     state.workersDone.notify_all();
-    HostLog("Web: cannot start the fetch worker\n");
+    EngineLog("Web: cannot start the fetch worker\n");
     return false;
   }
   return true;

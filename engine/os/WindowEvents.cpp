@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 
+#include "engine/core/Utf8.h"
 #include "engine/os/KeyCodes.h"
 #include "engine/os/WindowInternal.h"
 
@@ -220,36 +222,15 @@ void TranslateKey(HostWindow* window, const SDL_KeyboardEvent& key, std::deque<W
     queue.push_back(WindowMessage{window, system ? WM_SYSCHAR : WM_CHAR, character, static_cast<intptr_t>(flags)});
 }
 
-// One character message per code point of the UTF-8 text; broken sequences are skipped.
+// One character message per code point of the UTF-8 text; bytes of broken sequences are skipped.
 void TranslateText(HostWindow* window, const char* text, std::deque<WindowMessage>& queue) {
   const uint32_t message = AltOnly(SDL_GetModState()) ? WM_SYSCHAR : WM_CHAR;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-  size_t at = 0;
-  while (bytes[at]) {
-    const unsigned char lead = bytes[at];
-    int32_t length = 0;
-    uint32_t codePoint = 0;
-    if (lead < 0x80)
-      length = 1, codePoint = lead;
-    else if ((lead & 0xE0) == 0xC0)
-      length = 2, codePoint = lead & 0x1F;
-    else if ((lead & 0xF0) == 0xE0)
-      length = 3, codePoint = lead & 0x0F;
-    else if ((lead & 0xF8) == 0xF0)
-      length = 4, codePoint = lead & 0x07;
-    bool valid = length > 0;
-    for (int32_t i = 1; valid && i < length; ++i) {
-      if ((bytes[at + i] & 0xC0) != 0x80)
-        valid = false;
-      else
-        codePoint = (codePoint << 6) | (bytes[at + i] & 0x3F);
-    }
-    if (!valid) {
-      ++at;
-      continue;
-    }
-    at += static_cast<size_t>(length);
-    queue.push_back(WindowMessage{window, message, codePoint, 1});
+  const auto* at = reinterpret_cast<const uint8_t*>(text);
+  const uint8_t* end = at + std::strlen(text);
+  while (at < end) {
+    bool wellFormed = false;
+    const uint32_t codePoint = NextUtf8Character(&at, end, &wellFormed);
+    if (wellFormed) queue.push_back(WindowMessage{window, message, codePoint, 1});
   }
 }
 

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/EngineLog.h"
 #include "engine/core/Result.h"
 #include "engine/core/String.h"
 #include "engine/os/KeyCodes.h"
 #include "engine/os/WindowMessageBox.h"
-#include "engine/platform/EngineLog.h"
 
 namespace {
 

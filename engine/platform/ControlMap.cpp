@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 
 namespace {
 

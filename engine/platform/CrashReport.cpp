@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "engine/core/EngineLog.h"
 #include "engine/os/CrashReport.h"
-#include "engine/platform/EngineLog.h"
 #include "engine/platform/SystemHelpers.h"
 
 const char* MiniDumpStatusName(int32_t status) {

@@ -1,8 +1,8 @@
 // Joystick 0 read through the host layer and judged against its dead zone.
 #include "engine/platform/Joystick.h"
 
+#include "engine/core/EngineLog.h"
 #include "engine/os/Joystick.h"
-#include "engine/platform/EngineLog.h"
 
 namespace {
 

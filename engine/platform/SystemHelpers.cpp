@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/EngineLog.h"
 #include "engine/core/Result.h"
 #include "engine/os/Clipboard.h"
 #include "engine/os/FileIO.h"
@@ -20,7 +21,6 @@
 #include "engine/os/UserFolders.h"
 #include "engine/os/Web.h"
 #include "engine/os/WindowMessageBox.h"
-#include "engine/platform/EngineLog.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <new>
 
+#include "engine/core/EngineLog.h"
 #include "engine/core/Result.h"
 #include "engine/os/KeyValueStore.h"
-#include "engine/platform/EngineLog.h"
 
 namespace {
 

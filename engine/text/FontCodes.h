@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/text/Utf8.h"
+#include "engine/core/Utf8.h"
+#include "engine/text/StripCodePage.h"
 
 namespace font_codes {
 

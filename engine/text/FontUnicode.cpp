@@ -4,8 +4,8 @@
 #include <new>
 #include <utility>
 
+#include "engine/core/EngineLog.h"
 #include "engine/core/Result.h"
-#include "engine/platform/EngineLog.h"
 #include "engine/text/Font.h"
 #include "engine/text/UnicodeFontFile.h"
 

@@ -44,6 +44,8 @@ const char* Game::GetSplashName() {
 
 const char* Game::GetPackageName() { return "data.pak"; }
 
+int32_t Game::ExchangeSettings(const char* path, bool read) { return ::ExchangeSettings(settings, path, read); }
+
 int32_t Game::LoadSettings() {
   programStartWatch.Restart();
   InitProfiler();

@@ -16,6 +16,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/ProcessGuards.h"
+
 namespace loopback {
 
 // What the server does with each request.
@@ -159,25 +161,12 @@ inline bool WaitFor(const std::function<bool()>& condition,
 class NoProxy {
  public:
   NoProxy() {
-    for (int i = 0; i < kCount; ++i) {
-      const char* value = std::getenv(kNames[i]);
-      saved[i] = value ? value : "";
-      had[i] = value != nullptr;
-      unsetenv(kNames[i]);
-    }
-  }
-  ~NoProxy() {
-    for (int i = 0; i < kCount; ++i) {
-      if (had[i]) setenv(kNames[i], saved[i].c_str(), 1);
-    }
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+      environment.Set(name, nullptr);
   }
 
  private:
-  static constexpr int kCount = 6;
-  static constexpr const char* kNames[kCount] = {"http_proxy",  "HTTP_PROXY", "https_proxy",
-                                                 "HTTPS_PROXY", "all_proxy",  "ALL_PROXY"};
-  std::string saved[kCount];
-  bool had[kCount] = {};
+  testsupport::ScopedEnvironment environment;
 };
 
 }  // namespace loopback

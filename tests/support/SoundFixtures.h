@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -46,8 +47,9 @@ inline std::vector<uint8_t> Ogg(const std::vector<int16_t>& pcm, int channels, i
 // A private folder for files the test writes.
 inline std::string FixtureFolder() {
   std::string folder = std::string(TIDEFRONT_BINARY_DIR) + "/test-home/sound-fixtures";
-  std::string command = "mkdir -p '" + folder + "'";
-  if (std::system(command.c_str()) != 0) ADD_FAILURE() << "cannot create " << folder;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) ADD_FAILURE() << "cannot create " << folder << ": " << error.message();
   return folder;
 }
 

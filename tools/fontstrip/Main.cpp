@@ -15,7 +15,7 @@
 
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/PictureFiles.h"
-#include "engine/text/Utf8.h"
+#include "engine/text/StripCodePage.h"
 
 namespace {
 

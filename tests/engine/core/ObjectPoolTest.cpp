@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/EngineLog.h"
 #include "engine/core/Result.h"
-#include "engine/platform/EngineLog.h"
 
 namespace {
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ProcessGuards.h"
+
 namespace filetest {
 
 using Bytes = std::vector<uint8_t>;
@@ -38,18 +40,7 @@ class ScratchFolder {
 };
 
 // Makes the folder current for the life of the object; loose files are read relative to it.
-class CurrentFolder {
- public:
-  explicit CurrentFolder(const std::filesystem::path& folder) : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(folder);
-  }
-  ~CurrentFolder() { std::filesystem::current_path(previous_); }
-  CurrentFolder(const CurrentFolder&) = delete;
-  CurrentFolder& operator=(const CurrentFolder&) = delete;
-
- private:
-  std::filesystem::path previous_;
-};
+using CurrentFolder = testsupport::ScopedCurrentFolder;
 
 inline Bytes TextBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 

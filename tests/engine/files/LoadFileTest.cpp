@@ -5,10 +5,10 @@
 
 #include <thread>
 
+#include "engine/core/EngineLog.h"
 #include "engine/core/Result.h"
 #include "engine/files/PackFile.h"
 #include "engine/os/Paths.h"
-#include "engine/platform/EngineLog.h"
 #include "tests/engine/files/FileTestSupport.h"
 #include "tests/engine/files/PackageFixture.h"
 

@@ -5,12 +5,12 @@
 
 #include <cstdlib>
 
+#include "engine/core/EngineLog.h"
 #include "engine/files/LoadFile.h"
 #include "engine/files/ResourceCache.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/PictureFiles.h"
 #include "engine/os/Paths.h"
-#include "engine/platform/EngineLog.h"
 #include "tests/engine/files/FileTestSupport.h"
 
 namespace {

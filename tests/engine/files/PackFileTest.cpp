@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 #include "tests/engine/files/FileTestSupport.h"
 #include "tests/engine/files/PackageFixture.h"
 

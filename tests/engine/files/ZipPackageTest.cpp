@@ -5,8 +5,8 @@
 
 #include <zip.h>
 
+#include "engine/core/EngineLog.h"
 #include "engine/core/Result.h"
-#include "engine/platform/EngineLog.h"
 #include "tests/engine/files/FileTestSupport.h"
 
 using filetest::Bytes;

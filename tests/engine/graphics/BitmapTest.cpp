@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 using testpictures::FillRandom;
@@ -213,6 +215,27 @@ TEST(Bitmap, SubViewOfWholeRowsAndOutOfRangeRequests) {
   EXPECT_EQ(view.pixels, nullptr);
   view.SubView(source, -1, 0, 2, 2);
   EXPECT_EQ(view.pixels, nullptr);
+}
+
+// A decoder's pixels become the picture's own; AddressSanitizer reports a leak if any block below is lost.
+TEST(Bitmap, AdoptedPixelsAreOwnedAndRefusedOnesFreed) {
+  auto decoded = [](size_t count, uint32_t colour) {
+    uint32_t* pixels = static_cast<uint32_t*>(std::malloc(count * sizeof(uint32_t)));
+    std::fill(pixels, pixels + count, colour);
+    return pixels;
+  };
+  Bitmap picture;
+  ASSERT_TRUE(picture.Adopt(decoded(6, 0x123456), 3, 2));
+  EXPECT_TRUE(picture.ownsPixels);
+  EXPECT_EQ(picture.GetPixel(2, 1), 0x123456u);
+  ExpectClip(picture, 0, 0, 3, 2);
+  // Adopting again releases the pixels held so far.
+  ASSERT_TRUE(picture.Adopt(decoded(4, 0xABCDEF), 2, 2));
+  EXPECT_EQ(picture.GetPixel(1, 1), 0xABCDEFu);
+  EXPECT_FALSE(picture.Adopt(decoded(1, 0), 0x10000, 1));
+  EXPECT_EQ(picture.pixels, nullptr);
+  EXPECT_EQ(picture.width, 0);
+  EXPECT_FALSE(picture.ownsPixels);
 }
 
 // Pictures that wrap outside memory (the display, mapped stream pictures) are never freed, resized or

@@ -9,9 +9,9 @@
 
 #include <jpeglib.h>
 
+#include "engine/core/EngineLog.h"
 #include "engine/core/Result.h"
 #include "engine/graphics/Bitmap.h"
-#include "engine/platform/EngineLog.h"
 #include "tests/engine/files/FileTestSupport.h"
 
 using filetest::Bytes;

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/EngineLog.h"
 #include "engine/graphics/Bitmap.h"
-#include "engine/platform/EngineLog.h"
 #include "tests/engine/gui/GuiTestSupport.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 namespace {
 
-// Players are only compared by address.
-const Player* PlayerAt(int n) { return reinterpret_cast<const Player*>(static_cast<uintptr_t>(0x1000 * n)); }
+// Owners are opaque tags, only ever compared.
+MessageOwner PlayerAt(int n) { return reinterpret_cast<MessageOwner>(static_cast<uintptr_t>(0x1000 * n)); }
 
 // A 6 x 12 block font, a 120 x 120 screen and a list box of 4 lines at (0, 0).
 class MessageListTest : public ::testing::Test {
@@ -25,7 +25,7 @@ class MessageListTest : public ::testing::Test {
   }
 
   // Draws a frame on a cleared screen and returns the text of every line of the box.
-  std::vector<std::string> Frame(const Player* player, bool showAll = false) {
+  std::vector<std::string> Frame(MessageOwner player, bool showAll = false) {
     screen.Fill(0);
     drawResult = list.Draw(&screen, &font, player, showAll);
     std::vector<std::string> lines;

@@ -2,14 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/Result.h"
 #include "engine/os/KeyValueStore.h"
+#include "tests/support/ProcessGuards.h"
 
 namespace {
 
@@ -17,19 +19,10 @@ namespace {
 class KeyValueStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* previous = std::getenv("XDG_CONFIG_HOME");
-    saved = previous ? previous : "";
-    hadValue = previous != nullptr;
     folder = std::string(TIDEFRONT_BINARY_DIR) + "/test-home/store-" +
              ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    ASSERT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
-    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-  }
-  void TearDown() override {
-    if (hadValue)
-      setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else
-      unsetenv("XDG_CONFIG_HOME");
+    std::filesystem::remove_all(folder);
+    environment.Set("XDG_CONFIG_HOME", folder);
   }
   static std::string Contents(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -39,8 +32,7 @@ class KeyValueStoreTest : public ::testing::Test {
   }
 
   std::string folder;
-  std::string saved;
-  bool hadValue = false;
+  testsupport::ScopedEnvironment environment;
 };
 
 constexpr const char* kSoundKey = "Software\\Velmarn Graphics\\fmod";
@@ -81,7 +73,8 @@ TEST_F(KeyValueStoreTest, TextAndWordsRoundTripUnderTheirKey) {
   EXPECT_FALSE(ReadStoreWord(kSoundKey, "volume", untouched));
   EXPECT_EQ(untouched, 5u);
   // No temporary file is left beside the store.
-  EXPECT_EQ(std::system(("test $(ls '" + folder + "/Velmarn' | wc -l) -eq 1").c_str()), 0);
+  const std::filesystem::directory_iterator entries(folder + "/Velmarn");
+  EXPECT_EQ(std::distance(begin(entries), end(entries)), 1);
 }
 
 TEST_F(KeyValueStoreTest, KeysAndValuesAreDeleted) {

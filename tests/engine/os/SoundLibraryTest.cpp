@@ -8,6 +8,7 @@
 
 #include "engine/os/SoundDecoders.h"
 #include "engine/os/SoundLibrary.h"
+#include "tests/support/ProcessGuards.h"
 #include "tests/support/SoundFixtures.h"
 
 using namespace soundfixtures;
@@ -461,7 +462,7 @@ TEST(SoundLibraryStateTest, CallsFailQuietlyWhenNotStarted) {
 }
 
 TEST(SoundLibraryStateTest, StartsOnTheDummyDevice) {
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  testsupport::ScopedEnvironment audio("SDL_AUDIODRIVER", "dummy");
   ASSERT_TRUE(SetSoundOutput(SoundOutput::Device));
   ASSERT_TRUE(SetSoundBufferSize(50));
   ASSERT_TRUE(StartSoundLibrary(44100, kDefaultSoundChannels));

@@ -9,6 +9,7 @@
 
 #include "tests/engine/files/FileTestSupport.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/ProcessGuards.h"
 
 namespace {
 
@@ -76,10 +77,7 @@ TEST(WebAddressTest, AddressesAreBuiltOnTheConfiguredHost) {
 class WebFetchTest : public testing::Test {
  protected:
   void SetUp() override {
-    const char* tmp = std::getenv("TMPDIR");
-    hadTmp = tmp != nullptr;
-    savedTmp = tmp ? tmp : "";
-    setenv("TMPDIR", scratch.Path().c_str(), 1);
+    environment.Set("TMPDIR", scratch.Path().c_str());
     SetWebHost(server.Base().c_str());
   }
   void TearDown() override {
@@ -89,10 +87,6 @@ class WebFetchTest : public testing::Test {
     TakeWebText(stale);
     SetWebHost("");
     SetWebTimeLimit(20000);
-    if (hadTmp)
-      setenv("TMPDIR", savedTmp.c_str(), 1);
-    else
-      unsetenv("TMPDIR");
     // Every download folder went away with its download.
     EXPECT_TRUE(std::filesystem::is_empty(scratch.Path()));
   }
@@ -105,8 +99,7 @@ class WebFetchTest : public testing::Test {
   loopback::NoProxy noProxy;
   filetest::ScratchFolder scratch;
   loopback::Server server;
-  bool hadTmp = false;
-  std::string savedTmp;
+  testsupport::ScopedEnvironment environment;
 };
 
 TEST_F(WebFetchTest, FetchReturnsAtOnceAndHandsTheTextOverOnce) {

@@ -15,6 +15,7 @@
 
 #include "engine/os/CrashReport.h"
 #include "tests/engine/files/FileTestSupport.h"
+#include "tests/support/ProcessGuards.h"
 
 namespace {
 
@@ -33,9 +34,7 @@ TEST(CrashReportTest, StatusNames) {
 
 TEST(CrashReportTest, FatalSignalsLeaveAReportAndStillEndTheProgram) {
   filetest::ScratchFolder scratch;
-  const char* previousHome = std::getenv("XDG_DATA_HOME");
-  const std::string savedHome = previousHome ? previousHome : "";
-  setenv("XDG_DATA_HOME", scratch.Path().c_str(), 1);
+  testsupport::ScopedEnvironment dataHome("XDG_DATA_HOME", scratch.Path().c_str());
   ASSERT_EQ(InstallCrashReport(), kDumpSucceeded);
   const std::string report = scratch / "Velmarn/Tidefront/crash.txt";
 
@@ -72,10 +71,6 @@ TEST(CrashReportTest, FatalSignalsLeaveAReportAndStillEndTheProgram) {
   }
 
   RemoveCrashHandlers();
-  if (previousHome)
-    setenv("XDG_DATA_HOME", savedHome.c_str(), 1);
-  else
-    unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace

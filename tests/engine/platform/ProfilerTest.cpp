@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/EngineLog.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/os/Clock.h"
-#include "engine/platform/EngineLog.h"
 #include "engine/text/Font.h"
 #include "tests/engine/text/TextTestSupport.h"
 

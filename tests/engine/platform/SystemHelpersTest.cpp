@@ -19,33 +19,9 @@
 #include "engine/os/Web.h"
 #include "tests/engine/files/FileTestSupport.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/ProcessGuards.h"
 
 namespace {
-
-// Sets an environment variable for the life of the object and restores it after.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name(name) {
-    const char* old = std::getenv(name);
-    had = old != nullptr;
-    saved = old ? old : "";
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedVariable() {
-    if (had)
-      setenv(name.c_str(), saved.c_str(), 1);
-    else
-      unsetenv(name.c_str());
-  }
-
- private:
-  std::string name;
-  std::string saved;
-  bool had = false;
-};
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path);
@@ -57,7 +33,7 @@ std::string ReadAll(const std::string& path) {
 TEST(SystemHelpersTest, AppDataPathMakesTheFoldersOnce) {
   filetest::ScratchFolder scratch;
   const std::string home = scratch / "data";
-  ScopedVariable dataHome("XDG_DATA_HOME", home.c_str());
+  testsupport::ScopedEnvironment dataHome("XDG_DATA_HOME", home.c_str());
   const char* path = GetAppDataPath(nullptr, "Velmarn\\Tidefront");
   ASSERT_NE(path, nullptr);
   const std::string first = path;
@@ -109,7 +85,7 @@ class OpenUrlTest : public testing::Test {
     const std::string opener = scratch / "xdg-open";
     std::ofstream(opener) << "#!/bin/sh\nprintf 'argc=%s [%s]\\n' \"$#\" \"$1\" >> '" << record << "'\n";
     chmod(opener.c_str(), 0755);
-    path = std::make_unique<ScopedVariable>("PATH", (scratch.Path().string() + ":" + std::getenv("PATH")).c_str());
+    environment.Set("PATH", scratch.Path().string() + ":" + std::getenv("PATH"));
     SetWebHost("https://www.velmarn.example");
   }
   void TearDown() override {
@@ -126,7 +102,7 @@ class OpenUrlTest : public testing::Test {
 
   filetest::ScratchFolder scratch;
   std::string record;
-  std::unique_ptr<ScopedVariable> path;
+  testsupport::ScopedEnvironment environment;
 };
 
 TEST_F(OpenUrlTest, OnlyAcceptedAddressesReachTheOpener) {
@@ -164,7 +140,7 @@ TEST_F(OpenUrlTest, OnlyAcceptedAddressesReachTheOpener) {
 TEST_F(OpenUrlTest, WithoutAHostNothingOpens) {
   SetWebHost("");
   EXPECT_EQ(OpenUrl(nullptr, "https://www.velmarn.example/qrd/help.html", 1, true), kOpenUrlRefused);
-  ScopedVariable emptyPath("PATH", scratch.Path().c_str());
+  testsupport::ScopedEnvironment emptyPath("PATH", scratch.Path().c_str());
   SetWebHost("https://www.velmarn.example");
   std::filesystem::remove(scratch / "xdg-open");
   EXPECT_EQ(OpenUrl(nullptr, "https://www.velmarn.example/qrd/help.html", 1, true), kOpenUrlFailed);
@@ -172,7 +148,7 @@ TEST_F(OpenUrlTest, WithoutAHostNothingOpens) {
 
 TEST_F(OpenUrlTest, OrderLinkFromStoreOrFileIsFoundAndOpens) {
   const std::string config = scratch / "config";
-  ScopedVariable configHome("XDG_CONFIG_HOME", config.c_str());
+  testsupport::ScopedEnvironment configHome("XDG_CONFIG_HOME", config.c_str());
   const char* key = "Software\\Velmarn\\Tidefront";
   const std::string fallback = scratch / "customaff.dat";
   struct Case {
@@ -277,9 +253,9 @@ TEST(SystemHelpersTest, LanguageComesFromTheLocaleVariables) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    ScopedVariable all("LC_ALL", c.all);
-    ScopedVariable messages("LC_MESSAGES", c.messages);
-    ScopedVariable lang("LANG", c.lang);
+    testsupport::ScopedEnvironment all("LC_ALL", c.all);
+    testsupport::ScopedEnvironment messages("LC_MESSAGES", c.messages);
+    testsupport::ScopedEnvironment lang("LANG", c.lang);
     String code;
     GetUiLanguageCode(code);
     EXPECT_TRUE(code == c.code) << code.Text();

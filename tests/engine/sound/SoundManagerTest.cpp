@@ -1,6 +1,5 @@
 // Tests of the SoundManager and the SoundLoader: overrides, caches, merge window, tags, purge, playlist, volumes.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include "engine/files/LoadFile.h"
 #include "engine/os/KeyValueStore.h"
 #include "engine/sound/SoundManager.h"
+#include "tests/support/ProcessGuards.h"
 #include "tests/support/SoundFixtures.h"
 
 using namespace soundfixtures;
@@ -21,11 +21,10 @@ namespace {
 class SoundManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(chdir(TIDEFRONT_BINARY_DIR), 0);
     const std::string config = std::string(TIDEFRONT_BINARY_DIR) + "/test-home/manager-" +
                                ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    ASSERT_EQ(std::system(("rm -rf '" + config + "'").c_str()), 0);
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    testsupport::MakeEmptyFolder(config);
+    environment.Set("XDG_CONFIG_HOME", config);
     ASSERT_TRUE(SetSoundOutput(SoundOutput::None));
     looseFilesBefore = SetUseLooseFiles(true);
   }
@@ -51,6 +50,9 @@ class SoundManagerTest : public ::testing::Test {
     return manager.Play(name, nullptr, loop, 0, 100, channel, owner, group, 0);
   }
 
+  // Declared first, so the folder and the store's place come back only after the manager is gone.
+  testsupport::ScopedCurrentFolder inBuildFolder{TIDEFRONT_BINARY_DIR};
+  testsupport::ScopedEnvironment environment;
   SoundManager manager;
   bool looseFilesBefore = false;
 };
@@ -117,7 +119,7 @@ TEST_F(SoundManagerTest, LoaderChoosesSampleOrSongByTheNamesEnd) {
     EXPECT_EQ(sound->Module() != nullptr, !c.sample) << c.name;
     TheSoundLoader().Free(String(c.name), object);
   }
-  ASSERT_EQ(chdir("test-home/sound-fixtures"), 0);
+  testsupport::ScopedCurrentFolder inFixtures("test-home/sound-fixtures");
   void* object = nullptr;
   EXPECT_EQ(TheSoundLoader().Load(String("xm"), &object, nullptr), E_FAIL);
   EXPECT_EQ(object, nullptr);

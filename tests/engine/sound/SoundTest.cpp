@@ -1,11 +1,11 @@
 // Tests of Sound: conversions, channel ownership, borrowed copies, progress and the end of streams.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/sound/Sound.h"
+#include "tests/support/ProcessGuards.h"
 #include "tests/support/SoundFixtures.h"
 
 using namespace soundfixtures;
@@ -16,11 +16,12 @@ namespace {
 class SoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(chdir(TIDEFRONT_BINARY_DIR), 0);
     ASSERT_TRUE(SetSoundOutput(SoundOutput::None));
     ASSERT_TRUE(StartSoundLibrary(44100, kDefaultSoundChannels));
   }
   void TearDown() override { CloseSoundLibrary(); }
+
+  testsupport::ScopedCurrentFolder inBuildFolder{TIDEFRONT_BINARY_DIR};
 
   static void Render(int frames) {
     std::vector<float> out(static_cast<size_t>(frames) * 2);

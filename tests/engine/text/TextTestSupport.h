@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/EngineLog.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/PictureFiles.h"
 #include "engine/os/FileIO.h"
-#include "engine/platform/EngineLog.h"
 #include "engine/text/Font.h"
 
 namespace texttest {
