@@ -16,7 +16,7 @@
 #include "engine/gui/ButtonPanel.h"
 #include "engine/gui/MessageDialog.h"
 #include "engine/gui/OptionMenu.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 #include "game/interface/CommandMenu.h"
 #include "game/interface/TextPanel.h"
 #include "game/shell/FontRegistry.h"

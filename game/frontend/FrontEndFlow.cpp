@@ -9,7 +9,7 @@
 #include "engine/graphics/Bitmap.h"
 #include "engine/gui/MessageDialog.h"
 #include "engine/gui/OptionMenu.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/text/Font.h"
 #include "game/frontend/FrontEndScreens.h"

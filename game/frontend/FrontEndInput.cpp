@@ -3,7 +3,7 @@
 
 #include "engine/gui/OptionMenu.h"
 #include "engine/os/KeyCodes.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 #include "engine/platform/SystemHelpers.h"
 #include "game/shell/ControlSettings.h"
 

@@ -11,7 +11,7 @@
 #include "engine/gui/ButtonPanel.h"
 #include "engine/gui/MessageDialog.h"
 #include "engine/gui/OptionMenu.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 #include "engine/platform/Profiler.h"
 #include "engine/platform/SystemHelpers.h"
 #include "engine/sound/SoundManager.h"

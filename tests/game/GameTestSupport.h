@@ -13,7 +13,7 @@
 #include "engine/files/LoadFile.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/PictureFiles.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 #include "tests/engine/files/FileTestSupport.h"
 
 namespace gametest {

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 #include "game/world/GameTexts.h"
 #include "tests/engine/files/FileTestSupport.h"
 
