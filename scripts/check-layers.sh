@@ -18,7 +18,7 @@
 #   game/view          world, terrain, the engine
 #   game/interface, game/ai, game/campaign   world, terrain, view, the engine (never each other)
 #   game/shell, game/frontend                all of the above
-#   tools/<program>    the engine
+#   tools/<program>    the engine, and tools/common (headers the tools share)
 #   tellwick           core, os
 # Outside headers: SDL, curl, sockets and the other POSIX headers, and the audio decoders only in engine/os; libjpeg
 # only in engine/graphics; minizip only in engine/files; TinyXML only in game/; FreeType only in tools/.
@@ -65,7 +65,7 @@ function normalise(path,   count, part, kept, i, out) {
 
 function may_use(own, target) {
   if (own == target) return 1
-  if (own ~ /^tools\//) return target ~ /^engine\//
+  if (own ~ /^tools\//) return target ~ /^engine\// || target == "tools/common"
   return index(" " allow[own] " ", " " target " ") > 0
 }
 

@@ -1,16 +1,21 @@
 // LoadFile: the package first, loose files second, one shared load buffer under the loader lock.
 #include "engine/files/LoadFile.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/core/EngineLog.h"
 #include "engine/core/Result.h"
 #include "engine/files/PackFile.h"
+#include "engine/os/FileIO.h"
 #include "engine/os/Paths.h"
 
 int32_t LoaderStatus = 0;
@@ -58,28 +63,12 @@ bool LoosePath(const char* name, std::string& path) {
   return false;
 }
 
-// Opens the file and measures it; -1 when it cannot be opened or does not fit an int32.
-std::FILE* OpenMeasured(const std::string& path, int64_t& size) {
-  size = -1;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return nullptr;
-  if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-  if (size < 0 || size > 0x7FFFFFFF || std::fseek(file, 0, SEEK_SET) != 0) {
-    std::fclose(file);
-    size = -1;
-    return nullptr;
-  }
-  return file;
-}
-
-// Reads the whole measured file and closes it; E_FAIL when it turns out shorter or longer than measured.
-int32_t ReadMeasured(std::FILE* file, int64_t size, uint8_t* buffer) {
-  const size_t wanted = static_cast<size_t>(size);
-  const size_t read = wanted > 0 ? std::fread(buffer, 1, wanted, file) : 0;
-  // One more byte is asked for so that a file that grew since it was measured is noticed.
-  const bool ended = read == wanted && std::fgetc(file) == EOF && !std::ferror(file);
-  std::fclose(file);
-  return ended ? S_OK : E_FAIL;
+// Reads the whole loose file through the host layer's one whole-file reader; false when it cannot be read or does
+// not fit an int32.
+bool ReadLooseBytes(const char* name, std::vector<uint8_t>& bytes) {
+  std::string diskPath;
+  if (!LoosePath(name, diskPath) || Failed(ReadWholeFile(diskPath.c_str(), bytes))) return false;
+  return bytes.size() <= static_cast<size_t>(INT32_MAX);
 }
 
 }  // namespace
@@ -181,42 +170,35 @@ int32_t ReadFromPack(const char* name, const char* packageName, uint8_t* buffer,
 
 int32_t ReadLooseFileToBuffer(const char* name, uint8_t* buffer, int32_t* size) {
   if (name == nullptr || buffer == nullptr || size == nullptr) return E_INVALIDARG;
-  std::string diskPath;
-  if (!LoosePath(name, diskPath)) return E_FAIL;
-  // One open serves both the measuring and the read.
-  int64_t fileSize = -1;
-  std::FILE* file = OpenMeasured(diskPath, fileSize);
-  if (file == nullptr) return E_FAIL;
+  std::vector<uint8_t> bytes;
+  if (!ReadLooseBytes(name, bytes)) return E_FAIL;
+  const int32_t fileSize = static_cast<int32_t>(bytes.size());
   if (fileSize > *size) {
-    std::fclose(file);
-    *size = static_cast<int32_t>(fileSize);
+    *size = fileSize;
     return E_OUTOFMEMORY;
   }
-  const int32_t result = ReadMeasured(file, fileSize, buffer);
-  if (Succeeded(result)) *size = static_cast<int32_t>(fileSize);
-  return result;
+  if (fileSize > 0) std::memcpy(buffer, bytes.data(), bytes.size());
+  *size = fileSize;
+  return S_OK;
 }
 
 int32_t GetLooseFileSize(const char* path) {
   std::string diskPath;
   if (path == nullptr || !LoosePath(path, diskPath)) return -1;
-  int64_t size = -1;
-  std::FILE* file = OpenMeasured(diskPath, size);
+  // Measuring only: the file is opened and its end sought, never read.
+  std::FILE* file = std::fopen(diskPath.c_str(), "rb");
   if (file == nullptr) return -1;
+  long size = -1;
+  if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
   std::fclose(file);
-  return static_cast<int32_t>(size);
+  return size >= 0 && size <= INT32_MAX ? static_cast<int32_t>(size) : -1;
 }
 
 int32_t ReadLooseFile(const char* path, uint8_t* buffer, int32_t bufferSize) {
   if (path == nullptr || buffer == nullptr) return E_INVALIDARG;
-  std::string diskPath;
-  if (!LoosePath(path, diskPath)) return E_FAIL;
-  int64_t size = -1;
-  std::FILE* file = OpenMeasured(diskPath, size);
-  if (file == nullptr) return E_FAIL;
-  if (size > bufferSize) {
-    std::fclose(file);
-    return E_OUTOFMEMORY;
-  }
-  return ReadMeasured(file, size, buffer);
+  std::vector<uint8_t> bytes;
+  if (!ReadLooseBytes(path, bytes)) return E_FAIL;
+  if (bytes.size() > static_cast<size_t>(std::max(bufferSize, 0))) return E_OUTOFMEMORY;
+  if (!bytes.empty()) std::memcpy(buffer, bytes.data(), bytes.size());
+  return S_OK;
 }

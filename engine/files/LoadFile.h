@@ -36,8 +36,8 @@ int32_t ReadFromPack(const char* name, const char* packageName, uint8_t* buffer,
 int32_t ReadLooseFileToBuffer(const char* name, uint8_t* buffer, int32_t* size);
 // Size of a loose file in bytes, or -1 when it cannot be opened (or is refused or too large).
 int32_t GetLooseFileSize(const char* path);
-// Reads the whole loose file into the buffer: E_INVALIDARG, E_FAIL (cannot open or read, or it
-// changed size meanwhile), E_OUTOFMEMORY when it is larger than the buffer.
+// Reads the whole loose file into the buffer: E_INVALIDARG, E_FAIL (cannot open or read), E_OUTOFMEMORY when it
+// is larger than the buffer.
 int32_t ReadLooseFile(const char* path, uint8_t* buffer, int32_t bufferSize);
 
 // The single package object behind LoadFile.

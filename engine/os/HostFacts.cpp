@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "engine/core/Result.h"
+#include "engine/os/FileIO.h"
 
 namespace {
 
@@ -23,12 +25,11 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
+// The /proc files report no size, which the whole-file reader copes with by reading to the end.
 bool ReadTextFile(const char* path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream content;
-  content << in.rdbuf();
-  text = content.str();
+  std::vector<uint8_t> bytes;
+  if (ReadWholeFile(path, bytes) != S_OK) return false;
+  text.assign(bytes.begin(), bytes.end());
   return true;
 }
 

@@ -3,18 +3,21 @@
 
 #include <SDL.h>
 #include <libopenmpt/libopenmpt.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/Result.h"
+#include "engine/os/FileIO.h"
 #include "engine/os/Mixer.h"
 
 namespace {
@@ -567,22 +570,19 @@ ModuleSong* LoadModuleSongFile(const char* path) {
   if (!path || !IsSoundLibraryStarted()) return nullptr;
   openmpt_module* module =
       Outside("LoadModuleSongFile", static_cast<openmpt_module*>(nullptr), [&]() -> openmpt_module* {
-        std::ifstream file(path, std::ios::binary);
-        if (!file) {
+        struct stat info;
+        if (stat(path, &info) != 0) {
           EngineLog("Module song \"%s\" cannot be opened.\n", path);
           return nullptr;
         }
         // Songs are small; a file this large is not one, and is not read into memory.
-        constexpr std::streamoff kMaxSongBytes = std::streamoff{64} << 20;
-        file.seekg(0, std::ios::end);
-        const std::streamoff size = file.tellg();
-        file.seekg(0, std::ios::beg);
-        if (size <= 0 || size > kMaxSongBytes) {
-          EngineLog("Module song \"%s\" refused: %lld bytes.\n", path, static_cast<long long>(size));
+        constexpr off_t kMaxSongBytes = off_t{64} << 20;
+        if (info.st_size <= 0 || info.st_size > kMaxSongBytes) {
+          EngineLog("Module song \"%s\" refused: %lld bytes.\n", path, static_cast<long long>(info.st_size));
           return nullptr;
         }
-        std::vector<char> bytes(static_cast<size_t>(size));
-        if (!file.read(bytes.data(), size)) {
+        std::vector<uint8_t> bytes;
+        if (ReadWholeFile(path, bytes) != S_OK || bytes.empty() || bytes.size() > size_t(kMaxSongBytes)) {
           EngineLog("Module song \"%s\" cannot be read.\n", path);
           return nullptr;
         }

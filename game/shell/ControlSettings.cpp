@@ -10,7 +10,7 @@
 #include "engine/graphics/Bitmap.h"
 #include "engine/gui/Frames.h"
 #include "engine/os/FileIO.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 #include "engine/platform/SystemHelpers.h"
 #include "engine/text/Font.h"
 #include "game/shell/TextFormat.h"

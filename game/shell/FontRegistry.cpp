@@ -8,7 +8,7 @@
 
 #include "engine/core/Result.h"
 #include "engine/files/Loader.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 #include "engine/platform/Stopwatch.h"
 #include "engine/text/Font.h"
 #include "game/world/XmlValues.h"

@@ -15,7 +15,7 @@
 #include "engine/os/SoundLibrary.h"
 #include "engine/os/Window.h"
 #include "engine/os/WindowMessageBox.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 #include "engine/platform/SystemHelpers.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "engine/core/Result.h"
 #include "engine/os/FileIO.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 #include "engine/platform/SystemHelpers.h"
 #include "engine/platform/TextFileHelpers.h"
 

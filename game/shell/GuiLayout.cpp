@@ -11,7 +11,7 @@
 #include <initializer_list>
 
 #include "engine/core/Result.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 #include "engine/text/Font.h"
 #include "game/world/XmlValues.h"
 

@@ -8,7 +8,7 @@
 
 #include "engine/core/Result.h"
 #include "engine/gui/ButtonPanel.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 #include "engine/platform/Stopwatch.h"
 #include "game/world/XmlValues.h"
 

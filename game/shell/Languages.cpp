@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "engine/files/Loader.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 #include "engine/text/Font.h"
 #include "game/interface/TextPanel.h"
 #include "game/shell/FontRegistry.h"

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 #include "engine/platform/SystemHelpers.h"
 #include "engine/platform/TextFileHelpers.h"
 #include "game/shell/GameSettings.h"

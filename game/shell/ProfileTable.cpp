@@ -8,7 +8,7 @@
 
 #include "engine/core/Result.h"
 #include "engine/os/KeyValueStore.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 #include "engine/platform/TextFileHelpers.h"
 #include "game/shell/MachineFacts.h"
 #include "game/shell/UtcDate.h"

@@ -10,7 +10,7 @@
 #include "engine/core/Result.h"
 #include "engine/files/LoadFile.h"
 #include "engine/os/Web.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 #include "engine/platform/Profiler.h"
 #include "engine/platform/SystemHelpers.h"
 #include "engine/platform/TextFileHelpers.h"

@@ -8,7 +8,7 @@
 
 #include "engine/core/Result.h"
 #include "engine/files/LoadFile.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 
 namespace {
 

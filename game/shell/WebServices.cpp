@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "engine/os/Web.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 #include "engine/platform/SystemHelpers.h"
 #include "game/shell/WebText.h"
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "engine/core/Result.h"
-#include "engine/platform/EngineLog.h"
+#include "engine/core/EngineLog.h"
 #include "engine/platform/SystemHelpers.h"
 #include "game/world/GameTexts.h"
 #include "game/world/XmlValues.h"

@@ -93,8 +93,12 @@ uint32_t Mix(uint32_t from, uint32_t to, int amount) {
   return result;
 }
 
+// Code 127 has no character in Windows-1252; the game draws it as a check mark in its menus.
+constexpr int kCheckMarkCode = 127;
+constexpr uint32_t kCheckMark = 0x2713;
+
 bool Render(FT_Face face, int code, RenderedGlyph& glyph) {
-  const uint32_t codePoint = StripCodeToCodePoint(uint8_t(code));
+  const uint32_t codePoint = code == kCheckMarkCode ? kCheckMark : StripCodeToCodePoint(uint8_t(code));
   const FT_UInt index = codePoint == 0xFFFD ? 0 : FT_Get_Char_Index(face, codePoint);
   if (index == 0) return false;
   if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) return false;

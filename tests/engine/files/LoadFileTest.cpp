@@ -128,6 +128,32 @@ TEST_F(LoadFileTest, GrowsTheBufferToExactlyTheLargestFile) {
   EXPECT_EQ(LoaderStatus, -4);
 }
 
+TEST_F(LoadFileTest, LooseFilesAreMeasuredAndReadWholeIntoTheCallersBuffer) {
+  EXPECT_EQ(GetLooseFileSize("sounds\\menuchange.ogg"), 11);
+  EXPECT_EQ(GetLooseFileSize("loose empty.txt"), 0);
+  EXPECT_EQ(GetLooseFileSize("nowhere.txt"), -1);
+  EXPECT_EQ(GetLooseFileSize("Sounds"), -1);
+  EXPECT_EQ(GetLooseFileSize("..\\secret.txt"), -1);
+  struct Case {
+    const char* name;
+    int32_t room;
+    int32_t result;
+  };
+  const Case cases[] = {{"sounds\\menuchange.ogg", 11, S_OK},
+                        {"sounds\\menuchange.ogg", 10, E_OUTOFMEMORY},
+                        {"loose empty.txt", 0, S_OK},
+                        {"nowhere.txt", 64, E_FAIL},
+                        {"Sounds", 64, E_FAIL}};  // a folder is no file
+  for (const Case& c : cases) {
+    std::vector<uint8_t> buffer(64, '#');
+    EXPECT_EQ(ReadLooseFile(c.name, buffer.data(), c.room), c.result) << c.name << " " << c.room;
+    if (c.result == S_OK) {
+      EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + c.room), std::string("loose sound", c.room)) << c.name;
+    }
+    EXPECT_EQ(buffer[11], '#') << c.name;  // nothing written past the file
+  }
+}
+
 TEST_F(LoadFileTest, PackageThatShrankAfterOpeningFailsInsteadOfGivingStaleBytes) {
   EXPECT_EQ(Load("both.txt"), "from the package");
   // The package loses the tail of its last entry while open: the read comes up short.

@@ -1,0 +1,769 @@
+// The built data folder against what the game asks for: every name the front end loads, under its exact bytes in
+// the package or beside the game; the pictures' sizes and key colours; the XML's fonts, layout keys, lists and
+// texts; well-formed language lines; and a picture stream holding only pictures the game never changes.
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/files/PackFile.h"
+#include "engine/graphics/Bitmap.h"
+#include "engine/graphics/PictureFiles.h"
+#include "engine/os/FileIO.h"
+#include "engine/os/SoundDecoders.h"
+#include "engine/text/Font.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kDataFolder = TIDEFRONT_BINARY_DIR;
+const fs::path kSourceFolder = TIDEFRONT_SOURCE_DIR;
+
+enum class Place { Package, Loose };
+constexpr int64_t kNoKey = -1;
+
+// A file the front end loads: the name exactly as the game asks for it, where the game looks, and for pictures the
+// size and the key colour that the code or the data design gives.
+struct Required {
+  const char* name;
+  Place place;
+  int width = 0;  // 0: not a picture
+  int height = 0;
+  int64_t key = kNoKey;
+};
+
+// The one table of names: start-up and title (the shell), the GUI pictures in their load order, the menu sounds,
+// the title music, the language texts and the XML beside the game.
+const std::vector<Required>& RequiredFiles() {
+  static const std::vector<Required> files = {
+      {"splash.bmp", Place::Package, 640, 480},
+      {"splash 480.bmp", Place::Package, 480, 360},
+      {"splash sm.bmp", Place::Package, 320, 240},
+      {"gui\\cursor.bmp", Place::Package, 24, 24, 0xFF00FF},
+      {"gui\\order move.bmp", Place::Package, 24, 24, 0x000000},
+      {"gui\\exclamation.bmp", Place::Package, 12, 24, 0x000000},
+      {"gui\\star rating.bmp", Place::Package, 16, 16, 0xFF00FF},
+      {"gui\\star rating gray.bmp", Place::Package, 16, 16, 0xFF00FF},
+      {"gui\\order attack.bmp", Place::Package, 24, 24, 0x000000},
+      {"gui\\nuke.bmp", Place::Package, 32, 32, 0xFF00FF},
+      {"gui\\mega unit.bmp", Place::Package, 32, 32, 0xFF00FF},
+      {"gui\\gather.bmp", Place::Package, 16, 16, 0x000000},
+      {"gui\\unit orders.bmp", Place::Package, 112, 16, 0xFF00FF},
+      {"gui\\radar blip.jpg", Place::Package, 16, 16},
+      {"gui\\radar dot.jpg", Place::Package, 4, 4},
+      {"gui\\group moving.bmp", Place::Package, 12, 12, 0xFF00FF},
+      {"gui\\group attacking.bmp", Place::Package, 12, 12, 0xFF00FF},
+      {"gui\\medals.bmp", Place::Package, 160, 64, 0xFF00FF},
+      {"gui\\medals mega.bmp", Place::Package, 20, 20, 0xFF00FF},
+      {"gui\\tactical shapes.bmp", Place::Package, 12, 144, 0xFF00FF},
+      {"gui\\tactical shapes big.bmp", Place::Package, 16, 192, 0xFF00FF},
+      {"gui\\tactical symbols.bmp", Place::Package, 8, 184, 0xFFFFFF},
+      {"gui\\icon order selected.bmp", Place::Package, 40, 40, 0x000000},
+      {"hires\\terrain\\track blend map small.bmp", Place::Package, 16, 16},
+      {"hires\\cloaked.jpg", Place::Package, 24, 24},
+      {"hires\\tactical map bg.jpg", Place::Package, 640, 480},
+      {"gui\\pc\\tactical overlay.bmp", Place::Package, 20, 140, 0x000000},
+      {"gui\\pc\\tactical zoom.bmp", Place::Package, 20, 8, 0x000000},
+      {"gui\\pc\\ad button bg.jpg", Place::Package, 120, 26},
+      {"gui\\pc\\command.bmp", Place::Package, 300, 128, 0xFF00FF},
+      {"gui\\pc\\tab disabled.bmp", Place::Package, 58, 16, 0xFF00FF},
+      {"gui\\pc\\tab.bmp", Place::Package, 58, 16, 0xFF00FF},
+      {"gui\\pc\\tab hover.bmp", Place::Package, 58, 16, 0xFF00FF},
+      {"gui\\pc\\info1.bmp", Place::Package, 200, 118, 0xFF00FF},
+      {"gui\\pc\\info3.bmp", Place::Package, 104, 104, 0xFF00FF},
+      {"gui\\pc\\colors.bmp", Place::Package, 64, 8},
+      {"gui\\pc\\stats bg.bmp", Place::Package, 400, 60, 0xFF00FF},
+      {"gui\\pc\\campaign header.bmp", Place::Package, 180, 16, 0xFF00FF},
+      {"gui\\pc\\campaign checkbox empty.bmp", Place::Package, 12, 12},
+      {"gui\\pc\\campaign checkbox checked.bmp", Place::Package, 12, 12},
+      {"gui\\pc\\campaign checkbox failed.bmp", Place::Package, 12, 12},
+      {"gui\\pc\\campaign dialog 2.bmp", Place::Package, 300, 150, 0xFF00FF},
+      {"gui\\pc\\briefing dialog.bmp", Place::Package, 300, 380, 0xFF00FF},
+      {"gui\\pc\\button small.bmp", Place::Package, 48, 20, 0x000000},
+      {"gui\\pc\\button med.bmp", Place::Package, 40, 16, 0x000000},
+      {"gui\\pc\\button large.bmp", Place::Package, 120, 26, 0x000000},
+      {"gui\\pc\\button large short.bmp", Place::Package, 32, 26, 0x000000},
+      {"gui\\pc\\button facebook.bmp", Place::Package, 26, 26, 0x000000},
+      {"gui\\pc\\button twitter.bmp", Place::Package, 26, 26, 0x000000},
+      {"gui\\pc\\dialog.bmp", Place::Package, 30, 30, 0x000000},
+      {"gui\\pc\\button unselect.bmp", Place::Package, 20, 16, 0xFF00FF},
+      {"gui\\pc\\logo.bmp", Place::Package, 160, 48},
+      {"hires\\title.jpg", Place::Package, 1280, 720},
+      {"hires\\title clouds.bmp", Place::Package, 640, 480},
+      {"hires\\title2.jpg", Place::Package, 1280, 720},
+      {"hires\\loading.jpg", Place::Package, 640, 480},
+      {"hires\\kitty.jpg", Place::Package, 128, 128},
+      {"gui\\flags.jpg", Place::Package, 128, 24},
+      {"icons\\default.bmp", Place::Package, 40, 40},
+      {"icons\\big\\default.bmp", Place::Package, 96, 96},
+      {"sounds\\MenuChange.ogg", Place::Package},
+      {"sounds\\MenuSelect.ogg", Place::Package},
+      {"sounds\\NewPopUp.ogg", Place::Package},
+      {"music\\title.ogg", Place::Package},
+      {"languages\\en tutorial.txt", Place::Package},
+      {"schema.xml", Place::Loose},
+      {"gui.xml", Place::Loose},
+      {"terrain.xml", Place::Loose},
+      {"terrainobjects.xml", Place::Loose},
+      {"players.xml", Place::Loose},
+  };
+  return files;
+}
+
+// The fonts the game finds by name.
+const char* const kFontNames[] = {"Menu",       "MenuDesc",    "Buttons",   "Help",     "Messages",  "Briefing",
+                                  "TechTitle",  "TechDesc",    "TechStats", "ItemDesc", "ItemStats", "CommandInfo",
+                                  "CommandTab", "CommandIcon", "Status",    "Radar",    "Util",      "GroupIcon",
+                                  "ChartTitle", "ChartTotals", "ChartAxis", "Credits",  "Debug"};
+
+// The layout keys of the GUI config, in the order the game reads them.
+const char* const kLayoutKeys[] = {"ScrollBorder",
+                                   "MapPos",
+                                   "MobileGuiBgPos",
+                                   "MapSize",
+                                   "InfoIconSize",
+                                   "InfoProgress",
+                                   "InfoHealthBarSize",
+                                   "InfoPos",
+                                   "InfoSize",
+                                   "UnitOrdersPos",
+                                   "UnitOrderIcons",
+                                   "GroupPos",
+                                   "GroupSize",
+                                   "TacticalPos",
+                                   "TacticalSize",
+                                   "TacticalZoom1",
+                                   "TacticalZoom2",
+                                   "TacticalZoomIndicator",
+                                   "TacticalBgPos",
+                                   "MobileGuiButtonPos",
+                                   "MobileGuiButtonSize",
+                                   "MobileGuiHide",
+                                   "MobileGuiHideSize",
+                                   "MobileGuiSelectAll",
+                                   "MobileGuiSelectAllSize",
+                                   "MobileGuiViewHQ",
+                                   "MobileGuiViewHQSize",
+                                   "CommandMenuSize",
+                                   "CommandMenuPos",
+                                   "CommandMenuSpacing",
+                                   "CommandIconSize",
+                                   "ButtonSpacing",
+                                   "NumCommandTabs",
+                                   "TabNameLength",
+                                   "MenuBorder",
+                                   "MenuOffset",
+                                   "MenuDescOffset",
+                                   "CommandPos",
+                                   "CommandSize",
+                                   "CommandBgPos",
+                                   "TextPos",
+                                   "TextSize",
+                                   "TextScrollDirection",
+                                   "ItemStatsPos",
+                                   "ItemStatsSize",
+                                   "ItemDescPos",
+                                   "ItemDescSize",
+                                   "ItemBigIconBgPos",
+                                   "ItemBigIconPos",
+                                   "ItemBigIconSize",
+                                   "ItemStatsBgPos",
+                                   "ItemDescBgPos",
+                                   "BuildQueueIndicators",
+                                   "BulletStreamLength",
+                                   "CampaignDialogPos",
+                                   "CampaignImageOffset",
+                                   "CampaignImageSize",
+                                   "CampaignTextOffset",
+                                   "CampaignTextSize",
+                                   "CampaignPrevOffset",
+                                   "CampaignPrevSize",
+                                   "CampaignNextOffset",
+                                   "CampaignNextSize",
+                                   "BriefingDialogPos",
+                                   "BriefingImageOffset",
+                                   "BriefingImageSize",
+                                   "BriefingSceneOffset",
+                                   "BriefingSceneSize",
+                                   "BriefingTextOffset",
+                                   "BriefingTextSize",
+                                   "BriefingPrevOffset",
+                                   "BriefingPrevSize",
+                                   "BriefingNextOffset",
+                                   "BriefingNextSize",
+                                   "LoadingScreenSpacing",
+                                   "LoadingUnitIntelPos",
+                                   "LoadingUnitIntelSize",
+                                   "LoadingTechIntelPos",
+                                   "LoadingTechIntelSize",
+                                   "LoadingDirectivesPos",
+                                   "LoadingDirectivesSize",
+                                   "LoadingLocationPos",
+                                   "LoadingLocationSize",
+                                   "NamePos",
+                                   "CreditPos",
+                                   "PowerPos",
+                                   "PopulationPos",
+                                   "UnitTypePos",
+                                   "GuiStatsPos",
+                                   "ExitButtonPos",
+                                   "SelectionButtonPos1",
+                                   "SelectionButtonPos2",
+                                   "SelectionButtonDir",
+                                   "SelectionButtonSpace",
+                                   "ChartPos",
+                                   "ChartSize",
+                                   "ChartDrawSec",
+                                   "TotalsPos",
+                                   "TotalsColumn",
+                                   "UpdateRegionUL",
+                                   "UpdateRegionLR",
+                                   "UpdateGuiRate"};
+
+// The help topics the game raises by name.
+const char* const kHelpTopics[] = {"System Online",
+                                   "Storage Full",
+                                   "Not Enough Ore",
+                                   "Power Low",
+                                   "Tech 2 Research Complete",
+                                   "HQ Destroyed",
+                                   "Building Destroyed",
+                                   "Spec Mine Built",
+                                   "Unit Order Engage",
+                                   "Enemy Detected",
+                                   "Unique Resources",
+                                   "Selecting Aircraft",
+                                   "Tech 2 Research",
+                                   "Main Technologies",
+                                   "Grouping Units",
+                                   "Force Info",
+                                   "Group Info",
+                                   "Headquarters",
+                                   "Unit Information",
+                                   "Default Build Menu",
+                                   "Command Area",
+                                   "Resources",
+                                   "Scrolling",
+                                   "Power Units",
+                                   "Build a Power Unit",
+                                   "Icon Background",
+                                   "Buildings",
+                                   "Build a Factory",
+                                   "Build Offensive Units",
+                                   "Building a Force",
+                                   "The Enemy",
+                                   "Selecting Units",
+                                   "Moving Units",
+                                   "Mini Map",
+                                   "Exploring",
+                                   "Attacking",
+                                   "More Help",
+                                   "Building Placement",
+                                   "Unit Types"};
+
+// The sound event names; a "sounds" group of any other name is silently ignored by the game.
+const char* const kSoundEvents[] = {"UnitFire",
+                                    "UnitMoving",
+                                    "UnitIdle",
+                                    "UnitTurret",
+                                    "BulletHit",
+                                    "BulletStream",
+                                    "BulletHitGround",
+                                    "BulletHitWater",
+                                    "BulletHitMetal",
+                                    "BulletHitShield",
+                                    "BulletHitTree",
+                                    "BuildingUnit",
+                                    "Weld",
+                                    "Build",
+                                    "JetFlyby",
+                                    "Explode",
+                                    "ExplodeUnitAir",
+                                    "ExplodeUnitSub",
+                                    "ExplodeUnitSurface",
+                                    "ExplodeUnitGround",
+                                    "ExplodeBuilding",
+                                    "ExplodeMegaUnit",
+                                    "InfantryDied",
+                                    "UnitBuilt",
+                                    "UnitBuiltAir",
+                                    "UnitBuiltSub",
+                                    "UnitBuiltSurface",
+                                    "UnitBuiltGround",
+                                    "UnitBuiltTurret",
+                                    "BuiltBuilding",
+                                    "BuiltBuildingBig",
+                                    "BuiltBuildingSmall",
+                                    "BuiltWall",
+                                    "EnvForest",
+                                    "EnvLake",
+                                    "EnvWind",
+                                    "MineResources",
+                                    "DumpResources",
+                                    "RepairUnit",
+                                    "TreeDestroyed",
+                                    "GateOpen",
+                                    "GateClosed",
+                                    "SelectionChanged",
+                                    "ObjectiveComplete",
+                                    "toinka01",
+                                    "Whoosh21",
+                                    "Whoosh20",
+                                    "GameWon",
+                                    "GameLost",
+                                    "PlayerDefeated",
+                                    "CantBuildUnit",
+                                    "Thunder",
+                                    "MenuSelect",
+                                    "MenuChange",
+                                    "NewPopUp",
+                                    "RadarBlip",
+                                    "ResearchComplete",
+                                    "PowerLow",
+                                    "ConfirmMoveOrder",
+                                    "ConfirmAttackOrder",
+                                    "GlobalNotifyOnBuild",
+                                    "LevelUp",
+                                    "UnitSelected",
+                                    "UnitSelectedAir",
+                                    "UnitSelectedSub",
+                                    "UnitSelectedSea",
+                                    "UnitSelectedGnd",
+                                    "UnitMove",
+                                    "UnitMoveAir",
+                                    "UnitMoveSub",
+                                    "UnitMoveSea",
+                                    "UnitMoveGnd",
+                                    "UnitAttack",
+                                    "UnitAttackAir",
+                                    "UnitAttackSub",
+                                    "UnitAttackSea",
+                                    "UnitAttackGnd",
+                                    "UnitDied",
+                                    "UnitDiedAir",
+                                    "UnitDiedSub",
+                                    "UnitDiedSea",
+                                    "UnitDiedGnd",
+                                    "UnitChatter",
+                                    "UnitChatterAir",
+                                    "UnitChatterSub",
+                                    "UnitChatterSea",
+                                    "UnitChatterGnd",
+                                    "UnitChatterAttack",
+                                    "UnitCantAttack",
+                                    "MegaUnitResponse",
+                                    "NotifyOre",
+                                    "NotifyPopulation",
+                                    "NotifyPower",
+                                    "NotifyPosition",
+                                    "NotifyCountdown",
+                                    "NotifyFiringSeq",
+                                    "NotifyMissileStarted",
+                                    "NotifyMissileLaunch",
+                                    "NotifyMegaUnitStarted",
+                                    "NotifyMegaUnitCompleted",
+                                    "NotifyBaseHealthAttack",
+                                    "NotifyBaseHealthLow",
+                                    "NotifyBaseHealthCritical",
+                                    "NotifyBaseDestroyed",
+                                    "NotifyMissileNeutralized",
+                                    "NotifyStorageLow",
+                                    "NotifyBaseNone"};
+
+// Pictures that may lie in the picture stream: the game never resizes, compiles, complements, crops or releases
+// them by name ('*' stands for any run of characters).
+const char* const kStreamAllowed[] = {
+    "icons\\*",
+    "gui\\pc\\colors.bmp",
+    "gui\\pc\\info1.bmp",
+    "gui\\pc\\info3.bmp",
+    "gui\\pc\\command.bmp",
+    "gui\\pc\\tab*.bmp",
+    "gui\\pc\\campaign*.bmp",
+    "gui\\pc\\button *.bmp",
+    "gui\\pc\\dialog.bmp",
+    "gui\\pc\\stats bg.bmp",
+    "gui\\pc\\briefing dialog.bmp",
+    "gui\\order move.bmp",
+    "gui\\order attack.bmp",
+    "gui\\gather.bmp",
+    "gui\\exclamation.bmp",
+    "gui\\star rating*.bmp",
+    "gui\\nuke.bmp",
+    "gui\\mega unit.bmp",
+    "gui\\unit orders.bmp",
+    "gui\\group *.bmp",
+    "gui\\medals*.bmp",
+    "gui\\tactical shapes*.bmp",
+};
+
+// The loading screen's location panel on displays up to 1600 pixels high (280 x 1.7 by 170 x 1600 / 480, rounded
+// up): climate pictures are cut from inside it at random, so they must be larger.
+constexpr int kLocationPanelWidth = 476;
+constexpr int kLocationPanelHeight = 567;
+
+bool Matches(const char* pattern, const char* text) {
+  if (*pattern == '\0') return *text == '\0';
+  if (*pattern == '*') return Matches(pattern + 1, text) || (*text != '\0' && Matches(pattern, text + 1));
+  return *pattern == *text && Matches(pattern + 1, text + 1);
+}
+
+fs::path LoosePath(const std::string& name) {
+  std::string path = name;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return kDataFolder / path;
+}
+
+// The built folder as the game sees it: the package by exact name, loose files beside it.
+class DataFolder {
+ public:
+  DataFolder() { opened = package.Open((kDataFolder / "data.pak").c_str()); }
+  bool Opened() const { return opened; }
+  bool InPackage(const std::string& name) const {
+    int32_t offset = 0, size = 0;
+    return package.Find(name.c_str(), &offset, &size);
+  }
+  // The bytes of a file, package first and then loose, as the game reads them; false when neither has it.
+  bool Read(const std::string& name, std::vector<uint8_t>& bytes) {
+    int32_t offset = 0, size = 0;
+    if (package.Find(name.c_str(), &offset, &size)) {
+      bytes.resize(size_t(size));
+      return package.ReadAt(offset, size, bytes.data()) == 0;
+    }
+    return ReadWholeFile(LoosePath(name).c_str(), bytes) == 0;
+  }
+  bool ReadPicture(const std::string& name, Bitmap& picture) {
+    std::vector<uint8_t> bytes;
+    if (!Read(name, bytes)) return false;
+    uint32_t* pixels = nullptr;
+    int32_t width = 0, height = 0;
+    const bool jpeg = name.size() > 4 && name.substr(name.size() - 4) == ".jpg";
+    const int32_t result = jpeg ? LoadJpeg(bytes.data(), bytes.size(), &pixels, &width, &height)
+                                : LoadBmp(bytes.data(), bytes.size(), &pixels, &width, &height);
+    if (result != 0) return false;
+    const bool created = picture.CreateFrom(pixels, width, height);
+    FreePixels(pixels);
+    return created;
+  }
+
+ private:
+  PackFile package;
+  bool opened = false;
+};
+
+// A loose XML file with its several top-level elements.
+struct XmlFile {
+  TiXmlDocument document;
+  bool loaded = false;
+  explicit XmlFile(const char* name) : document((kDataFolder / name).string().c_str()) { loaded = document.LoadFile(); }
+  TiXmlElement* TopLevel(const char* name) { return document.FirstChildElement(name); }
+};
+
+std::vector<TiXmlElement*> Children(TiXmlNode* parent, const char* name) {
+  std::vector<TiXmlElement*> found;
+  if (!parent) return found;
+  for (TiXmlElement* child = parent->FirstChildElement(name); child; child = child->NextSiblingElement(name))
+    found.push_back(child);
+  return found;
+}
+
+std::string Attribute(TiXmlElement* element, const char* name) {
+  const char* value = element ? element->Attribute(name) : nullptr;
+  return value ? value : "";
+}
+
+TEST(DataCheckTest, EveryRequiredFileIsThereUnderItsExactName) {
+  DataFolder data;
+  ASSERT_TRUE(data.Opened()) << "data.pak is not in " << kDataFolder;
+  for (const Required& file : RequiredFiles()) {
+    if (file.place == Place::Package) {
+      // The package is searched byte for byte: case and backslashes must be the game's.
+      EXPECT_TRUE(data.InPackage(file.name)) << file.name << " is not in data.pak";
+    } else {
+      EXPECT_TRUE(fs::is_regular_file(LoosePath(file.name))) << file.name << " is not beside the game";
+    }
+  }
+  // The menu sounds and the title music decode.
+  for (const char* name :
+       {"sounds\\MenuChange.ogg", "sounds\\MenuSelect.ogg", "sounds\\NewPopUp.ogg", "music\\title.ogg"}) {
+    std::vector<uint8_t> bytes;
+    DecodedSound sound;
+    ASSERT_TRUE(data.Read(name, bytes)) << name;
+    EXPECT_TRUE(DecodeOggVorbis(bytes.data(), bytes.size(), sound)) << name;
+    EXPECT_GT(sound.FrameCount(), 0u) << name;
+  }
+}
+
+TEST(DataCheckTest, PicturesHaveTheirSizeAndKeyColour) {
+  DataFolder data;
+  ASSERT_TRUE(data.Opened());
+  for (const Required& file : RequiredFiles()) {
+    if (file.width == 0) continue;
+    Bitmap picture;
+    ASSERT_TRUE(data.ReadPicture(file.name, picture)) << file.name << " does not decode";
+    EXPECT_EQ(picture.width, file.width) << file.name;
+    EXPECT_EQ(picture.height, file.height) << file.name;
+    if (file.key != kNoKey) {
+      // Keyed on the colour its reader expects: some of the picture is that key, and not all of it.
+      const int notKey = picture.CountPixelsNot(uint32_t(file.key));
+      EXPECT_LT(notKey, file.width * file.height) << file.name << " holds none of its key colour";
+      EXPECT_GT(notKey, 0) << file.name << " is empty";
+    }
+  }
+  // Icons are opaque: a pure black or magenta pixel would vanish wherever one is drawn keyed.
+  for (const char* name : {"icons\\default.bmp", "icons\\big\\default.bmp"}) {
+    Bitmap icon;
+    ASSERT_TRUE(data.ReadPicture(name, icon)) << name;
+    const int pixels = icon.width * icon.height;
+    EXPECT_EQ(icon.CountPixelsNot(0), pixels) << name << " holds black";
+    EXPECT_EQ(icon.CountPixelsNot(0xFF00FF), pixels) << name << " holds magenta";
+  }
+  // The research chart is compiled with black as its key, so it must hold no black.
+  Bitmap chart;
+  ASSERT_TRUE(data.ReadPicture("hires\\tech chart.jpg", chart));
+  EXPECT_EQ(chart.width * chart.height - chart.CountPixelsNot(0), 0) << "the tech chart holds black pixels";
+  // The palette's first row holds the GUI colours the widgets read by column.
+  Bitmap colours;
+  ASSERT_TRUE(data.ReadPicture("gui\\pc\\colors.bmp", colours));
+  const std::map<int, uint32_t> used = {{12, 0xC0D8F0}, {13, 0x80A0C0}, {14, 0x404040}, {28, 0x40FF40},
+                                        {31, 0x60FF60}, {42, 0x7FDEE8}, {44, 0x40A0FF}, {49, 0x60A060}};
+  for (const auto& [column, colour] : used) EXPECT_EQ(colours.GetPixel(column, 0), colour) << "colour " << column;
+}
+
+TEST(DataCheckTest, GuiConfigNamesEveryFontAndLayoutKey) {
+  DataFolder data;
+  ASSERT_TRUE(data.Opened());
+  XmlFile gui("gui.xml");
+  ASSERT_TRUE(gui.loaded) << gui.document.ErrorDesc();
+  TiXmlElement* configs = gui.TopLevel("configs");
+  ASSERT_NE(configs, nullptr);
+  TiXmlElement* config = nullptr;
+  for (TiXmlElement* candidate : Children(configs, "config"))
+    if (Attribute(candidate, "Resolution") == "640 480") config = candidate;
+  ASSERT_NE(config, nullptr) << "no config with Resolution \"640 480\"";
+  for (const char* key : kLayoutKeys) EXPECT_NE(config->Attribute(key), nullptr) << "layout key " << key;
+
+  // Fonts: the config's first, then the defaults; the first element of a name wins.
+  std::map<std::string, std::string> files;
+  for (TiXmlElement* list : {config, configs->FirstChildElement("defaultfonts")})
+    for (TiXmlElement* font : Children(list, "font")) files.emplace(Attribute(font, "name"), Attribute(font, "File"));
+  for (const char* name : kFontNames) {
+    ASSERT_TRUE(files.count(name)) << "no font named " << name;
+    const std::string& file = files[name];
+    Bitmap strip;
+    ASSERT_TRUE(data.ReadPicture(file, strip)) << name << ": " << file << " cannot be read";
+    Font font;
+    ASSERT_TRUE(font.GetStrip().CreateFrom(strip.pixels, strip.width, strip.height));
+    ASSERT_TRUE(font.BuildGlyphsFromStrip()) << file;
+    EXPECT_EQ(font.GetGlyphCount(), 224) << file;
+    // The command icons mark researched items with code 127, drawn as a check mark.
+    if (std::string(name) == "CommandIcon") {
+      EXPECT_GE(font.GetCharAdvance(127), 4) << "no check mark in " << file;
+    }
+  }
+
+  // The HUD animations and the research chart name pictures of the package.
+  for (TiXmlElement* animation : Children(config, "animation")) {
+    const std::string image = Attribute(animation, "Image");
+    EXPECT_TRUE(data.InPackage(image)) << "GUI animation picture " << image;
+  }
+  TiXmlElement* tech = nullptr;
+  for (TiXmlElement* animation : Children(gui.TopLevel("specialconfig"), "animation"))
+    if (Attribute(animation, "name") == "Tech" && !tech) tech = animation;
+  ASSERT_NE(tech, nullptr) << "no special animation named Tech";
+  std::string chart = "hires\\" + Attribute(tech, "Image");
+  if (chart.find('.') == std::string::npos) chart += ".jpg";
+  EXPECT_TRUE(data.InPackage(chart)) << chart;
+}
+
+TEST(DataCheckTest, SchemaListsWhatTheMenusOffer) {
+  DataFolder data;
+  ASSERT_TRUE(data.Opened());
+  XmlFile schema("schema.xml");
+  ASSERT_TRUE(schema.loaded) << schema.document.ErrorDesc();
+
+  const std::vector<TiXmlElement*> languages = Children(schema.TopLevel("languages"), "language");
+  ASSERT_FALSE(languages.empty());
+  EXPECT_EQ(Attribute(languages[0], "Code"), "en") << "the first language is the built-in English";
+  for (TiXmlElement* language : languages) {
+    EXPECT_FALSE(Attribute(language, "Name").empty());
+    const std::string code = Attribute(language, "Code");
+    EXPECT_TRUE(data.InPackage("languages\\" + code + " tutorial.txt")) << code;
+    if (code != "en") {
+      EXPECT_TRUE(data.InPackage("languages\\qrd " + code + ".txt")) << code;
+    }
+  }
+
+  const std::vector<TiXmlElement*> tracks = Children(schema.TopLevel("music"), "track");
+  EXPECT_FALSE(tracks.empty());
+  for (TiXmlElement* track : tracks) {
+    // Playlist tracks are read as loose files, never from the package; WMA is not decoded.
+    const std::string name = Attribute(track, "Name");
+    EXPECT_TRUE(fs::is_regular_file(LoosePath(name))) << name;
+    EXPECT_EQ(name.substr(name.size() - 4), ".ogg") << name;
+  }
+
+  const std::vector<TiXmlElement*> mutators = Children(schema.TopLevel("mutators"), "mutator");
+  ASSERT_FALSE(mutators.empty());
+  for (TiXmlElement* mutator : mutators) EXPECT_FALSE(Attribute(mutator, "Name").empty());
+
+  const std::set<std::string> events(std::begin(kSoundEvents), std::end(kSoundEvents));
+  for (TiXmlElement* group : Children(schema.TopLevel("sounds"), "group")) {
+    EXPECT_TRUE(events.count(Attribute(group, "Name"))) << "no sound event is named " << Attribute(group, "Name");
+    EXPECT_NE(group->Attribute("Num"), nullptr) << Attribute(group, "Name") << " without Num has no sound";
+  }
+
+  // Descriptions are drawn as plain text: a per-cent sign would only show up as one.
+  std::map<std::string, std::string> topics;
+  for (TiXmlElement* help : Children(schema.TopLevel("help"), "help"))
+    topics[Attribute(help, "Name")] = Attribute(help, "Desc");
+  for (const char* topic : kHelpTopics) {
+    ASSERT_TRUE(topics.count(topic)) << "no help topic " << topic;
+    EXPECT_FALSE(topics[topic].empty()) << topic;
+    EXPECT_EQ(topics[topic].find('%'), std::string::npos) << topic;
+  }
+  for (const char* list : {"gametipsall", "gametipspc"}) {
+    const std::vector<TiXmlElement*> tips = Children(schema.TopLevel(list), "item");
+    EXPECT_FALSE(tips.empty()) << list;
+    for (TiXmlElement* tip : tips) EXPECT_EQ(Attribute(tip, "Desc").find('%'), std::string::npos) << list;
+  }
+
+  // Landscapes and climates for the random-map page; each climate has its loading-screen picture, larger than
+  // the location panel it is cut from.
+  XmlFile terrain("terrain.xml");
+  ASSERT_TRUE(terrain.loaded) << terrain.document.ErrorDesc();
+  const std::vector<TiXmlElement*> layouts = Children(terrain.TopLevel("terrain"), "terrainlayout");
+  const std::vector<TiXmlElement*> climates = Children(terrain.TopLevel("terrain"), "terraintexture");
+  EXPECT_FALSE(layouts.empty());
+  ASSERT_FALSE(climates.empty());
+  for (TiXmlElement* layout : layouts) EXPECT_FALSE(Attribute(layout, "Name").empty());
+  for (TiXmlElement* climate : climates) {
+    const std::string picture = "hires\\climates\\" + Attribute(climate, "Name") + ".jpg";
+    Bitmap bitmap;
+    ASSERT_TRUE(data.ReadPicture(picture, bitmap)) << picture;
+    EXPECT_GT(bitmap.width, kLocationPanelWidth) << picture;
+    EXPECT_GT(bitmap.height, kLocationPanelHeight) << picture;
+  }
+  XmlFile objects("terrainobjects.xml");
+  ASSERT_TRUE(objects.loaded) << objects.document.ErrorDesc();
+  std::set<std::string> climatesWithObjects;
+  for (TiXmlElement* list : Children(objects.TopLevel("terrain"), "terrainobjects"))
+    climatesWithObjects.insert(Attribute(list, "Name"));
+  for (TiXmlElement* climate : climates)
+    EXPECT_TRUE(climatesWithObjects.count(Attribute(climate, "Name")))
+        << "no map objects for " << Attribute(climate, "Name");
+}
+
+TEST(DataCheckTest, PlayersListElevenDistinctCountries) {
+  XmlFile players("players.xml");
+  ASSERT_TRUE(players.loaded) << players.document.ErrorDesc();
+  const std::vector<TiXmlElement*> entries = Children(players.TopLevel("players"), "player");
+  ASSERT_GE(entries.size(), 11u);
+  std::set<std::string> names;
+  std::set<uint32_t> colours;
+  for (TiXmlElement* player : entries) {
+    int red = -1, green = -1, blue = -1;
+    ASSERT_EQ(std::sscanf(Attribute(player, "Color").c_str(), "%d %d %d", &red, &green, &blue), 3)
+        << Attribute(player, "Name");
+    ASSERT_TRUE(red >= 0 && red < 256 && green >= 0 && green < 256 && blue >= 0 && blue < 256);
+    const uint32_t colour = uint32_t(red << 16 | green << 8 | blue);
+    // Black and magenta are keys, white marks the selection and grey the disabled.
+    EXPECT_TRUE(colour != 0 && colour != 0xFFFFFF && colour != 0xFF00FF && colour != 0x808080)
+        << Attribute(player, "Name");
+    names.insert(Attribute(player, "Name"));
+    colours.insert(colour);
+  }
+  EXPECT_EQ(names.size(), entries.size()) << "two countries share a name";
+  EXPECT_EQ(colours.size(), entries.size()) << "two countries share a colour";
+}
+
+TEST(DataCheckTest, TextsAreAsciiAndLanguageLinesWellFormed) {
+  // Strip fonts draw Windows-1252: keep every hand-written text to ASCII, so nothing depends on the encoding.
+  auto ascii = [](const std::vector<uint8_t>& bytes) {
+    for (uint8_t byte : bytes)
+      if (byte >= 0x80 || (byte < 0x20 && byte != '\r' && byte != '\n' && byte != '\t')) return false;
+    return true;
+  };
+  DataFolder data;
+  ASSERT_TRUE(data.Opened());
+  for (const char* name :
+       {"schema.xml", "gui.xml", "terrain.xml", "terrainobjects.xml", "players.xml", "languages\\en tutorial.txt"}) {
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(data.Read(name, bytes)) << name;
+    EXPECT_TRUE(ascii(bytes)) << name;
+  }
+
+  // The master text table: lines end in CR LF (the last one too, or the game drops it); each is a comment
+  // ('/') or four digits, a blank and the text, numbered below 2200 and only once.
+  std::vector<uint8_t> bytes;
+  ASSERT_EQ(ReadWholeFile((kSourceFolder / "data/languages/en-master.txt").c_str(), bytes), 0);
+  ASSERT_TRUE(ascii(bytes));
+  const std::string text(bytes.begin(), bytes.end());
+  ASSERT_GE(text.size(), 2u);
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n") << "the last line is not ended";
+  std::set<int> numbers;
+  size_t start = 0;
+  int line = 0;
+  while (start < text.size()) {
+    ++line;
+    const size_t end = text.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos) << "line " << line << " does not end in CR LF";
+    const std::string content = text.substr(start, end - start);
+    start = end + 2;
+    EXPECT_EQ(content.find('\n'), std::string::npos) << "line " << line << " holds a bare line feed";
+    if (content.empty() || content[0] == '/') continue;
+    ASSERT_GE(content.size(), 6u) << "line " << line << " has no text";
+    for (int i = 0; i < 4; ++i)
+      ASSERT_TRUE(std::isdigit(static_cast<unsigned char>(content[size_t(i)]))) << "line " << line;
+    EXPECT_EQ(content[4], ' ') << "line " << line;
+    const int number = std::stoi(content.substr(0, 4));
+    EXPECT_LT(number, 2200) << "line " << line;
+    EXPECT_TRUE(numbers.insert(number).second) << "text " << number << " is listed twice";
+  }
+  // A few texts every build of the menus looks up.
+  for (int number : {48, 222, 226, 227, 229, 333, 439, 605, 650, 937}) EXPECT_TRUE(numbers.count(number)) << number;
+}
+
+TEST(DataCheckTest, StreamHoldsOnlyPicturesTheGameNeverChanges) {
+  std::vector<uint8_t> bytes;
+  if (ReadWholeFile((kDataFolder / "stream-48-32.dat").c_str(), bytes) != 0)
+    GTEST_SKIP() << "no stream-48-32.dat: the build has no stream writer yet";
+  auto word = [&](size_t at) {
+    uint32_t value = 0;
+    if (at + 4 <= bytes.size()) std::memcpy(&value, bytes.data() + at, 4);
+    return value;
+  };
+  ASSERT_GE(bytes.size(), 28u);
+  EXPECT_EQ(word(0), 1u);
+  EXPECT_EQ(word(4), 4u);
+  const uint32_t count = word(24);
+  EXPECT_GE(count, 1u);
+  size_t at = 28;
+  std::set<std::string> names;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t length = word(at);
+    ASSERT_TRUE(length >= 2 && length <= 1024 && at + 4 + length + 24 <= bytes.size()) << "entry " << i;
+    const std::string name(reinterpret_cast<const char*>(bytes.data() + at + 4), length - 1);
+    at += 4 + length + 24;
+    bool allowed = false;
+    for (const char* pattern : kStreamAllowed) allowed = allowed || Matches(pattern, name.c_str());
+    EXPECT_TRUE(allowed) << name << " is in the stream, but the game changes or releases it";
+    names.insert(name);
+  }
+  // The stream is worth having: the GUI pictures loaded at every start are in it.
+  for (const char* name : {"gui\\pc\\colors.bmp", "gui\\pc\\dialog.bmp", "gui\\medals.bmp"})
+    EXPECT_TRUE(names.count(name)) << name;
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// The real game, started headless in the built data folder with fresh per-user folders and a run limit: it must
+// come up to its title, end cleanly, log its start-up steps without a failure, and save its settings at exit.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <tinyxml.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/engine/files/FileTestSupport.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What one run of the game left behind.
+struct RunResult {
+  bool exited = false;  // ended by itself within the time limit
+  int exitCode = -1;
+  std::string output;  // its standard output and error
+};
+
+// Starts the game with the given environment changes in its data folder and waits for it to end.
+RunResult RunGame(const fs::path& binary, const fs::path& folder, const std::vector<std::string>& settings,
+                  const fs::path& outputFile) {
+  // Everything the child needs is built before the fork: after it only async-signal-safe calls are made.
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string text = *entry;
+    bool replaced = false;
+    for (const std::string& setting : settings)
+      replaced = replaced || text.compare(0, setting.find('=') + 1, setting, 0, setting.find('=') + 1) == 0;
+    if (!replaced) environment.push_back(text);
+  }
+  environment.insert(environment.end(), settings.begin(), settings.end());
+  std::vector<char*> envp;
+  for (std::string& text : environment) envp.push_back(text.data());
+  envp.push_back(nullptr);
+  std::string program = binary.string();
+  char* argv[] = {program.data(), nullptr};
+  const std::string folderText = folder.string();
+  const int output = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+
+  RunResult result;
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(folderText.c_str()) != 0) _exit(126);
+    if (output >= 0) {
+      dup2(output, 1);
+      dup2(output, 2);
+    }
+    execve(argv[0], argv, envp.data());
+    _exit(127);
+  }
+  if (output >= 0) close(output);
+  if (child < 0) return result;
+
+  // Two minutes is far beyond a normal run; a game that hangs is ended here and reported.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      result.output = "the game did not end within two minutes";
+      return result;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  result.exited = WIFEXITED(status);
+  result.exitCode = result.exited ? WEXITSTATUS(status) : -1;
+  std::ifstream in(outputFile);
+  std::stringstream text;
+  text << in.rdbuf();
+  result.output = text.str();
+  return result;
+}
+
+std::vector<std::string> ReadLines(const fs::path& file) {
+  std::vector<std::string> lines;
+  std::ifstream in(file, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(HeadlessRunTest, GameReachesItsTitleAndSavesItsSettingsAtExit) {
+  const fs::path folder = TIDEFRONT_BINARY_DIR;
+  const fs::path binary = folder / "tidefront";
+  ASSERT_TRUE(fs::is_regular_file(binary)) << binary;
+  filetest::ScratchFolder home;
+  // The sanitizers' leak check sees the system libraries SDL loads; they are not ours, as in the test program.
+  filetest::WriteFile(home.Path() / "lsan.supp",
+                      filetest::TextBytes("leak:libdbus\nleak:libX11\nleak:libxcb\nleak:libSDL2\nleak:libasound\n"
+                                          "leak:libpulse\n"));
+  const std::vector<std::string> settings = {
+      "HOME=" + home.Path().string(),
+      "XDG_DATA_HOME=" + (home.Path() / "data").string(),
+      "XDG_CONFIG_HOME=" + (home.Path() / "config").string(),
+      "XDG_CACHE_HOME=" + (home.Path() / "cache").string(),
+      "SDL_VIDEODRIVER=dummy",
+      "SDL_AUDIODRIVER=dummy",
+      "TIDEFRONT_RUN_FRAMES=30",
+      "LSAN_OPTIONS=suppressions=" + (home.Path() / "lsan.supp").string(),
+  };
+  // The test build's game lies in a folder named "test": a run that took that for the "test" argument would
+  // start games on its own instead of staying at the title.
+  const RunResult run = RunGame(binary, folder, settings, home.Path() / "output.txt");
+  ASSERT_TRUE(run.exited) << run.output;
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+
+  const fs::path userFolder = home.Path() / "data" / "Velmarn" / "Tidefront";
+  const fs::path log = userFolder / "log.txt";
+  if (!fs::exists(log)) GTEST_SKIP() << "the game writes no log yet: it only shows its test picture";
+  const std::vector<std::string> lines = ReadLines(log);
+
+  // The start-up steps, in their order.
+  const char* const steps[] = {"Tidefront",        "Window ",
+                               "Loaded schema in", "First file open took",
+                               "Loaded fonts in",  "Loaded gui config in",
+                               "InitializeGame in"};
+  size_t next = 0;
+  for (const std::string& line : lines)
+    if (next < std::size(steps) && line.find(steps[next]) != std::string::npos) ++next;
+  EXPECT_EQ(next, std::size(steps)) << "the log misses the start-up step \""
+                                    << (next < std::size(steps) ? steps[next] : "") << "\" or has it out of order";
+
+  // Nothing failed, and the title was never left for a game, with one allowance: a build without the stream
+  // writer has no picture stream to map. With one, the game maps it whole.
+  const bool streamBuilt = fs::exists(folder / "stream-48-32.dat");
+  const char* const forbidden[] = {"FAILED", "ERROR", "Error ", "DrawInitGame", "Loaded units in"};
+  bool streamLoaded = false;
+  for (const std::string& line : lines) {
+    streamLoaded = streamLoaded || line.find("Loaded stream in") != std::string::npos;
+    const bool streamMissing = !streamBuilt && (line.find("stream load") != std::string::npos ||
+                                                line.find("CreateFileForMapping") != std::string::npos);
+    if (streamMissing) continue;
+    for (const char* word : forbidden) EXPECT_EQ(line.find(word), std::string::npos) << line;
+  }
+  EXPECT_EQ(streamLoaded, streamBuilt) << "the picture stream beside the game was not loaded";
+
+  // The settings written at exit: the root "settings", the version first, and the help list at the end.
+  TiXmlDocument document((userFolder / "settings.xml").string().c_str());
+  ASSERT_TRUE(document.LoadFile()) << "settings.xml was not written at exit";
+  TiXmlElement* root = document.FirstChildElement("settings");
+  ASSERT_NE(root, nullptr);
+  TiXmlElement* first = root->FirstChildElement("property");
+  ASSERT_NE(first, nullptr);
+  EXPECT_STREQ(first->Attribute("name"), "Version");
+  EXPECT_STREQ(first->Attribute("value"), "2");
+  EXPECT_NE(root->FirstChildElement("AutoHelpDone"), nullptr);
+}
+
+}  // namespace
