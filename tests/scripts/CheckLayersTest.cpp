@@ -37,7 +37,7 @@ TEST(CheckLayersTest, IncludesPassOrFailByTheTable) {
   };
   const Case cases[] = {
       {"engine/core/Clock.cpp", "\"engine/os/Clock.h\"", "engine/core may not use engine/os"},
-      {"engine/graphics/Pictures.cpp", "\"engine/core/EngineLog.h\"",
+      {"engine/graphics/Pictures.cpp", "\"engine/platform/EngineLog.h\"",
        "engine/graphics may not use engine/platform"},
       {"engine/gui/MessageList.h", "\"game/world/Player.h\"", "engine/gui may not use game/world"},
       {"engine/gui/Frames.cpp", "\"engine/os/Window.h\"", "engine/gui may not use engine/os"},
