@@ -8,6 +8,7 @@
 
 #include "engine/os/WindowDisplay.h"
 #include "game/frontend/FrontEndTexts.h"
+#include "game/shell/Offers.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ using B = MenuBindings;
 constexpr ItemDef kMainMenu[] = {
     Link(226, "Play", 0, "", PageRandomMapSettings),
     Link(222, "Load", 0, "", PageLoadGame),
-    Plain(605, kOrderCaption, 0, ""),
+    Plain(605, nullptr, 0, ""),  // the order caption, unscrambled at build time
     Link(223, "Settings", 0, "", PageSettings),
     Plain(158, "Unit Index", 0, ""),
     Plain(224, "Credits", 0, ""),
@@ -459,7 +460,8 @@ void GameMenus::BuildPages(int32_t first, int32_t last) {
           }
         }
       }
-      AddMenuItem(item.nameNumber, item.descNumber, item.nameDefault, item.descDefault, item.target, item.kind, value,
+      const char* nameDefault = item.nameDefault ? item.nameDefault : OrderCaptionDefault();
+      AddMenuItem(item.nameNumber, item.descNumber, nameDefault, item.descDefault, item.target, item.kind, value,
                   item.min, max, item.step, item.format, choices, choiceCount);
     }
   }

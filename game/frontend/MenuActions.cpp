@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "game/frontend/FrontEndTexts.h"
+#include "game/shell/Offers.h"
 #include "game/frontend/GameMenus.h"
 #include "game/shell/TextFormat.h"
 
@@ -85,7 +86,7 @@ void GameMenus::OnMenuSelect(OptionMenu*, void*, int, int, const char*, int) {
     host.SetScreen(GameScreen::Credits);
     return;
   }
-  if (page == PageMainMenu && Is(name, 605, kOrderCaption)) {
+  if (page == PageMainMenu && Is(name, 605, OrderCaptionDefault())) {
     host.ExecuteCommand(kOrderCommand);
     return;
   }

@@ -18,6 +18,7 @@
 #include "engine/text/Font.h"
 #include "game/frontend/FrontEndScreens.h"
 #include "game/frontend/FrontEndTexts.h"
+#include "game/shell/Offers.h"
 #include "game/shell/SoundEvents.h"
 #include "game/shell/TextFormat.h"
 
@@ -172,7 +173,7 @@ void FrontEndScreens::DrawTitleButtons(const FrameInfo& frame) {
   if (buttons.BeginLayout(kTitleLayout)) {
     int32_t y = margin;
     buttons.AddButton(kCommandOrder, target.width - margin - buttons.GetPictureWidth(kButtonPicture), y, kButtonPicture,
-                      host.GetText(605, kOrderCaption), 0, 0, 0, nullptr);
+                      host.GetText(605, OrderCaptionDefault()), 0, 0, 0, nullptr);
     y += buttons.GetPictureHeight(kButtonPicture) + 4;
     buttons.AddButton(kCommandShareLong, target.width - margin - buttons.GetPictureWidth(kShareLongPicture), y,
                       kShareLongPicture, "", 0, 0, 0, nullptr);
@@ -221,8 +222,8 @@ void FrontEndScreens::DrawItemDescription() {
     DrawPlainCentred(*font, target, y, description.Text());
     return;
   }
-  DrawPlainCentred(*font, target, y, host.GetText(600, kTitleNotice));
-  if (!host.HasOrderUrl()) DrawPlainCentred(*font, target, y + line, host.GetText(601, kTitleOrderNotice));
+  DrawPlainCentred(*font, target, y, host.GetText(600, TitleNoticeDefault()));
+  if (!host.HasOrderUrl()) DrawPlainCentred(*font, target, y + line, host.GetText(601, TitleOrderNoticeDefault()));
 }
 
 String FrontEndScreens::CouponLines(int64_t secondsLeft, String* second) {
@@ -341,7 +342,7 @@ void FrontEndScreens::DrawTitleDemoScreen() {
   host.GetSounds().UpdatePlaying(frame.frameTime);
 
   if (host.GetLanguage() != 0) {
-    font->DrawString(&target, target.width / 2, 40, TextCentre, host.GetText(609, kDemoNotice));
+    font->DrawString(&target, target.width / 2, 40, TextCentre, host.GetText(609, DemoNoticeDefault()));
   } else {
     char name[64];
     const RunListOp operations[] = {RunListOp::Add, RunListOp::Subtract};
@@ -375,9 +376,10 @@ void FrontEndScreens::DrawTitleDemoScreen() {
       target.BlitRop(*logo, 0, 0, logo->width, logo->height, (target.width - logo->width) / 2, top - logo->height - 4,
                      BlitOp::Add);
     if (buttons.BeginLayout(kDemoLayout)) {
-      buttons.AddButton(kCommandLeave, left, top, kButtonPicture, host.GetText(607, kLeaveCaption), 0, 0, 0, nullptr);
-      buttons.AddButton(kCommandOrder, left + 2 * pictureWidth, top, kButtonPicture, host.GetText(605, kOrderCaption),
-                        0, 0, 0, nullptr);
+      buttons.AddButton(kCommandLeave, left, top, kButtonPicture, host.GetText(607, LeaveCaptionDefault()), 0, 0, 0,
+                        nullptr);
+      buttons.AddButton(kCommandOrder, left + 2 * pictureWidth, top, kButtonPicture,
+                        host.GetText(605, OrderCaptionDefault()), 0, 0, 0, nullptr);
     }
     if (!host.IsSmartphoneControls()) buttons.Draw(&target, buttonFont, frame.mouse.x, frame.mouse.y);
   }

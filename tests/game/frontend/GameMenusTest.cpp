@@ -14,55 +14,11 @@
 #include "engine/gui/OptionMenu.h"
 #include "engine/os/WindowDisplay.h"
 #include "engine/text/Font.h"
+#include "game/shell/GameSettings.h"
+#include "game/shell/Offers.h"
 #include "tests/engine/gui/GuiTestSupport.h"
 
 namespace {
-
-// The settings the menus bind, with the types and defaults of "settings.xml".
-struct TestSettings {
-  int32_t ShowItemHelp = 1;
-  int32_t Resolution = 0;
-  String ResolutionString;
-  uint8_t Fullscreen = 1;
-  int32_t FastGUI = 0;
-  int32_t ShowMinimapGroups = 1;
-  int32_t DrawParticles = 2;
-  int32_t EbbUnits = 1;
-  uint8_t DrawHealthWhenAttacked = 0;
-  int32_t AutoCreateGroups = 0;
-  int32_t BuildSnapToCenter = 1;
-  float ScrollSpeed = 500.0f;
-  uint8_t AutoPlay = 0;
-  uint8_t AICanSurrender = 1;
-  int32_t SoundVolume = 90;
-  int32_t MusicVolume = 60;
-  int32_t EnableNotifyVoices = 1;
-  int32_t PercChanceVoice = 50;
-  int32_t NumPlayers = 2;
-  int32_t Difficulty = 1;
-  int32_t Landscape = 0;
-  int32_t Climate = 0;
-  int32_t Mutator = 0;
-  String MutatorName = "Normal";
-  int32_t VictoryType = 0;
-  int32_t RevealMap = 0;
-  int32_t MapSize = 2;
-  int32_t Population = 750;
-  int32_t AlignPlayers = 0;
-  int32_t PlayerTeam = 0;
-  int32_t StartingCredits = 0;
-  int32_t StartingTechLevel = 1;
-  int32_t Language = 0;
-  uint8_t AutoSave = 0;
-  float UpdateScale = 1.0f;
-  int32_t ShowStats = 0;
-  int32_t EnemyStatMult = 15;
-  int32_t DetailedIconInfo = 0;
-  int32_t AutoBuildGatesForPlayer = 1;
-  int32_t EditMode = 0;
-  int32_t ShowTutorial = 1;
-  int32_t AskTutorial = 0;
-};
 
 constexpr const char* kSchema =
     "<terrain>"
@@ -218,7 +174,7 @@ class GameMenusTest : public testing::Test {
     return text ? text : "";
   }
 
-  TestSettings settings;
+  GameSettings settings;
   OptionMenu menu;
   RecordingMenuHost host;
   GameMenus menus{menu, host, BindMenuSettings(settings)};
@@ -256,7 +212,7 @@ TEST_F(GameMenusTest, BuildsTheEighteenPagesOnceWhateverHowOften) {
     EXPECT_EQ(menu.GetItem(10, 3)->choices.Count(), 4) << "no choice doubles on a second build";
     menus.BuildMenus();
   }
-  EXPECT_EQ(Item(0, 2), "Order Now");
+  EXPECT_EQ(Item(0, 2), OrderCaptionDefault());
   EXPECT_EQ(Item(12, 5), "Language");
   EXPECT_TRUE(menu.GetItem(12, 5)->description.IsEmpty());
   EXPECT_EQ(Item(4, 3), "Fast GUI");
@@ -280,7 +236,7 @@ TEST_F(GameMenusTest, EveryAdjustableItemStepsItsOwnVariableByKeyAndMouse) {
     Kind kind;
     double afterUp;
   };
-  const TestSettings& s = settings;
+  const GameSettings& s = settings;
   const Case cases[] = {
       {4, 0, &s.ShowItemHelp, Byte, 0},
       {4, 1, &s.Resolution, Int, 1},
