@@ -68,6 +68,8 @@ class ScreenHost {
   virtual const char* GetWebHost() const { return ""; }
   // The translated description of the chosen victory type; null when there is none.
   virtual const char* GetVictoryTypeDescription() { return nullptr; }
+  // The y of the option menu's description line; negative puts it three lines above the bottom.
+  virtual int32_t GetMenuDescY() const { return -1; }
   // The option menu's left edge, where the credits' left column starts.
   virtual int32_t GetMenuLeft() const { return 32; }
   // Seconds since 1970, UTC.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "engine/core/Result.h"
 #include "engine/graphics/Bitmap.h"
@@ -216,7 +217,7 @@ void FrontEndScreens::DrawItemDescription() {
   if (!font) return;
   Bitmap& target = host.GetBackBuffer();
   const int32_t line = font->GetLineHeight();
-  const int32_t y = target.height - 3 * line;
+  const int32_t y = host.GetMenuDescY() >= 0 ? host.GetMenuDescY() : target.height - 3 * line;
   const String description = CurrentDescription();
   if (!description.IsEmpty()) {
     DrawPlainCentred(*font, target, y, description.Text());
@@ -312,7 +313,14 @@ int32_t FrontEndScreens::DrawTitleScreen() {
   ProfileEnd("draw gui");
   DrawTitleButtons(frame);
 
-  if (popups.GetPendingCount() == 0) menu.DrawDefault();
+  if (popups.GetPendingCount() == 0) {
+    // The title draws the current item's description itself (some come from the data), so the menu leaves it out.
+    OptionItem* current = menu.GetItem(menu.GetCurrentPage(), menu.GetCurrentItem());
+    String ownDescription;
+    if (current) ownDescription = std::move(current->description);
+    menu.DrawDefault();
+    if (current) current->description = std::move(ownDescription);
+  }
   font->Appearance().colour = 0;
   font->Appearance().shadowColour = kWhite;
   DrawItemDescription();

@@ -303,6 +303,7 @@ TEST_F(FrontEndScreensTest, DescriptionsAndOffersFromDataOrLanguageFilesAreNever
   host.coupon.validHours = 48.0f;
   screens.skipFirstFrame = false;
   screens.DrawTitleScreen();
+  EXPECT_STREQ(menu.GetItemDesc(0, 1), "plain") << "the title draws the description, the item keeps it";
   EXPECT_GT(host.couponRect.right, host.couponRect.left);
   EXPECT_GT(host.couponRect.top, 0);
   host.language = 0;
