@@ -186,6 +186,4 @@ class FrontEndScreens {
   ButtonPanel& buttons;
   MessageDialog& popups;
   FrontEndInput* input;
-  // The last demonstration whose narration was started, so the next one can unload it.
-  bool narrationPlayed = false;
 };

@@ -128,9 +128,6 @@ constexpr const char* kEventNames[kSoundEventCount] = {
     "NotifyBaseNone",
 };
 
-// How many playing sounds there are, and how many carry the event.
-int32_t CountPlaying(const SoundManager& sounds) { return sounds.PlayingCount(); }
-
 // A random number from 0 to 99 for the voice chance.
 int32_t Percent() { return Rand() % 100; }
 
@@ -267,7 +264,7 @@ int32_t SoundEvents::PlaySoundEvent(SoundManager& sounds, const SoundEventState&
     case 11:
     case 13:
     case 14:
-      if (CountPlaying(sounds) > 20) return S_FALSE;
+      if (sounds.PlayingCount() > 20) return S_FALSE;
       break;
     case kSoundEnvForest:
     case kSoundEnvLake:
@@ -277,14 +274,14 @@ int32_t SoundEvents::PlaySoundEvent(SoundManager& sounds, const SoundEventState&
       break;
     case kSoundMineResources:
     case kSoundDumpResources:
-      if (CountPlaying(sounds) > 6 || CountPlayingSoundEvent(sounds, event) >= 2) return S_FALSE;
+      if (sounds.PlayingCount() > 6 || CountPlayingSoundEvent(sounds, event) >= 2) return S_FALSE;
       break;
     case kSoundTreeDestroyed:
-      if (CountPlaying(sounds) > 10) return S_FALSE;
+      if (sounds.PlayingCount() > 10) return S_FALSE;
       break;
     case kSoundGateOpen:
     case kSoundGateClosed:
-      if (CountPlaying(sounds) > 15) return S_FALSE;
+      if (sounds.PlayingCount() > 15) return S_FALSE;
       break;
     case kSoundUnitMove:
     case kSoundUnitAttack:

@@ -125,8 +125,8 @@ class SoundEvents {
   int32_t GetVariantCount(int32_t event) const;
   void SetVariantCount(int32_t event, int32_t count);
 
-  // Plays an event at a world point (null: full loudness in the centre): 0 started, 1 refused, or the
-  // sound manager's failure.
+  // Plays an event at a world point (null: full loudness in the centre): 0 started (or merged into a copy
+  // that has just started), 1 refused (a number outside 0 to 108 too), or the sound manager's failure.
   int32_t PlaySoundEvent(SoundManager& sounds, const SoundEventState& state, int32_t event,
                          const Vector2D* position = nullptr);
   // The same by the event's name; an unknown name is refused.
