@@ -79,6 +79,7 @@ class ScreenHost {
   virtual int32_t GetSoundVolume() const = 0;
   virtual bool IsSmartphoneControls() const { return false; }
   virtual float GetLowResScale() const { return 1.0f; }
+  // Records the day (days since 1970, UTC) a news notice was shown.
   virtual void SetNotifyDay(int32_t /*day*/) {}
   virtual void SetShowHelp(int32_t /*value*/) {}
   // Ends the help mode of the "?" command.
@@ -119,9 +120,6 @@ constexpr float kTitleDemoSeconds[kTitleDemoCount] = {12.0f, 15.0f, 12.0f, 12.0f
 // The logo that flashes on the title buttons, and the margin of the title buttons from the screen's edge.
 constexpr const char* kLogoPicture = "gui\\pc\\logo.bmp";
 constexpr int32_t kTitleButtonMargin = 10;
-
-// The day of the year (0 to 365, UTC) of a time in seconds since 1970.
-int32_t DayOfYear(int64_t secondsSince1970);
 
 // The front end's screens; the game owns one and calls it from the frame of each state.
 class FrontEndScreens {

@@ -22,6 +22,7 @@
 #include "game/shell/Offers.h"
 #include "game/shell/SoundEvents.h"
 #include "game/shell/TextFormat.h"
+#include "game/shell/UtcDate.h"
 
 namespace {
 
@@ -90,23 +91,6 @@ const char* FindDesc(const TiXmlNode* root, const char* group, const char* eleme
 }
 
 }  // namespace
-
-int32_t DayOfYear(int64_t secondsSince1970) {
-  // Civil date from a day count (proleptic Gregorian), then the day's place in its year from 0.
-  int64_t days = secondsSince1970 >= 0 ? secondsSince1970 / 86400 : (secondsSince1970 - 86399) / 86400;
-  days += 719468;
-  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const int64_t dayOfEra = days - era * 146097;
-  const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const int64_t dayOfYearMarch = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const int64_t monthIndex = (5 * dayOfYearMarch + 2) / 153;
-  const int64_t month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
-  const int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  // Days from 1 March; January and February belong to the next year's count.
-  const int64_t fromJanuary = month <= 2 ? dayOfYearMarch - 306 : dayOfYearMarch + 59 + (leap ? 1 : 0);
-  return static_cast<int32_t>(fromJanuary);
-}
 
 FrontEndScreens::FrontEndScreens(ScreenHost& host, OptionMenu& menu, ButtonPanel& buttons, MessageDialog& popups,
                                  FrontEndInput* input)
@@ -426,7 +410,8 @@ void FrontEndScreens::DrawNotification() {
         message.Replace(String("\\r"), String("\r"));
         message.Replace(String("\\n"), String("\n"));
         popups.Ask(&target, message.Text(), kPopupNewsNotice, -1, -1);
-        host.SetNotifyDay(DayOfYear(host.GetTimeNow()));
+        // The news check counts days since 1970, so the day a notice was shown is kept the same way.
+        host.SetNotifyDay(UtcDayNumber(host.GetTimeNow()));
       } else {
         EngineLog("News notice of %d lines dropped\n", lines.Count());
       }

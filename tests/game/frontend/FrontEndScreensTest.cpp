@@ -28,6 +28,7 @@
 #include "engine/platform/SystemHelpers.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/text/Font.h"
+#include "game/shell/UtcDate.h"
 #include "tests/engine/files/FileTestSupport.h"
 #include "tests/engine/gui/GuiTestSupport.h"
 #include "tests/support/LoopbackServer.h"
@@ -398,7 +399,7 @@ TEST_F(NewsNoticeTest, TheNoticeShowsOnceOnTheTitleAndItsLinkOpensOnlyOnTheAllow
   ASSERT_EQ(popups.GetPendingCount(), 1);
   EXPECT_EQ(popups.GetCurrentId(), kPopupNewsNotice);
   EXPECT_STREQ(popups.GetCurrentText().Text(), "New maps\nare out!");
-  EXPECT_EQ(host.notifyDay, DayOfYear(host.now));
+  EXPECT_EQ(host.notifyDay, UtcDayNumber(host.now));
   EXPECT_EQ(host.Take(), "sound 56") << "the pop-up chimes once it has opened";
   for (int32_t frame = 0; frame < 3; ++frame) screens.DrawNotification();
   EXPECT_EQ(popups.GetPendingCount(), 1) << "taken once, shown once";
@@ -426,23 +427,6 @@ TEST_F(NewsNoticeTest, TheNoticeShowsOnceOnTheTitleAndItsLinkOpensOnlyOnTheAllow
   screens.DrawNotification();
   EXPECT_EQ(popups.GetPendingCount(), 2);
   EXPECT_EQ(OpenUrl(nullptr, screens.noticeLink.Text(), 1, false), kOpenUrlRefused);
-}
-
-TEST(DayOfYearTest, CountsFromTheFirstOfJanuaryUtc) {
-  struct Case {
-    int64_t seconds;
-    int32_t day;
-  };
-  const Case cases[] = {
-      {0, 0},             // 1 January 1970
-      {86400 * 31, 31},   // 1 February 1970
-      {951782400, 59},    // 29 February 2000
-      {978220800, 365},   // 31 December 2000, a leap year
-      {1703980800, 364},  // 31 December 2023
-      {1704067199, 364},  // its last second
-      {1709208000, 59},   // 29 February 2024, noon
-  };
-  for (const Case& c : cases) EXPECT_EQ(DayOfYear(c.seconds), c.day) << c.seconds;
 }
 
 // Demonstration games and narration read as loose files of a scratch folder, with sound on the silent output.
