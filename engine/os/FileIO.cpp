@@ -19,10 +19,12 @@
 namespace {
 
 thread_local std::string lastError;
+thread_local int lastErrorNumber = 0;
 
 // Records what failed, with the system's reason, and passes the result code through.
 int32_t Fail(int32_t result, const char* step, const char* path, int error) {
   lastError = std::string(step) + " \"" + (path ? path : "") + "\": " + std::strerror(error);
+  lastErrorNumber = error;
   return result;
 }
 
@@ -84,6 +86,8 @@ std::atomic<unsigned> temporaryCounter{0};
 }  // namespace
 
 const char* LastFileError() { return lastError.c_str(); }
+
+uint32_t LastFileErrorNumber() { return static_cast<uint32_t>(lastErrorNumber); }
 
 int32_t ReadWholeFile(const char* path, std::vector<uint8_t>& bytes) {
   bytes.clear();

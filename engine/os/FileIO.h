@@ -22,6 +22,8 @@ int32_t WriteFileAtomic(const char* path, const void* bytes, size_t size);
 // Describes the last failure of the calls in this header on the calling thread ("" when none yet),
 // for the caller's log line; valid until the next such call on the same thread.
 const char* LastFileError();
+// The system's error number of that failure (0 when none yet), for log lines that print it as a number.
+uint32_t LastFileErrorNumber();
 
 // A read-only view of a whole file, held until Close or destruction. Writers of the files that are
 // mapped replace them with WriteFileAtomic, so a mapped file never shrinks under its reader.

@@ -3,6 +3,11 @@
 
 #include <cstdint>
 
+#include "game/world/Ani.h"
+
+struct FrameContext;
+class TiXmlElement;
+
 // The world simulation: object lists, players, the tile grid, orders, combat and economy.
 class World {
  public:
@@ -13,4 +18,12 @@ class World {
 
   // Deletes every object of the world and every reference the game holds to them; always 0.
   int32_t DeleteAllObjects();
+
+  // Animation definitions.
+  // Every Ani definition of the world (the schema's "animations" and the unit animation parts), each
+  // loaded once per schema element.
+  AniList animations;
+  // The definition loaded from element: the one in animations, else a new one from the "Ani" pool, loaded
+  // and kept. Null when the pool is full or the load fails; a failed definition gives its slot back.
+  Ani* GetAni(FrameContext* frameContext, TiXmlElement* element);
 };

@@ -107,19 +107,68 @@ TEST(ResourceCacheTest, ReleaseClearAndDestructionFreeThroughTheLoader) {
 
 TEST(ResourceCacheTest, InsertedEntriesAreServedButNeverFreed) {
   CountingLoader loader;
-  int lent[2] = {10, 20};
+  int lent[4] = {10, 20, 30, 40};
+  {
+    ResourceCache<int> cache(&loader);
+    ASSERT_TRUE(cache.Insert("stream a", &lent[0]));
+    ASSERT_TRUE(cache.Insert("stream b", &lent[1]));
+    cache.Get("own", nullptr, nullptr);
+    ASSERT_TRUE(cache.Insert("stream c", &lent[2]));
+    ASSERT_TRUE(cache.Insert("stream d", &lent[3]));
+    int* found = nullptr;
+    EXPECT_EQ(cache.Get("stream b", &found, nullptr), S_FALSE);
+    EXPECT_EQ(found, &lent[1]);
+    EXPECT_TRUE(cache.IsLent(1));
+    EXPECT_FALSE(cache.IsLent(2));
+
+    // Releasing a lent entry, by name or by object, only takes it out.
+    EXPECT_EQ(cache.Release("stream a", nullptr), S_OK);
+    EXPECT_EQ(cache.Release("ignored", &lent[1]), S_OK);
+    EXPECT_TRUE(loader.freed.empty());
+    EXPECT_EQ(cache.Detach(&lent[1]), S_FALSE);
+    EXPECT_EQ(cache.Detach(&lent[3]), S_OK);
+    ASSERT_EQ(cache.Count(), 2);
+    EXPECT_STREQ(cache.Name(0).Text(), "own");
+    EXPECT_STREQ(cache.Name(1).Text(), "stream c");
+    EXPECT_TRUE(cache.IsLent(1));
+    // The destructor frees the loaded entry and leaves the lent one alone.
+  }
+  EXPECT_EQ(loader.freed.size(), 1u);
+  EXPECT_EQ(lent[2], 30);
+
   ResourceCache<int> cache(&loader);
-  ASSERT_TRUE(cache.Insert("stream a", &lent[0]));
-  ASSERT_TRUE(cache.Insert("stream b", &lent[1]));
-  cache.Get("own", nullptr, nullptr);
-  int* found = nullptr;
-  EXPECT_EQ(cache.Get("stream b", &found, nullptr), S_FALSE);
-  EXPECT_EQ(found, &lent[1]);
-  cache.DetachFirst(2);
-  ASSERT_EQ(cache.Count(), 1);
-  EXPECT_STREQ(cache.Name(0).Text(), "own");
+  ASSERT_TRUE(cache.Insert("lent", &lent[0]));
   EXPECT_EQ(cache.Clear(), S_OK);
   EXPECT_EQ(loader.freed.size(), 1u);
+  ASSERT_TRUE(cache.Insert("stream a", &lent[0]));
+  ASSERT_TRUE(cache.Insert("stream b", &lent[1]));
+  cache.DetachFirst(1);
+  ASSERT_EQ(cache.Count(), 1);
+  EXPECT_TRUE(cache.IsLent(0));
+  cache.DetachFirst(5);
+  EXPECT_EQ(cache.Count(), 0);
+}
+
+TEST(ResourceCacheTest, DetachIfTakesOutTheChosenEntriesAndKeepsTheOrder) {
+  CountingLoader loader;
+  int lent[3] = {1, 2, 3};
+  ResourceCache<int> cache(&loader);
+  cache.Get("own 1", nullptr, nullptr);
+  ASSERT_TRUE(cache.Insert("s0", &lent[0]));
+  cache.Get("own 2", nullptr, nullptr);
+  ASSERT_TRUE(cache.Insert("s1", &lent[1]));
+  ASSERT_TRUE(cache.Insert("s2", &lent[2]));
+  cache.Get("own 3", nullptr, nullptr);
+  const int32_t gone = cache.DetachIf([&](const int* object) { return object >= lent && object < lent + 3; });
+  EXPECT_EQ(gone, 3);
+  ASSERT_EQ(cache.Count(), 3);
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(std::string(cache.Name(i).Text()), "own " + std::to_string(i + 1));
+    EXPECT_EQ(*cache.Object(i), 5);
+    EXPECT_FALSE(cache.IsLent(i));
+  }
+  EXPECT_TRUE(loader.freed.empty());
+  EXPECT_EQ(cache.DetachIf([](const int*) { return false; }), 0);
 }
 
 TEST(ResourceCacheTest, RefusesWithoutLoaderOrName) {

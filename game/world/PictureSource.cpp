@@ -1,0 +1,11 @@
+// CachePictureSource: the world's pictures through the program's picture cache.
+#include "game/world/PictureSource.h"
+
+#include "engine/files/ResourceCache.h"
+#include "engine/graphics/Bitmap.h"
+
+int32_t CachePictureSource::GetBitmap(const String& name, Bitmap** picture) {
+  return cache.Get(name, picture, package);
+}
+
+int32_t CachePictureSource::ReleaseBitmapObject(Bitmap* picture) { return cache.Release(String(), picture); }
