@@ -2,7 +2,6 @@
 // of the merged schema, the help topic of the tutorial's first pop-up, and the menu sounds of the package.
 #include <gtest/gtest.h>
 #include <tinyxml.h>
-#include <unistd.h>
 
 #include "engine/core/Result.h"
 #include "engine/files/LoadFile.h"
@@ -16,6 +15,7 @@
 #include "game/shell/GameSettings.h"
 #include "game/shell/SchemaDocument.h"
 #include "game/shell/SoundEvents.h"
+#include "tests/engine/files/FileTestSupport.h"
 #include "tests/engine/gui/GuiTestSupport.h"
 
 namespace {
@@ -73,11 +73,12 @@ class DataHost : public MenuHost, public ScreenHost {
 
 class FrontEndDataTest : public testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(chdir(TIDEFRONT_BINARY_DIR), 0);
-    ASSERT_EQ(schema.Load(), S_OK);
-  }
+  void SetUp() override { ASSERT_EQ(schema.Load(), S_OK); }
+  // The package stays open between reads: later tests in other folders must not find this one.
+  void TearDown() override { ClosePackFile(); }
 
+  // The build folder holds the data, as it does for the game; the folder before is put back.
+  filetest::CurrentFolder current{TIDEFRONT_BINARY_DIR};
   SchemaDocument schema;
 };
 
