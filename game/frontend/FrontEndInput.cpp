@@ -266,7 +266,11 @@ void FrontEndInput::Quit() {
     VisitOrderPageAndQuit();
     return;
   }
-  host.EndProgram();
+  // Quitting from the title or a game leads to the demonstration screen; only leaving that ends the program.
+  if (host.GetScreen() == GameScreen::TitleDemo)
+    host.EndProgram();
+  else
+    host.ReturnToTitle();
 }
 
 void FrontEndInput::VisitOrderPageAndQuit() {

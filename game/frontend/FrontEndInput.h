@@ -91,7 +91,8 @@ class FrontEndInput {
   // Carries out the commands 116 (order page or leave), 118 (order page and quit), 119 and 120 (share): the
   // id carried out, or 0 for any other id.
   int32_t ExecuteCommand(int32_t id);
-  // Ends the program, first opening the order page when the player asked for it.
+  // With the order page asked for: opens it and ends the program. Otherwise ends the program from the
+  // demonstration screen and returns to it from anywhere else.
   void Quit();
   // Drops the title screen's pictures from the picture cache.
   void ReleaseTitlePictures();

@@ -382,6 +382,27 @@ TEST_F(FrontEndInputTest, TheMusicTrackItemFollowsThePlaylist) {
   EXPECT_EQ(small.GetItem(15, 0)->max, 6.0f);
 }
 
+TEST_F(FrontEndInputTest, QuitLeadsToTheDemonstrationAndOnlyLeavingThatEndsTheProgram) {
+  // The main menu's Quit, from the title and from a game: the demonstration screen, not the exit.
+  for (GameScreen screen : {GameScreen::Title, GameScreen::Playing, GameScreen::Credits}) {
+    host.screen = screen;
+    input.Quit();
+    EXPECT_EQ(host.Take(), "title demo") << static_cast<int>(screen);
+  }
+  // There Escape ends the program through the normal exit, and so does a second Quit.
+  host.screen = GameScreen::TitleDemo;
+  host.titleDemoTime = 6.0f;
+  input.OnKeyDown(VK_ESCAPE);
+  EXPECT_EQ(host.Take(), "end; sound MenuChange");
+  input.Quit();
+  EXPECT_EQ(host.Take(), "end");
+  // An accepted offer still leaves through the order page from anywhere.
+  host.screen = GameScreen::Title;
+  input.orderPageAtQuit = 1;
+  input.Quit();
+  EXPECT_EQ(host.Take(), "order page closingad; wait 200; end");
+}
+
 // A stand-in xdg-open, first on PATH, that appends the address it was given to a record file.
 class NewsLinkTest : public FrontEndInputTest {
  protected:

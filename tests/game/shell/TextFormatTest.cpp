@@ -38,4 +38,26 @@ TEST(TextFormatTest, OnlyTheExpectedSingleConversionIsFilled) {
   EXPECT_EQ(Plain(FillTextNumber("x", "Page", 3)), "Page");
 }
 
+TEST(TextFormatTest, SeveralConversionsMustMatchInKindAndOrder) {
+  const char* english = "Code %s: %d%% off";
+  const char* arguments[] = {"SPRING", "25"};
+  struct Case {
+    const char* text;
+    const char* filled;
+  };
+  const Case cases[] = {
+      {"Code %s spart %d%%", "Code SPRING spart 25%"},
+      {"%d%% mit %s", "Code SPRING: 25% off"},
+      {"Code %s", "Code SPRING: 25% off"},
+      {"Code %s %d %d", "Code SPRING: 25% off"},
+      {"Code %s %d %n", "Code SPRING: 25% off"},
+      {"Code %s %d%", "Code SPRING: 25% off"},
+      {nullptr, "Code SPRING: 25% off"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text ? c.text : "(null)");
+    EXPECT_EQ(Plain(FillTextArguments(c.text, english, "sd", arguments)), c.filled);
+  }
+}
+
 }  // namespace

@@ -1,0 +1,196 @@
+// Front-end screen benchmarks: one frame of the title screen with the option menu open on each of its pages, and
+// one frame of the credits, at 640 x 480 and 1920 x 1080. Run from the build folder ("fonts/*.bmp").
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Result.h"
+#include "engine/graphics/Bitmap.h"
+#include "engine/graphics/PictureFiles.h"
+#include "engine/gui/ButtonPanel.h"
+#include "engine/gui/MessageDialog.h"
+#include "engine/gui/OptionMenu.h"
+#include "engine/os/FileIO.h"
+#include "engine/sound/SoundManager.h"
+#include "engine/text/Font.h"
+#include "game/frontend/FrontEndScreens.h"
+#include "game/frontend/GameMenus.h"
+#include "game/shell/GameSettings.h"
+
+namespace {
+
+bool LoadFontStrip(Font& font, const char* path, uint32_t colour) {
+  std::vector<uint8_t> bytes;
+  uint32_t* pixels = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+  if (ReadWholeFile(path, bytes) != 0 || LoadBmp(bytes.data(), bytes.size(), &pixels, &width, &height) != 0)
+    return false;
+  const bool created = font.GetStrip().CreateFrom(pixels, width, height);
+  FreePixels(pixels);
+  if (!created || !font.BuildGlyphsFromStrip()) return false;
+  FontAppearance look;
+  look.style = FontStyleColorized;
+  look.colour = colour;
+  look.shadow = true;
+  font.SetAppearance(look);
+  return true;
+}
+
+// The game around the screens: generated pictures of the data's sizes, the menu fonts, English texts.
+class BenchHost : public ScreenHost, public MenuHost {
+ public:
+  BenchHost() {
+    Add("hires\\title.jpg", 1280, 720, 0x305070);
+    Add("hires\\title2.jpg", 1280, 720, 0x283848);
+    Add("hires\\title clouds.bmp", 640, 480, 0x101010);
+    Add("gui\\flags.jpg", 128, 24, 0x808080);
+    Add("gui\\pc\\logo.bmp", 160, 48, 0x404040);
+    languages.Add(String("English"));
+    for (const char* country : {"Avaria", "Borland", "Corvane"}) countries.Add(String(country));
+  }
+  void Add(const std::string& name, int32_t width, int32_t height, uint32_t colour) {
+    auto picture = std::make_unique<Bitmap>();
+    picture->Create(width, height);
+    picture->Fill(colour);
+    pictures[name] = std::move(picture);
+  }
+
+  // Both hosts.
+  const char* GetText(int32_t, const char* englishDefault) override { return englishDefault; }
+  const TiXmlNode* GetSchemaRoot() override { return nullptr; }
+  const Array<String>& GetLanguageNames() override { return languages; }
+  GameScreen GetScreen() const override { return GameScreen::Title; }
+  void SetScreen(GameScreen) override {}
+
+  // The screens.
+  Bitmap& GetBackBuffer() override { return backBuffer; }
+  FrameInfo GetFrame() const override { return frame; }
+  Font* FindFont(const char* name) override { return std::string(name) == "Credits" ? descFont : itemFont; }
+  Font* GetMenuFont() override { return itemFont; }
+  Font* GetMenuDescFont() override { return descFont; }
+  int32_t LoadBitmap(const char* name, Bitmap** picture) override {
+    const auto found = pictures.find(name);
+    if (found == pictures.end()) return E_FAIL;
+    *picture = found->second.get();
+    return S_FALSE;
+  }
+  int32_t ReleaseBitmap(const char*) override { return S_FALSE; }
+  bool IsHires() const override { return true; }
+  int32_t GetLanguage() const override { return 0; }
+  SoundManager& GetSounds() override { return sounds; }
+  const char* GetPackageName() override { return nullptr; }
+  void PlaySoundEvent(int32_t) override {}
+  void SetPaused(bool) override {}
+  bool IsPaused() const override { return false; }
+  void ClearPausedFlag() override {}
+  void Present() override {}
+  int64_t GetTimeNow() const override { return 1'700'000'000; }
+  int32_t GetSoundVolume() const override { return 90; }
+
+  // The menus.
+  const Array<String>& GetCountryNames() override { return countries; }
+  void ListDisplayModes(Array<String>& list) override {
+    for (const char* mode : {"800x600x32 60Hz", "1024x768x32 60Hz", "1920x1080x32 60Hz"}) list.Add(String(mode));
+  }
+  bool ApplyLanguageForGame() override { return false; }
+  const char* GetLanguageCode() override { return "en"; }
+  void ShowHelpWindow(const char*) override {}
+  void SetLanguage() override {}
+  void SetFullScreen(bool) override {}
+  void OpenKeyDefinition() override {}
+  void ReleaseTitlePictures() override {}
+  int32_t ExecuteCommand(int32_t id) override { return id; }
+  void RestartSound() override {}
+  void SelectMusicTrack(int32_t) override {}
+  void UpdateMusicTrackOption() override {}
+  void Quit() override {}
+  void RequestMinimize() override {}
+
+  Bitmap backBuffer;
+  FrameInfo frame;
+  Font* itemFont = nullptr;
+  Font* descFont = nullptr;
+  std::map<std::string, std::unique_ptr<Bitmap>> pictures;
+  Array<String> languages;
+  Array<String> countries;
+  SoundManager sounds;
+};
+
+// Everything one screen needs, set up as the game sets it up.
+struct Scene {
+  Font itemFont;
+  Font descFont;
+  BenchHost host;
+  GameSettings settings;
+  OptionMenu menu;
+  ButtonPanel buttons;
+  MessageDialog popups;
+  Bitmap buttonPicture;
+  GameMenus menus{menu, host, BindMenuSettings(settings)};
+  FrontEndScreens screens{host, menu, buttons, popups};
+
+  bool Open(int32_t width, int32_t height) {
+    if (!LoadFontStrip(itemFont, "fonts/sansbold20.bmp", 0xFFFFFF) ||
+        !LoadFontStrip(descFont, "fonts/sans16.bmp", 0xFFFFFF) || !host.backBuffer.Create(width, height))
+      return false;
+    host.itemFont = &itemFont;
+    host.descFont = &descFont;
+    buttonPicture.Create(120, 26);
+    buttonPicture.Fill(0x203040);
+    for (int32_t i = 0; i < 7; ++i) buttons.AddPicture(&buttonPicture);
+    menus.BuildMenus();
+    menu.SetLayout(&host.backBuffer, &itemFont, &descFont, 0, width / 8, false, 1, height - 60, 1);
+    host.frame.frameTime = 1.0f / 60.0f;
+    host.frame.idleTime = 0.0f;
+    screens.skipFirstFrame = false;
+    screens.fadeLevel = 0.0f;
+    return true;
+  }
+};
+
+// One title frame with the menu on the page and its second item chosen.
+void BM_TitleMenuPage(benchmark::State& state) {
+  auto scene = std::make_unique<Scene>();
+  if (!scene->Open(int32_t(state.range(1)), int32_t(state.range(2)))) {
+    state.SkipWithError("fonts/sansbold20.bmp or fonts/sans16.bmp missing: run from the build folder");
+    return;
+  }
+  scene->menu.SelectPage(int32_t(state.range(0)));
+  scene->menu.SelectItem(1);
+  scene->screens.DrawTitleScreen();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(scene->screens.DrawTitleScreen());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void TitleArguments(benchmark::internal::Benchmark* bench) {
+  for (int64_t page = 0; page < kMenuPageCount; ++page) {
+    bench->Args({page, 640, 480});
+    bench->Args({page, 1920, 1080});
+  }
+}
+BENCHMARK(BM_TitleMenuPage)->Apply(TitleArguments)->MinTime(0.05)->Unit(benchmark::kMicrosecond);
+
+void BM_Credits(benchmark::State& state) {
+  auto scene = std::make_unique<Scene>();
+  if (!scene->Open(int32_t(state.range(0)), int32_t(state.range(1)))) {
+    state.SkipWithError("fonts/sansbold20.bmp or fonts/sans16.bmp missing: run from the build folder");
+    return;
+  }
+  scene->screens.DrawCredits();
+  for (auto _ : state) {
+    scene->screens.DrawCredits();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Credits)->Args({640, 480})->Args({1920, 1080})->MinTime(0.1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

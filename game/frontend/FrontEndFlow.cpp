@@ -1,0 +1,162 @@
+// The way back to the title: the game reset, the demonstration games, the named pop-ups and the loading bar.
+#include <tinyxml.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/Result.h"
+#include "engine/files/LoadFile.h"
+#include "engine/graphics/Bitmap.h"
+#include "engine/gui/MessageDialog.h"
+#include "engine/gui/OptionMenu.h"
+#include "engine/core/EngineLog.h"
+#include "engine/sound/SoundManager.h"
+#include "engine/text/Font.h"
+#include "game/frontend/FrontEndScreens.h"
+#include "game/shell/TextFormat.h"
+
+namespace {
+
+// Pop-up ids of the questions ShowPopup asks.
+constexpr int32_t kPopupSystemOnline = 1;
+constexpr int32_t kPopupLaunch = 2;
+constexpr int32_t kPopupKillUnits = 3;
+constexpr int32_t kPopupCoupon = 4;
+constexpr int32_t kPopupInformation = 1;  // flags of an information pop-up
+
+// The loading bar's colour when the colour swatch is missing.
+constexpr uint32_t kProgressColour = 0x40A0FF;
+
+}  // namespace
+
+void FrontEndScreens::ResetGameState() {
+  host.ResetWorld();
+  host.SetPaused(false);
+  popups.Clear();
+  const CouponOffer offer = host.GetCouponOffer();
+  const int64_t end = offer.startTime + static_cast<int64_t>(offer.validHours * 3600.0f);
+  // The offer comes back at most once per run.
+  if (!offer.code.IsEmpty() && host.GetTimeNow() < end && !couponOffered) {
+    ShowPopup("Ask Coupon", -1, -1);
+    couponOffered = true;
+  }
+  if (host.IsAskTutorial()) ShowPopup("System Online", -1, -1);
+  if (!host.IsEditMode()) host.ClearMessages();
+}
+
+void FrontEndScreens::PlayTitleDemo(int32_t demo) {
+  if (demo < 0 || demo >= kTitleDemoCount) return;
+  ResetGameState();
+  host.MuteWorldVoices();
+
+  char name[64];
+  std::snprintf(name, sizeof(name), "ads\\ad%d.save", demo);
+  const uint8_t* data = nullptr;
+  int32_t size = 0;
+  if (Failed(LoadFile(name, host.GetPackageName(), &data, &size)) || !data || size <= 0) {
+    EngineLog("No demonstration %s; the title shows no game behind it\n", name);
+    return;
+  }
+  // The load buffer is shared: the game loads from a copy of its own.
+  Array<uint8_t> bytes;
+  if (!bytes.SetSize(size, false)) return;
+  std::memcpy(&bytes[0], data, static_cast<size_t>(size));
+  if (Failed(host.LoadSavedGame(name, &bytes[0], size))) {
+    // A damaged demonstration is skipped: the title goes on with an empty world until the next one.
+    EngineLog("Demonstration %s is damaged; skipped\n", name);
+    host.ResetWorld();
+    return;
+  }
+  bytes.Free();
+  host.ShowDemonstrationWorld();
+  menu.SelectPage(0);
+
+  if (host.GetSoundVolume() != 0 && host.GetLanguage() == 0) {
+    SoundManager& sounds = host.GetSounds();
+    char narration[64];
+    std::snprintf(narration, sizeof(narration), "sounds\\ad\\ad%d.ogg", demo == 0 ? kTitleDemoCount - 1 : demo - 1);
+    sounds.Unload(String(narration));
+    std::snprintf(narration, sizeof(narration), "sounds\\ad\\ad%d.ogg", demo);
+    int channel = 0;
+    sounds.Play(String(narration), host.GetPackageName(), false, 0, 100, &channel, 0, 0, 0);
+  }
+}
+
+void FrontEndScreens::ShowPopup(const char* name, int32_t x, int32_t y) {
+  if (host.GetScreen() == GameScreen::TitleDemo || !name) return;
+  Bitmap& target = host.GetBackBuffer();
+  if (std::strcmp(name, "Launch Initiated") == 0) {
+    popups.Ask(&target, host.GetText(218, "Do you want to launch your ICBM?"), kPopupLaunch, -1, -1);
+    return;
+  }
+  if (std::strcmp(name, "Kill Units") == 0) {
+    popups.Ask(&target, host.GetText(219, "Do you want to kill the selected units?"), kPopupKillUnits, -1, -1);
+    return;
+  }
+  if (std::strcmp(name, "Ask Coupon") == 0) {
+    const CouponOffer offer = host.GetCouponOffer();
+    const int64_t left = offer.startTime + static_cast<int64_t>(offer.validHours * 3600.0f) - host.GetTimeNow();
+    String second;
+    String text = CouponLines(left > 0 ? left : 0, &second);
+    text += ".  ";
+    text += second;
+    popups.Ask(&target, text.Text(), kPopupCoupon, -1, -1);
+  }
+  if (host.GetLanguage() != 0) return;
+  host.EndHelpMode();
+  // Help topics are texts of the data: they are shown as written, never read as formats.
+  const TiXmlNode* root = host.GetSchemaRoot();
+  const TiXmlElement* help = root ? root->FirstChildElement("help") : nullptr;
+  const char* description = nullptr;
+  for (const TiXmlElement* topic = help ? help->FirstChildElement("help") : nullptr; topic && !description;
+       topic = topic->NextSiblingElement("help")) {
+    const char* topicName = topic->Attribute("Name");
+    if (topicName && std::strcmp(topicName, name) == 0) description = topic->Attribute("Desc");
+  }
+  if (!description || !*description) return;
+  String text(name);
+  text += "\r\n\r\n";
+  text += description;
+  if (std::strcmp(name, "System Online") == 0)
+    popups.Ask(&target, text.Text(), kPopupSystemOnline, -1, -1);
+  else
+    popups.Add(&target, text.Text(), x, y, kPopupInformation, 0, -1, -1);
+}
+
+int32_t FrontEndScreens::ReturnToTitle() {
+  host.SetScreen(GameScreen::TitleDemo);
+  host.ClearPausedFlag();
+  host.ResetGameClock();
+  titleClock = 0.0f;
+  ResetGameState();
+  host.MuteWorldVoices();
+  SoundManager& sounds = host.GetSounds();
+  sounds.StopAllCached();
+  if (Font* font = host.GetMenuFont()) {
+    Bitmap& target = host.GetBackBuffer();
+    font->DrawString(&target, target.width / 2, static_cast<int32_t>(target.height * 0.75f), TextCentre, "Please Wait");
+    host.Present();
+  }
+  host.ReloadDefinitions();
+  PlayTitleDemo(0);
+  sounds.SetSfxVolume(100);
+  sounds.SetMusicVolume(50);
+  sounds.PlayMusic(String("music\\title.ogg"), host.GetPackageName(), true, false);
+  return S_OK;
+}
+
+int32_t FrontEndScreens::UpdateLoadingBar(int32_t stage, float fraction) {
+  if (!host.FindFont("MenuDesc")) return E_FAIL;
+  Bitmap& target = host.GetBackBuffer();
+  const int32_t y =
+      host.GetScreen() == GameScreen::TitleDemo ? target.height - 1 : static_cast<int32_t>(target.height * 0.9f);
+  const float done = stage < 4 ? (static_cast<float>(stage) + fraction) * 0.1f : (fraction + 1.0f) * 0.5f;
+  uint32_t colour = kProgressColour;
+  Bitmap* swatch = nullptr;
+  if (Succeeded(host.LoadBitmap("gui\\pc\\colors.bmp", &swatch)) && swatch && swatch->pixels && swatch->width > 44)
+    colour = swatch->GetPixel(44, 0);
+  target.DrawLine(0, y, target.width, y, 0);
+  target.DrawLine(0, y, static_cast<int32_t>(target.width * done), y, colour);
+  host.Present();
+  return S_OK;
+}

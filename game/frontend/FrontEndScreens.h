@@ -1,0 +1,187 @@
+// The front end's screens and flow: the title screen, the title demonstration over it, the pop-ups and the news
+// notice, the credits, the way back to the title, the game reset and the loading bar.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/Array.h"
+#include "engine/core/Point.h"
+#include "engine/core/Rect.h"
+#include "engine/core/String.h"
+#include "game/frontend/FrontEndInput.h"
+#include "game/interface/MouseDispatch.h"
+
+class Bitmap;
+class ButtonPanel;
+class Font;
+class MessageDialog;
+class OptionMenu;
+class SoundManager;
+class TiXmlNode;
+
+// What a frame tells the screens.
+struct FrameInfo {
+  float frameTime = 0.0f;     // seconds since the last frame
+  float runningClock = 0.0f;  // real seconds of frames, for blinking
+  float idleTime = 0.0f;      // since the last key or mouse input
+  Point mouse{0, 0};
+  bool buttonHeld = false;
+};
+
+// What the screens need from the game around them. The world, the definitions and the saved-game reader come
+// with later parts of the game; until then their calls are seams that do nothing.
+class ScreenHost {
+ public:
+  virtual ~ScreenHost() = default;
+
+  virtual Bitmap& GetBackBuffer() = 0;
+  virtual FrameInfo GetFrame() const = 0;
+  // A GUI font by name ("Buttons", "Credits", "MenuDesc"), and the option menu's item and description fonts.
+  virtual Font* FindFont(const char* name) = 0;
+  virtual Font* GetMenuFont() = 0;
+  virtual Font* GetMenuDescFont() = 0;
+  // Pictures through the picture cache: 0 loaded, 1 cached, negative missing. Released by name.
+  virtual int32_t LoadBitmap(const char* name, Bitmap** picture) = 0;
+  virtual int32_t ReleaseBitmap(const char* name) = 0;
+  // The high-resolution picture folder ("hires\") rather than "lowres\".
+  virtual bool IsHires() const = 0;
+  virtual const char* GetText(int32_t number, const char* englishDefault) = 0;
+  virtual const TiXmlNode* GetSchemaRoot() = 0;
+  virtual int32_t GetLanguage() const = 0;
+  virtual const Array<String>& GetLanguageNames() = 0;
+  virtual GameScreen GetScreen() const = 0;
+  virtual void SetScreen(GameScreen screen) = 0;
+  virtual SoundManager& GetSounds() = 0;
+  virtual const char* GetPackageName() = 0;
+  virtual void PlaySoundEvent(int32_t event) = 0;
+  // SetPaused pauses or resumes the game with its sounds and message; ClearPausedFlag only clears the flag.
+  virtual void SetPaused(bool paused) = 0;
+  virtual bool IsPaused() const = 0;
+  virtual void ClearPausedFlag() = 0;
+  // Shows the back buffer at once, inside a frame that is still loading.
+  virtual void Present() = 0;
+  virtual CouponOffer GetCouponOffer() const { return CouponOffer(); }
+  virtual int32_t GetCouponPercent() const { return 0; }
+  // Where the title screen shows the coupon offer, for the click that accepts it.
+  virtual void SetCouponRect(const Rect& /*rect*/) {}
+  // The maker's web host named at the end of the coupon text; empty without one.
+  virtual const char* GetWebHost() const { return ""; }
+  // The translated description of the chosen victory type; null when there is none.
+  virtual const char* GetVictoryTypeDescription() { return nullptr; }
+  // The y of the option menu's description line; negative puts it three lines above the bottom.
+  virtual int32_t GetMenuDescY() const { return -1; }
+  // The option menu's left edge, where the credits' left column starts.
+  virtual int32_t GetMenuLeft() const { return 32; }
+  // Seconds since 1970, UTC.
+  virtual int64_t GetTimeNow() const = 0;
+  virtual bool HasOrderUrl() const { return false; }
+  virtual int32_t GetHelpOpacity() const { return 180; }
+  virtual int32_t GetSoundVolume() const = 0;
+  virtual bool IsSmartphoneControls() const { return false; }
+  virtual float GetLowResScale() const { return 1.0f; }
+  // Records the day (days since 1970, UTC) a news notice was shown.
+  virtual void SetNotifyDay(int32_t /*day*/) {}
+  virtual void SetShowHelp(int32_t /*value*/) {}
+  // Ends the help mode of the "?" command.
+  virtual void EndHelpMode() {}
+  // Back to the start of time: game time 0 and game speed 1.
+  virtual void ResetGameClock() {}
+
+  // Loads one more effect and unit type while the title waits for the player.
+  virtual void LoadInBackground() {}
+  virtual void DrawDebugOverlay() {}
+  // Loads the effects and unit types again (after a game left them changed).
+  virtual void ReloadDefinitions() {}
+  // The world's part of the game reset: play clock, mouse mode, zoom, weather, counters, objects and players.
+  virtual void ResetWorld() {}
+  virtual void ClearMessages() {}
+  virtual bool IsEditMode() const { return false; }
+  virtual bool IsAskTutorial() const { return false; }
+  // Mutes world voices and idle sounds while the demonstration plays.
+  virtual void MuteWorldVoices() {}
+  // Loads the whole game from a saved game's bytes: 0, or negative when the file is damaged.
+  virtual int32_t LoadSavedGame(const char* /*name*/, const uint8_t* /*bytes*/, int32_t /*size*/) { return -1; }
+  // After a demonstration loads: hides the interface and makes the first player the local one.
+  virtual void ShowDemonstrationWorld() {}
+  virtual void MoveCamera(float /*dx*/) {}
+
+  // The credits' facts.
+  virtual float GetTimePlayed() const { return 0.0f; }
+  virtual bool IsGodMode() const { return false; }
+  virtual int32_t GetShowStats() const { return 0; }
+  virtual int64_t GetSecondsSinceCouponFailure() const { return 0; }
+};
+
+// The demonstration games behind the title menu.
+constexpr int32_t kTitleDemoCount = 6;
+// Seconds each demonstration game shows.
+constexpr float kTitleDemoSeconds[kTitleDemoCount] = {12.0f, 15.0f, 12.0f, 12.0f, 7.0f, 10.0f};
+
+// The logo that flashes on the title buttons, and the margin of the title buttons from the screen's edge.
+constexpr const char* kLogoPicture = "gui\\pc\\logo.bmp";
+constexpr int32_t kTitleButtonMargin = 10;
+
+// The front end's screens; the game owns one and calls it from the frame of each state.
+class FrontEndScreens {
+ public:
+  FrontEndScreens(ScreenHost& host, OptionMenu& menu, ButtonPanel& buttons, MessageDialog& popups,
+                  FrontEndInput* input = nullptr);
+  FrontEndScreens(const FrontEndScreens&) = delete;
+  FrontEndScreens& operator=(const FrontEndScreens&) = delete;
+
+  // The Title state: 0, or E_FAIL without the option menu's font.
+  int32_t DrawTitleScreen();
+  // The menu, captions and buttons over a running demonstration.
+  void DrawTitleDemoScreen();
+  // Takes a waiting news notice (Title state only) and draws and times the pop-up queue.
+  void DrawNotification();
+  void DrawCredits();
+
+  // Replaces the world behind the title by demonstration game n (0 to 5).
+  void PlayTitleDemo(int32_t demo);
+  // Queues a named pop-up: the missile and kill questions, the coupon offer, help topics, "System Online".
+  void ShowPopup(const char* name, int32_t x, int32_t y);
+  // Leaves a game or a screen for the demonstration behind the title: 0.
+  int32_t ReturnToTitle();
+  // Clears what a previous game left: the world, pauses, the pop-ups, and offers the coupon and the tutorial.
+  void ResetGameState();
+  // Draws the loading screen's progress line and shows it at once: 0, or E_FAIL without "MenuDesc".
+  int32_t UpdateLoadingBar(int32_t stage, float fraction);
+  // "hires\name" or "lowres\name", with ".jpg" added to a name without an extension.
+  String ResPictureName(const char* name) const;
+  int32_t LoadResPicture(const char* name, Bitmap** picture);
+  // The description drawn under the menu for the current item: data and language texts as they stand.
+  String CurrentDescription();
+  // The name of the chosen language on the flag; null when the language list does not name it.
+  const char* LanguageName();
+  // The coupon offer's two lines: text 47 with the time left, and (into second) text 76 with code and percent.
+  String CouponLines(int64_t secondsLeft, String* second);
+
+  // The notice's link, kept for a yes to the notice (pop-up 5).
+  String noticeLink;
+  // Seconds since the demonstration state began; 0 after ReturnToTitle.
+  float titleClock = 0.0f;
+  int32_t demoNumber = 0;
+  float demoTimer = 0.0f;
+
+  // The title's looks that last the whole run.
+  bool skipFirstFrame = true;
+  float fadeLevel = 255.0f;
+  float cloudOffsets[2] = {0.0f, -1.0f};
+  bool couponOffered = false;
+
+ private:
+  // The full-screen picture at the back buffer's size, or scaled to its height, centred with black bars.
+  bool DrawBackground(const char* name);
+  void DrawClouds(const FrameInfo& frame);
+  void DrawTitleButtons(const FrameInfo& frame);
+  void DrawItemDescription();
+  void DrawCouponOffer(const FrameInfo& frame);
+  void DrawLanguageFlag();
+
+  ScreenHost& host;
+  OptionMenu& menu;
+  ButtonPanel& buttons;
+  MessageDialog& popups;
+  FrontEndInput* input;
+};

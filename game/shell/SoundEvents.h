@@ -1,0 +1,144 @@
+// The game's numbered sound events: their names and files, variant counts, and playing events that need no object.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/String.h"
+#include "engine/core/Vector2D.h"
+#include "engine/platform/Stopwatch.h"
+
+class SoundManager;
+class TiXmlNode;
+
+// The sound events by number; the names are also the file names. 0 is the empty name.
+enum SoundEvent : int32_t {
+  kSoundNone = 0,
+  kSoundUnitFire = 1,
+  kSoundUnitMoving = 2,
+  kSoundUnitIdle = 3,
+  kSoundUnitTurret = 4,
+  kSoundBulletHit = 5,
+  kSoundBulletStream = 6,
+  kSoundBulletHitGround = 7,
+  kSoundBulletHitWater = 8,
+  kSoundBulletHitMetal = 9,
+  kSoundBulletHitShield = 10,
+  kSoundBulletHitTree = 11,
+  kSoundBuildingUnit = 12,
+  kSoundWeld = 13,
+  kSoundBuild = 14,
+  kSoundJetFlyby = 15,
+  kSoundExplode = 16,
+  kSoundInfantryDied = 23,
+  kSoundUnitBuilt = 24,
+  kSoundEnvForest = 34,
+  kSoundEnvLake = 35,
+  kSoundEnvWind = 36,
+  kSoundMineResources = 37,
+  kSoundDumpResources = 38,
+  kSoundRepairUnit = 39,
+  kSoundTreeDestroyed = 40,
+  kSoundGateOpen = 41,
+  kSoundGateClosed = 42,
+  kSoundSelectionChanged = 43,
+  kSoundGameWon = 49,
+  kSoundMenuSelect = 54,
+  kSoundMenuChange = 55,
+  kSoundNewPopUp = 56,
+  kSoundConfirmMoveOrder = 60,
+  kSoundConfirmAttackOrder = 61,
+  kSoundUnitSelected = 64,
+  kSoundUnitMove = 69,
+  kSoundUnitAttack = 74,
+  kSoundUnitDied = 79,
+  kSoundUnitChatter = 84,
+  kSoundNotifyOre = 92,
+  kSoundNotifyCountdown = 96,
+  kSoundLastEvent = 108,
+};
+
+constexpr int32_t kSoundEventCount = kSoundLastEvent + 1;
+
+// The name of an event (0 to 108), or null for any other number.
+const char* SoundEventName(int32_t event);
+// The first event of that name, or -1.
+int32_t FindSoundEvent(const char* name);
+// Voices (64 and up) live in "voices\" and wait for the voice clock.
+inline bool IsVoiceSoundEvent(int32_t event) { return event >= 64; }
+// Notification voices (92 and up) also need the EnableNotifyVoices setting.
+inline bool IsNotifySoundEvent(int32_t event) { return event > 91; }
+// Events above 42 keep their loudness whatever the crowd.
+inline bool IsFixedVolumeSoundEvent(int32_t event) { return event > 42; }
+
+// The file of one variant: "sounds\[voices\]Name.ogg" for an event of one file, "sounds\[voices\]Name NN.ogg"
+// (variant from 0) for an event of several.
+String SoundEventFileName(int32_t event, int32_t variantCount, int32_t variant);
+
+// Loudness and stereo position of a sound, both percent; refused sounds are not played.
+struct SoundLevel {
+  int32_t volume = 100;
+  int32_t pan = 0;
+  bool refused = false;
+};
+
+// Where a sound comes from: its object's x (for the pan) and its emitter (for the loudness), or a world point
+// (both); null parts are absent. A sound from nowhere plays at full loudness in the centre.
+struct SoundPlace {
+  const Vector2D* objectPosition = nullptr;
+  const Vector2D* emitterPosition = nullptr;
+  const Vector2D* position = nullptr;
+};
+
+// The loudness and pan of a sound heard from `centre` over the sound field's radius. A point at or beyond the
+// radius is refused; a loudness that works out to 0 is refused unless the sound loops (it then plays at 1).
+// The pan is kept within -100 to 100 even when the object stands apart from its emitter, and the loudness
+// within 1 to 100.
+SoundLevel ComputeSoundLevel(const SoundPlace& place, Vector2D centre, float radius, bool looping);
+
+// What the sound events read of the game each time one is asked for.
+struct SoundEventState {
+  int32_t soundVolume = 100;  // the SoundVolume setting; 0 plays nothing
+  int32_t enableVoiceSounds = 1;
+  int32_t enableNotifyVoices = 1;
+  int32_t percChanceVoice = 50;
+  bool paused = false;
+  // Playing: paused games are silent. Loading or demonstration: every event is silent.
+  bool playing = false;
+  bool silentState = false;
+  float gameTime = 0.0f;
+  float crowdFactor = 1.0f;
+  Vector2D viewCentre{0.0f, 0.0f};
+  float radius = 0.0f;
+  const char* packageName = nullptr;
+};
+
+// The sound events of the game that need no world object: interface, menu and notification sounds and sounds
+// at a world point. Events that need an object (a unit's own sounds, explosions by domain, unit voices by
+// domain) are refused here with 1.
+class SoundEvents {
+ public:
+  SoundEvents();
+
+  // Every event's variant count back to 1, then the "Num" of each "group" of the schema root's "sounds"
+  // element whose "Name" is an event's name. Returns the number of groups applied.
+  int32_t CountSoundVariants(const TiXmlNode* schemaRoot);
+  int32_t GetVariantCount(int32_t event) const;
+  void SetVariantCount(int32_t event, int32_t count);
+
+  // Plays an event at a world point (null: full loudness in the centre): 0 started (or merged into a copy
+  // that has just started), 1 refused (a number outside 0 to 108 too), or the sound manager's failure.
+  int32_t PlaySoundEvent(SoundManager& sounds, const SoundEventState& state, int32_t event,
+                         const Vector2D* position = nullptr);
+  // The same by the event's name; an unknown name is refused.
+  int32_t PlaySoundEvent(SoundManager& sounds, const SoundEventState& state, const char* name);
+  // How many playing sounds carry the event number.
+  static int32_t CountPlayingSoundEvent(const SoundManager& sounds, int32_t event);
+
+  // Restarted whenever a voice starts and when a game is loaded.
+  Stopwatch voiceClock;
+  // The game time at which NotifyCountdown last played.
+  float countdownTime = 0.0f;
+
+ private:
+  int32_t variantCounts[kSoundEventCount];
+};

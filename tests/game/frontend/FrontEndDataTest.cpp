@@ -1,0 +1,138 @@
+// The front end over the game's own default data in the build folder: the random-map choices and variant counts
+// of the merged schema, the help topic of the tutorial's first pop-up, and the menu sounds of the package.
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include "engine/core/Result.h"
+#include "engine/files/LoadFile.h"
+#include "engine/gui/ButtonPanel.h"
+#include "engine/gui/MessageDialog.h"
+#include "engine/gui/OptionMenu.h"
+#include "engine/os/SoundLibrary.h"
+#include "engine/sound/SoundManager.h"
+#include "game/frontend/FrontEndScreens.h"
+#include "game/frontend/GameMenus.h"
+#include "game/shell/GameSettings.h"
+#include "game/shell/SchemaDocument.h"
+#include "game/shell/SoundEvents.h"
+#include "tests/engine/files/FileTestSupport.h"
+#include "tests/engine/gui/GuiTestSupport.h"
+
+namespace {
+
+// The English game with the built data's schema; the actions are not needed here.
+class DataHost : public MenuHost, public ScreenHost {
+ public:
+  explicit DataHost(TiXmlDocument& schema) : schema(schema) { languages.Add(String("English")); }
+
+  const char* GetText(int32_t, const char* englishDefault) override { return englishDefault; }
+  const TiXmlNode* GetSchemaRoot() override { return &schema; }
+  const Array<String>& GetLanguageNames() override { return languages; }
+  const Array<String>& GetCountryNames() override { return countries; }
+  GameScreen GetScreen() const override { return GameScreen::Playing; }
+  void SetScreen(GameScreen) override {}
+  bool ApplyLanguageForGame() override { return false; }
+  const char* GetLanguageCode() override { return "en"; }
+  void ShowHelpWindow(const char*) override {}
+  void SetLanguage() override {}
+  void SetFullScreen(bool) override {}
+  void OpenKeyDefinition() override {}
+  void ReleaseTitlePictures() override {}
+  int32_t ExecuteCommand(int32_t id) override { return id; }
+  void RestartSound() override {}
+  void SelectMusicTrack(int32_t) override {}
+  void UpdateMusicTrackOption() override {}
+  void Quit() override {}
+  void RequestMinimize() override {}
+  void SetPaused(bool) override {}
+
+  Bitmap& GetBackBuffer() override { return backBuffer; }
+  FrameInfo GetFrame() const override { return FrameInfo(); }
+  Font* FindFont(const char*) override { return nullptr; }
+  Font* GetMenuFont() override { return nullptr; }
+  Font* GetMenuDescFont() override { return nullptr; }
+  int32_t LoadBitmap(const char*, Bitmap**) override { return E_FAIL; }
+  int32_t ReleaseBitmap(const char*) override { return S_FALSE; }
+  bool IsHires() const override { return true; }
+  int32_t GetLanguage() const override { return 0; }
+  SoundManager& GetSounds() override { return sounds; }
+  const char* GetPackageName() override { return "data.pak"; }
+  void PlaySoundEvent(int32_t) override {}
+  bool IsPaused() const override { return false; }
+  void ClearPausedFlag() override {}
+  void Present() override {}
+  int64_t GetTimeNow() const override { return 0; }
+  int32_t GetSoundVolume() const override { return 90; }
+
+  TiXmlDocument& schema;
+  Array<String> languages;
+  Array<String> countries;
+  Bitmap backBuffer;
+  SoundManager sounds;
+};
+
+class FrontEndDataTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(schema.Load(), S_OK); }
+  // The package stays open between reads: later tests in other folders must not find this one.
+  void TearDown() override { ClosePackFile(); }
+
+  // The build folder holds the data, as it does for the game; the folder before is put back.
+  filetest::CurrentFolder current{TIDEFRONT_BINARY_DIR};
+  SchemaDocument schema;
+};
+
+TEST_F(FrontEndDataTest, TheMenusAndPopupsFindTheirEntriesInTheDefaultData) {
+  DataHost host(schema.Document());
+  GameSettings settings;
+  OptionMenu menu;
+  GameMenus menus(menu, host, BindMenuSettings(settings));
+  menus.BuildMenus();
+  const TiXmlElement* terrain = schema.FindTopLevel("terrain");
+  ASSERT_NE(terrain, nullptr);
+  int32_t layouts = 0;
+  for (const TiXmlElement* layout = terrain->FirstChildElement("terrainlayout"); layout;
+       layout = layout->NextSiblingElement("terrainlayout"))
+    ++layouts;
+  ASSERT_GT(layouts, 0);
+  EXPECT_EQ(menu.GetItem(PageRandomMapSettings, 3)->choices.Count(), layouts + 1);
+  EXPECT_GT(menu.GetItem(PageRandomMapSettings, 4)->choices.Count(), 1) << "the climates";
+  EXPECT_GT(menu.GetItem(PageRandomMapSettings, 5)->choices.Count(), 0) << "the mutators";
+  EXPECT_TRUE(settings.MutatorName == "Normal");
+
+  SoundEvents events;
+  EXPECT_GT(events.CountSoundVariants(&schema.Document()), 0);
+  EXPECT_EQ(events.GetVariantCount(kSoundUnitMove), 2);
+
+  // The tutorial's first pop-up is a help topic of the data, shown as written there.
+  Font font;
+  guitest::MakeBlockFont(font, 8, 16);
+  Bitmap skin;
+  ASSERT_TRUE(skin.Create(30, 30));
+  ASSERT_TRUE(host.backBuffer.Create(640, 480));
+  ButtonPanel buttons;
+  MessageDialog popups;
+  ASSERT_TRUE(popups.SetStyle(&font, &skin, &skin, nullptr, nullptr, 80, 360, 8, nullptr, DialogCentred));
+  FrontEndScreens screens(host, menu, buttons, popups);
+  screens.ShowPopup("System Online", -1, -1);
+  EXPECT_EQ(popups.GetCurrentId(), 1);
+  EXPECT_EQ(popups.GetCurrentText().Find("System Online\r\n\r\n", 0), 0);
+}
+
+TEST_F(FrontEndDataTest, TheMenuSoundsArePlayedFromThePackageByName) {
+  ASSERT_TRUE(SetSoundOutput(SoundOutput::None));
+  const bool packBefore = SetUsePackFile(true);
+  SoundManager sounds;
+  ASSERT_EQ(sounds.Init(false, 22050, true), S_OK);
+  SoundEvents events;
+  SoundEventState state;
+  state.packageName = "data.pak";
+  for (const char* name : {"MenuSelect", "MenuChange", "NewPopUp"})
+    EXPECT_EQ(events.PlaySoundEvent(sounds, state, name), S_OK) << name;
+  EXPECT_EQ(sounds.PlayingCount(), 3);
+  sounds.Shutdown();
+  SetUsePackFile(packBefore);
+  SetSoundOutput(SoundOutput::Device);
+}
+
+}  // namespace
