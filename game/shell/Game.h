@@ -27,6 +27,7 @@
 #include "game/shell/GuiPictures.h"
 #include "game/shell/Languages.h"
 #include "game/shell/SchemaDocument.h"
+#include "game/shell/SoundEvents.h"
 #include "game/shell/SettingsLoader.h"
 #include "game/shell/WebServices.h"
 #include "game/terrain/TerrainMap.h"
@@ -95,6 +96,8 @@ class Game : public GameApplication, public Serializable {
   const char* GetText(int32_t number, const char* englishDefault);
   // Applies the Language setting: fonts, texts, help text, players, key bindings, menus and captions.
   void SetLanguage();
+  // Plays a sound event that needs no object, at a world point or in the centre: 0 started, 1 refused.
+  int32_t PlaySoundEvent(int32_t event, const Vector2D* position = nullptr);
   // Updates the profile, then opens the order page (with the coupon while it is valid).
   void VisitOrderPage(const char* source);
   // A full-screen picture from "hires\" (".jpg" added to a name without one) through the picture cache.
@@ -172,8 +175,8 @@ class Game : public GameApplication, public Serializable {
   Languages languages;
   PlayerTables players;
   ControlSettings controls;
-  // Sound files per sound event; 1 unless the schema's "sounds" says otherwise.
-  Array<int32_t> soundVariantCounts;
+  // The numbered sound events with the count of sound files of each.
+  SoundEvents soundEvents;
 
   MessageList messages;
   OptionMenu optionMenu;
@@ -181,14 +184,19 @@ class Game : public GameApplication, public Serializable {
   MessageDialog dialog;
   CommandMenu commandMenu;
   TextPanel helpPanel;
+  Rect couponRect{0, 0, 0, 0};  // where the title screen shows the coupon offer
 
   // The adapters the pieces below call back through, then the pieces.
   GameFrontEndHost frontEndHost{*this};
   GameMouseHost mouseHost{*this};
+  GameScreenHost screenHost{*this};
+  GameMenuHost menuHost{*this};
   GameLanguageHooks languageHooks{*this};
   GameSettingsHooks settingsHooks{*this};
   FrontEndInput frontEndInput{controls, frontEndHost};
   MouseDispatch mouseDispatch{mouseHost};
+  GameMenus menus{optionMenu, menuHost, BindMenuSettings(settings)};
+  FrontEndScreens screens{screenHost, optionMenu, buttons, dialog, &frontEndInput};
 
   World world;
   TerrainMap terrainMap;

@@ -7,13 +7,6 @@
 #include "game/shell/Game.h"
 #include "game/shell/GuiHandOver.h"
 
-namespace {
-
-// The sound events by number: 1 to 108, with 0 unused.
-constexpr int32_t kSoundEventSlots = 109;
-
-}  // namespace
-
 const char* Game::GetText(int32_t number, const char* englishDefault) {
   return languages.GetText(number, englishDefault);
 }
@@ -141,7 +134,8 @@ int32_t Game::SetUpGui(Stopwatch& sectionWatch) {
 }
 
 int32_t Game::CountSoundVariants() {
-  return LoadSoundVariantCounts(&schema.Document(), nullptr, kSoundEventSlots, soundVariantCounts);
+  soundEvents.CountSoundVariants(&schema.Document());
+  return S_OK;
 }
 
 void Game::SetUpLanguage() {
@@ -185,4 +179,7 @@ void Game::StartMenuSoundsAndMusic() {
   }
   SetUpMusicPlaylist(&schema.Document(), soundManager, settings.EnableGameMusic != 0, settings.MusicVolume,
                      &currentTrack);
+  // The options' track item follows the playlist.
+  menus.MusicTrack = currentTrack;
+  frontEndInput.UpdateMusicTrackOption();
 }

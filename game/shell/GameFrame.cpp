@@ -142,6 +142,12 @@ void Game::DrawBriefingState() {
   campaign.DrawBriefing();
 }
 
+int32_t Game::DrawTitleScreen() { return screens.DrawTitleScreen(); }
+
+void Game::DrawNotification() { screens.DrawNotification(); }
+
+void Game::DrawCredits() { screens.DrawCredits(); }
+
 void Game::DrawControlsPage() {
   // The page takes the option menu's fonts: its items' for the title, its descriptions' for the rows.
   controls.DrawControlsPage(backBuffer, FindFont("Menu"), FindFont("MenuDesc"));

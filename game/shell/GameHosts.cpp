@@ -4,8 +4,10 @@
 
 #include "engine/core/Result.h"
 #include "engine/os/Clock.h"
+#include "engine/os/Web.h"
 #include "game/shell/Game.h"
 #include "game/shell/Offers.h"
+#include "game/shell/SoundEvents.h"
 #include "game/shell/UtcDate.h"
 #include "game/world/Ani.h"
 #include "game/world/ObjectPools.h"
@@ -25,13 +27,11 @@ int32_t RunCommand(Game& game, int32_t id) {
 // The option menu once the menus are made; before that there are no pages to send input to.
 OptionMenu* MadeOptionMenu(Game& game) { return game.optionMenu.GetPageCount() > 0 ? &game.optionMenu : nullptr; }
 
-// Plays a menu sound from the package while sound is on.
-void PlayMenuSound(Game& game, const char* name) {
-  if (!name || game.settings.SoundVolume == 0 || !game.soundManager.IsInitialized()) return;
-  String file("sounds\\");
-  file += name;
-  file += ".ogg";
-  game.soundManager.PlayCached(file, game.DataPath().Text(), false, 0, 100);
+// Toggles full screen or the window and keeps the setting in step with what the display did.
+void SwitchFullScreen(Game& game, bool on) {
+  const uint32_t flags =
+      on ? game.GetParams().displayFlags | kDisplayFullScreen : game.GetParams().displayFlags & ~kDisplayFullScreen;
+  if (game.SetDisplayMode(flags) == S_OK) game.settings.Fullscreen = on ? 1 : 0;
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ void GameFrontEndHost::SetScreen(GameScreen screen) { game.gameState = static_ca
 
 OptionMenu* GameFrontEndHost::GetOptionMenu() { return MadeOptionMenu(game); }
 
-void GameFrontEndHost::PlaySoundEvent(const char* name) { PlayMenuSound(game, name); }
+void GameFrontEndHost::PlaySoundEvent(const char* name) { game.PlaySoundEvent(FindSoundEvent(name)); }
 
 void GameFrontEndHost::ReleaseBitmap(const char* name) { game.ReleaseBitmap(name); }
 
@@ -56,13 +56,13 @@ void GameFrontEndHost::ToggleGodMode() { game.settings.GodMode = game.settings.G
 
 bool GameFrontEndHost::IsSmartphoneControls() const { return game.settings.SmartphoneControls != 0; }
 
-float GameFrontEndHost::GetTitleDemoTime() const { return game.runningClock; }
+float GameFrontEndHost::GetTitleDemoTime() const { return game.screens.titleClock; }
 
 int32_t GameFrontEndHost::GetScreenHeight() const { return game.displayHeight; }
 
 void GameFrontEndHost::TakeScreenshot() {}
 
-void GameFrontEndHost::ReturnToTitle() { game.gameState = GameState::Title; }
+void GameFrontEndHost::ReturnToTitle() { game.screens.ReturnToTitle(); }
 
 void GameFrontEndHost::SetPaused(bool paused) { game.SetPaused(paused); }
 
@@ -94,6 +94,7 @@ CouponOffer GameFrontEndHost::GetCouponOffer() const {
   offer.code = game.settings.BaseConfig;
   offer.validHours = static_cast<float>(game.settings.SpecialConfig);
   offer.startTime = game.settings.StartTime;
+  offer.rect = game.couponRect;
   return offer;
 }
 
@@ -106,8 +107,7 @@ int32_t GameFrontEndHost::GetMusicTrackCount() const {
 }
 
 void GameFrontEndHost::ToggleFullScreen() {
-  const uint32_t flags = game.GetParams().displayFlags ^ kDisplayFullScreen;
-  if (game.SetDisplayMode(flags) == S_OK) game.settings.Fullscreen = (flags & kDisplayFullScreen) != 0 ? 1 : 0;
+  SwitchFullScreen(game, (game.GetParams().displayFlags & kDisplayFullScreen) == 0);
 }
 
 void GameFrontEndHost::RestartDebriefingClock() {}
@@ -140,11 +140,11 @@ void GameMouseHost::TitleClick(Point point) { game.frontEndInput.TitleClick(poin
 
 void GameMouseHost::UnitIndexClick(Point) {}
 
-float GameMouseHost::GetTitleDemoTime() const { return game.runningClock; }
+float GameMouseHost::GetTitleDemoTime() const { return game.screens.titleClock; }
 
 int32_t GameMouseHost::ExecuteCommand(int32_t id) { return RunCommand(game, id); }
 
-void GameMouseHost::PlaySoundEvent(const char* name) { PlayMenuSound(game, name); }
+void GameMouseHost::PlaySoundEvent(const char* name) { game.PlaySoundEvent(FindSoundEvent(name)); }
 
 void GameMouseHost::PopupAnswered(int32_t dialogId, int32_t answer) {
   game.frontEndInput.PopupAnswered(dialogId, answer);
@@ -159,6 +159,178 @@ Vector2D GameMouseHost::MouseToWorld(Point point) const {
                   static_cast<float>(point.y) + game.worldView.cameraOffset.y);
 }
 
+// The front end's screens.
+
+Bitmap& GameScreenHost::GetBackBuffer() { return game.backBuffer; }
+
+FrameInfo GameScreenHost::GetFrame() const {
+  FrameInfo frame;
+  frame.frameTime = game.realFrameTime;
+  frame.runningClock = game.runningClock;
+  frame.idleTime = game.frontEndInput.idleTime;
+  frame.mouse = Point(game.mouseX, game.mouseY);
+  frame.buttonHeld =
+      game.mouseDispatch.held[1] != 0 || game.mouseDispatch.held[2] != 0 || game.mouseDispatch.held[3] != 0;
+  return frame;
+}
+
+Font* GameScreenHost::FindFont(const char* name) { return game.FindFont(name); }
+
+Font* GameScreenHost::GetMenuFont() { return game.FindFont("Menu"); }
+
+Font* GameScreenHost::GetMenuDescFont() { return game.FindFont("MenuDesc"); }
+
+int32_t GameScreenHost::LoadBitmap(const char* name, Bitmap** picture) { return game.LoadBitmap(name, picture); }
+
+int32_t GameScreenHost::ReleaseBitmap(const char* name) { return game.ReleaseBitmap(name); }
+
+bool GameScreenHost::IsHires() const { return true; }
+
+const char* GameScreenHost::GetText(int32_t number, const char* englishDefault) {
+  return game.GetText(number, englishDefault);
+}
+
+const TiXmlNode* GameScreenHost::GetSchemaRoot() { return &game.schema.Document(); }
+
+int32_t GameScreenHost::GetLanguage() const { return game.settings.Language; }
+
+const Array<String>& GameScreenHost::GetLanguageNames() { return game.languages.GetLanguageNames(); }
+
+GameScreen GameScreenHost::GetScreen() const { return static_cast<GameScreen>(game.gameState); }
+
+void GameScreenHost::SetScreen(GameScreen screen) { game.gameState = static_cast<GameState>(screen); }
+
+SoundManager& GameScreenHost::GetSounds() { return game.soundManager; }
+
+const char* GameScreenHost::GetPackageName() { return game.DataPath().Text(); }
+
+void GameScreenHost::PlaySoundEvent(int32_t event) { game.PlaySoundEvent(event); }
+
+void GameScreenHost::SetPaused(bool paused) { game.SetPaused(paused); }
+
+bool GameScreenHost::IsPaused() const { return game.paused != 0; }
+
+void GameScreenHost::ClearPausedFlag() { game.paused = 0; }
+
+void GameScreenHost::Present() { game.Present(); }
+
+CouponOffer GameScreenHost::GetCouponOffer() const { return game.frontEndHost.GetCouponOffer(); }
+
+int32_t GameScreenHost::GetCouponPercent() const { return game.settings.TowerAmount; }
+
+void GameScreenHost::SetCouponRect(const Rect& rect) { game.couponRect = rect; }
+
+const char* GameScreenHost::GetWebHost() const {
+  const std::string host = WebHost();
+  webHost = host.c_str();
+  return webHost.IsEmpty() ? "" : webHost.Text();
+}
+
+const char* GameScreenHost::GetVictoryTypeDescription() {
+  const char* const* descriptions = game.menus.VictoryTypeDescriptions();
+  const int32_t type = game.settings.VictoryType;
+  // The table ends with a null entry; a type past it has no description.
+  for (int32_t i = 0; descriptions && descriptions[i]; ++i)
+    if (i == type) return descriptions[i];
+  return nullptr;
+}
+
+int32_t GameScreenHost::GetMenuDescY() const { return game.guiLayout.MenuLayout.descY; }
+
+int32_t GameScreenHost::GetMenuLeft() const { return game.guiLayout.MenuLayout.inset; }
+
+int64_t GameScreenHost::GetTimeNow() const { return CurrentUtcSeconds(); }
+
+bool GameScreenHost::HasOrderUrl() const { return game.orderUrlFound; }
+
+int32_t GameScreenHost::GetHelpOpacity() const { return game.settings.HelpOpacity; }
+
+int32_t GameScreenHost::GetSoundVolume() const { return game.settings.SoundVolume; }
+
+bool GameScreenHost::IsSmartphoneControls() const { return game.settings.SmartphoneControls != 0; }
+
+float GameScreenHost::GetLowResScale() const { return game.frameContext.ScaleOn ? game.frameContext.ScaleX : 1.0f; }
+
+void GameScreenHost::SetNotifyDay(int32_t day) { game.settings.NotifyDay = day; }
+
+void GameScreenHost::SetShowHelp(int32_t value) { game.settings.ShowHelp = value; }
+
+void GameScreenHost::ResetGameClock() {
+  game.gameTime = 0.0f;
+  game.settings.UpdateScale = 1.0f;
+}
+
+void GameScreenHost::ClearMessages() { game.messages.Clear(); }
+
+bool GameScreenHost::IsEditMode() const { return game.settings.EditMode != 0; }
+
+bool GameScreenHost::IsAskTutorial() const { return game.settings.AskTutorial != 0; }
+
+float GameScreenHost::GetTimePlayed() const { return game.settings.TimePlayed; }
+
+bool GameScreenHost::IsGodMode() const { return game.settings.GodMode != 0; }
+
+int32_t GameScreenHost::GetShowStats() const { return game.settings.ShowStats; }
+
+int64_t GameScreenHost::GetSecondsSinceCouponFailure() const {
+  return CurrentUtcSeconds() - static_cast<int64_t>(game.settings.TacticalSlow);
+}
+
+// The menus.
+
+const char* GameMenuHost::GetText(int32_t number, const char* englishDefault) {
+  return game.GetText(number, englishDefault);
+}
+
+const TiXmlNode* GameMenuHost::GetSchemaRoot() { return &game.schema.Document(); }
+
+const Array<String>& GameMenuHost::GetLanguageNames() { return game.languages.GetLanguageNames(); }
+
+const Array<String>& GameMenuHost::GetCountryNames() { return game.players.GetNames(); }
+
+GameScreen GameMenuHost::GetScreen() const { return static_cast<GameScreen>(game.gameState); }
+
+void GameMenuHost::SetScreen(GameScreen screen) { game.gameState = static_cast<GameState>(screen); }
+
+bool GameMenuHost::ApplyLanguageForGame() {
+  game.SetLanguage();
+  return game.settings.Language != 0;
+}
+
+const char* GameMenuHost::GetLanguageCode() {
+  const String& code = game.languages.GetLanguageCode();
+  return code.IsEmpty() ? "en" : code.Text();
+}
+
+void GameMenuHost::ShowHelpWindow(const char*) {}
+
+void GameMenuHost::SetLanguage() { game.SetLanguage(); }
+
+void GameMenuHost::SetFullScreen(bool on) { SwitchFullScreen(game, on); }
+
+void GameMenuHost::OpenKeyDefinition() {
+  game.controls.open = true;
+  game.controls.awaitingRow = -1;
+}
+
+void GameMenuHost::ReleaseTitlePictures() { game.frontEndInput.ReleaseTitlePictures(); }
+
+int32_t GameMenuHost::ExecuteCommand(int32_t id) { return RunCommand(game, id); }
+
+void GameMenuHost::RestartSound() { game.InitSound(); }
+
+void GameMenuHost::SelectMusicTrack(int32_t track) {
+  if (Succeeded(game.soundManager.SelectTrack(track))) game.currentTrack = track;
+}
+
+void GameMenuHost::UpdateMusicTrackOption() { game.frontEndInput.UpdateMusicTrackOption(); }
+
+void GameMenuHost::Quit() { game.frontEndInput.Quit(); }
+
+void GameMenuHost::RequestMinimize() { game.RequestMinimize(); }
+
+void GameMenuHost::SetPaused(bool paused) { game.SetPaused(paused); }
+
 // Language changes.
 
 void GameLanguageHooks::ReloadKeyBindings() {
@@ -167,7 +339,11 @@ void GameLanguageHooks::ReloadKeyBindings() {
   game.controls.Load();
 }
 
-void GameLanguageHooks::BuildMenus() {}
+void GameLanguageHooks::BuildMenus() {
+  game.menus.BuildMenus();
+  game.menus.MusicTrack = game.currentTrack;
+  game.frontEndInput.UpdateMusicTrackOption();
+}
 
 // The settings load.
 

@@ -4,7 +4,10 @@
 
 #include <cstdint>
 
+#include "engine/core/String.h"
 #include "game/frontend/FrontEndInput.h"
+#include "game/frontend/FrontEndScreens.h"
+#include "game/frontend/GameMenus.h"
 #include "game/interface/MouseDispatch.h"
 #include "game/shell/GuiLayout.h"
 #include "game/shell/Languages.h"
@@ -77,6 +80,92 @@ class GameMouseHost final : public MouseHost {
   Rect GetWorldViewRegion() const override;
   Vector2D GetViewPosition() const override;
   Vector2D MouseToWorld(Point point) const override;
+
+ private:
+  Game& game;
+};
+
+// What the title, credits and demonstration screens ask of the game. The world's parts (demonstration games,
+// definitions, the world reset) keep the screens' defaults until the world is built.
+class GameScreenHost final : public ScreenHost {
+ public:
+  explicit GameScreenHost(Game& owner) : game(owner) {}
+
+  Bitmap& GetBackBuffer() override;
+  FrameInfo GetFrame() const override;
+  Font* FindFont(const char* name) override;
+  Font* GetMenuFont() override;
+  Font* GetMenuDescFont() override;
+  int32_t LoadBitmap(const char* name, Bitmap** picture) override;
+  int32_t ReleaseBitmap(const char* name) override;
+  bool IsHires() const override;
+  const char* GetText(int32_t number, const char* englishDefault) override;
+  const TiXmlNode* GetSchemaRoot() override;
+  int32_t GetLanguage() const override;
+  const Array<String>& GetLanguageNames() override;
+  GameScreen GetScreen() const override;
+  void SetScreen(GameScreen screen) override;
+  SoundManager& GetSounds() override;
+  const char* GetPackageName() override;
+  void PlaySoundEvent(int32_t event) override;
+  void SetPaused(bool paused) override;
+  bool IsPaused() const override;
+  void ClearPausedFlag() override;
+  void Present() override;
+  CouponOffer GetCouponOffer() const override;
+  int32_t GetCouponPercent() const override;
+  void SetCouponRect(const Rect& rect) override;
+  const char* GetWebHost() const override;
+  const char* GetVictoryTypeDescription() override;
+  int32_t GetMenuDescY() const override;
+  int32_t GetMenuLeft() const override;
+  int64_t GetTimeNow() const override;
+  bool HasOrderUrl() const override;
+  int32_t GetHelpOpacity() const override;
+  int32_t GetSoundVolume() const override;
+  bool IsSmartphoneControls() const override;
+  float GetLowResScale() const override;
+  void SetNotifyDay(int32_t day) override;
+  void SetShowHelp(int32_t value) override;
+  void ResetGameClock() override;
+  void ClearMessages() override;
+  bool IsEditMode() const override;
+  bool IsAskTutorial() const override;
+  float GetTimePlayed() const override;
+  bool IsGodMode() const override;
+  int32_t GetShowStats() const override;
+  int64_t GetSecondsSinceCouponFailure() const override;
+
+ private:
+  Game& game;
+  mutable String webHost;  // the last host handed out, kept while the screens read it
+};
+
+// What the menus' items ask of the game.
+class GameMenuHost final : public MenuHost {
+ public:
+  explicit GameMenuHost(Game& owner) : game(owner) {}
+
+  const char* GetText(int32_t number, const char* englishDefault) override;
+  const TiXmlNode* GetSchemaRoot() override;
+  const Array<String>& GetLanguageNames() override;
+  const Array<String>& GetCountryNames() override;
+  GameScreen GetScreen() const override;
+  void SetScreen(GameScreen screen) override;
+  bool ApplyLanguageForGame() override;
+  const char* GetLanguageCode() override;
+  void ShowHelpWindow(const char* fileName) override;
+  void SetLanguage() override;
+  void SetFullScreen(bool on) override;
+  void OpenKeyDefinition() override;
+  void ReleaseTitlePictures() override;
+  int32_t ExecuteCommand(int32_t id) override;
+  void RestartSound() override;
+  void SelectMusicTrack(int32_t track) override;
+  void UpdateMusicTrackOption() override;
+  void Quit() override;
+  void RequestMinimize() override;
+  void SetPaused(bool paused) override;
 
  private:
   Game& game;

@@ -1,11 +1,7 @@
-// The smallest forms of the front-end operations the frame calls: the screens besides the title, the loading
-// screen and the Playing frame. Each is what a game without menus or a world needs.
+// The smallest forms of the operations the frame calls that need the world: the unit index, the loading screen
+// and the Playing frame. Each is what a game without a world needs.
 #include "engine/core/Result.h"
 #include "game/shell/Game.h"
-
-void Game::DrawNotification() {}
-
-void Game::DrawCredits() {}
 
 void Game::DrawUnitIndex(int32_t, int32_t) {}
 
@@ -16,4 +12,12 @@ int32_t Game::DrawInitGame() {
   return S_OK;
 }
 
-int32_t Game::DrawPlayingFrame() { return S_OK; }
+int32_t Game::DrawPlayingFrame() {
+  // Without a world there is nothing to draw behind the title's demonstration overlay.
+  if (gameState == GameState::TitleDemo) {
+    backBuffer.Clear();
+    screens.DrawTitleDemoScreen();
+    DrawNotification();
+  }
+  return S_OK;
+}

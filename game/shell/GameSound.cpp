@@ -44,6 +44,24 @@ float EffectsGainFor(int32_t busy) {
   return 1.0f;
 }
 
+int32_t Game::PlaySoundEvent(int32_t event, const Vector2D* position) {
+  SoundEventState state;
+  state.soundVolume = settings.SoundVolume;
+  state.enableVoiceSounds = settings.EnableVoiceSounds;
+  state.enableNotifyVoices = settings.EnableNotifyVoices;
+  state.percChanceVoice = settings.PercChanceVoice;
+  state.paused = paused != 0;
+  state.playing = gameState == GameState::Playing;
+  // The loading screen and the demonstration behind the title make no sound of their own.
+  state.silentState = gameState == GameState::InitGame || gameState == GameState::TitleDemo;
+  state.gameTime = gameTime;
+  state.crowdFactor = effectsGain;
+  state.viewCentre = listeningPoint;
+  state.radius = guiLayout.SoundRadius;
+  state.packageName = DataPath().Text();
+  return soundEvents.PlaySoundEvent(soundManager, state, event, position);
+}
+
 void Game::UpdateSound() {
   playlistDelay -= realFrameTime;
   if (playlistDelay <= 0.0f) {

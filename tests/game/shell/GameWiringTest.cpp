@@ -1,6 +1,6 @@
 // The Game with its pieces connected, started in-process on a copy of the built default data: what start-up
 // fills, the profile and the install report across runs, fatal files missing, a hand-edited "controls.xml", and
-// the key page driven by real input events through a language change.
+// the key page opened from the options menu and driven by real input events through a language change.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/os/Web.h"
+#include "game/frontend/GameMenus.h"
 #include "game/shell/ProfileTable.h"
 #include "game/world/ObjectPools.h"
 #include "tests/game/GameTestSupport.h"
@@ -74,7 +75,11 @@ TEST_F(GameWiringTest, StartUpFillsEveryPieceFromTheDefaultData) {
     EXPECT_EQ(running.helpPanel.font, running.FindFont("Help"));
     EXPECT_FALSE(running.helpPanel.text.IsEmpty());
     // Sound files per event, players, key bindings with their names, the playlist.
-    EXPECT_EQ(running.soundVariantCounts.Count(), 109);
+    // "UnitSelected" has two files in the schema; every other event one.
+    EXPECT_EQ(running.soundEvents.GetVariantCount(kSoundUnitSelected), 2);
+    EXPECT_EQ(running.soundEvents.GetVariantCount(kSoundMenuChange), 1);
+    // The menus are built in the language, bound to the settings, and the title draws them.
+    EXPECT_EQ(running.optionMenu.GetPageCount(), 18);
     EXPECT_GE(running.players.Count(), 11);
     EXPECT_EQ(running.controls.map.ActionCount(), 53);
     EXPECT_TRUE(running.controls.map.GetKeyName(27) == "Escape");
@@ -246,7 +251,7 @@ void Press(SDL_Keycode symbol, SDL_Scancode scancode) {
   }
 }
 
-TEST_F(GameWiringTest, TheKeyPageRebindsThroughInputAndALanguageChangeKeepsTheBinding) {
+TEST_F(GameWiringTest, TheKeyPageOpensFromTheMenuRebindsThroughInputAndALanguageChangeKeepsTheBinding) {
   // A second language: listed in the schema, its texts loose beside the game.
   std::string schema = ReadFileText(dataFolder / "schema.xml");
   const std::string english = "<language Name=\"English\" Code=\"en\" DefaultTeam=\"0\"/>";
@@ -264,12 +269,18 @@ TEST_F(GameWiringTest, TheKeyPageRebindsThroughInputAndALanguageChangeKeepsTheBi
     const int32_t height = running.backBuffer.height;
     ControlSettings& controls = running.controls;
     switch (running.passCount) {
-      case 3:
-        // What the options menu's "Customize Controls" does; the positions of events are the picture's own.
+      case 3: {
+        // The options menu's "Customize Controls", chosen with Enter (the first key only arms the menu). Events
+        // arrive in the picture's own pixels.
         SizeWindowToClient(running.GetWindow(), width, height);
-        controls.open = true;
+        running.optionMenu.SelectPage(PageControls);
+        running.optionMenu.SelectItem(running.optionMenu.FindItem(PageControls, "Customize Controls"));
+        Press(SDLK_RETURN, SDL_SCANCODE_RETURN);
+        Press(SDLK_RETURN, SDL_SCANCODE_RETURN);
         break;
+      }
       case 4:
+        if (!controls.open) failures.push_back("the menu did not open the key page");
         // The page has been drawn and laid out: click the action's row.
         Click(width / 2, controls.listTop + action * controls.rowHeight + controls.rowHeight / 2);
         break;
