@@ -125,7 +125,6 @@ class Game : public GameApplication, public Serializable {
   uint8_t testMode = 0;
   uint8_t simulationMode = 0;
   uint8_t singleStepRequest = 0;
-  uint8_t menuOpen = 0;  // mouse input goes to the option menu
 
   // Clocks of the running game, advanced by DrawGame.
   float gameTime = 0.0f;

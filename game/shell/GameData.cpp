@@ -60,7 +60,8 @@ int32_t Game::InitializeGame() {
 
   if (settings.AutoStartGame) {
     gameState = GameState::InitGame;
-    menuOpen = 1;
+    // The option menu takes input at once when the game comes back to the title.
+    frontEndInput.menuArmed = 1;
   }
   return S_OK;
 }
