@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/os/KeyCodes.h"
 #include "engine/os/Web.h"
 #include "game/frontend/GameMenus.h"
 #include "game/shell/ProfileTable.h"
@@ -219,6 +220,30 @@ TEST_F(GameWiringTest, AHandEditedControlsFileStartsCleanlyAndStaysAsItWas) {
   EXPECT_EQ(game.controls.GetBoundKey(kActionHideGui), 71);
   EXPECT_NE(ReadLog().find("entry 2 of"), std::string::npos) << ReadLog();
   EXPECT_EQ(ReadFileText(UserFolder() / "controls.xml"), edited);
+}
+
+TEST_F(GameWiringTest, QuitFromTheMenuLeadsToTheDemonstrationAndLeavingThatEndsTheProgram) {
+  TestGame game;
+  GameState afterQuit = GameState::Title;
+  game.afterFrame = [&](TestGame& running) {
+    if (running.passCount == 3) {
+      running.optionMenu.SelectPage(PageMainMenu);
+      running.optionMenu.SelectItem(running.optionMenu.FindItem(PageMainMenu, "Quit"));
+      // The first key arms the menu, the second chooses.
+      running.OnKeyDown(VK_RETURN, 0);
+      running.OnKeyDown(VK_RETURN, 0);
+      afterQuit = running.gameState;
+    } else if (running.passCount == 6) {
+      // The demonstration's "Leave" button.
+      running.frontEndInput.ExecuteCommand(116);
+    }
+  };
+  EXPECT_EQ(RunFrames(game, 50), 0);
+  EXPECT_EQ(afterQuit, GameState::TitleDemo);
+  // The program ended by itself through the normal exit, well before the run limit.
+  EXPECT_EQ(game.passCount, 6);
+  EXPECT_STREQ(game.GetErrorText(), "");
+  EXPECT_NE(ReadLog().find("Settings written"), std::string::npos);
 }
 
 // SDL events as the window delivers them.
