@@ -111,7 +111,10 @@ int32_t ZipPackage::LoadDirectory(const char* archivePath) {
 }
 
 int32_t ZipPackage::ReadFile(const char* archivePath, const char* name, uint8_t* buffer, int32_t* size) {
-  if (archivePath == nullptr || name == nullptr || buffer == nullptr || size == nullptr) return E_INVALIDARG;
+  // A negative buffer size would pass every size test as a huge unsigned one.
+  if (archivePath == nullptr || name == nullptr || buffer == nullptr || size == nullptr || *size < 0) {
+    return E_INVALIDARG;
+  }
   if (!loaded) {
     const int32_t result = LoadDirectory(archivePath);
     if (Failed(result)) return result;
@@ -165,7 +168,9 @@ int32_t ZipGetFileSize(const char* archivePath, const char* name, int32_t* size)
 }
 
 int32_t ZipReadFile(const char* archivePath, const char* name, uint8_t* buffer, int32_t* size) {
-  if (archivePath == nullptr || name == nullptr || buffer == nullptr || size == nullptr) return E_INVALIDARG;
+  if (archivePath == nullptr || name == nullptr || buffer == nullptr || size == nullptr || *size < 0) {
+    return E_INVALIDARG;
+  }
   char slashed[kMaxZipName];
   if (!SlashedName(name, slashed)) return E_FAIL;
   unz_file_info64 info{};

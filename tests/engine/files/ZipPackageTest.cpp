@@ -70,6 +70,20 @@ TEST_F(ZipPackageTest, ShortBufferGetsTheSizeNeeded) {
   EXPECT_EQ(ZipReadFile(archive.c_str(), "readme.txt", buffer, &size), S_OK);
 }
 
+TEST_F(ZipPackageTest, NegativeBufferSizeIsRefused) {
+  ZipPackage zip;
+  uint8_t buffer[16] = {};
+  for (int32_t given : {-1, INT32_MIN}) {
+    int32_t size = given;
+    EXPECT_EQ(zip.ReadFile(archive.c_str(), "readme.txt", buffer, &size), E_INVALIDARG) << given;
+    EXPECT_EQ(size, given);
+    size = given;
+    EXPECT_EQ(ZipReadFile(archive.c_str(), "readme.txt", buffer, &size), E_INVALIDARG) << given;
+    EXPECT_EQ(size, given);
+  }
+  EXPECT_EQ(buffer[0], 0) << "nothing is read into the buffer";
+}
+
 TEST_F(ZipPackageTest, FreeFunctionsOpenTheArchiveThemselves) {
   int32_t size = -1;
   EXPECT_EQ(ZipGetFileSize(archive.c_str(), "gui\\Order Move.bmp", &size), S_OK);
