@@ -3,17 +3,20 @@
 
 #include <SDL.h>
 #include <libopenmpt/libopenmpt.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
+#include "engine/os/FileIO.h"
 #include "engine/os/HostLog.h"
 #include "engine/os/Mixer.h"
 
@@ -567,22 +570,28 @@ ModuleSong* LoadModuleSongFile(const char* path) {
   if (!path || !IsSoundLibraryStarted()) return nullptr;
   openmpt_module* module =
       Outside("LoadModuleSongFile", static_cast<openmpt_module*>(nullptr), [&]() -> openmpt_module* {
-        std::ifstream file(path, std::ios::binary);
+        // A regular file only: a FIFO or device in the song's place would stall or never end.
+        const int fd = OpenFileForReading(path);
+        std::FILE* file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
         if (!file) {
-          HostLog("Module song \"%s\" cannot be opened.\n", path);
+          if (fd >= 0) close(fd);
+          HostLog("Module song \"%s\" cannot be opened: %s.\n", path, LastFileError());
           return nullptr;
         }
         // Songs are small; a file this large is not one, and is not read into memory.
-        constexpr std::streamoff kMaxSongBytes = std::streamoff{64} << 20;
-        file.seekg(0, std::ios::end);
-        const std::streamoff size = file.tellg();
-        file.seekg(0, std::ios::beg);
+        constexpr long kMaxSongBytes = long{64} << 20;
+        std::fseek(file, 0, SEEK_END);
+        const long size = std::ftell(file);
+        std::rewind(file);
         if (size <= 0 || size > kMaxSongBytes) {
+          std::fclose(file);
           HostLog("Module song \"%s\" refused: %lld bytes.\n", path, static_cast<long long>(size));
           return nullptr;
         }
         std::vector<char> bytes(static_cast<size_t>(size));
-        if (!file.read(bytes.data(), size)) {
+        const bool read = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        std::fclose(file);
+        if (!read) {
           HostLog("Module song \"%s\" cannot be read.\n", path);
           return nullptr;
         }
