@@ -500,10 +500,43 @@ void SetJpegMemorySource(j_decompress_ptr decompressor, const uint8_t* data, siz
   source->position = 0;
 }
 
+// Progressive files of honest writers take about ten scans; each further one costs a pass over every
+// coefficient, so a few kilobytes of empty scans could keep a large picture decoding for seconds.
+constexpr int kMaxJpegScans = 100;
+
+// Huffman-coded data spends at least one bit on each 8 x 8 block of a component, so no honest file
+// comes near this many pixels per byte; a header that claims far more pixels than the file could code
+// is refused before the library allocates for them. Small pictures are never held to it.
+constexpr int64_t kMaxJpegPixelsPerByte = 2048;
+constexpr int64_t kJpegFreePixels = int64_t{1} << 20;
+
+// Warnings pass as the standard manager passes them, except running out of entropy-coded data: the
+// library would complete the picture with grey, and a file that lacks its image data is refused.
+void JpegEmitMessage(j_common_ptr common, int level) {
+  jpeg_error_mgr* errors = common->err;
+  if (level < 0) {
+    if (errors->msg_code == JWRN_HIT_MARKER) errors->error_exit(common);
+    if (errors->num_warnings == 0 || errors->trace_level >= 3) errors->output_message(common);
+    ++errors->num_warnings;
+  } else if (errors->trace_level >= level) {
+    errors->output_message(common);
+  }
+}
+
+// Called by the library as it reads the file; ends the decoding once a file has too many scans.
+void JpegMonitorProgress(j_common_ptr common) {
+  auto* decompressor = reinterpret_cast<j_decompress_ptr>(common);
+  if (decompressor->input_scan_number > kMaxJpegScans) {
+    EngineLog("JPEG: more than %d scans; refused\n", kMaxJpegScans);
+    std::longjmp(reinterpret_cast<JpegErrorManager*>(common->err)->jumpBack, 1);
+  }
+}
+
 // Everything a library error must release lives here, outside the frame that longjmp leaves.
 struct JpegDecodeState {
   jpeg_decompress_struct decompressor;
   JpegErrorManager errors;
+  jpeg_progress_mgr progress;
   uint32_t* out = nullptr;
 };
 
@@ -513,6 +546,7 @@ int32_t DecodeJpeg(JpegDecodeState& state, const uint8_t* data, size_t size, int
   decompressor.err = jpeg_std_error(&state.errors.manager);
   state.errors.manager.error_exit = JpegErrorExit;
   state.errors.manager.output_message = JpegOutputMessage;
+  state.errors.manager.emit_message = JpegEmitMessage;
   if (setjmp(state.errors.jumpBack) != 0) {
     jpeg_destroy_decompress(&decompressor);
     FreePixels(state.out);
@@ -520,14 +554,19 @@ int32_t DecodeJpeg(JpegDecodeState& state, const uint8_t* data, size_t size, int
     return E_FAIL;
   }
   jpeg_create_decompress(&decompressor);
+  state.progress.progress_monitor = JpegMonitorProgress;
+  decompressor.progress = &state.progress;
   SetJpegMemorySource(&decompressor, data, size);
   jpeg_read_header(&decompressor, TRUE);
   // Four-component files come as CMYK; everything else is asked for as pixels in our own byte order,
   // so rows go straight into the array whatever the file's component count.
   const bool cmyk = decompressor.jpeg_color_space == JCS_CMYK || decompressor.jpeg_color_space == JCS_YCCK;
   decompressor.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
-  if (!PictureSizeAllowed(decompressor.image_width, decompressor.image_height)) {
-    EngineLog("JPEG: picture of %u x %u refused\n", decompressor.image_width, decompressor.image_height);
+  const int64_t claimedPixels = int64_t{decompressor.image_width} * decompressor.image_height;
+  if (!PictureSizeAllowed(decompressor.image_width, decompressor.image_height) ||
+      (claimedPixels > kJpegFreePixels && claimedPixels / kMaxJpegPixelsPerByte > static_cast<int64_t>(size))) {
+    EngineLog("JPEG: picture of %u x %u in %zu bytes refused\n", decompressor.image_width, decompressor.image_height,
+              size);
     jpeg_destroy_decompress(&decompressor);
     return E_FAIL;
   }

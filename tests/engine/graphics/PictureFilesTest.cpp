@@ -492,9 +492,16 @@ TEST(PictureFilesTest, TgaRefusesWhatItCannotRead) {
   }
 }
 
+// How a fixture is coded: Huffman or arithmetic, and a scan script for progressive files.
+struct JpegCoding {
+  bool arithmetic = false;
+  bool simpleProgression = false;
+  std::vector<jpeg_scan_info> scans;
+};
+
 // Encodes a picture with libjpeg directly, in the colour space and component count given.
-Bytes EncodeJpegFixture(int width, int height, int components, J_COLOR_SPACE space,
-                        const std::vector<uint8_t>& samples) {
+Bytes EncodeJpegFixture(int width, int height, int components, J_COLOR_SPACE space, const std::vector<uint8_t>& samples,
+                        const JpegCoding& coding = {}) {
   jpeg_compress_struct compressor{};
   jpeg_error_mgr errors{};
   compressor.err = jpeg_std_error(&errors);
@@ -508,6 +515,12 @@ Bytes EncodeJpegFixture(int width, int height, int components, J_COLOR_SPACE spa
   compressor.in_color_space = space;
   jpeg_set_defaults(&compressor);
   jpeg_set_quality(&compressor, 100, TRUE);
+  compressor.arith_code = coding.arithmetic ? TRUE : FALSE;
+  if (coding.simpleProgression) jpeg_simple_progression(&compressor);
+  if (!coding.scans.empty()) {
+    compressor.scan_info = coding.scans.data();
+    compressor.num_scans = static_cast<int>(coding.scans.size());
+  }
   jpeg_start_compress(&compressor, TRUE);
   while (compressor.next_scanline < compressor.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(samples.data() + compressor.next_scanline * width * components);
@@ -558,13 +571,64 @@ TEST(PictureFilesTest, JpegFailsCleanlyOnEmptyOrDamagedData) {
   Bytes file = EncodeJpegFixture(32, 32, 3, JCS_RGB, samples);
   EXPECT_EQ(Decode(LoadJpeg, file, 0).result, E_FAIL);
   EXPECT_EQ(Decode(LoadJpeg, filetest::TextBytes("not a picture at all")).result, E_FAIL);
-  // A file cut inside its image data still loads, completed by the library.
-  Decoded cut = Decode(LoadJpeg, file, file.size() - 40);
-  EXPECT_EQ(cut.result, S_OK);
-  EXPECT_EQ(cut.width, 32);
-  // Every truncation either loads or fails; none may read past the data or leak.
   SetEngineLogSink([](const char*) {});
+  // A file cut inside its image data is refused instead of being completed with grey.
+  EXPECT_EQ(Decode(LoadJpeg, file, file.size() - 40).result, E_FAIL);
+  // With only the end-of-image marker missing every row is there, and the picture loads.
+  Decoded noEnd = Decode(LoadJpeg, file, file.size() - 2);
+  EXPECT_EQ(noEnd.result, S_OK);
+  EXPECT_EQ(noEnd.pixels, Decode(LoadJpeg, file).pixels);
+  // Every truncation either loads or fails; none may read past the data or leak.
   for (size_t size = 0; size < file.size(); ++size) Decode(LoadJpeg, ExactCopy(file, size), size);
+  SetEngineLogSink(nullptr);
+}
+
+// The file with its frame header made to claim side x side pixels and everything after the scan
+// header cut off, optionally closed by an end-of-image marker.
+Bytes WithoutImageData(Bytes file, uint16_t side, bool endMarker) {
+  size_t at = 2;
+  while (at + 4 <= file.size() && file[at] == 0xFF) {
+    const uint8_t marker = file[at + 1];
+    const size_t length = size_t(file[at + 2]) << 8 | file[at + 3];
+    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+      file[at + 5] = file[at + 7] = static_cast<uint8_t>(side >> 8);
+      file[at + 6] = file[at + 8] = static_cast<uint8_t>(side);
+    }
+    at += 2 + length;
+    if (marker == 0xDA) break;
+  }
+  file.resize(at);
+  if (endMarker) file.insert(file.end(), {0xFF, 0xD9});
+  return file;
+}
+
+TEST(PictureFilesTest, JpegBombsAreRefusedAndHonestCodingsStillLoad) {
+  SetEngineLogSink([](const char*) {});
+  std::vector<uint8_t> samples(16 * 16);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint8_t>(i % 16 * 8 + i / 16 * 4);
+  JpegCoding arithmetic;
+  arithmetic.arithmetic = true;
+  JpegCoding progressive;
+  progressive.simpleProgression = true;
+  // A legal but absurd progression: every coefficient in its own scan, then refined in another.
+  JpegCoding manyScans;
+  manyScans.scans.push_back({1, {0}, 0, 0, 0, 1});
+  manyScans.scans.push_back({1, {0}, 0, 0, 1, 0});
+  for (int refine = 0; refine < 2; ++refine) {
+    for (int k = 1; k < 64; ++k) manyScans.scans.push_back({1, {0}, k, k, refine, 1 - refine});
+  }
+  for (const JpegCoding* coding : {&arithmetic, &progressive}) {
+    const Bytes file = EncodeJpegFixture(16, 16, 1, JCS_GRAYSCALE, samples, *coding);
+    Decoded honest = Decode(LoadJpeg, file);
+    ASSERT_EQ(honest.result, S_OK);
+    EXPECT_TRUE(Near(honest.pixels[17], 0x0C0C0C, 3)) << std::hex << honest.pixels[17];
+    // The same header made to claim 4096 x 4096 pixels, with no image data to fill them.
+    for (bool endMarker : {true, false}) {
+      EXPECT_EQ(Decode(LoadJpeg, WithoutImageData(file, 4096, endMarker)).result, E_FAIL)
+          << (coding->arithmetic ? "arithmetic" : "progressive") << " end marker " << endMarker;
+    }
+  }
+  EXPECT_EQ(Decode(LoadJpeg, EncodeJpegFixture(16, 16, 1, JCS_GRAYSCALE, samples, manyScans)).result, E_FAIL);
   SetEngineLogSink(nullptr);
 }
 
