@@ -380,6 +380,11 @@ bool DecodeMp3(const uint8_t* bytes, size_t count, DecodedSound& out) {
   }
   mpg123_delete(handle);
   if (out.channelCount > 0) out.pcm.resize(out.FrameCount() * out.channelCount);
+  // The last chunk may have taken the sound past the limit just as the data ended.
+  if (ok && out.channelCount > 0 && out.FrameCount() > MaxDecodedFrames(out.rate)) {
+    ok = false;
+    tooLong = true;
+  }
   if (!ok || out.FrameCount() == 0) {
     if (tooLong) {
       HostLog("MP3 sound refused: longer than %d seconds.\n", kMaxDecodedSeconds);
