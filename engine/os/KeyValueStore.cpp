@@ -353,7 +353,8 @@ int32_t EditEntries(Edit edit) {
   bool writable = true;
   std::vector<StoreEntry> entries = LoadEntries(&writable, true);
   if (!writable) {
-    HostLog("Stored values: \"%s\" cannot be read and is left as it is (%s).\n", path.c_str(), LastFileError());
+    HostLog("Stored values: \"%s\" can be neither read nor set aside, so it is left as it is and not changed.\n",
+            path.c_str());
     return E_FILE_IO;
   }
   return edit(entries);
