@@ -15,6 +15,35 @@
 
 namespace {
 
+// minizip over the input in memory, for listing the names without going through the reader under test.
+struct Memory {
+  const uint8_t* data;
+  size_t size;
+  uint64_t position;
+};
+
+voidpf OpenMemory(voidpf opaque, const void*, int) { return opaque; }
+uLong ReadMemory(voidpf, voidpf stream, void* buffer, uLong size) {
+  auto* memory = static_cast<Memory*>(stream);
+  const uint64_t left = memory->position < memory->size ? memory->size - memory->position : 0;
+  const uint64_t count = size < left ? size : left;
+  if (count > 0) std::memcpy(buffer, memory->data + memory->position, count);
+  memory->position += count;
+  return static_cast<uLong>(count);
+}
+uLong WriteMemory(voidpf, voidpf, const void*, uLong) { return 0; }
+ZPOS64_T TellMemory(voidpf, voidpf stream) { return static_cast<Memory*>(stream)->position; }
+long SeekMemory(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+  auto* memory = static_cast<Memory*>(stream);
+  const uint64_t base = origin == ZLIB_FILEFUNC_SEEK_CUR   ? memory->position
+                        : origin == ZLIB_FILEFUNC_SEEK_END ? memory->size
+                                                           : 0;
+  memory->position = base + offset;
+  return 0;
+}
+int CloseMemory(voidpf, voidpf) { return 0; }
+int MemoryError(voidpf, voidpf) { return 0; }
+
 // The results a read may give; anything else is a fault.
 bool IsReadResult(int32_t result) {
   return result == S_OK || result == E_FAIL || result == E_OUTOFMEMORY || result == MK_E_CANTOPENFILE;
@@ -29,7 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The names as minizip lists them, a few at most: every free-function call opens the archive anew.
   std::vector<std::string> names;
-  if (unzFile zip = unzOpen64(path)) {
+  Memory memory{data, size, 0};
+  zlib_filefunc64_def functions{OpenMemory, ReadMemory,  WriteMemory, TellMemory,
+                                SeekMemory, CloseMemory, MemoryError, &memory};
+  if (unzFile zip = unzOpen2_64("input", &functions)) {
     int status = unzGoToFirstFile(zip);
     for (int listed = 0; status == UNZ_OK && listed < 6; ++listed, status = unzGoToNextFile(zip)) {
       unz_file_info64 info{};

@@ -12,9 +12,8 @@ cmake --build "$build"
 
 # The longest input a target is given; the Ogg seeds carry several kilobytes of codebooks.
 declare -A max_len=([ogg]=8192)
-# Loading a module song, and opening a zip archive (which its free functions do on every call), cost the
-# libraries milliseconds, so those replays are shorter.
-declare -A runs_of=([module]=$((runs / 4)) [zip]=$((runs / 4)))
+# Loading a module song costs the library milliseconds, so its replay is shorter.
+declare -A runs_of=([module]=$((runs / 4)))
 
 # New inputs go to a scratch folder first so the corpus in the repository stays as committed.
 scratch="$(mktemp -d)"
