@@ -10,13 +10,18 @@ cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build"
 
+# The longest input a target is given; the Ogg seeds carry several kilobytes of codebooks.
+declare -A max_len=([ogg]=8192)
+# Loading a module song costs the library milliseconds, so its replay is shorter.
+declare -A runs_of=([module]=$((runs / 4)))
+
 # New inputs go to a scratch folder first so the corpus in the repository stays as committed.
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
-for name in pack bmp tga jpeg; do
+for name in pack bmp tga jpeg archive unifont wav ogg mp3 module zip store keytext; do
   mkdir -p "$scratch/$name"
-  echo "fuzz_$name: $runs runs over fuzz/corpus/$name"
-  "$build/fuzz_$name" -runs="$runs" -seed=1 -max_len=4096 -timeout=20 -rss_limit_mb=2048 \
+  echo "fuzz_$name: ${runs_of[$name]:-$runs} runs over fuzz/corpus/$name"
+  "$build/fuzz_$name" -runs="${runs_of[$name]:-$runs}" -seed=1 -max_len="${max_len[$name]:-4096}" -timeout=20 -rss_limit_mb=2048 \
     -print_final_stats=0 "$scratch/$name" "$root/fuzz/corpus/$name" 2>"$scratch/$name.log" \
     || { tail -n 60 "$scratch/$name.log"; echo "fuzz_$name FAILED" >&2; exit 1; }
 done

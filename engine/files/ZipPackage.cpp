@@ -4,10 +4,13 @@
 #include <unzip.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "engine/core/Result.h"
+#include "engine/os/FileIO.h"
 #include "engine/os/Paths.h"
 #include "engine/core/EngineLog.h"
 
@@ -21,11 +24,68 @@ int CompareNames(const char* a, int32_t aLength, const char* b, int32_t bLength)
   return aLength == 0 ? 0 : std::memcmp(a, b, static_cast<size_t>(aLength));
 }
 
+// The archive as minizip reads it: a read-only view of the whole file. Every read is a copy from memory,
+// so a damaged directory that sends minizip through tens of thousands of tiny reads (an extra field that
+// claims to run far past the end, say) costs microseconds instead of as many system calls; and the view
+// takes regular files only, so a FIFO in the archive's place is refused instead of waited on.
+struct ZipView {
+  MappedFile file;
+  uint64_t position = 0;
+};
+
+voidpf OpenZipView(voidpf, const void* path, int mode) {
+  if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
+  auto* view = new (std::nothrow) ZipView;
+  if (view != nullptr && view->file.Open(static_cast<const char*>(path)) != S_OK) {
+    delete view;
+    view = nullptr;
+  }
+  return view;
+}
+
+uLong ReadZipView(voidpf, voidpf stream, void* buffer, uLong size) {
+  auto* view = static_cast<ZipView*>(stream);
+  const uint64_t left = view->position < view->file.Size() ? view->file.Size() - view->position : 0;
+  const uint64_t count = std::min<uint64_t>(size, left);
+  if (count > 0) std::memcpy(buffer, view->file.Data() + view->position, static_cast<size_t>(count));
+  view->position += count;
+  return static_cast<uLong>(count);
+}
+
+uLong WriteZipView(voidpf, voidpf, const void*, uLong) { return 0; }
+
+ZPOS64_T TellZipView(voidpf, voidpf stream) { return static_cast<ZipView*>(stream)->position; }
+
+// As a file allows, a seek may go past the end; reads there give nothing.
+long SeekZipView(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+  auto* view = static_cast<ZipView*>(stream);
+  uint64_t base = 0;
+  if (origin == ZLIB_FILEFUNC_SEEK_CUR) {
+    base = view->position;
+  } else if (origin == ZLIB_FILEFUNC_SEEK_END) {
+    base = view->file.Size();
+  } else if (origin != ZLIB_FILEFUNC_SEEK_SET) {
+    return -1;
+  }
+  if (offset > UINT64_MAX - base) return -1;
+  view->position = base + offset;
+  return 0;
+}
+
+int CloseZipView(voidpf, voidpf stream) {
+  delete static_cast<ZipView*>(stream);
+  return 0;
+}
+
+int ZipViewError(voidpf, voidpf) { return 0; }
+
 // Opens the archive through the path routine; null when it cannot be opened.
 unzFile OpenArchive(const char* archivePath) {
   std::string diskPath;
   if (!ResolvePath(archivePath, PathSource::Program, diskPath)) return nullptr;
-  return unzOpen64(diskPath.c_str());
+  zlib_filefunc64_def functions{OpenZipView, ReadZipView,  WriteZipView, TellZipView,
+                                SeekZipView, CloseZipView, ZipViewError, nullptr};
+  return unzOpen2_64(diskPath.c_str(), &functions);
 }
 
 // The name with forward slashes, or false when it is too long.
@@ -111,7 +171,10 @@ int32_t ZipPackage::LoadDirectory(const char* archivePath) {
 }
 
 int32_t ZipPackage::ReadFile(const char* archivePath, const char* name, uint8_t* buffer, int32_t* size) {
-  if (archivePath == nullptr || name == nullptr || buffer == nullptr || size == nullptr) return E_INVALIDARG;
+  // A negative buffer size would pass every size test as a huge unsigned one.
+  if (archivePath == nullptr || name == nullptr || buffer == nullptr || size == nullptr || *size < 0) {
+    return E_INVALIDARG;
+  }
   if (!loaded) {
     const int32_t result = LoadDirectory(archivePath);
     if (Failed(result)) return result;
@@ -165,7 +228,9 @@ int32_t ZipGetFileSize(const char* archivePath, const char* name, int32_t* size)
 }
 
 int32_t ZipReadFile(const char* archivePath, const char* name, uint8_t* buffer, int32_t* size) {
-  if (archivePath == nullptr || name == nullptr || buffer == nullptr || size == nullptr) return E_INVALIDARG;
+  if (archivePath == nullptr || name == nullptr || buffer == nullptr || size == nullptr || *size < 0) {
+    return E_INVALIDARG;
+  }
   char slashed[kMaxZipName];
   if (!SlashedName(name, slashed)) return E_FAIL;
   unz_file_info64 info{};

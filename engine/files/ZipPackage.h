@@ -27,8 +27,8 @@ class ZipPackage {
 
   // Reads the named file (backslashes count as slashes; exact, case-sensitive bytes) into the buffer;
   // *size is the buffer size on entry and the file's size on return. 0; E_INVALIDARG for a null
-  // argument; E_FAIL when the archive cannot be opened, the file cannot be read or is damaged, or the
-  // name has 260 characters or more; MK_E_CANTOPENFILE when there is no such file; E_OUTOFMEMORY with
+  // argument or a negative buffer size; E_FAIL when the archive cannot be opened, the file cannot be read or is
+  // damaged, or the name has 260 characters or more; MK_E_CANTOPENFILE when there is no such file; E_OUTOFMEMORY with
   // *size set to the file's size when the buffer is smaller, or when the directory cannot be built.
   // Later calls read the archive of the first successful call whatever their archive path.
   int32_t ReadFile(const char* archivePath, const char* name, uint8_t* buffer, int32_t* size);

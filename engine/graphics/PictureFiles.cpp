@@ -2,6 +2,7 @@
 #include "engine/graphics/PictureFiles.h"
 
 #include <algorithm>
+#include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -36,7 +37,81 @@ bool StartReader(const uint8_t* data, uint32_t** pixels, int32_t* width, int32_t
 
 // ---- BMP ----
 
-constexpr size_t kBmpHeadersSize = 54;
+constexpr size_t kBmpFileHeaderSize = 14;
+// The info header every accepted picture starts with; later headers (108 and 124 bytes) only add to it.
+constexpr size_t kBmpInfoHeaderSize = 40;
+constexpr size_t kBmpHeadersSize = kBmpFileHeaderSize + kBmpInfoHeaderSize;
+constexpr uint32_t kBmpRgb = 0;
+constexpr uint32_t kBmpRle8 = 1;
+constexpr uint32_t kBmpBitFields = 3;
+
+// Run-length pictures up to this many pixels decode whatever their commands cover; larger ones must
+// code at least one pixel in kRle8FillRatio themselves, the rest being filled by ends of lines, deltas
+// and the end of the bitmap. So a file of a few bytes never becomes a picture of hundreds of megabytes.
+constexpr int64_t kRle8FreePixels = int64_t{1} << 16;
+constexpr int64_t kRle8FillRatio = 64;
+
+// One colour channel of a bit-field pixel: where its bits are and how to bring them to eight.
+struct BmpChannel {
+  uint32_t mask = 0;
+  int shift = 0;   // of the mask's lowest bit
+  int widen = 0;   // left shift to eight bits, for fewer than eight
+  int narrow = 0;  // right shift to eight bits, for more than eight
+};
+
+// A channel mask must be one run of bits inside the pixel.
+bool MakeBmpChannel(uint32_t mask, uint32_t bits, BmpChannel& channel) {
+  if (mask == 0 || (bits < 32 && (mask >> bits) != 0)) return false;
+  const int shift = std::countr_zero(mask);
+  const uint32_t run = mask >> shift;
+  if ((run & (run + 1)) != 0) return false;
+  const int width = std::popcount(run);
+  channel.mask = mask;
+  channel.shift = shift;
+  channel.widen = width < 8 ? 8 - width : 0;
+  channel.narrow = width > 8 ? width - 8 : 0;
+  return true;
+}
+
+inline uint32_t BmpChannelValue(const BmpChannel& channel, uint32_t pixel) {
+  return (((pixel & channel.mask) >> channel.shift) << channel.widen) >> channel.narrow;
+}
+
+// Counts the pixels that the run-length commands code themselves (runs and absolute runs, cut to their
+// rows), following the same walk as DecodeRle8 without writing anything.
+int64_t CountRle8CodedPixels(const uint8_t* data, size_t size, size_t position, int32_t width, int32_t height) {
+  int64_t coded = 0;
+  int64_t row = height - 1;
+  int64_t column = 0;
+  while (row >= 0 && size - position >= 2) {
+    const uint32_t count = data[position];
+    const uint32_t value = data[position + 1];
+    position += 2;
+    if (count > 0) {
+      const int64_t end = std::min<int64_t>(column + count, width);
+      if (end > column) coded += end - column;
+      column = std::max(column, end);
+    } else if (value == 1) {
+      break;
+    } else if (value == 0) {
+      --row;
+      column = 0;
+    } else if (value == 2) {
+      if (size - position < 2) break;
+      const int64_t skip = static_cast<int64_t>(data[position + 1]) * width + data[position] + column;
+      position += 2;
+      row -= skip / width;
+      column = skip % width;
+    } else {
+      const size_t runBytes = value + (value & 1);
+      if (size - position < runBytes) break;
+      if (column < width) coded += std::min<int64_t>(value, width - column);
+      column += value;
+      position += runBytes;
+    }
+  }
+  return coded;
+}
 
 // Decodes the run-length form of 8-bit pictures; false when the commands run past the data.
 bool DecodeRle8(const uint8_t* data, size_t size, size_t position, const uint32_t* palette, uint32_t* out,
@@ -118,46 +193,87 @@ int32_t LoadBmp(const uint8_t* data, size_t size, uint32_t** pixels, int32_t* wi
   if (!StartReader(data, pixels, width, height)) return E_INVALIDARG;
   if (size < kBmpHeadersSize || data[0] != 'B' || data[1] != 'M') return E_FAIL;
   const uint32_t dataOffset = Read32(data + 10);
+  const uint32_t infoSize = Read32(data + 14);
   const int32_t storedWidth = static_cast<int32_t>(Read32(data + 18));
   const int32_t storedHeight = static_cast<int32_t>(Read32(data + 22));
   const uint32_t bits = Read16(data + 28);
   const uint32_t compression = Read32(data + 30);
-  if (compression != 0 && !(compression == 1 && bits == 8)) return E_FAIL;
+  const uint32_t coloursUsed = Read32(data + 46);
+  // Older and OS/2 headers lay their fields out otherwise; the 64-byte OS/2 one reuses compression 3.
+  if (infoSize < kBmpInfoHeaderSize || infoSize == 64 || infoSize > size - kBmpFileHeaderSize) return E_FAIL;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return E_FAIL;
+  if (compression != kBmpRgb && !(compression == kBmpRle8 && bits == 8) &&
+      !(compression == kBmpBitFields && (bits == 16 || bits == 32))) {
+    return E_FAIL;
+  }
 
   const bool topDown = storedHeight < 0;
   const int64_t pictureWidth = storedWidth;
   const int64_t pictureHeight = topDown ? -static_cast<int64_t>(storedHeight) : storedHeight;
   if (!PictureSizeAllowed(pictureWidth, pictureHeight)) return E_FAIL;
 
-  uint32_t palette[256] = {};
-  size_t position = kBmpHeadersSize;
-  if (bits <= 8) {
-    const size_t entries = size_t{1} << bits;
-    if (size - position < entries * 4) return E_FAIL;
-    for (size_t i = 0; i < entries; ++i, position += 4) {
-      palette[i] = PackRgb(data[position + 2], data[position + 1], data[position]);
+  // The pixel data starts where the file header says, after every header, mask and palette byte.
+  const size_t headersEnd = kBmpFileHeaderSize + infoSize;
+  if (dataOffset < headersEnd || dataOffset > size) return E_FAIL;
+
+  // Bit-field masks follow the first 40 bytes of the info header: inside the later headers, right after
+  // the 40-byte one. Without them, 16-bit pixels are 5-5-5 and 32-bit ones 8-8-8.
+  BmpChannel red, green, blue;
+  if (compression == kBmpBitFields) {
+    if (size < kBmpHeadersSize + 12 || dataOffset < kBmpHeadersSize + 12) return E_FAIL;
+    if (!MakeBmpChannel(Read32(data + 54), bits, red) || !MakeBmpChannel(Read32(data + 58), bits, green) ||
+        !MakeBmpChannel(Read32(data + 62), bits, blue)) {
+      return E_FAIL;
     }
+  } else if (bits == 16) {
+    MakeBmpChannel(0x7C00, bits, red);
+    MakeBmpChannel(0x03E0, bits, green);
+    MakeBmpChannel(0x001F, bits, blue);
+  }
+  const bool plain32 = bits == 32 && (compression != kBmpBitFields ||
+                                      (red.mask == 0xFF0000 && green.mask == 0xFF00 && blue.mask == 0xFF));
+
+  // The palette may be shorter than 2^bits entries (its stated colour count); colours past it are black.
+  uint32_t palette[256] = {};
+  if (bits <= 8) {
+    size_t entries = size_t{1} << bits;
+    if (coloursUsed > 0 && coloursUsed < entries) entries = coloursUsed;
+    entries = std::min(entries, (dataOffset - headersEnd) / 4);
+    const uint8_t* entry = data + headersEnd;
+    for (size_t i = 0; i < entries; ++i, entry += 4) palette[i] = PackRgb(entry[2], entry[1], entry[0]);
   }
 
-  // Raw rows must all be present before anything is allocated; the last row's padding may be missing.
-  const size_t rowBytes = static_cast<size_t>((pictureWidth * bits + 7) / 8);
-  const size_t stride = (rowBytes + 3) & ~size_t{3};
-  if (compression == 0 && (size - position) / stride < static_cast<size_t>(pictureHeight - 1)) return E_FAIL;
-  if (compression == 0 && size - position - stride * static_cast<size_t>(pictureHeight - 1) < rowBytes) return E_FAIL;
-  if (compression == 1 && dataOffset > size) return E_FAIL;
+  const size_t position = dataOffset;
+  if (compression == kBmpRle8) {
+    const int64_t total = pictureWidth * pictureHeight;
+    if (total > kRle8FreePixels && CountRle8CodedPixels(data, size, position, static_cast<int32_t>(pictureWidth),
+                                                        static_cast<int32_t>(pictureHeight)) *
+                                           kRle8FillRatio <
+                                       total) {
+      EngineLog("BMP: run-length picture of %lld x %lld codes almost none of its pixels; refused\n",
+                static_cast<long long>(pictureWidth), static_cast<long long>(pictureHeight));
+      return E_FAIL;
+    }
+  } else {
+    // Raw rows must all be present before anything is allocated; the last row's padding may be missing.
+    const size_t rowBytes = static_cast<size_t>((pictureWidth * bits + 7) / 8);
+    const size_t stride = (rowBytes + 3) & ~size_t{3};
+    if ((size - position) / stride < static_cast<size_t>(pictureHeight - 1)) return E_FAIL;
+    if (size - position - stride * static_cast<size_t>(pictureHeight - 1) < rowBytes) return E_FAIL;
+  }
 
   uint32_t* out = AllocatePixels(pictureWidth * pictureHeight);
   if (out == nullptr) return E_OUTOFMEMORY;
   const int32_t w = static_cast<int32_t>(pictureWidth);
   const int32_t h = static_cast<int32_t>(pictureHeight);
 
-  if (compression == 1) {
-    if (!DecodeRle8(data, size, dataOffset, palette, out, w, h)) {
+  if (compression == kBmpRle8) {
+    if (!DecodeRle8(data, size, position, palette, out, w, h)) {
       FreePixels(out);
       return E_FAIL;
     }
   } else {
+    const size_t stride = (static_cast<size_t>((pictureWidth * bits + 7) / 8) + 3) & ~size_t{3};
     for (int32_t stored = 0; stored < h; ++stored) {
       const uint8_t* in = data + position + static_cast<size_t>(stored) * stride;
       uint32_t* line = out + static_cast<size_t>(topDown ? stored : h - 1 - stored) * static_cast<size_t>(w);
@@ -173,15 +289,22 @@ int32_t LoadBmp(const uint8_t* data, size_t size, uint32_t** pixels, int32_t* wi
           break;
         case 16:
           for (int32_t x = 0; x < w; ++x) {
-            uint32_t word = Read16(in + 2 * x);
-            line[x] = PackRgb(((word >> 10) & 0x1F) << 3, ((word >> 5) & 0x1F) << 3, (word & 0x1F) << 3);
+            const uint32_t word = Read16(in + 2 * x);
+            line[x] = PackRgb(BmpChannelValue(red, word), BmpChannelValue(green, word), BmpChannelValue(blue, word));
           }
           break;
         case 24:
           for (int32_t x = 0; x < w; ++x, in += 3) line[x] = PackRgb(in[2], in[1], in[0]);
           break;
         default:
-          for (int32_t x = 0; x < w; ++x, in += 4) line[x] = PackRgb(in[2], in[1], in[0]);
+          if (plain32) {
+            for (int32_t x = 0; x < w; ++x, in += 4) line[x] = PackRgb(in[2], in[1], in[0]);
+          } else {
+            for (int32_t x = 0; x < w; ++x, in += 4) {
+              const uint32_t word = Read32(in);
+              line[x] = PackRgb(BmpChannelValue(red, word), BmpChannelValue(green, word), BmpChannelValue(blue, word));
+            }
+          }
           break;
       }
     }
@@ -377,10 +500,43 @@ void SetJpegMemorySource(j_decompress_ptr decompressor, const uint8_t* data, siz
   source->position = 0;
 }
 
+// Progressive files of honest writers take about ten scans; each further one costs a pass over every
+// coefficient, so a few kilobytes of empty scans could keep a large picture decoding for seconds.
+constexpr int kMaxJpegScans = 100;
+
+// Huffman-coded data spends at least one bit on each 8 x 8 block of a component, so no honest file
+// comes near this many pixels per byte; a header that claims far more pixels than the file could code
+// is refused before the library allocates for them. Small pictures are never held to it.
+constexpr int64_t kMaxJpegPixelsPerByte = 2048;
+constexpr int64_t kJpegFreePixels = int64_t{1} << 20;
+
+// Warnings pass as the standard manager passes them, except running out of entropy-coded data: the
+// library would complete the picture with grey, and a file that lacks its image data is refused.
+void JpegEmitMessage(j_common_ptr common, int level) {
+  jpeg_error_mgr* errors = common->err;
+  if (level < 0) {
+    if (errors->msg_code == JWRN_HIT_MARKER) errors->error_exit(common);
+    if (errors->num_warnings == 0 || errors->trace_level >= 3) errors->output_message(common);
+    ++errors->num_warnings;
+  } else if (errors->trace_level >= level) {
+    errors->output_message(common);
+  }
+}
+
+// Called by the library as it reads the file; ends the decoding once a file has too many scans.
+void JpegMonitorProgress(j_common_ptr common) {
+  auto* decompressor = reinterpret_cast<j_decompress_ptr>(common);
+  if (decompressor->input_scan_number > kMaxJpegScans) {
+    EngineLog("JPEG: more than %d scans; refused\n", kMaxJpegScans);
+    std::longjmp(reinterpret_cast<JpegErrorManager*>(common->err)->jumpBack, 1);
+  }
+}
+
 // Everything a library error must release lives here, outside the frame that longjmp leaves.
 struct JpegDecodeState {
   jpeg_decompress_struct decompressor;
   JpegErrorManager errors;
+  jpeg_progress_mgr progress;
   uint32_t* out = nullptr;
 };
 
@@ -390,6 +546,7 @@ int32_t DecodeJpeg(JpegDecodeState& state, const uint8_t* data, size_t size, int
   decompressor.err = jpeg_std_error(&state.errors.manager);
   state.errors.manager.error_exit = JpegErrorExit;
   state.errors.manager.output_message = JpegOutputMessage;
+  state.errors.manager.emit_message = JpegEmitMessage;
   if (setjmp(state.errors.jumpBack) != 0) {
     jpeg_destroy_decompress(&decompressor);
     FreePixels(state.out);
@@ -397,14 +554,19 @@ int32_t DecodeJpeg(JpegDecodeState& state, const uint8_t* data, size_t size, int
     return E_FAIL;
   }
   jpeg_create_decompress(&decompressor);
+  state.progress.progress_monitor = JpegMonitorProgress;
+  decompressor.progress = &state.progress;
   SetJpegMemorySource(&decompressor, data, size);
   jpeg_read_header(&decompressor, TRUE);
   // Four-component files come as CMYK; everything else is asked for as pixels in our own byte order,
   // so rows go straight into the array whatever the file's component count.
   const bool cmyk = decompressor.jpeg_color_space == JCS_CMYK || decompressor.jpeg_color_space == JCS_YCCK;
   decompressor.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
-  if (!PictureSizeAllowed(decompressor.image_width, decompressor.image_height)) {
-    EngineLog("JPEG: picture of %u x %u refused\n", decompressor.image_width, decompressor.image_height);
+  const int64_t claimedPixels = int64_t{decompressor.image_width} * decompressor.image_height;
+  if (!PictureSizeAllowed(decompressor.image_width, decompressor.image_height) ||
+      (claimedPixels > kJpegFreePixels && claimedPixels / kMaxJpegPixelsPerByte > static_cast<int64_t>(size))) {
+    EngineLog("JPEG: picture of %u x %u in %zu bytes refused\n", decompressor.image_width, decompressor.image_height,
+              size);
     jpeg_destroy_decompress(&decompressor);
     return E_FAIL;
   }

@@ -15,7 +15,13 @@ constexpr int64_t kMaxPicturePixels = int64_t{1} << 26;
 // result is 0 and a new width x height array of 0x00RRGGBB pixels (top row first, no padding) goes
 // to the caller, who frees it with FreePixels or hands it to a Bitmap. On failure (E_FAIL for a file
 // the reader does not accept, a damaged or truncated one; E_OUTOFMEMORY; E_INVALIDARG for null
-// arguments) the pixel pointer is null. No reader looks past `size` bytes.
+// arguments) the pixel pointer is null. No reader looks past `size` bytes, and none hands out a
+// picture its bytes do not hold: image data that ends early, run-length data that codes almost none
+// of a large picture, and a JPEG header that claims far more pixels than its file could code are
+// refused (the last two before anything is allocated).
+//
+// LoadBmp takes the 40-byte info header and the later 108- and 124-byte ones, reads the pixels at the
+// stored offset, honours a shortened palette, and the colour masks of 16- and 32-bit bit-field pictures.
 int32_t LoadBmp(const uint8_t* data, size_t size, uint32_t** pixels, int32_t* width, int32_t* height);
 int32_t LoadTga(const uint8_t* data, size_t size, uint32_t** pixels, int32_t* width, int32_t* height);
 int32_t LoadJpeg(const uint8_t* data, size_t size, uint32_t** pixels, int32_t* width, int32_t* height);

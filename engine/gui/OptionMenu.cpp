@@ -33,6 +33,13 @@ String FormatInt(const String& format, int value) { return FormatValue(format, v
 
 String FormatFloat(const String& format, double value) { return FormatValue(format, value, true, "%g"); }
 
+// Moves p over the digits there; false when there are more than `most`.
+bool SkipDigits(const char*& p, int most) {
+  int digits = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) ++digits;
+  return digits <= most;
+}
+
 }  // namespace
 
 bool IsValueFormat(const char* format, bool isFloat) {
@@ -43,10 +50,12 @@ bool IsValueFormat(const char* format, bool isFloat) {
     ++p;
     if (*p == '%') continue;
     while (*p != '\0' && std::strchr("-+ #0", *p) != nullptr) ++p;
-    while (*p >= '0' && *p <= '9') ++p;
+    // Width and precision take at most two digits each: "%.999999999f" would cost seconds and
+    // gigabytes on every draw.
+    if (!SkipDigits(p, 2)) return false;
     if (*p == '.') {
       ++p;
-      while (*p >= '0' && *p <= '9') ++p;
+      if (!SkipDigits(p, 2)) return false;
     }
     if (*p == '\0' || std::strchr(isFloat ? "fFeEgGaA" : "diouxXc", *p) == nullptr) return false;
     ++conversions;

@@ -160,5 +160,5 @@ class OptionMenu {
 };
 
 // True when the format holds exactly one conversion, of an int (isFloat false) or of a double (isFloat true),
-// with nothing but flags, width and precision digits; "%%" may appear anywhere.
+// with nothing but flags and a width and a precision of at most two digits each; "%%" may appear anywhere.
 bool IsValueFormat(const char* format, bool isFloat);

@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -28,7 +30,9 @@ int32_t Fail(int32_t result, const char* step, const char* path, int error) {
   return result;
 }
 
-// Opens an existing file for reading; refuses folders, which open fine but are not files.
+// Opens an existing regular file for reading. The open never waits (a FIFO would wait for a writer)
+// and anything but a regular file is refused: a folder, a FIFO, a device such as /dev/zero that never
+// ends, whether named directly or through a link.
 int OpenForReading(const char* path, struct stat& info, int32_t& result) {
   result = S_OK;
   if (!path || !*path) {
@@ -37,7 +41,7 @@ int OpenForReading(const char* path, struct stat& info, int32_t& result) {
   }
   int fd;
   do {
-    fd = open(path, O_RDONLY | O_CLOEXEC);
+    fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     result = Fail(E_FILE_OPEN, "open", path, errno);
@@ -48,12 +52,28 @@ int OpenForReading(const char* path, struct stat& info, int32_t& result) {
     close(fd);
     return -1;
   }
-  if (S_ISDIR(info.st_mode)) {
-    result = Fail(E_FILE_OPEN, "open", path, EISDIR);
+  if (!S_ISREG(info.st_mode)) {
+    result = Fail(E_FILE_OPEN, "open", path, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+    lastError += " (not a regular file)";
     close(fd);
     return -1;
   }
   return fd;
+}
+
+// The default action of SIGXFSZ ends a process that writes past its file size limit (ulimit -f). With
+// a handler that does nothing the write fails with EFBIG instead, and WriteFileAtomic keeps the old
+// file. A handler, unlike ignoring the signal, is not passed on to the programs the game starts.
+void OnFileSizeSignal(int) {}
+
+void CatchFileSizeSignal() {
+  struct sigaction current {};
+  if (sigaction(SIGXFSZ, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
+  struct sigaction action {};
+  action.sa_handler = OnFileSizeSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGXFSZ, &action, nullptr);
 }
 
 bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
@@ -88,6 +108,11 @@ std::atomic<unsigned> temporaryCounter{0};
 const char* LastFileError() { return lastError.c_str(); }
 
 uint32_t LastFileErrorNumber() { return static_cast<uint32_t>(lastErrorNumber); }
+int OpenFileForReading(const char* path) {
+  struct stat info;
+  int32_t result;
+  return OpenForReading(path, info, result);
+}
 
 int32_t ReadWholeFile(const char* path, std::vector<uint8_t>& bytes) {
   bytes.clear();
@@ -97,13 +122,23 @@ int32_t ReadWholeFile(const char* path, std::vector<uint8_t>& bytes) {
   if (fd < 0) return result;
 
   // The size is only a first guess: the file is read until its end, so a file that grew while
-  // being read is still taken whole.
+  // being read is still taken whole, up to the limit.
+  if (static_cast<uint64_t>(info.st_size) > kMaxWholeFileSize) {
+    close(fd);
+    return Fail(E_FILE_IO, "read", path, EFBIG);
+  }
   size_t filled = 0;
   try {
     bytes.resize(info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0);
     for (;;) {
       if (filled == bytes.size()) {
-        bytes.resize(bytes.size() + 65536);
+        // One byte past the limit is room enough to tell a file at the limit from a longer one.
+        if (bytes.size() > kMaxWholeFileSize) {
+          close(fd);
+          bytes.clear();
+          return Fail(E_FILE_IO, "read", path, EFBIG);
+        }
+        bytes.resize(std::min(bytes.size() + 65536, kMaxWholeFileSize + 1));
       }
       ssize_t got = read(fd, bytes.data() + filled, bytes.size() - filled);
       if (got < 0) {
@@ -129,6 +164,7 @@ int32_t ReadWholeFile(const char* path, std::vector<uint8_t>& bytes) {
 int32_t WriteFileAtomic(const char* path, const void* bytes, size_t size) {
   if (!path || !*path) return Fail(E_FILE_OPEN, "create", path, ENOENT);
   if (!bytes && size > 0) return Fail(E_FILE_IO, "write", path, EFAULT);
+  CatchFileSizeSignal();
   const std::string target(path);
 
   // A fresh name in the same folder, so the final rename never crosses file systems; O_EXCL keeps
@@ -189,7 +225,7 @@ int32_t MappedFile::Open(const char* path) {
   int32_t result;
   int fd = OpenForReading(path, info, result);
   if (fd < 0) return result;
-  if (!S_ISREG(info.st_mode) || info.st_size <= 0) {
+  if (info.st_size <= 0) {
     close(fd);
     return Fail(E_FILE_MAP, "map", path, EINVAL);
   }

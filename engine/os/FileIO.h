@@ -8,15 +8,27 @@
 // Paths are host paths (already translated by the caller). Results use the whole-file codes of
 // engine/core/Result.h: S_OK, E_FILE_OPEN (-11), E_FILE_IO (-12), E_FILE_MAP (-13).
 
+// Every reader here takes regular files only: a folder, a FIFO or a device (named directly or
+// through a link) is refused at once with E_FILE_OPEN, and the open never waits.
+
+// Largest file ReadWholeFile takes into memory.
+constexpr size_t kMaxWholeFileSize = size_t{1} << 30;
+
 // Reads the whole file into bytes, replacing what they held. E_FILE_OPEN when the file is missing,
-// unreadable or a folder; E_FILE_IO when a read fails or no memory can be had for the contents.
+// unreadable or not a regular file; E_FILE_IO when a read fails, the file passes kMaxWholeFileSize
+// or no memory can be had for the contents.
 int32_t ReadWholeFile(const char* path, std::vector<uint8_t>& bytes);
+
+// For host-layer code that hands a file to a library: opens an existing regular file for reading as
+// the readers here do. The descriptor, which the caller closes, or -1 (LastFileError says why).
+int OpenFileForReading(const char* path);
 
 // Replaces the file by exactly these bytes. They go to a new file in the same folder, which is
 // flushed to disk and only then renamed over the old one, so a reader sees the old file or the new
 // one and never a part. E_FILE_OPEN when the new file cannot be created; E_FILE_IO when a write,
 // the flush, the close or the rename fails. On failure the old file is untouched and no new file is
-// left behind. A replaced file keeps its permission bits.
+// left behind. A replaced file keeps its permission bits. A write past the process's file size limit
+// fails with E_FILE_IO instead of ending the program.
 int32_t WriteFileAtomic(const char* path, const void* bytes, size_t size);
 
 // Describes the last failure of the calls in this header on the calling thread ("" when none yet),
@@ -37,7 +49,7 @@ class MappedFile {
   MappedFile& operator=(MappedFile&& other) noexcept;
 
   // Maps the whole file, closing any earlier view first. E_FILE_OPEN when the file is missing,
-  // unreadable or a folder; E_FILE_MAP when the system will not map it (an empty file among them).
+  // unreadable or not a regular file; E_FILE_MAP when the system will not map it (an empty file among them).
   int32_t Open(const char* path);
   // Releases the view; does nothing when none is held.
   void Close();

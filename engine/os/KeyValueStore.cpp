@@ -1,12 +1,17 @@
 // The registry's stand-in: a line-based file of keys and typed values, read whole and replaced atomically.
 #include "engine/os/KeyValueStore.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -141,22 +146,106 @@ bool ParseLine(const std::string& line, StoreEntry& entry) {
   return false;
 }
 
-// Reads the store; a missing file is an empty store, a damaged one is logged, moved aside and taken as empty.
-// `writable` turns false when a file exists that cannot be read: rewriting it would lose its values.
-std::vector<StoreEntry> LoadEntries(bool* writable = nullptr) {
-  std::vector<StoreEntry> entries;
-  const std::string path = KeyValueStorePath();
+// Damaged files are set aside under ".damaged" and ".damaged.1" to ".damaged.99" (every name is used
+// before one is reused); only the newest few are kept, so damage never fills the folder or, once every
+// name is taken, stops the store from being written.
+constexpr int kDamagedCopyNames = 100;
+constexpr int kKeptDamagedCopies = 5;
+
+std::string DamagedCopyName(const std::string& path, int number) {
+  return number == 0 ? path + ".damaged" : path + ".damaged." + std::to_string(number);
+}
+
+// Moves the damaged file aside and drops the oldest copies; false when it could not be moved.
+bool SetDamagedFileAside(const std::string& path, std::string& aside) {
+  struct Copy {
+    int number;
+    struct timespec setAside;
+  };
+  std::vector<Copy> copies;
+  int freeNumber = -1;
+  for (int number = 0; number < kDamagedCopyNames; ++number) {
+    struct stat info {};
+    if (lstat(DamagedCopyName(path, number).c_str(), &info) == 0) {
+      copies.push_back({number, info.st_mtim});
+    } else if (freeNumber < 0) {
+      freeNumber = number;
+    }
+  }
+  // Oldest first: by the time each copy was set aside, then by name.
+  std::sort(copies.begin(), copies.end(), [](const Copy& a, const Copy& b) {
+    if (a.setAside.tv_sec != b.setAside.tv_sec) return a.setAside.tv_sec < b.setAside.tv_sec;
+    if (a.setAside.tv_nsec != b.setAside.tv_nsec) return a.setAside.tv_nsec < b.setAside.tv_nsec;
+    return a.number < b.number;
+  });
+  if (freeNumber < 0) {
+    if (std::remove(DamagedCopyName(path, copies.front().number).c_str()) != 0) return false;
+    freeNumber = copies.front().number;
+    copies.erase(copies.begin());
+  }
+  aside = DamagedCopyName(path, freeNumber);
+  if (std::rename(path.c_str(), aside.c_str()) != 0) return false;
+  // The copy's time now tells when it was set aside, which orders the copies.
+  utimensat(AT_FDCWD, aside.c_str(), nullptr, 0);
+  while (copies.size() + 1 > static_cast<size_t>(kKeptDamagedCopies)) {
+    std::remove(DamagedCopyName(path, copies.front().number).c_str());
+    copies.erase(copies.begin());
+  }
+  return true;
+}
+
+// An advisory lock on a file beside the store, held around each read-modify-write so that two
+// processes writing at once (two copies of the game, or the game and the install helper) never lose
+// each other's values. Readers do without it, as the store is only ever replaced whole.
+class StoreFileLock {
+ public:
+  explicit StoreFileLock(const std::string& storePath) {
+    const std::string lockPath = storePath + ".lock";
+    fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) {
+      EngineLog("Stored values: cannot open the lock file \"%s\" (%s).\n", lockPath.c_str(), std::strerror(errno));
+      return;
+    }
+    // A holder is in the middle of one short rewrite; one that stays longer is stuck, and the caller
+    // gets a failure instead of waiting for ever.
+    constexpr int kWaitSteps = 2500;
+    for (int step = 0; step < kWaitSteps; ++step) {
+      if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        held = true;
+        return;
+      }
+      if (errno != EWOULDBLOCK && errno != EINTR) break;
+      usleep(2000);
+    }
+    EngineLog("Stored values: \"%s\" stays locked by another program; the change is not made.\n", lockPath.c_str());
+  }
+  ~StoreFileLock() {
+    if (fd >= 0) close(fd);
+  }
+  StoreFileLock(const StoreFileLock&) = delete;
+  StoreFileLock& operator=(const StoreFileLock&) = delete;
+  bool Held() const { return held; }
+
+ private:
+  int fd = -1;
+  bool held = false;
+};
+
+// How reading the store's file went.
+enum class StoreFileState { Missing, Read, Unreadable, Damaged };
+
+// Reads and parses the file into entries; on damage, lineNumber is the first bad line.
+StoreFileState ReadStoreFile(const std::string& path, std::vector<StoreEntry>& entries, size_t& lineNumber) {
+  entries.clear();
+  lineNumber = 0;
   std::vector<uint8_t> bytes;
-  if (writable) *writable = true;
   if (ReadWholeFile(path.c_str(), bytes) != S_OK) {
     struct stat info {};
-    if (stat(path.c_str(), &info) == 0 && writable) *writable = false;
-    return entries;
+    // A file that exists but cannot be read (or is no regular file) must not be written over.
+    return lstat(path.c_str(), &info) == 0 ? StoreFileState::Unreadable : StoreFileState::Missing;
   }
   const std::string text(bytes.begin(), bytes.end());
-  size_t lineNumber = 0;
   size_t start = 0;
-  bool damaged = false;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
@@ -164,28 +253,37 @@ std::vector<StoreEntry> LoadEntries(bool* writable = nullptr) {
     start = end + 1;
     ++lineNumber;
     if (lineNumber == 1) {
-      if (line != kHeader) {
-        damaged = true;
-        break;
-      }
+      if (line != kHeader) return StoreFileState::Damaged;
       continue;
     }
     if (line.empty()) continue;
     StoreEntry entry;
-    if (!ParseLine(line, entry)) {
-      damaged = true;
-      break;
-    }
+    if (!ParseLine(line, entry)) return StoreFileState::Damaged;
     entries.push_back(std::move(entry));
   }
-  if (!damaged) return entries;
-  // An earlier damaged copy is never replaced: each one gets its own name.
-  std::string aside = path + ".damaged";
-  struct stat info {};
-  for (int copy = 1; copy < 100 && stat(aside.c_str(), &info) == 0; ++copy) {
-    aside = path + ".damaged." + std::to_string(copy);
+  return StoreFileState::Read;
+}
+
+// Reads the store; a missing file is an empty store, a damaged one is logged, moved aside and taken as
+// empty. `writable` turns false when a file is there that cannot be read or moved aside: rewriting it
+// would lose its values. `locked` tells whether the caller holds the store's lock; a reader that meets
+// damage takes the lock before it moves the file, and looks again under it.
+std::vector<StoreEntry> LoadEntries(bool* writable = nullptr, bool locked = false) {
+  const std::string path = KeyValueStorePath();
+  std::vector<StoreEntry> entries;
+  size_t lineNumber = 0;
+  StoreFileState state = ReadStoreFile(path, entries, lineNumber);
+  if (writable) *writable = state != StoreFileState::Unreadable;
+  if (state != StoreFileState::Damaged) return entries;
+  std::unique_ptr<StoreFileLock> lock;
+  if (!locked) {
+    lock = std::make_unique<StoreFileLock>(path);
+    if (!lock->Held()) return {};
+    state = ReadStoreFile(path, entries, lineNumber);
+    if (state != StoreFileState::Damaged) return entries;
   }
-  const bool kept = stat(aside.c_str(), &info) != 0 && std::rename(path.c_str(), aside.c_str()) == 0;
+  std::string aside;
+  const bool kept = SetDamagedFileAside(path, aside);
   if (!kept && writable) *writable = false;
   EngineLog("Stored values in \"%s\" are damaged (line %zu) and were not used; %s \"%s\".\n", path.c_str(), lineNumber,
             kept ? "the file was kept as" : "the file could not be moved aside to", aside.c_str());
@@ -249,9 +347,20 @@ StoreEntry* FindValue(std::vector<StoreEntry>& entries, const char* keyPath, con
 template <typename Edit>
 int32_t EditEntries(Edit edit) {
   std::lock_guard<std::recursive_mutex> hold(StoreLock());
+  const std::string path = KeyValueStorePath();
+  if (!MakeFolders(path)) {
+    EngineLog("Stored values: cannot create the folder of \"%s\".\n", path.c_str());
+    return E_FILE_OPEN;
+  }
+  StoreFileLock lock(path);
+  if (!lock.Held()) return E_FILE_IO;
   bool writable = true;
-  std::vector<StoreEntry> entries = LoadEntries(&writable);
-  if (!writable) return E_FILE_IO;
+  std::vector<StoreEntry> entries = LoadEntries(&writable, true);
+  if (!writable) {
+    EngineLog("Stored values: \"%s\" can be neither read nor set aside, so it is left as it is and not changed.\n",
+            path.c_str());
+    return E_FILE_IO;
+  }
   return edit(entries);
 }
 

@@ -7,8 +7,11 @@
 
 // The store lives in one file, "$XDG_CONFIG_HOME/Velmarn/registry.txt" (XDG_CONFIG_HOME defaults to
 // ~/.config). Key paths and value names are matched without regard to case, as the registry does.
-// Every change rewrites the file atomically. A damaged file is refused with a log line, moved aside
-// to "registry.txt.damaged" and the store starts empty, so every reader gets its defaults.
+// Every change rewrites the file atomically, holding an advisory lock on "registry.txt.lock" from its
+// read to its rename, so two processes writing at once lose no value; reads take no lock. A damaged
+// file is refused with a log line, moved aside to "registry.txt.damaged" (or ".damaged.N"; the five
+// newest copies are kept) and the store starts empty, so every reader gets its defaults. A store that
+// is not a regular file (a FIFO, a link to a device) is neither read nor written over.
 
 // Path of the store's file.
 std::string KeyValueStorePath();

@@ -2,6 +2,7 @@
 #include "engine/os/SoundDecoders.h"
 
 #include <mpg123.h>
+#include <unistd.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <mutex>
 
 #include "engine/core/EngineLog.h"
+#include "engine/os/FileIO.h"
 
 namespace {
 
@@ -90,13 +92,32 @@ size_t ReadVorbisFrames(OggVorbis_File& file, int channelCount, long rate, int16
   return done;
 }
 
+// Opens a file for a stream decoder; null unless it is a regular file (a FIFO or device in the
+// music's place would stall or never end).
+std::FILE* OpenRegularFile(const char* path) {
+  const int fd = OpenFileForReading(path);
+  if (fd < 0) {
+    EngineLog("Sound file \"%s\" cannot be opened: %s.\n", path, LastFileError());
+    return nullptr;
+  }
+  std::FILE* stream = fdopen(fd, "rb");
+  if (!stream) close(fd);
+  return stream;
+}
+
 class VorbisFileStream final : public StreamDecoder {
  public:
   ~VorbisFileStream() override {
     if (isOpen) ov_clear(&file);
   }
   bool Open(const char* path) {
-    if (ov_fopen(path, &file) != 0) return false;
+    std::FILE* stream = OpenRegularFile(path);
+    if (!stream) return false;
+    if (ov_open_callbacks(stream, &file, nullptr, 0, OV_CALLBACKS_DEFAULT) != 0) {
+      // A failed open leaves the file to its caller.
+      std::fclose(stream);
+      return false;
+    }
     isOpen = true;
     vorbis_info* info = ov_info(&file, -1);
     if (!info || !IsUsableFormat(info->channels, info->rate)) return false;
@@ -136,13 +157,22 @@ mpg123_handle* NewMp3Handle() {
 class Mp3FileStream final : public StreamDecoder {
  public:
   ~Mp3FileStream() override {
-    if (!handle) return;
-    if (isOpen) mpg123_close(handle);
-    mpg123_delete(handle);
+    if (handle) {
+      if (isOpen) mpg123_close(handle);
+      mpg123_delete(handle);
+    }
+    // The library leaves a file it was handed open.
+    if (fd >= 0) close(fd);
   }
   bool Open(const char* path) {
     handle = NewMp3Handle();
-    if (!handle || mpg123_open(handle, path) != MPG123_OK) return false;
+    if (!handle) return false;
+    fd = OpenFileForReading(path);
+    if (fd < 0) {
+      EngineLog("Sound file \"%s\" cannot be opened: %s.\n", path, LastFileError());
+      return false;
+    }
+    if (mpg123_open_fd(handle, fd) != MPG123_OK) return false;
     isOpen = true;
     long fileRate = 0;
     int channels = 0;
@@ -175,6 +205,7 @@ class Mp3FileStream final : public StreamDecoder {
 
  private:
   mpg123_handle* handle = nullptr;
+  int fd = -1;
   bool isOpen = false;
 };
 
@@ -233,8 +264,12 @@ bool DecodeWav(const uint8_t* bytes, size_t count, DecodedSound& out) {
     return false;
   }
   size_t frames = dataSize / blockAlign;
-  if (frames == 0 || frames > kMaxDecodedFrames) {
-    EngineLog("WAV sound refused: %zu frames.\n", frames);
+  if (frames == 0) {
+    EngineLog("WAV sound refused: no frames.\n");
+    return false;
+  }
+  if (frames > MaxDecodedFrames(static_cast<int>(rate))) {
+    EngineLog("WAV sound refused: longer than %d seconds.\n", kMaxDecodedSeconds);
     return false;
   }
   out.channelCount = channelCount;
@@ -270,25 +305,35 @@ bool DecodeOggVorbis(const uint8_t* bytes, size_t count, DecodedSound& out) {
     return false;
   }
   bool ok = false;
+  bool tooLong = false;
   vorbis_info* info = ov_info(&file, -1);
   if (info && IsUsableFormat(info->channels, info->rate)) {
     out.channelCount = info->channels;
     out.rate = static_cast<int>(info->rate);
+    const size_t maxFrames = MaxDecodedFrames(out.rate);
+    // The stated length refuses an honest long file at once; the count while decoding catches a
+    // file whose stated length lies.
+    const ogg_int64_t stated = ov_pcm_total(&file, -1);
+    tooLong = stated > 0 && static_cast<uint64_t>(stated) > maxFrames;
     constexpr size_t kChunkFrames = 4096;
-    for (;;) {
+    while (!tooLong) {
       size_t frames = out.FrameCount();
-      if (frames > kMaxDecodedFrames) break;
       out.pcm.resize((frames + kChunkFrames) * out.channelCount);
       size_t got = ReadVorbisFrames(file, out.channelCount, info->rate, out.pcm.data() + frames * out.channelCount,
                                     kChunkFrames);
       out.pcm.resize((frames + got) * out.channelCount);
       if (got == 0) break;
+      tooLong = out.FrameCount() > maxFrames;
     }
-    ok = out.FrameCount() > 0 && out.FrameCount() <= kMaxDecodedFrames;
+    ok = !tooLong && out.FrameCount() > 0;
   }
   ov_clear(&file);
   if (!ok) {
-    EngineLog("Ogg Vorbis sound refused: no usable audio.\n");
+    if (tooLong) {
+      EngineLog("Ogg Vorbis sound refused: longer than %d seconds.\n", kMaxDecodedSeconds);
+    } else {
+      EngineLog("Ogg Vorbis sound refused: no usable audio.\n");
+    }
     out = DecodedSound{};
   }
   return ok;
@@ -300,11 +345,13 @@ bool DecodeMp3(const uint8_t* bytes, size_t count, DecodedSound& out) {
   mpg123_handle* handle = NewMp3Handle();
   if (!handle) return false;
   bool ok = mpg123_open_feed(handle) == MPG123_OK && mpg123_feed(handle, bytes, count) == MPG123_OK;
+  bool tooLong = false;
   constexpr size_t kChunkFrames = 4096;
   while (ok) {
     size_t frames = out.FrameCount();
-    if (frames > kMaxDecodedFrames) {
+    if (out.channelCount > 0 && frames > MaxDecodedFrames(out.rate)) {
       ok = false;
+      tooLong = true;
       break;
     }
     int channels = out.channelCount > 0 ? out.channelCount : 2;
@@ -333,8 +380,17 @@ bool DecodeMp3(const uint8_t* bytes, size_t count, DecodedSound& out) {
   }
   mpg123_delete(handle);
   if (out.channelCount > 0) out.pcm.resize(out.FrameCount() * out.channelCount);
+  // The last chunk may have taken the sound past the limit just as the data ended.
+  if (ok && out.channelCount > 0 && out.FrameCount() > MaxDecodedFrames(out.rate)) {
+    ok = false;
+    tooLong = true;
+  }
   if (!ok || out.FrameCount() == 0) {
-    EngineLog("MP3 sound refused: no usable audio.\n");
+    if (tooLong) {
+      EngineLog("MP3 sound refused: longer than %d seconds.\n", kMaxDecodedSeconds);
+    } else {
+      EngineLog("MP3 sound refused: no usable audio.\n");
+    }
     out = DecodedSound{};
     return false;
   }

@@ -1,6 +1,7 @@
 // Decoders of the sound library: whole sounds from memory (WAV, Ogg Vorbis, MP3), streams from files, module songs.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,8 +15,15 @@ struct DecodedSound {
   size_t FrameCount() const { return channelCount > 0 ? pcm.size() / static_cast<size_t>(channelCount) : 0; }
 };
 
-// Longest sound decoded into memory, in frames (about 25 minutes at 44.1 kHz); longer ones are refused.
-constexpr size_t kMaxDecodedFrames = size_t{1} << 26;
+// Longest sound decoded into memory: three minutes, counted at no more than 48 kHz. Effects last
+// seconds, while a few kilobytes of compressed silence can decode to hundreds of megabytes; longer
+// sounds are refused with a log line as soon as decoding passes the limit.
+constexpr int kMaxDecodedSeconds = 180;
+constexpr size_t kMaxDecodedFrames = size_t{48000} * kMaxDecodedSeconds;
+// The most frames a sound of this rate may decode to.
+constexpr size_t MaxDecodedFrames(int rate) {
+  return rate <= 0 ? 0 : std::min(kMaxDecodedFrames, static_cast<size_t>(rate) * kMaxDecodedSeconds);
+}
 
 // Each gives false, with a log line, for bytes it cannot decode; `out` is then empty.
 bool DecodeWav(const uint8_t* bytes, size_t count, DecodedSound& out);
@@ -41,6 +49,6 @@ class StreamDecoder {
   uint64_t lengthFrames = 0;
 };
 
-// Null, with a log line, when the file cannot be opened or decoded.
+// Null, with a log line, when the file cannot be opened (it must be a regular file) or decoded.
 std::unique_ptr<StreamDecoder> OpenOggVorbisStream(const char* path);
 std::unique_ptr<StreamDecoder> OpenMp3Stream(const char* path);

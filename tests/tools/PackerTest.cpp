@@ -1,6 +1,10 @@
 // The package writer: the exact bytes of a package, and the folders it must refuse.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
+#include "engine/files/PackFile.h"
 #include "tests/engine/files/FileTestSupport.h"
 #include "tools/packer/PackWriter.h"
 
@@ -69,6 +73,47 @@ TEST(PackerTest, RefusesWhatThePackageCannotHoldAndKeepsTheOldPackage) {
     EXPECT_EQ(filetest::ReadFile(outFolder.Path() / "data.pak"), filetest::TextBytes("old")) << c.what;
     EXPECT_FALSE(std::filesystem::exists(outFolder.Path() / "data.pak.tmp")) << c.what;
   }
+}
+
+// Every entry of the package by name, with its bytes, as the game's reader sees them.
+std::map<std::string, std::string> ReadPackage(const std::filesystem::path& package) {
+  std::map<std::string, std::string> files;
+  PackFile pack;
+  EXPECT_TRUE(pack.Open(package.c_str()));
+  for (int32_t i = 0; i < pack.EntryCount(); ++i) {
+    const PackEntry& entry = pack.Entry(i);
+    std::string bytes(static_cast<size_t>(entry.size), '\0');
+    EXPECT_EQ(pack.ReadAt(entry.offset, entry.size, reinterpret_cast<uint8_t*>(bytes.data())), 0);
+    files[entry.name.Text() != nullptr ? entry.name.Text() : ""] = bytes;
+  }
+  return files;
+}
+
+TEST(PackerTest, LinkedFilesGoInUnderTheirOwnNamesWithTheirTargetsBytes) {
+  ScratchFolder outside, folder, outFolder;
+  filetest::WriteFile(outside.Path() / "secret.txt", filetest::TextBytes("outer"));
+  filetest::WriteFile(folder.Path() / "real.txt", filetest::TextBytes("inner"));
+  // A link to a file outside the folder, and an alias of a file inside it.
+  std::filesystem::create_symlink(outside.Path() / "secret.txt", folder.Path() / "music.txt");
+  std::filesystem::create_directories(folder.Path() / "gui");
+  std::filesystem::create_symlink("../real.txt", folder.Path() / "gui" / "alias.txt");
+  std::string error;
+  ASSERT_TRUE(Pack(folder, outFolder.Path() / "data.pak", error)) << error;
+  const std::map<std::string, std::string> expected = {
+      {"music.txt", "outer"}, {"real.txt", "inner"}, {"gui\\alias.txt", "inner"}};
+  EXPECT_EQ(ReadPackage(outFolder.Path() / "data.pak"), expected);
+}
+
+TEST(PackerTest, APlantedLinkAtATemporaryNameIsNeverFollowed) {
+  ScratchFolder folder, outFolder;
+  filetest::WriteFile(folder.Path() / "a", filetest::TextBytes("xyz"));
+  filetest::WriteFile(outFolder.Path() / "victim", filetest::TextBytes("keep"));
+  std::filesystem::create_symlink(outFolder.Path() / "victim", outFolder.Path() / "data.pak.tmp");
+  std::string error;
+  ASSERT_TRUE(Pack(folder, outFolder.Path() / "data.pak", error)) << error;
+  EXPECT_EQ(filetest::ReadFile(outFolder.Path() / "victim"), filetest::TextBytes("keep"));
+  EXPECT_EQ(ReadPackage(outFolder.Path() / "data.pak"), (std::map<std::string, std::string>{{"a", "xyz"}}));
+  EXPECT_TRUE(std::filesystem::is_symlink(outFolder.Path() / "data.pak.tmp")) << "the planted link is left alone";
 }
 
 }  // namespace

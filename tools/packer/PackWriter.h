@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "engine/os/FileIO.h"
 
 namespace packer {
 
@@ -42,7 +43,9 @@ inline bool CollectPackItems(const std::filesystem::path& folder, const std::fil
     if (!walk->is_regular_file(failure)) continue;
     if (!outputPath.empty() && fs::weakly_canonical(walk->path(), failure) == outputPath) continue;
     PackItem item;
-    for (const fs::path& part : fs::relative(walk->path(), folder, failure)) {
+    // The name is the path below the folder as walked, never where a link leads: a linked file goes
+    // in under its own name with its target's bytes.
+    for (const fs::path& part : walk->path().lexically_relative(folder)) {
       if (!item.name.empty()) item.name += '\\';
       item.name += part.string();
     }
@@ -98,63 +101,40 @@ inline void AppendInverted32(std::string& out, uint32_t value) {
   for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
 }
 
-// Writes the package to a temporary file beside the output and renames it over the output once
-// every byte is written, so a failed run leaves any older package intact.
+// Builds the package in memory and writes it with the engine's atomic replacement: a new file created
+// exclusively (never through a link planted at its name) beside the output, renamed over it once every
+// byte is written, so a failed run leaves any older package intact.
 inline bool WritePackage(std::vector<PackItem> items, const std::filesystem::path& output, std::string& error) {
   uint64_t indexSize = 0;
   if (!CheckPackItems(items, indexSize, error)) return false;
 
-  std::string index;
-  index.reserve(indexSize);
+  uint64_t total = indexSize;
+  for (const PackItem& item : items) total += item.size;
+  std::string package;
+  package.reserve(static_cast<size_t>(total));
   uint32_t count = static_cast<uint32_t>(items.size());
-  for (int shift = 0; shift < 32; shift += 8) index += static_cast<char>((count >> shift) & 0xFF);
-  index += '\x01';  // the reader ignores the flag and always undoes the inversion
+  for (int shift = 0; shift < 32; shift += 8) package += static_cast<char>((count >> shift) & 0xFF);
+  package += '\x01';  // the reader ignores the flag and always undoes the inversion
   uint64_t offset = indexSize;
   for (const PackItem& item : items) {
-    for (char c : item.name) index += static_cast<char>(~static_cast<uint8_t>(c));
-    index += '\0';
-    AppendInverted32(index, static_cast<uint32_t>(item.size));
-    AppendInverted32(index, static_cast<uint32_t>(offset));
+    for (char c : item.name) package += static_cast<char>(~static_cast<uint8_t>(c));
+    package += '\0';
+    AppendInverted32(package, static_cast<uint32_t>(item.size));
+    AppendInverted32(package, static_cast<uint32_t>(offset));
     offset += item.size;
   }
 
-  std::filesystem::path temporary = output;
-  temporary += ".tmp";
-  std::error_code failure;
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(index.data(), static_cast<std::streamsize>(index.size()));
-    std::vector<char> chunk(1 << 20);
-    for (const PackItem& item : items) {
-      std::ifstream in(item.file, std::ios::binary);
-      uint64_t remaining = item.size;
-      while (in && out && remaining > 0) {
-        std::streamsize want = static_cast<std::streamsize>(std::min<uint64_t>(remaining, chunk.size()));
-        in.read(chunk.data(), want);
-        out.write(chunk.data(), in.gcount());
-        remaining -= static_cast<uint64_t>(in.gcount());
-        if (in.gcount() != want) break;
-      }
-      // A file that shrank or vanished since it was measured would shift every later offset.
-      if (remaining != 0 || !out) {
-        error = "cannot copy " + item.file.string() + " into the package";
-        out.close();
-        std::filesystem::remove(temporary, failure);
-        return false;
-      }
-    }
-    out.flush();
-    out.close();
-    if (!out) {
-      error = "cannot write " + temporary.string();
-      std::filesystem::remove(temporary, failure);
+  std::vector<uint8_t> bytes;
+  for (const PackItem& item : items) {
+    // A file that changed size since it was measured would shift every later offset.
+    if (ReadWholeFile(item.file.c_str(), bytes) != 0 || bytes.size() != item.size) {
+      error = "cannot copy " + item.file.string() + " into the package";
       return false;
     }
+    package.append(bytes.begin(), bytes.end());
   }
-  std::filesystem::rename(temporary, output, failure);
-  if (failure) {
-    error = "cannot replace " + output.string() + ": " + failure.message();
-    std::filesystem::remove(temporary, failure);
+  if (WriteFileAtomic(output.c_str(), package.data(), package.size()) != 0) {
+    error = "cannot write " + output.string() + ": " + LastFileError();
     return false;
   }
   return true;

@@ -2,6 +2,7 @@
 #include "engine/files/Archive.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +11,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
@@ -159,6 +162,10 @@ TEST_F(ArchiveFileTest, WholeFileLoadErrors) {
     EXPECT_EQ(sample.Load(c.path.c_str()), c.expected) << c.path;
     EXPECT_EQ(std::string(sample.Path().Text() ? sample.Path().Text() : ""), c.path);
   }
+  // A FIFO in place of a saved game is refused at once (in a child, so a hang fails instead of waiting).
+  const std::string fifo = PathOf("fifo.save");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(childprocess::Run([&] { return Sample().Load(fifo.c_str()) == E_FILE_OPEN ? 0 : 1; }, 10), 0);
   // The base class has no binary form.
   Serializable plain;
   Archive archive;

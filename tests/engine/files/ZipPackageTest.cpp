@@ -2,12 +2,14 @@
 #include "engine/files/ZipPackage.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <zip.h>
 
 #include "engine/core/EngineLog.h"
 #include "engine/core/Result.h"
 #include "tests/engine/files/FileTestSupport.h"
+#include "tests/support/ChildProcess.h"
 
 using filetest::Bytes;
 
@@ -68,6 +70,38 @@ TEST_F(ZipPackageTest, ShortBufferGetsTheSizeNeeded) {
   EXPECT_EQ(ZipReadFile(archive.c_str(), "readme.txt", buffer, &size), E_OUTOFMEMORY);
   EXPECT_EQ(size, 5);
   EXPECT_EQ(ZipReadFile(archive.c_str(), "readme.txt", buffer, &size), S_OK);
+}
+
+TEST_F(ZipPackageTest, NegativeBufferSizeIsRefused) {
+  ZipPackage zip;
+  uint8_t buffer[16] = {};
+  for (int32_t given : {-1, INT32_MIN}) {
+    int32_t size = given;
+    EXPECT_EQ(zip.ReadFile(archive.c_str(), "readme.txt", buffer, &size), E_INVALIDARG) << given;
+    EXPECT_EQ(size, given);
+    size = given;
+    EXPECT_EQ(ZipReadFile(archive.c_str(), "readme.txt", buffer, &size), E_INVALIDARG) << given;
+    EXPECT_EQ(size, given);
+  }
+  EXPECT_EQ(buffer[0], 0) << "nothing is read into the buffer";
+}
+
+TEST_F(ZipPackageTest, AFifoInPlaceOfTheArchiveIsRefusedWithoutWaiting) {
+  const std::string fifo = folder / "pipe.zip";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // In a child, so an open that waits for a writer fails the test instead of stopping it.
+  const int code = childprocess::Run(
+      [&] {
+        ZipPackage zip;
+        uint8_t buffer[8];
+        int32_t size = sizeof(buffer);
+        int32_t stated = 0;
+        return (zip.ReadFile(fifo.c_str(), "readme.txt", buffer, &size) == E_FAIL ? 0 : 1) |
+               (ZipReadFile(fifo.c_str(), "readme.txt", buffer, &size) == E_FAIL ? 0 : 2) |
+               (ZipGetFileSize(fifo.c_str(), "readme.txt", &stated) == E_FAIL ? 0 : 4);
+      },
+      10);
+  EXPECT_EQ(code, 0) << "-1: the open hung";
 }
 
 TEST_F(ZipPackageTest, FreeFunctionsOpenTheArchiveThemselves) {

@@ -60,8 +60,10 @@ void ExpectEveryTruncationFails(Reader reader, const Bytes& file) {
   }
 }
 
-// Headers of a BMP with the given layout; the caller appends palette and pixel data.
-Bytes BmpHeaders(int32_t width, int32_t height, uint16_t bits, uint32_t compression = 0, uint32_t dataOffset = 54) {
+// Headers of a BMP with a 40-byte info header; the caller appends palette and pixel data. Unless given,
+// the pixel data offset is that of pixels right after a full palette.
+Bytes BmpHeaders(int32_t width, int32_t height, uint16_t bits, uint32_t compression = 0, uint32_t dataOffset = 0) {
+  if (dataOffset == 0) dataOffset = 54 + (bits <= 8 ? 4u << bits : 0u);
   Bytes file = {'B', 'M'};
   Put32(file, 0);
   Put32(file, 0);
@@ -157,7 +159,88 @@ TEST(PictureFilesTest, BmpDecodesEveryBitDepth) {
   }
 }
 
-// An RLE8 picture of width 4 with a palette of 256 entries; the commands follow the palette.
+// A BMP as picture tools write them: an info header of headerSize bytes (40, 108 or 124) whose colour
+// masks sit right after its first 40 bytes, a palette of coloursUsed entries, then filler bytes up to
+// the stored pixel data offset.
+struct BmpLayout {
+  uint32_t headerSize = 40;
+  int32_t width = 1;
+  int32_t height = 1;
+  uint16_t bits = 24;
+  uint32_t compression = 0;
+  std::vector<uint32_t> masks;  // red, green, blue (and alpha)
+  uint32_t coloursUsed = 0;
+  uint32_t dataOffset = 0;  // 0: right after the headers, masks and palette
+  Bytes pixels;
+};
+
+Bytes BuildBmp(const BmpLayout& layout) {
+  Bytes file = {'B', 'M'};
+  Put32(file, 0);
+  Put32(file, 0);
+  Put32(file, 0);  // pixel data offset, set below
+  Put32(file, layout.headerSize);
+  Put32(file, static_cast<uint32_t>(layout.width));
+  Put32(file, static_cast<uint32_t>(layout.height));
+  Put16(file, 1);
+  Put16(file, layout.bits);
+  Put32(file, layout.compression);
+  for (int i = 0; i < 5; ++i) Put32(file, i == 3 ? layout.coloursUsed : 0);
+  for (uint32_t mask : layout.masks) Put32(file, mask);
+  while (file.size() < 14 + layout.headerSize) file.push_back(0);
+  AppendPalette(file, layout.coloursUsed);
+  const uint32_t offset = layout.dataOffset != 0 ? layout.dataOffset : static_cast<uint32_t>(file.size());
+  while (file.size() < offset) file.push_back(0xEE);
+  for (int i = 0; i < 4; ++i) file[10 + i] = static_cast<uint8_t>(offset >> (8 * i));
+  file.insert(file.end(), layout.pixels.begin(), layout.pixels.end());
+  return file;
+}
+
+TEST(PictureFilesTest, BmpHonoursLaterHeadersMasksAndThePixelOffset) {
+  struct Case {
+    const char* what;
+    BmpLayout layout;
+    std::vector<uint32_t> expected;
+  } cases[] = {
+      {"40-byte header, 16-bit 5-6-5 masks",
+       {40, 3, 1, 16, 3, {0xF800, 0x07E0, 0x001F}, 0, 0, {0xFF, 0xFF, 0xE0, 0x07, 0x1F, 0x00}},
+       {0xF8FCF8, 0x00FC00, 0x0000F8}},
+      {"108-byte header, 16-bit 5-5-5 masks",
+       {108, 2, 1, 16, 3, {0x7C00, 0x03E0, 0x001F, 0}, 0, 0, {0x00, 0x7C, 0x1F, 0x00}},
+       {0xF80000, 0x0000F8}},
+      {"124-byte header, 32 bits with masks in red-green-blue-alpha byte order",
+       {124, 1, 1, 32, 3, {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000}, 0, 0, {0x10, 0x20, 0x30, 0x40}},
+       {0x102030}},
+      {"124-byte header, 32 bits with ten-bit masks",
+       {124,
+        2,
+        1,
+        32,
+        3,
+        {0x3FF00000, 0x000FFC00, 0x000003FF, 0},
+        0,
+        0,
+        {0xFF, 0x03, 0xF0, 0x3F, 0x00, 0xFC, 0x0F, 0x00}},
+       {0xFF00FF, 0x00FF00}},
+      {"124-byte header, no compression: the header's masks are not used",
+       {124, 1, 1, 16, 0, {0xF800, 0x07E0, 0x001F, 0}, 0, 0, {0xFF, 0x7F}},
+       {0xF8F8F8}},
+      {"124-byte header, 24 bits after a gap", {124, 1, 1, 24, 0, {}, 0, 14 + 124 + 10, {1, 2, 3}}, {0x030201}},
+      {"8 bits with a short palette of two colours",
+       {40, 3, 1, 8, 0, {}, 2, 0, {1, 0, 1}},
+       {Entry(1), Entry(0), Entry(1)}},
+      {"4 bits, 108-byte header, short palette", {108, 2, 1, 4, 0, {}, 3, 0, {0x21}}, {Entry(2), Entry(1)}},
+  };
+  for (const Case& c : cases) {
+    const Bytes file = BuildBmp(c.layout);
+    Decoded decoded = Decode(LoadBmp, file);
+    ASSERT_EQ(decoded.result, S_OK) << c.what;
+    EXPECT_EQ(decoded.pixels, c.expected) << c.what;
+    // One row without its padding: every byte of the file is needed.
+    ExpectEveryTruncationFails(LoadBmp, file);
+  }
+}
+
 Bytes Rle8(int32_t width, int32_t height, const Bytes& commands) {
   Bytes file = BmpHeaders(width, height, 8, 1, 54 + 1024);
   AppendPalette(file, 256);
@@ -202,6 +285,27 @@ TEST(PictureFilesTest, BmpRle8Commands) {
     EXPECT_EQ(decoded.pixels, c.expected) << c.what;
     ExpectEveryTruncationFails(LoadBmp, file);
   }
+}
+
+TEST(PictureFilesTest, BmpRle8ThatCodesAlmostNothingOfALargePictureIsRefused) {
+  Bytes endOfLines, deltas;
+  for (int i = 0; i < 200; ++i) endOfLines.insert(endOfLines.end(), {0, 0});
+  for (int i = 0; i < 10; ++i) deltas.insert(deltas.end(), {0, 2, 255, 255});
+  for (Bytes* commands : {&endOfLines, &deltas}) commands->insert(commands->end(), {0, 1});
+  const struct {
+    const char* what;
+    Bytes commands;
+  } bombs[] = {{"only an end of bitmap", {0, 1}}, {"only ends of lines", endOfLines}, {"only deltas", deltas}};
+  for (const auto& bomb : bombs)
+    EXPECT_EQ(Decode(LoadBmp, Rle8(4096, 4096, bomb.commands)).result, E_FAIL) << bomb.what;
+
+  // A large picture whose every pixel is coded still loads.
+  Bytes runs;
+  for (int row = 0; row < 300; ++row) runs.insert(runs.end(), {255, 7, 45, 7, 0, 0});
+  runs.insert(runs.end(), {0, 1});
+  Decoded coded = Decode(LoadBmp, Rle8(300, 300, runs));
+  ASSERT_EQ(coded.result, S_OK);
+  EXPECT_EQ(coded.pixels, std::vector<uint32_t>(300 * 300, Entry(7)));
 }
 
 TEST(PictureFilesTest, BmpRefusesWhatItCannotRead) {
@@ -262,6 +366,30 @@ TEST(PictureFilesTest, BmpRefusesWhatItCannotRead) {
          f[11] = 0xFF;
          return f;
        }()},
+      {"pixel data offset past the end",
+       [] {
+         Bytes f = Bmp24(2);
+         f[11] = 1;
+         return f;
+       }()},
+      {"pixel data offset inside the headers",
+       [] {
+         Bytes f = Bmp24(2);
+         f.resize(200);
+         f[10] = 30;
+         return f;
+       }()},
+      {"info header of an older layout", BuildBmp({12, 1, 1, 24, 0, {}, 0, 0, {1, 2, 3, 0}})},
+      {"info header longer than the file",
+       [] {
+         Bytes f = BuildBmp({124, 1, 1, 24, 0, {}, 0, 0, {1, 2, 3}});
+         f.resize(14 + 60);
+         return f;
+       }()},
+      {"bit fields at 24 bits", BuildBmp({40, 1, 1, 24, 3, {0xFF0000, 0xFF00, 0xFF}, 0, 0, {1, 2, 3, 0}})},
+      {"a mask with a gap", BuildBmp({40, 1, 1, 16, 3, {0xF0F0, 0x0F00, 0x000F}, 0, 0, {0, 0}})},
+      {"a zero mask", BuildBmp({40, 1, 1, 16, 3, {0x7C00, 0, 0x001F}, 0, 0, {0, 0}})},
+      {"a mask past the pixel's bits", BuildBmp({40, 1, 1, 16, 3, {0x3F0000, 0x07E0, 0x001F}, 0, 0, {0, 0}})},
   };
   for (const Case& c : cases) EXPECT_EQ(Decode(LoadBmp, c.file).result, E_FAIL) << c.what;
   ExpectEveryTruncationFails(LoadBmp, [] {
@@ -364,9 +492,16 @@ TEST(PictureFilesTest, TgaRefusesWhatItCannotRead) {
   }
 }
 
+// How a fixture is coded: Huffman or arithmetic, and a scan script for progressive files.
+struct JpegCoding {
+  bool arithmetic = false;
+  bool simpleProgression = false;
+  std::vector<jpeg_scan_info> scans;
+};
+
 // Encodes a picture with libjpeg directly, in the colour space and component count given.
-Bytes EncodeJpegFixture(int width, int height, int components, J_COLOR_SPACE space,
-                        const std::vector<uint8_t>& samples) {
+Bytes EncodeJpegFixture(int width, int height, int components, J_COLOR_SPACE space, const std::vector<uint8_t>& samples,
+                        const JpegCoding& coding = {}) {
   jpeg_compress_struct compressor{};
   jpeg_error_mgr errors{};
   compressor.err = jpeg_std_error(&errors);
@@ -380,6 +515,12 @@ Bytes EncodeJpegFixture(int width, int height, int components, J_COLOR_SPACE spa
   compressor.in_color_space = space;
   jpeg_set_defaults(&compressor);
   jpeg_set_quality(&compressor, 100, TRUE);
+  compressor.arith_code = coding.arithmetic ? TRUE : FALSE;
+  if (coding.simpleProgression) jpeg_simple_progression(&compressor);
+  if (!coding.scans.empty()) {
+    compressor.scan_info = coding.scans.data();
+    compressor.num_scans = static_cast<int>(coding.scans.size());
+  }
   jpeg_start_compress(&compressor, TRUE);
   while (compressor.next_scanline < compressor.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(samples.data() + compressor.next_scanline * width * components);
@@ -430,13 +571,64 @@ TEST(PictureFilesTest, JpegFailsCleanlyOnEmptyOrDamagedData) {
   Bytes file = EncodeJpegFixture(32, 32, 3, JCS_RGB, samples);
   EXPECT_EQ(Decode(LoadJpeg, file, 0).result, E_FAIL);
   EXPECT_EQ(Decode(LoadJpeg, filetest::TextBytes("not a picture at all")).result, E_FAIL);
-  // A file cut inside its image data still loads, completed by the library.
-  Decoded cut = Decode(LoadJpeg, file, file.size() - 40);
-  EXPECT_EQ(cut.result, S_OK);
-  EXPECT_EQ(cut.width, 32);
-  // Every truncation either loads or fails; none may read past the data or leak.
   SetEngineLogSink([](const char*) {});
+  // A file cut inside its image data is refused instead of being completed with grey.
+  EXPECT_EQ(Decode(LoadJpeg, file, file.size() - 40).result, E_FAIL);
+  // With only the end-of-image marker missing every row is there, and the picture loads.
+  Decoded noEnd = Decode(LoadJpeg, file, file.size() - 2);
+  EXPECT_EQ(noEnd.result, S_OK);
+  EXPECT_EQ(noEnd.pixels, Decode(LoadJpeg, file).pixels);
+  // Every truncation either loads or fails; none may read past the data or leak.
   for (size_t size = 0; size < file.size(); ++size) Decode(LoadJpeg, ExactCopy(file, size), size);
+  SetEngineLogSink(nullptr);
+}
+
+// The file with its frame header made to claim side x side pixels and everything after the scan
+// header cut off, optionally closed by an end-of-image marker.
+Bytes WithoutImageData(Bytes file, uint16_t side, bool endMarker) {
+  size_t at = 2;
+  while (at + 4 <= file.size() && file[at] == 0xFF) {
+    const uint8_t marker = file[at + 1];
+    const size_t length = size_t(file[at + 2]) << 8 | file[at + 3];
+    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+      file[at + 5] = file[at + 7] = static_cast<uint8_t>(side >> 8);
+      file[at + 6] = file[at + 8] = static_cast<uint8_t>(side);
+    }
+    at += 2 + length;
+    if (marker == 0xDA) break;
+  }
+  file.resize(at);
+  if (endMarker) file.insert(file.end(), {0xFF, 0xD9});
+  return file;
+}
+
+TEST(PictureFilesTest, JpegBombsAreRefusedAndHonestCodingsStillLoad) {
+  SetEngineLogSink([](const char*) {});
+  std::vector<uint8_t> samples(16 * 16);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint8_t>(i % 16 * 8 + i / 16 * 4);
+  JpegCoding arithmetic;
+  arithmetic.arithmetic = true;
+  JpegCoding progressive;
+  progressive.simpleProgression = true;
+  // A legal but absurd progression: every coefficient in its own scan, then refined in another.
+  JpegCoding manyScans;
+  manyScans.scans.push_back({1, {0}, 0, 0, 0, 1});
+  manyScans.scans.push_back({1, {0}, 0, 0, 1, 0});
+  for (int refine = 0; refine < 2; ++refine) {
+    for (int k = 1; k < 64; ++k) manyScans.scans.push_back({1, {0}, k, k, refine, 1 - refine});
+  }
+  for (const JpegCoding* coding : {&arithmetic, &progressive}) {
+    const Bytes file = EncodeJpegFixture(16, 16, 1, JCS_GRAYSCALE, samples, *coding);
+    Decoded honest = Decode(LoadJpeg, file);
+    ASSERT_EQ(honest.result, S_OK);
+    EXPECT_TRUE(Near(honest.pixels[17], 0x0C0C0C, 3)) << std::hex << honest.pixels[17];
+    // The same header made to claim 4096 x 4096 pixels, with no image data to fill them.
+    for (bool endMarker : {true, false}) {
+      EXPECT_EQ(Decode(LoadJpeg, WithoutImageData(file, 4096, endMarker)).result, E_FAIL)
+          << (coding->arithmetic ? "arithmetic" : "progressive") << " end marker " << endMarker;
+    }
+  }
+  EXPECT_EQ(Decode(LoadJpeg, EncodeJpegFixture(16, 16, 1, JCS_GRAYSCALE, samples, manyScans)).result, E_FAIL);
   SetEngineLogSink(nullptr);
 }
 

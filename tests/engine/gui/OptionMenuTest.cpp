@@ -218,10 +218,26 @@ TEST_F(OptionMenuTest, ValueFormatsAreCheckedBeforeUse) {
     bool accepted;
   };
   const Case cases[] = {
-      {"%d", false, true},   {"%3d%%", false, true},  {"x%+05d y", false, true}, {"%.2f", true, true},
-      {"%s", false, false},  {"%d %d", false, false}, {"%n", false, false},      {"%*d", false, false},
-      {"%ld", false, false}, {"%f", false, false},    {"%d", true, false},       {"plain", false, false},
-      {"%", false, false},   {nullptr, false, false},
+      {"%d", false, true},
+      {"%3d%%", false, true},
+      {"x%+05d y", false, true},
+      {"%.2f", true, true},
+      {"%s", false, false},
+      {"%d %d", false, false},
+      {"%n", false, false},
+      {"%*d", false, false},
+      {"%ld", false, false},
+      {"%f", false, false},
+      {"%d", true, false},
+      {"plain", false, false},
+      {"%", false, false},
+      {nullptr, false, false},
+      // Width and precision have at most two digits: wider ones cost seconds and gigabytes a draw.
+      {"%99d", false, true},
+      {"%-08.99f", true, true},
+      {"%100d", false, false},
+      {"%.999999999f", true, false},
+      {"%.100f", true, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(IsValueFormat(c.format, c.isFloat), c.accepted) << (c.format != nullptr ? c.format : "null");

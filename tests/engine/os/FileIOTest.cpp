@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/Result.h"
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
@@ -111,6 +113,44 @@ TEST_F(FileIOTest, WriteFailingHalfWayLeavesTheOldFileWhole) {
   EXPECT_EQ(result, E_FILE_IO);
   EXPECT_EQ(ReadRaw(path), "the old saved game");
   EXPECT_EQ(Entries(), std::vector<std::string>{"save.bin"});
+}
+
+TEST_F(FileIOTest, AWriteOverTheFileSizeLimitFailsWithoutEndingTheProgram) {
+  const std::string path = PathOf("save.bin");
+  WriteRaw(path, "the old saved game");
+  std::vector<uint8_t> large(1 << 20, 0xAB);
+  // The child starts as a fresh game does, with the signal's default action, which ends a process
+  // that writes past its limit.
+  const int code = childprocess::Run([&] {
+    std::signal(SIGXFSZ, SIG_DFL);
+    rlimit limited{};
+    getrlimit(RLIMIT_FSIZE, &limited);
+    limited.rlim_cur = 4096;
+    if (setrlimit(RLIMIT_FSIZE, &limited) != 0) return 2;
+    return WriteFileAtomic(path.c_str(), large.data(), large.size()) == E_FILE_IO ? 0 : 1;
+  });
+  EXPECT_EQ(code, 0) << "-1: the write ended the process";
+  EXPECT_EQ(ReadRaw(path), "the old saved game");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"save.bin"});
+}
+
+TEST_F(FileIOTest, WhatIsNotARegularFileIsRefusedWithoutWaitingOrReadingForever) {
+  const std::string fifo = PathOf("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string zeros = PathOf("zeros");
+  fs::create_symlink("/dev/zero", zeros);
+  for (const std::string& path : {fifo, zeros, std::string("/dev/null")}) {
+    // In a child, so a read that blocks or never ends fails the test instead of stopping it.
+    const int code = childprocess::Run(
+        [&] {
+          std::vector<uint8_t> bytes;
+          MappedFile mapped;
+          return (ReadWholeFile(path.c_str(), bytes) == E_FILE_OPEN ? 0 : 1) |
+                 (mapped.Open(path.c_str()) == E_FILE_OPEN ? 0 : 2);
+        },
+        10);
+    EXPECT_EQ(code, 0) << path << " (-1: the read hung or ran out of memory)";
+  }
 }
 
 TEST_F(FileIOTest, MappingShowsTheFileAndSurvivesItsReplacement) {

@@ -1,16 +1,21 @@
 // Tests of the per-user key/value store: typed round trips, missing values, damaged files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/Result.h"
 #include "engine/os/KeyValueStore.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ProcessGuards.h"
 
 namespace {
@@ -72,9 +77,11 @@ TEST_F(KeyValueStoreTest, TextAndWordsRoundTripUnderTheirKey) {
   EXPECT_FALSE(ReadStoreText(kSoundKey, "buffer", text));
   EXPECT_FALSE(ReadStoreWord(kSoundKey, "volume", untouched));
   EXPECT_EQ(untouched, 5u);
-  // No temporary file is left beside the store.
-  const std::filesystem::directory_iterator entries(folder + "/Velmarn");
-  EXPECT_EQ(std::distance(begin(entries), end(entries)), 1);
+  // No temporary file is left beside the store; the lock file stays for the next writer.
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder + "/Velmarn"))
+    names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"registry.txt", "registry.txt.lock"}));
 }
 
 TEST_F(KeyValueStoreTest, KeysAndValuesAreDeleted) {
@@ -119,6 +126,78 @@ TEST_F(KeyValueStoreTest, DamagedFileIsRefusedKeptAsideAndDefaultsServe) {
   EXPECT_TRUE(ReadStoreWord(kSoundKey, "channels", channels));
   EXPECT_EQ(channels, 32u);
   EXPECT_FALSE(ReadStoreWord(kSoundKey, "frequency", channels));
+}
+
+TEST_F(KeyValueStoreTest, TwoProcessesWritingAtOnceLoseNoValue) {
+  constexpr int kValuesEach = 40;
+  // Two copies of the game (or the game and the install helper) each store their own values.
+  pid_t writers[2];
+  for (int writer = 0; writer < 2; ++writer) {
+    writers[writer] = childprocess::Start(
+        [writer] {
+          int failures = 0;
+          for (int i = 0; i < kValuesEach; ++i) {
+            const std::string name = "w" + std::to_string(writer) + "-" + std::to_string(i);
+            failures += WriteStoreWord(kSoundKey, name.c_str(), static_cast<uint32_t>(i)) != S_OK;
+          }
+          return failures;
+        },
+        120);
+  }
+  for (pid_t writer : writers) EXPECT_EQ(childprocess::Wait(writer), 0) << "every write reports success";
+  int missing = 0;
+  for (int writer = 0; writer < 2; ++writer) {
+    for (int i = 0; i < kValuesEach; ++i) {
+      const std::string name = "w" + std::to_string(writer) + "-" + std::to_string(i);
+      uint32_t value = 9999;
+      missing += !ReadStoreWord(kSoundKey, name.c_str(), value) || value != static_cast<uint32_t>(i);
+    }
+  }
+  EXPECT_EQ(missing, 0);
+}
+
+TEST_F(KeyValueStoreTest, OnlyTheNewestDamagedCopiesAreKept) {
+  ASSERT_EQ(WriteStoreWord(kSoundKey, "frequency", 22050), S_OK);
+  const std::string path = KeyValueStorePath();
+  // A hundred copies set aside by earlier runs.
+  std::ofstream(path + ".damaged") << "old";
+  for (int copy = 1; copy < 100; ++copy) std::ofstream(path + ".damaged." + std::to_string(copy)) << "old";
+  for (int round = 0; round < 8; ++round) {
+    std::ofstream(path, std::ios::trunc) << "damaged " << round << "\n";
+    ASSERT_EQ(WriteStoreWord(kSoundKey, "channels", 32), S_OK) << "round " << round;
+    uint32_t channels = 0;
+    EXPECT_TRUE(ReadStoreWord(kSoundKey, "channels", channels));
+  }
+  std::multiset<std::string> copies;
+  for (const auto& entry : std::filesystem::directory_iterator(folder + "/Velmarn")) {
+    if (entry.path().filename().string().rfind("registry.txt.damaged", 0) == 0) copies.insert(Contents(entry.path()));
+  }
+  EXPECT_GE(copies.size(), 3u);
+  EXPECT_LE(copies.size(), 10u);
+  for (int round = 8 - static_cast<int>(std::min<size_t>(copies.size(), 3)); round < 8; ++round)
+    EXPECT_EQ(copies.count("damaged " + std::to_string(round) + "\n"), 1u) << "the newest copies stay";
+  EXPECT_EQ(copies.count("old"), 0u) << "the oldest copies go";
+}
+
+TEST_F(KeyValueStoreTest, AStoreThatIsNoFileIsRefusedWithoutWaiting) {
+  ASSERT_EQ(CreateStoreKey(kSoundKey), S_OK);
+  const std::string path = KeyValueStorePath();
+  for (int kind = 0; kind < 2; ++kind) {
+    std::filesystem::remove(path);
+    if (kind == 0) {
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    } else {
+      std::filesystem::create_symlink("/dev/zero", path);
+    }
+    const int code = childprocess::Run(
+        [] {
+          uint32_t value = 0;
+          return (ReadStoreWord(kSoundKey, "frequency", value) ? 1 : 0) |
+                 (WriteStoreWord(kSoundKey, "frequency", 1) == S_OK ? 2 : 0);
+        },
+        10);
+    EXPECT_EQ(code, 0) << (kind == 0 ? "FIFO" : "link to /dev/zero") << " (-1: hung or ran out of memory)";
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "engine/os/SoundDecoders.h"
 #include "engine/os/SoundLibrary.h"
+#include "engine/core/EngineLog.h"
 #include "tests/support/ProcessGuards.h"
 #include "tests/support/SoundFixtures.h"
 
@@ -165,6 +166,31 @@ TEST(SoundDecodeTest, DamagedBytesFailCleanly) {
       }
     }
   }
+}
+
+TEST(SoundDecodeTest, SoundsLongerThanAnyEffectAreRefused) {
+  // Four minutes of silence: as Ogg Vorbis a few kilobytes, which would decode to megabytes on the caller's thread.
+  const int rate = 8000;
+  const std::vector<int16_t> silence = Level(static_cast<size_t>(rate) * 240, 1, 0);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool (*decode)(const uint8_t*, size_t, DecodedSound&);
+  };
+  std::vector<Case> cases = {{"ogg", Ogg(silence, 1, rate), DecodeOggVorbis}};
+  const std::vector<uint8_t> mp3 = Mp3(silence, 1, "long-silence", rate);
+  if (!mp3.empty()) cases.push_back({"mp3", mp3, DecodeMp3});
+  static std::string log;
+  SetEngineLogSink([](const char* text) { log += text; });
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.bytes.empty()) << c.what;
+    log.clear();
+    DecodedSound sound;
+    EXPECT_FALSE(c.decode(c.bytes.data(), c.bytes.size(), sound)) << c.what;
+    EXPECT_TRUE(sound.pcm.empty()) << c.what;
+    EXPECT_NE(log.find("longer than"), std::string::npos) << c.what << ": " << log;
+  }
+  SetEngineLogSink(nullptr);
 }
 
 TEST_F(SoundLibraryTest, ScrambledBytesNeverCrashALoad) {
