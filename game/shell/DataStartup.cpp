@@ -24,27 +24,6 @@ bool IsWmaName(const String& name) {
 
 }  // namespace
 
-int32_t LoadSoundVariantCounts(const TiXmlNode* schema, const char* const* eventNames, int32_t eventCount,
-                               Array<int32_t>& counts) {
-  if (eventCount < 0) eventCount = 0;
-  if (!counts.SetSize(eventCount, false)) return E_OUTOFMEMORY;
-  for (int32_t& count : counts) count = 1;
-  const TiXmlElement* sounds = ObjBase::FindChild(schema, "sounds");
-  if (!sounds || !eventNames) return S_OK;
-  for (const TiXmlElement* group = sounds->FirstChildElement("group"); group;
-       group = group->NextSiblingElement("group")) {
-    const char* name = ObjBase::GetProperty(group, "Name");
-    int32_t files = 0;
-    ObjBase::GetIntProperty(group, "Num", files);
-    if (!name) continue;
-    // Events that share a name share their files, so each of them takes the count.
-    for (int32_t event = 0; event < eventCount; ++event) {
-      if (eventNames[event] && std::strcmp(eventNames[event], name) == 0) counts[event] = files;
-    }
-  }
-  return S_OK;
-}
-
 int32_t SetUpMusicPlaylist(const TiXmlNode* schema, SoundManager& sound, bool musicEnabled, int32_t musicVolume,
                            int32_t* trackPlaying) {
   if (!musicEnabled) return 0;

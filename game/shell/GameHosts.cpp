@@ -362,7 +362,7 @@ void GameSettingsHooks::ApplyTileSize(const TileSetup& tiles) {
   context.ScaleY = tiles.scaleY;
 }
 
-int32_t GameSettingsHooks::CreatePools(const PoolSizes&, uint64_t& allocatedBytes) {
+int32_t GameSettingsHooks::CreatePools(const ObjectPoolSizes&, uint64_t& allocatedBytes) {
   // The pools size their slots by the classes they hold; the counts follow the same MemoryPoolSize.
   const int32_t result = SizeObjectPools(game.settings.MemoryPoolSize);
   allocatedBytes = 0;

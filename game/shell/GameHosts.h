@@ -192,7 +192,7 @@ class GameSettingsHooks final : public SettingsLoadHooks {
   void RestartStartClock() override;
   void ReserveCacheRoom() override;
   void ApplyTileSize(const TileSetup& tiles) override;
-  int32_t CreatePools(const PoolSizes& sizes, uint64_t& allocatedBytes) override;
+  int32_t CreatePools(const ObjectPoolSizes& sizes, uint64_t& allocatedBytes) override;
   bool CreateTilePicture(int32_t width, int32_t height) override;
 
  private:

@@ -28,10 +28,6 @@ constexpr int32_t kMaxDisplaySide = 16384;
 constexpr int32_t kMaxRefresh = 1000;
 
 // Objects per MemoryPoolSize of each pool; "Ani" has a fixed count.
-constexpr uint32_t kUnitsPerSize = 5;
-constexpr uint32_t kObjectsPerSize = 10;
-constexpr uint32_t kAnimationInstancesPerSize = 7;
-constexpr uint32_t kAnimationCount = 550;
 
 // The landscapes a new player's first game may get.
 constexpr int32_t kFirstRunLandscapes[] = {2, 10, 11, 8, 6};
@@ -119,17 +115,10 @@ void StartNewProfile(GameSettings& settings, ProfileTable& profile, const Machin
 
 }  // namespace
 
-PoolSizes PoolSizesFor(int32_t memoryPoolSize) {
-  const auto size = static_cast<uint32_t>(memoryPoolSize < kMinMemoryPoolSize   ? kMinMemoryPoolSize
-                                          : memoryPoolSize > kMaxMemoryPoolSize ? kMaxMemoryPoolSize
-                                                                                : memoryPoolSize);
-  PoolSizes sizes;
-  sizes.Unit = size * kUnitsPerSize;
-  sizes.Obj = size * kObjectsPerSize;
-  sizes.AniInst = size * kAnimationInstancesPerSize;
-  sizes.Ani = kAnimationCount;
-  sizes.Part = size / 2;
-  return sizes;
+ObjectPoolSizes PoolSizesFor(int32_t memoryPoolSize) {
+  return ObjectPoolSizesFor(memoryPoolSize < kMinMemoryPoolSize   ? kMinMemoryPoolSize
+                            : memoryPoolSize > kMaxMemoryPoolSize ? kMaxMemoryPoolSize
+                                                                  : memoryPoolSize);
 }
 
 bool FindDisplayMode(const MachineFacts& machine, int32_t width, int32_t height, int32_t& refresh) {

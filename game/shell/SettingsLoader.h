@@ -7,22 +7,15 @@
 #include "engine/core/String.h"
 #include "engine/platform/Application.h"
 #include "game/shell/MachineFacts.h"
+#include "game/world/ObjectPools.h"
 
 struct GameSettings;
 class ProfileTable;
 class WebServices;
 
-// Object counts of the five world object pools, in the order they are created.
-struct PoolSizes {
-  uint32_t Unit = 0;
-  uint32_t Obj = 0;
-  uint32_t AniInst = 0;
-  uint32_t Ani = 0;
-  uint32_t Part = 0;
-};
-
-// The pool sizes for a MemoryPoolSize (clamped first, so no pool exceeds what a pool can hold).
-PoolSizes PoolSizesFor(int32_t memoryPoolSize);
+// The pool sizes for a MemoryPoolSize, clamped first into the setting's range so every pool gets slots and
+// none exceeds what a pool can hold.
+ObjectPoolSizes PoolSizesFor(int32_t memoryPoolSize);
 
 // The size of a map tile and how pictures are scaled to it.
 struct TileSetup {
@@ -61,7 +54,7 @@ class SettingsLoadHooks {
   virtual void ApplyTileSize(const TileSetup& tiles) = 0;
   // Creates the pools in order, stopping at the first failure: 0 or its code; allocatedBytes is the sum of
   // slot size times count of the pools made.
-  virtual int32_t CreatePools(const PoolSizes& sizes, uint64_t& allocatedBytes) = 0;
+  virtual int32_t CreatePools(const ObjectPoolSizes& sizes, uint64_t& allocatedBytes) = 0;
   // Creates the tile picture of this size; false when memory runs out.
   virtual bool CreateTilePicture(int32_t width, int32_t height) = 0;
 };
@@ -84,7 +77,7 @@ struct SettingsLoadResult {
   String uiLanguage;         // the user's interface language code
   TileSetup tiles;
   float tileRangeSquared = 0.0f;  // the square of 25 tiles' distance
-  PoolSizes pools;
+  ObjectPoolSizes pools{};
   DisplayChoice display;
 };
 

@@ -12,6 +12,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Result.h"
 #include "engine/sound/SoundManager.h"
+#include "game/world/ObjBase.h"
 
 namespace {
 
@@ -201,9 +202,10 @@ int32_t SoundEvents::CountSoundVariants(const TiXmlNode* schemaRoot) {
   int32_t applied = 0;
   for (const TiXmlElement* group = soundsElement->FirstChildElement("group"); group;
        group = group->NextSiblingElement("group")) {
-    const char* name = group->Attribute("Name");
-    int number = 0;
-    if (!name || group->QueryIntAttribute("Num", &number) != TIXML_SUCCESS) continue;
+    // Schema values may also come as "property" children, as everywhere in the schema.
+    const char* name = ObjBase::GetProperty(group, "Name");
+    int32_t number = 0;
+    if (!name || ObjBase::GetIntProperty(group, "Num", number) != S_OK) continue;
     // A count from data beyond what a file name can carry (two digits) is no count at all.
     if (number < 0 || number > 100) continue;
     for (int32_t event = 0; event < kSoundEventCount; ++event) {

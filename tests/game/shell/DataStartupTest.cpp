@@ -1,4 +1,4 @@
-// The data start-up's sound variant counts and music playlist, from schema snippets.
+// The data start-up's music playlist, from schema snippets.
 #include "game/shell/DataStartup.h"
 
 #include <gtest/gtest.h>
@@ -18,28 +18,6 @@ TiXmlDocument Parse(const char* xml) {
   document.Parse(xml);
   EXPECT_FALSE(document.Error()) << xml;
   return document;
-}
-
-TEST(DataStartupTest, SoundGroupsSetTheFileCountsOfEventsNamedExactly) {
-  const char* const names[] = {"", "UnitFire", "toinka01", "toinka01", "MenuSelect", "MenuChange"};
-  TiXmlDocument schema = Parse(R"(<configs/><sounds>
-      <group Name="UnitFire" Num="3"/>
-      <group Name="unitfire" Num="9"/>
-      <group Name="toinka01" Num="2"/>
-      <group Name="MenuSelect"/>
-      <group><property name="Name" value="MenuChange"/><property name="Num" value="4"/></group>
-      <group Name="NoSuchEvent" Num="5"/>
-      <other Name="UnitFire" Num="8"/>
-    </sounds>)");
-  Array<int32_t> counts;
-  ASSERT_EQ(LoadSoundVariantCounts(&schema, names, 6, counts), S_OK);
-  ASSERT_EQ(counts.Count(), 6);
-  const int32_t expected[] = {1, 3, 2, 2, 0, 4};
-  for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(counts[i], expected[i]) << names[i];
-
-  TiXmlDocument silent = Parse("<configs/>");
-  ASSERT_EQ(LoadSoundVariantCounts(&silent, names, 6, counts), S_OK);
-  for (int32_t count : counts) EXPECT_EQ(count, 1);
 }
 
 TEST(DataStartupTest, ThePlaylistSkipsWmaTracksAndStartsOnlyWithVolume) {

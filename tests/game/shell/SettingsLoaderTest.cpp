@@ -100,17 +100,17 @@ TEST(DisplayModeTest, TheModeComesFromTheSettingOrTheMachine) {
 }
 
 TEST(PoolSizeTest, EveryPoolStaysWithinWhatAPoolHolds) {
-  const PoolSizes standard = PoolSizesFor(4000);
-  EXPECT_EQ(standard.Unit, 20000u);
-  EXPECT_EQ(standard.Obj, 40000u);
-  EXPECT_EQ(standard.AniInst, 28000u);
-  EXPECT_EQ(standard.Ani, 550u);
-  EXPECT_EQ(standard.Part, 2000u);
+  const ObjectPoolSizes standard = PoolSizesFor(4000);
+  EXPECT_EQ(standard.unitSlots, 20000u);
+  EXPECT_EQ(standard.objSlots, 40000u);
+  EXPECT_EQ(standard.aniInstSlots, 28000u);
+  EXPECT_EQ(standard.aniSlots, 550u);
+  EXPECT_EQ(standard.partSlots, 2000u);
   for (int32_t size : {6553, 6554, 13108, 2147483647}) {
     SCOPED_TRACE(size);
-    EXPECT_LE(PoolSizesFor(size).Obj, 65535u);
+    EXPECT_LE(PoolSizesFor(size).objSlots, 65535u);
   }
-  EXPECT_GT(PoolSizesFor(-1).Part, 0u);
+  EXPECT_GT(PoolSizesFor(-1).partSlots, 0u);
 }
 
 TEST(NewsCheckTest, TheWeekCountsAcrossTheNewYear) {
@@ -156,9 +156,9 @@ class RecordingHooks : public SettingsLoadHooks {
     calls.push_back("tiles");
     tiles = setup;
   }
-  int32_t CreatePools(const PoolSizes& sizes, uint64_t& allocatedBytes) override {
+  int32_t CreatePools(const ObjectPoolSizes& sizes, uint64_t& allocatedBytes) override {
     calls.push_back("pools");
-    allocatedBytes = uint64_t{sizes.Unit} * 456 + uint64_t{sizes.Obj} * 64;
+    allocatedBytes = uint64_t{sizes.unitSlots} * 456 + uint64_t{sizes.objSlots} * 64;
     return poolResult;
   }
   bool CreateTilePicture(int32_t width, int32_t height) override {
@@ -405,7 +405,7 @@ TEST_F(SettingsLoaderTest, AFailedPoolOrTilePictureStopsStartUp) {
   result = SettingsLoadResult();
   EXPECT_EQ(LoadSettings(settings, profile, web, input, params, hooks, result), E_FAIL);
   EXPECT_EQ(hooks.calls.back(), "pools");
-  EXPECT_LE(result.pools.Obj, 65535u);
+  EXPECT_LE(result.pools.objSlots, 65535u);
 
   hooks = RecordingHooks();
   hooks.tilePictureMade = false;

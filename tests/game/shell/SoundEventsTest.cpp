@@ -103,11 +103,14 @@ TEST(SoundEventsTest, VariantCountsComeFromTheDataGroups) {
   document.Parse(
       "<sounds><group Name=\"UnitMove\" Num=\"3\"/><group Name=\"toinka01\" Num=\"2\"/>"
       "<group Name=\"MenuSelect\" Num=\"0\"/><group Name=\"Nothing\" Num=\"4\"/><group Name=\"Weld\" Num=\"x\"/>"
-      "<group Name=\"Build\" Num=\"-3\"/></sounds>");
+      "<group Name=\"Build\" Num=\"-3\"/><group Name=\"unitmove\" Num=\"9\"/>"
+      "<group><property name=\"Name\" value=\"MenuChange\"/><property name=\"Num\" value=\"4\"/></group>"
+      "<other Name=\"UnitMove\" Num=\"8\"/></sounds>");
   SoundEvents events;
   events.SetVariantCount(13, 9);
-  EXPECT_EQ(events.CountSoundVariants(&document), 4);
-  EXPECT_EQ(events.GetVariantCount(69), 3);
+  EXPECT_EQ(events.CountSoundVariants(&document), 5);
+  EXPECT_EQ(events.GetVariantCount(69), 3) << "names match exactly; only groups count";
+  EXPECT_EQ(events.GetVariantCount(55), 4) << "a group given through property children";
   EXPECT_EQ(events.GetVariantCount(45), 2);
   EXPECT_EQ(events.GetVariantCount(46), 2);
   EXPECT_EQ(events.GetVariantCount(54), 0);
