@@ -8,24 +8,11 @@
 #include "engine/core/Rect.h"
 #include "engine/core/Vector2D.h"
 #include "engine/platform/Stopwatch.h"
+#include "game/interface/GameScreen.h"
 
 class ButtonPanel;
 class MessageDialog;
 class OptionMenu;
-
-// The game's screens, numbered as its state machine numbers them.
-enum class GameScreen : int32_t {
-  None = 0,
-  Title = 1,
-  InitGame = 2,
-  Playing = 3,
-  Credits = 5,
-  UnitIndex = 6,
-  CampaignChart = 8,
-  Briefing = 9,
-  Debriefing = 10,
-  TitleDemo = 11,
-};
 
 // What the current left press began on.
 enum PressTargetKind : int32_t {

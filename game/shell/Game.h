@@ -16,6 +16,7 @@
 #include "game/campaign/Campaign.h"
 #include "game/frontend/FrontEndInput.h"
 #include "game/interface/CommandMenu.h"
+#include "game/interface/GameScreen.h"
 #include "game/interface/Interface.h"
 #include "game/interface/MouseDispatch.h"
 #include "game/interface/TextPanel.h"
@@ -36,18 +37,8 @@
 #include "game/world/PlayerTables.h"
 #include "game/world/World.h"
 
-// The screen state switched each frame. The numbers are the game's own; there are no states 0, 4 and 7.
-enum class GameState : int32_t {
-  Title = 1,
-  InitGame = 2,
-  Playing = 3,
-  Credits = 5,
-  UnitIndex = 6,
-  CampaignChart = 8,
-  Briefing = 9,
-  Debriefing = 10,
-  TitleDemo = 11,
-};
+// The screen state switched each frame: the screens the input also knows.
+using GameState = GameScreen;
 
 // The game itself: the composition root that owns the world, the terrain map, the world view, the interface,
 // the computer players and the campaign, drives them through the screen states, and keeps the services they
