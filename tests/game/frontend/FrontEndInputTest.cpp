@@ -300,7 +300,7 @@ TEST_F(FrontEndInputTest, TheTitleDemonstrationIgnoresKeysAtFirstThenLeavesOrQui
   keytest::LogCapture log;
   input.OnKeyDown('X');
   EXPECT_EQ(host.Take(), "order page closingad; wait 200; end; sound MenuChange");
-  EXPECT_EQ(log.Lines(), "Visiting webpage at end.\n");
+  EXPECT_EQ(log.Text(), "Visiting webpage at end.\n");
 
   // Leaving the title screen itself starts the demonstration, unless the player asked for the order page.
   host.screen = GameScreen::Title;

@@ -11,11 +11,11 @@
 #include "engine/files/ResourceCache.h"
 #include "engine/platform/Stopwatch.h"
 #include "tests/engine/files/FileTestSupport.h"
-#include "tests/game/shell/ShellTestSupport.h"
+#include "tests/support/LogCapture.h"
 #include "tools/streamfile/StreamWriter.h"
 
 using filetest::Bytes;
-using shelltest::LogCapture;
+using testsupport::LogCapture;
 
 namespace {
 
@@ -142,8 +142,8 @@ TEST_F(BitmapStreamTest, MissingFilesAndForeignHeadersLeaveTheCacheAlone) {
   {
     LogCapture log;
     EXPECT_EQ(stream.Load(cache, &total), E_FAIL);
-    EXPECT_TRUE(LogCapture::Has("CreateFileForMapping failed last error 2\n"));
-    EXPECT_TRUE(LogCapture::Has("FAILED: stream load -2147467259\n"));
+    EXPECT_TRUE(LogCapture::StartsWith("CreateFileForMapping failed last error 2\n"));
+    EXPECT_TRUE(LogCapture::StartsWith("FAILED: stream load -2147467259\n"));
   }
   struct Case {
     const char* what;
@@ -159,14 +159,14 @@ TEST_F(BitmapStreamTest, MissingFilesAndForeignHeadersLeaveTheCacheAlone) {
     Bytes bytes = good;
     Poke32(bytes, c.at, c.value);
     EXPECT_EQ(LoadBytes(bytes), E_FAIL) << c.what;
-    EXPECT_TRUE(LogCapture::Has("Stream ")) << c.what;
-    EXPECT_TRUE(LogCapture::Has("FAILED: stream load -2147467259")) << c.what;
+    EXPECT_TRUE(LogCapture::StartsWith("Stream ")) << c.what;
+    EXPECT_TRUE(LogCapture::StartsWith("FAILED: stream load -2147467259")) << c.what;
     EXPECT_EQ(cache.Count(), 0) << c.what;
     EXPECT_EQ(stream.Count(), 0) << c.what;
   }
   LogCapture log;
   EXPECT_EQ(LoadBytes({}), E_FAIL);
-  EXPECT_TRUE(LogCapture::Has("MapViewOfFile failed"));
+  EXPECT_TRUE(LogCapture::StartsWith("MapViewOfFile failed"));
 }
 
 TEST_F(BitmapStreamTest, EveryTruncationIsRefusedWhole) {
@@ -209,8 +209,8 @@ TEST_F(BitmapStreamTest, DamagedEntriesStopTheStreamBeforeAnyPictureIsLent) {
       Poke32(bytes, c.at, c.value);
     }
     EXPECT_EQ(LoadBytes(bytes), E_FAIL) << c.what;
-    EXPECT_TRUE(LogCapture::Has(c.line)) << c.what;
-    EXPECT_TRUE(LogCapture::Has("FAILED: stream load -2147467259")) << c.what;
+    EXPECT_TRUE(LogCapture::StartsWith(c.line)) << c.what;
+    EXPECT_TRUE(LogCapture::StartsWith("FAILED: stream load -2147467259")) << c.what;
     EXPECT_EQ(cache.Count(), 0) << c.what;
   }
   LogCapture log;

@@ -243,7 +243,7 @@ TEST_F(LanguagesTest, ALanguageChangeResetsEveryCaptionAndText) {
   EXPECT_STREQ(buttons.GetButton(0)->caption.Text(), "JA");
   // Checked against the English table as it loaded: a changed conversion falls back to English.
   EXPECT_STREQ(languages.GetText(47, "Group %d set."), "Group %d set.");
-  EXPECT_TRUE(log.Has("Text 47 refused"));
+  EXPECT_TRUE(log.Contains("Text 47 refused"));
   EXPECT_STREQ(languages.GetText(90, "Page %d"), "Seite %d");
   EXPECT_EQ(hooks.keyBindings, 2);
   EXPECT_EQ(hooks.menus, 2);
@@ -287,7 +287,7 @@ TEST_F(LanguagesTest, AUnicodeLanguageMapsTheUnicodeFontsAndTheWidgetsTakeThem) 
   EXPECT_EQ(commandMenu.IconFont, font16);
   EXPECT_EQ(helpPanel.font, font16);
   // Its text file is missing: every text stays English.
-  EXPECT_TRUE(log.Has("Language file languages\\qrd ja.txt not found"));
+  EXPECT_TRUE(log.Contains("Language file languages\\qrd ja.txt not found"));
   EXPECT_STREQ(languages.GetText(227, "YES"), "YES");
 
   Apply(0);
