@@ -12,6 +12,7 @@
 #include "engine/platform/Stopwatch.h"
 #include "tests/engine/files/FileTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/tools/StreamTestSupport.h"
 #include "tools/streamfile/StreamWriter.h"
 
 using filetest::Bytes;
@@ -125,11 +126,7 @@ TEST_F(BitmapStreamTest, PicturesFromTheWriterAreLentInPlaceAndTakenBackByIdenti
 TEST_F(BitmapStreamTest, PaddingPlacesThePixelsAfterIt) {
   // A hand-made block with 12 bytes of padding: the pixels lie 20 bytes after the block's start.
   Bytes bytes;
-  for (uint32_t word : {1u, 4u, 4u, 1u, 24u, 0u, 1u}) filetest::Put32(bytes, word);
-  filetest::Put32(bytes, 12);
-  for (char c : std::string("gui\\abc.bmp")) bytes.push_back(static_cast<uint8_t>(c));
-  bytes.push_back(0);
-  for (uint32_t half : {1u, 1u, 0u, 0u, 0u, 0u, 0u, 0u, 1u, 1u, 0u, 0u}) filetest::Put16(bytes, half);
+  streamtest::PutOnePictureHead(bytes, "gui\\abc.bmp", 1, 1);
   filetest::Put32(bytes, 4);
   filetest::Put32(bytes, 12);
   bytes.insert(bytes.end(), 12, 0xEE);
