@@ -19,6 +19,7 @@
 #include "game/shell/GuiPictures.h"
 #include "game/world/PlayerTables.h"
 #include "tests/game/GameTestSupport.h"
+#include "tests/support/LanguageWidgets.h"
 
 namespace {
 
@@ -74,7 +75,8 @@ class RecordingHooks final : public LanguageHooks {
   int menus = 0;
 };
 
-class LanguagesTest : public ::testing::Test {
+// The widgets are a base, so they outlive the language that captions them.
+class LanguagesTest : public ::testing::Test, protected testsupport::LanguageWidgets {
  protected:
   void SetUp() override {
     const std::filesystem::path& root = folder.Path();
@@ -102,27 +104,11 @@ class LanguagesTest : public ::testing::Test {
     gametest::Xml config(
         "<config TextPos=\"8 8\" TextSize=\"420 96\" ScrollBorder=\"8\" MapPos=\"234 356\" MenuBorder=\"180\""
         " UpdateRegionLR=\"640 340\"/>");
-    ReadGuiLayout(config.Root(), 1024, 768, layout);
-    GuiScaleInputs inputs;
-    inputs.width = 1024;
-    inputs.height = 768;
-    ScaleGuiLayout(layout, inputs, nullptr, nullptr);
+    LayOut(config.Root());
 
-    context.schema = &schema.Document();
-    context.language = &language;
+    Connect(schema.Document());
     context.helpAddress = "https://example.test/qrd/help.html";
-    context.screenWidth = 1024;
     context.smoothScrollBorder = 4;
-    context.fonts = &fonts;
-    context.layout = &layout;
-    context.pictures = &pictures;
-    context.widgets.backBuffer = &screen;
-    context.widgets.buttons = &buttons;
-    context.widgets.dialog = &dialog;
-    context.widgets.optionMenu = &optionMenu;
-    context.widgets.commandMenu = &commandMenu;
-    context.helpPanel = &helpPanel;
-    context.players = &players;
     context.hooks = &hooks;
     languages.BuildLanguageList(&schema.Document(), false, "en");
   }
@@ -137,20 +123,7 @@ class LanguagesTest : public ::testing::Test {
   gametest::LooseFiles loose;
   gametest::LogCapture log;
   gametest::Xml schema{kSchema};
-  FontRegistry fonts;
-  Bitmap screen;
-  Bitmap skin;
-  GuiPictures pictures;
-  GuiLayout layout;
-  ButtonPanel buttons;
-  MessageDialog dialog;
-  OptionMenu optionMenu;
-  CommandMenu commandMenu;
-  TextPanel helpPanel;
-  PlayerTables players;
   RecordingHooks hooks;
-  int32_t language = 0;
-  LanguageContext context;
   Languages languages;
 };
 
