@@ -10,35 +10,18 @@
 #include "engine/graphics/PictureFiles.h"
 #include "engine/os/FileIO.h"
 #include "engine/text/Font.h"
+#include "bench/support/BenchFonts.h"
 #include "game/shell/ControlSettings.h"
 
 namespace {
-
-// The menu fonts as the game sets them up: coverage strips painted in a colour, with a shadow.
-bool LoadMenuFont(Font& font, const char* path) {
-  std::vector<uint8_t> bytes;
-  uint32_t* pixels = nullptr;
-  int32_t width = 0;
-  int32_t height = 0;
-  if (ReadWholeFile(path, bytes) != 0 || LoadBmp(bytes.data(), bytes.size(), &pixels, &width, &height) != 0)
-    return false;
-  const bool created = font.GetStrip().CreateFrom(pixels, width, height);
-  FreePixels(pixels);
-  if (!created || !font.BuildGlyphsFromStrip()) return false;
-  FontAppearance look;
-  look.style = FontStyleColorized;
-  look.colour = 0xFFFFFF;
-  look.shadow = true;
-  font.SetAppearance(look);
-  return true;
-}
 
 // One frame of the key-definition page: the first page of the default bindings with a key being awaited, so the
 // prompt and the dimmed buttons are drawn as well.
 void BM_KeyDefinitionPage(benchmark::State& state) {
   Font titleFont;
   Font textFont;
-  if (!LoadMenuFont(titleFont, "fonts/sansbold20.bmp") || !LoadMenuFont(textFont, "fonts/sans16.bmp")) {
+  if (!benchsupport::LoadMenuFont(titleFont, "fonts/sansbold20.bmp") ||
+      !benchsupport::LoadMenuFont(textFont, "fonts/sans16.bmp")) {
     state.SkipWithError("fonts/sansbold20.bmp or fonts/sans16.bmp missing: run from the build folder");
     return;
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchFonts.h"
 #include "engine/core/Result.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/PictureFiles.h"
@@ -20,29 +21,12 @@
 #include "game/frontend/FrontEndScreens.h"
 #include "game/frontend/GameMenus.h"
 #include "game/shell/GameSettings.h"
+#include "tests/support/QuietMenuHost.h"
 
 namespace {
 
-bool LoadFontStrip(Font& font, const char* path, uint32_t colour) {
-  std::vector<uint8_t> bytes;
-  uint32_t* pixels = nullptr;
-  int32_t width = 0;
-  int32_t height = 0;
-  if (ReadWholeFile(path, bytes) != 0 || LoadBmp(bytes.data(), bytes.size(), &pixels, &width, &height) != 0)
-    return false;
-  const bool created = font.GetStrip().CreateFrom(pixels, width, height);
-  FreePixels(pixels);
-  if (!created || !font.BuildGlyphsFromStrip()) return false;
-  FontAppearance look;
-  look.style = FontStyleColorized;
-  look.colour = colour;
-  look.shadow = true;
-  font.SetAppearance(look);
-  return true;
-}
-
 // The game around the screens: generated pictures of the data's sizes, the menu fonts, English texts.
-class BenchHost : public ScreenHost, public MenuHost {
+class BenchHost : public ScreenHost, public testsupport::QuietMenuHost {
  public:
   BenchHost() {
     Add("hires\\title.jpg", 1280, 720, 0x305070);
@@ -97,19 +81,6 @@ class BenchHost : public ScreenHost, public MenuHost {
   void ListDisplayModes(Array<String>& list) override {
     for (const char* mode : {"800x600x32 60Hz", "1024x768x32 60Hz", "1920x1080x32 60Hz"}) list.Add(String(mode));
   }
-  bool ApplyLanguageForGame() override { return false; }
-  const char* GetLanguageCode() override { return "en"; }
-  void ShowHelpWindow(const char*) override {}
-  void SetLanguage() override {}
-  void SetFullScreen(bool) override {}
-  void OpenKeyDefinition() override {}
-  void ReleaseTitlePictures() override {}
-  int32_t ExecuteCommand(int32_t id) override { return id; }
-  void RestartSound() override {}
-  void SelectMusicTrack(int32_t) override {}
-  void UpdateMusicTrackOption() override {}
-  void Quit() override {}
-  void RequestMinimize() override {}
 
   Bitmap backBuffer;
   FrameInfo frame;
@@ -135,8 +106,8 @@ struct Scene {
   FrontEndScreens screens{host, menu, buttons, popups};
 
   bool Open(int32_t width, int32_t height) {
-    if (!LoadFontStrip(itemFont, "fonts/sansbold20.bmp", 0xFFFFFF) ||
-        !LoadFontStrip(descFont, "fonts/sans16.bmp", 0xFFFFFF) || !host.backBuffer.Create(width, height))
+    if (!benchsupport::LoadMenuFont(itemFont, "fonts/sansbold20.bmp", 0xFFFFFF) ||
+        !benchsupport::LoadMenuFont(descFont, "fonts/sans16.bmp", 0xFFFFFF) || !host.backBuffer.Create(width, height))
       return false;
     host.itemFont = &itemFont;
     host.descFont = &descFont;

@@ -13,17 +13,10 @@
 #include "engine/files/LoadFile.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/PictureFiles.h"
-#include "engine/gui/ButtonPanel.h"
-#include "engine/gui/MessageDialog.h"
-#include "engine/gui/OptionMenu.h"
 #include "engine/core/EngineLog.h"
-#include "game/interface/CommandMenu.h"
-#include "game/interface/TextPanel.h"
 #include "game/shell/FontRegistry.h"
-#include "game/shell/GuiLayout.h"
-#include "game/shell/GuiPictures.h"
 #include "game/shell/Languages.h"
-#include "game/world/PlayerTables.h"
+#include "tests/support/LanguageWidgets.h"
 
 namespace {
 
@@ -34,22 +27,9 @@ void Write(const std::filesystem::path& path, const std::string& text) {
 
 // A data folder with an English and a second language of 2 200 lines each, a tutorial, "players.xml" and a
 // glyph strip; made once and made the current folder.
-struct Fixture {
+struct Fixture : testsupport::LanguageWidgets {
   std::filesystem::path folder;
   TiXmlDocument schema;
-  FontRegistry fonts;
-  Bitmap screen;
-  Bitmap skin;
-  GuiPictures pictures;
-  GuiLayout layout;
-  ButtonPanel buttons;
-  MessageDialog dialog;
-  OptionMenu optionMenu;
-  CommandMenu commandMenu;
-  TextPanel helpPanel;
-  PlayerTables players;
-  int32_t language = 0;
-  LanguageContext context;
   Languages languages;
 
   Fixture() {
@@ -88,27 +68,11 @@ struct Fixture {
     pictures.Dialog = &skin;
     TiXmlDocument config;
     config.Parse("<config TextPos=\"8 8\" TextSize=\"420 96\" MenuBorder=\"180\" UpdateRegionLR=\"640 340\"/>");
-    ReadGuiLayout(config.FirstChildElement(), 1024, 768, layout);
-    GuiScaleInputs inputs;
-    inputs.width = 1024;
-    inputs.height = 768;
-    ScaleGuiLayout(layout, inputs, nullptr, nullptr);
+    LayOut(config.FirstChildElement());
 
     schema.Parse(
         "<languages><language Name=\"English\" Code=\"en\"/><language Name=\"Deutsch\" Code=\"de\"/></languages>");
-    context.schema = &schema;
-    context.language = &language;
-    context.screenWidth = 1024;
-    context.fonts = &fonts;
-    context.layout = &layout;
-    context.pictures = &pictures;
-    context.widgets.backBuffer = &screen;
-    context.widgets.buttons = &buttons;
-    context.widgets.dialog = &dialog;
-    context.widgets.optionMenu = &optionMenu;
-    context.widgets.commandMenu = &commandMenu;
-    context.helpPanel = &helpPanel;
-    context.players = &players;
+    Connect(schema);
     languages.BuildLanguageList(&schema, false, "en");
   }
   ~Fixture() {

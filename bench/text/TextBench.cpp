@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchFonts.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/PictureFiles.h"
 #include "engine/os/FileIO.h"
@@ -48,21 +49,9 @@ const char* const kLine =
     "Refinery 3 of 4: ore 1250, power 87%, Caf\xC3\xA9 \xE2\x82\xAC"
     "42 - units ready";
 
-bool LoadStrip(Font& font, const char* path) {
-  std::vector<uint8_t> bytes;
-  uint32_t* pixels = nullptr;
-  int32_t width = 0;
-  int32_t height = 0;
-  if (ReadWholeFile(path, bytes) != 0 || LoadBmp(bytes.data(), bytes.size(), &pixels, &width, &height) != 0)
-    return false;
-  const bool created = font.GetStrip().CreateFrom(pixels, width, height);
-  FreePixels(pixels);
-  return created && font.BuildGlyphsFromStrip();
-}
-
 // Loads a strip font from the build folder, or marks the benchmark skipped when it is missing.
 bool LoadStripOrSkip(benchmark::State& state, Font& font, const char* path) {
-  if (LoadStrip(font, path)) return true;
+  if (benchsupport::LoadStripFont(font, path)) return true;
   state.SkipWithError((std::string(path) + " missing: run from the build folder").c_str());
   return false;
 }

@@ -5,6 +5,7 @@
 #include "engine/os/KeyCodes.h"
 #include "engine/core/EngineLog.h"
 #include "engine/platform/SystemHelpers.h"
+#include "game/frontend/TitlePictures.h"
 #include "game/shell/ControlSettings.h"
 
 namespace {
@@ -34,19 +35,6 @@ constexpr int32_t kInGameMenuPage = 7;
 
 // The options page that holds the "Music Track" item.
 constexpr int32_t kMusicPage = 15;
-
-// The pictures of the title screen, each kept in both resolution folders.
-constexpr const char* kTitlePictureFolders[] = {"lowres\\", "hires\\"};
-constexpr const char* kTitlePictures[] = {
-    "title.jpg",
-    "title2.jpg",
-    "title clouds.bmp",
-    "climates\\Grassland.jpg",
-    "climates\\Desert.jpg",
-    "climates\\Tundra.jpg",
-    "climates\\Volcanic.jpg",
-    "loading.jpg",
-};
 
 // Front-end commands.
 constexpr int32_t kCommandLeave = 116;
@@ -281,9 +269,7 @@ void FrontEndInput::VisitOrderPageAndQuit() {
 }
 
 void FrontEndInput::ReleaseTitlePictures() {
-  for (const char* folder : kTitlePictureFolders) {
-    for (const char* picture : kTitlePictures) host.ReleaseBitmap((String(folder) + String(picture)).Text());
-  }
+  ForEachTitlePicture([this](const char* name) { host.ReleaseBitmap(name); });
 }
 
 void FrontEndInput::UpdateMusicTrackOption() {

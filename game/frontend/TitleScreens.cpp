@@ -19,6 +19,7 @@
 #include "engine/text/Font.h"
 #include "game/frontend/FrontEndScreens.h"
 #include "game/frontend/FrontEndTexts.h"
+#include "game/frontend/TitlePictures.h"
 #include "game/shell/Offers.h"
 #include "game/shell/SoundEvents.h"
 #include "game/shell/TextFormat.h"
@@ -52,18 +53,6 @@ constexpr const char* kBuiltInLanguageNames[] = {"English",
                                                  "Igpay Atinlay",
                                                  "Nihongo"};
 constexpr int32_t kBuiltInLanguageCount = 6;
-
-// The pictures the demonstration releases, in both resolution folders.
-constexpr const char* kTitlePictures[] = {
-    "title.jpg",
-    "title2.jpg",
-    "title clouds.bmp",
-    "climates\\Grassland.jpg",
-    "climates\\Desert.jpg",
-    "climates\\Tundra.jpg",
-    "climates\\Volcanic.jpg",
-    "loading.jpg",
-};
 
 constexpr const char* kNoticeHeader = "NOTIFY 1.0";
 constexpr const char* kCallToAction = "CALL TO ACTION";
@@ -323,8 +312,7 @@ int32_t FrontEndScreens::DrawTitleScreen() {
 void FrontEndScreens::DrawTitleDemoScreen() {
   host.ClearPausedFlag();
   host.SetShowHelp(0);
-  for (const char* folder : {"lowres\\", "hires\\"})
-    for (const char* picture : kTitlePictures) host.ReleaseBitmap((String(folder) + String(picture)).Text());
+  ForEachTitlePicture([this](const char* name) { host.ReleaseBitmap(name); });
   Font* font = host.GetMenuFont();
   if (!font) return;
   const FrameInfo frame = host.GetFrame();

@@ -5,42 +5,6 @@
 
 namespace {
 
-// Writes pattern into out with its single conversion %<conversion> replaced by argument; false when the pattern
-// does not hold exactly that one conversion (a "%%" aside).
-bool FillPattern(const char* pattern, char conversion, const char* argument, String& out) {
-  if (pattern == nullptr) return false;
-  String filled;
-  bool used = false;
-  const char* runStart = pattern;
-  const char* at = pattern;
-  for (; *at != '\0'; ++at) {
-    if (*at != '%') continue;
-    filled += String(runStart, static_cast<int32_t>(at - runStart));
-    const char next = at[1];
-    if (next == '%') {
-      filled += '%';
-    } else if (next == conversion && !used) {
-      filled += argument != nullptr ? argument : "";
-      used = true;
-    } else {
-      return false;
-    }
-    ++at;
-    runStart = at + 1;
-  }
-  filled += String(runStart, static_cast<int32_t>(at - runStart));
-  if (!used) return false;
-  out = filled;
-  return true;
-}
-
-String Fill(const char* text, const char* english, char conversion, const char* argument) {
-  String out;
-  if (FillPattern(text, conversion, argument, out)) return out;
-  if (FillPattern(english, conversion, argument, out)) return out;
-  return String(english);
-}
-
 // Writes pattern into out with its conversions, which must be exactly `conversions` in that order, replaced by
 // the arguments; false otherwise.
 bool FillSequence(const char* pattern, const char* conversions, const char* const* arguments, String& out) {
@@ -80,11 +44,12 @@ String FillTextArguments(const char* text, const char* english, const char* conv
 }
 
 String FillTextArgument(const char* text, const char* english, const char* argument) {
-  return Fill(text, english, 's', argument);
+  return FillTextArguments(text, english, "s", &argument);
 }
 
 String FillTextNumber(const char* text, const char* english, int32_t number) {
   char digits[16];
   std::snprintf(digits, sizeof(digits), "%d", number);
-  return Fill(text, english, 'd', digits);
+  const char* argument = digits;
+  return FillTextArguments(text, english, "d", &argument);
 }

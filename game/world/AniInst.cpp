@@ -35,14 +35,8 @@ void AniInst::Bind(class Ani* definition) {
   if (!definition) return;
   Reset();
   Ani = definition;
-  ClassFlags = definition->ClassFlags | ClassFlag::Animation;
-  ClassFlags2 = definition->ClassFlags2;
-  Link = definition->Link;
-  Pos = definition->Pos;
-  Rot = definition->Rot;
-  DrawLayer = definition->DrawLayer;
-  StateGroup = definition->StateGroup;
-  Element = definition->Element;
+  AssignPlacement(*definition);
+  ClassFlags |= ClassFlag::Animation;
   Playing = definition->Play != 0 ? 1 : 0;
   FPS = definition->FPS;
   StartAtRandomFrameIfAsked();
@@ -50,14 +44,7 @@ void AniInst::Bind(class Ani* definition) {
 
 void AniInst::CopyFrom(const AniInst& other) {
   if (this == &other) return;
-  ClassFlags = other.ClassFlags;
-  ClassFlags2 = other.ClassFlags2;
-  Link = other.Link;
-  Pos = other.Pos;
-  Rot = other.Rot;
-  DrawLayer = other.DrawLayer;
-  StateGroup = other.StateGroup;
-  Element = other.Element;
+  AssignPlacement(other);
   Ani = other.Ani;
   Frame = other.Frame;
   Plays = other.Plays;

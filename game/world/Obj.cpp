@@ -34,6 +34,10 @@ void Obj::operator delete(void* object) noexcept { ObjPool().Free(object); }
 void Obj::Assign(const Obj& other) {
   if (this == &other) return;
   Name = other.Name;
+  AssignPlacement(other);
+}
+
+void Obj::AssignPlacement(const Obj& other) {
   ClassFlags = other.ClassFlags;
   ClassFlags2 = other.ClassFlags2;
   Link = other.Link;

@@ -49,6 +49,8 @@ class Obj : public ObjBase {
   // Reads the "Name", "Pos", "Rot", "Type", "Draw" and "StateGroup" attributes (the first steps of LoadXml,
   // shared with classes that read their own attributes in between).
   void ReadObjAttributes(FrameContext* frameContext, TiXmlElement* element);
+  // What Assign copies except Name: both flag words, Link, Pos, Rot, the draw byte, StateGroup and Element.
+  void AssignPlacement(const Obj& other);
 
   Array<Obj*> Children;  // the parts in load order; not owned
   String Name;

@@ -21,6 +21,7 @@
 #include "engine/os/FileIO.h"
 #include "engine/os/SoundDecoders.h"
 #include "engine/text/Font.h"
+#include "game/shell/SoundEvents.h"
 
 namespace {
 
@@ -271,115 +272,6 @@ const char* const kHelpTopics[] = {"System Online",
                                    "Building Placement",
                                    "Unit Types"};
 
-// The sound event names; a "sounds" group of any other name is silently ignored by the game.
-const char* const kSoundEvents[] = {"UnitFire",
-                                    "UnitMoving",
-                                    "UnitIdle",
-                                    "UnitTurret",
-                                    "BulletHit",
-                                    "BulletStream",
-                                    "BulletHitGround",
-                                    "BulletHitWater",
-                                    "BulletHitMetal",
-                                    "BulletHitShield",
-                                    "BulletHitTree",
-                                    "BuildingUnit",
-                                    "Weld",
-                                    "Build",
-                                    "JetFlyby",
-                                    "Explode",
-                                    "ExplodeUnitAir",
-                                    "ExplodeUnitSub",
-                                    "ExplodeUnitSurface",
-                                    "ExplodeUnitGround",
-                                    "ExplodeBuilding",
-                                    "ExplodeMegaUnit",
-                                    "InfantryDied",
-                                    "UnitBuilt",
-                                    "UnitBuiltAir",
-                                    "UnitBuiltSub",
-                                    "UnitBuiltSurface",
-                                    "UnitBuiltGround",
-                                    "UnitBuiltTurret",
-                                    "BuiltBuilding",
-                                    "BuiltBuildingBig",
-                                    "BuiltBuildingSmall",
-                                    "BuiltWall",
-                                    "EnvForest",
-                                    "EnvLake",
-                                    "EnvWind",
-                                    "MineResources",
-                                    "DumpResources",
-                                    "RepairUnit",
-                                    "TreeDestroyed",
-                                    "GateOpen",
-                                    "GateClosed",
-                                    "SelectionChanged",
-                                    "ObjectiveComplete",
-                                    "toinka01",
-                                    "Whoosh21",
-                                    "Whoosh20",
-                                    "GameWon",
-                                    "GameLost",
-                                    "PlayerDefeated",
-                                    "CantBuildUnit",
-                                    "Thunder",
-                                    "MenuSelect",
-                                    "MenuChange",
-                                    "NewPopUp",
-                                    "RadarBlip",
-                                    "ResearchComplete",
-                                    "PowerLow",
-                                    "ConfirmMoveOrder",
-                                    "ConfirmAttackOrder",
-                                    "GlobalNotifyOnBuild",
-                                    "LevelUp",
-                                    "UnitSelected",
-                                    "UnitSelectedAir",
-                                    "UnitSelectedSub",
-                                    "UnitSelectedSea",
-                                    "UnitSelectedGnd",
-                                    "UnitMove",
-                                    "UnitMoveAir",
-                                    "UnitMoveSub",
-                                    "UnitMoveSea",
-                                    "UnitMoveGnd",
-                                    "UnitAttack",
-                                    "UnitAttackAir",
-                                    "UnitAttackSub",
-                                    "UnitAttackSea",
-                                    "UnitAttackGnd",
-                                    "UnitDied",
-                                    "UnitDiedAir",
-                                    "UnitDiedSub",
-                                    "UnitDiedSea",
-                                    "UnitDiedGnd",
-                                    "UnitChatter",
-                                    "UnitChatterAir",
-                                    "UnitChatterSub",
-                                    "UnitChatterSea",
-                                    "UnitChatterGnd",
-                                    "UnitChatterAttack",
-                                    "UnitCantAttack",
-                                    "MegaUnitResponse",
-                                    "NotifyOre",
-                                    "NotifyPopulation",
-                                    "NotifyPower",
-                                    "NotifyPosition",
-                                    "NotifyCountdown",
-                                    "NotifyFiringSeq",
-                                    "NotifyMissileStarted",
-                                    "NotifyMissileLaunch",
-                                    "NotifyMegaUnitStarted",
-                                    "NotifyMegaUnitCompleted",
-                                    "NotifyBaseHealthAttack",
-                                    "NotifyBaseHealthLow",
-                                    "NotifyBaseHealthCritical",
-                                    "NotifyBaseDestroyed",
-                                    "NotifyMissileNeutralized",
-                                    "NotifyStorageLow",
-                                    "NotifyBaseNone"};
-
 // Pictures that may lie in the picture stream: the game never resizes, compiles, complements, crops or releases
 // them by name ('*' stands for any run of characters).
 const char* const kStreamAllowed[] = {
@@ -618,9 +510,10 @@ TEST(DataCheckTest, SchemaListsWhatTheMenusOffer) {
   ASSERT_FALSE(mutators.empty());
   for (TiXmlElement* mutator : mutators) EXPECT_FALSE(Attribute(mutator, "Name").empty());
 
-  const std::set<std::string> events(std::begin(kSoundEvents), std::end(kSoundEvents));
+  // A "sounds" group of a name the game does not know is silently ignored by it (event 0 is the empty name).
   for (TiXmlElement* group : Children(schema.TopLevel("sounds"), "group")) {
-    EXPECT_TRUE(events.count(Attribute(group, "Name"))) << "no sound event is named " << Attribute(group, "Name");
+    EXPECT_GT(FindSoundEvent(Attribute(group, "Name").c_str()), 0)
+        << "no sound event is named " << Attribute(group, "Name");
     EXPECT_NE(group->Attribute("Num"), nullptr) << Attribute(group, "Name") << " without Num has no sound";
   }
 

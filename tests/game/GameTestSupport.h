@@ -13,8 +13,9 @@
 #include "engine/files/LoadFile.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/PictureFiles.h"
-#include "engine/core/EngineLog.h"
 #include "tests/engine/files/FileTestSupport.h"
+#include "tests/engine/gui/GuiTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 namespace gametest {
 
@@ -59,21 +60,12 @@ inline void WritePicture(const std::filesystem::path& folder, const std::string&
   }
 }
 
-// Writes a glyph strip of the codes 32-255 at a game file name: every glyph `width` wide and `rows` high, a solid
-// block of colour 0x010000 | code, so a font made from it draws texts that can be read back from their pixels.
+// Writes guitest::DrawBlockStrip's glyph strip at a game file name.
 inline void WriteStrip(const std::filesystem::path& folder, const std::string& name, int width, int rows) {
   const std::filesystem::path path = DiskPath(folder, name);
   std::filesystem::create_directories(path.parent_path());
   Bitmap strip;
-  ASSERT_TRUE(strip.Create(224 * (width + 1), rows + 1));
-  strip.Fill(0);
-  for (int code = 32; code < 256; ++code) {
-    const int pen = (code - 32) * (width + 1);
-    for (int x = 0; x < width; ++x) {
-      strip.PutPixel(pen + x, 0, 0x00FFFF);
-      for (int y = 1; y <= rows; ++y) strip.PutPixel(pen + x, y, 0x010000u | uint32_t(code));
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(guitest::DrawBlockStrip(strip, width, rows));
   ASSERT_TRUE(SaveBmp(path.c_str(), &strip)) << name;
 }
 
@@ -92,26 +84,6 @@ class Xml {
   TiXmlDocument document;
 };
 
-// Collects engine log lines for the life of the object.
-class LogCapture {
- public:
-  LogCapture() {
-    Lines().clear();
-    SetEngineLogSink([](const char* text) { Lines().push_back(text); });
-  }
-  ~LogCapture() { SetEngineLogSink(nullptr); }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-
-  static std::vector<std::string>& Lines() {
-    static std::vector<std::string> lines;
-    return lines;
-  }
-  // Whether some line contains the text.
-  bool Has(const std::string& text) const {
-    return std::any_of(Lines().begin(), Lines().end(),
-                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
-  }
-};
+using testsupport::LogCapture;
 
 }  // namespace gametest

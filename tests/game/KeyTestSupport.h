@@ -9,9 +9,9 @@
 #include <map>
 #include <string>
 
-#include "engine/core/EngineLog.h"
 #include "game/world/GameTexts.h"
 #include "tests/engine/files/FileTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 namespace keytest {
 
@@ -43,27 +43,7 @@ class PrivateUserFolder {
   std::string saved;
 };
 
-// Collects every engine log line written while it lives.
-class LogCapture {
- public:
-  LogCapture() {
-    Text().clear();
-    SetEngineLogSink(&Append);
-  }
-  ~LogCapture() { SetEngineLogSink(nullptr); }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-
-  const std::string& Lines() const { return Text(); }
-  void Clear() { Text().clear(); }
-
- private:
-  static std::string& Text() {
-    static std::string text;
-    return text;
-  }
-  static void Append(const char* line) { Text() += line; }
-};
+using testsupport::LogCapture;
 
 // A language whose texts are set by number; a number without a text answers in English.
 class TableTexts : public GameTexts {

@@ -4,6 +4,7 @@
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/PictureFiles.h"
 #include "tests/engine/files/FileTestSupport.h"
+#include "tests/tools/StreamTestSupport.h"
 #include "tools/streamfile/StreamWriter.h"
 
 using filetest::Bytes;
@@ -26,11 +27,7 @@ TEST(StreamFileTest, OnePictureStreamByteForByte) {
   ASSERT_TRUE(streamfile::EncodeStream({Picture("gui\\a.bmp", 2, 1, 0x00112233)}, bytes, error)) << error;
 
   Bytes expected;
-  for (uint32_t word : {1u, 4u, 4u, 1u, 24u, 0u, 1u}) filetest::Put32(expected, word);
-  filetest::Put32(expected, 10);
-  for (char c : std::string("gui\\a.bmp")) expected.push_back(static_cast<uint8_t>(c));
-  expected.push_back(0);
-  for (uint32_t half : {2u, 1u, 0u, 0u, 0u, 0u, 0u, 0u, 2u, 1u, 0u, 0u}) filetest::Put16(expected, half);
+  streamtest::PutOnePictureHead(expected, "gui\\a.bmp", 2, 1);
   // The block's two words end at 66 + 8 = 74, so 6 bytes of padding put the pixels at offset 80.
   filetest::Put32(expected, 8);
   filetest::Put32(expected, 6);

@@ -124,24 +124,18 @@ inline bool ParseRecipe(const std::string& text, int line, PictureRecipe& recipe
 // Reads a whole recipe table; names must be unique.
 inline bool ParseRecipes(const std::string& text, std::vector<PictureRecipe>& recipes, std::string& error) {
   std::vector<std::pair<int, std::string>> entries;
-  std::stringstream lines(text);
-  std::string lineText;
-  int number = 0;
-  while (std::getline(lines, lineText)) {
-    ++number;
-    if (!lineText.empty() && lineText.back() == '\r') lineText.pop_back();
-    size_t first = lineText.find_first_not_of(" \t");
-    if (first == std::string::npos || lineText[first] == '#') continue;
-    if (first > 0) {
-      if (entries.empty()) {
-        error = "line " + std::to_string(number) + ": a continuation line without an entry";
-        return false;
-      }
-      entries.back().second += " " + lineText.substr(first);
-    } else {
+  const bool read = ForEachRecipeLine(text, [&](int number, const std::string& lineText, size_t first) {
+    if (first == 0) {
       entries.emplace_back(number, lineText);
+    } else if (entries.empty()) {
+      error = "line " + std::to_string(number) + ": a continuation line without an entry";
+      return false;
+    } else {
+      entries.back().second += " " + lineText.substr(first);
     }
-  }
+    return true;
+  });
+  if (!read) return false;
   for (const auto& [line, entry] : entries) {
     PictureRecipe recipe;
     std::string problem;

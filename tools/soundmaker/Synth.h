@@ -48,14 +48,7 @@ struct SoundRecipe {
 };
 
 inline bool ParseSoundRecipes(const std::string& text, std::vector<SoundRecipe>& recipes, std::string& error) {
-  std::stringstream lines(text);
-  std::string lineText;
-  int number = 0;
-  while (std::getline(lines, lineText)) {
-    ++number;
-    if (!lineText.empty() && lineText.back() == '\r') lineText.pop_back();
-    const size_t first = lineText.find_first_not_of(" \t");
-    if (first == std::string::npos || lineText[first] == '#') continue;
+  return art::ForEachRecipeLine(text, [&](int number, const std::string& lineText, size_t) {
     std::vector<std::string> words;
     std::string problem;
     if (!art::SplitWords(lineText, words, problem) || words.size() < 2) {
@@ -84,8 +77,8 @@ inline bool ParseSoundRecipes(const std::string& text, std::vector<SoundRecipe>&
       return false;
     }
     recipes.push_back(std::move(recipe));
-  }
-  return true;
+    return true;
+  });
 }
 
 // A synthesised sound before encoding: interleaved float frames.

@@ -11,10 +11,9 @@
 
 namespace guitest {
 
-// A block font of the codes 32-255: every glyph `width` wide and `rows` high, a solid block of colour
-// 0x010000 | code drawn as a plain copy, so a drawn text can be read back from its pixels.
-inline void MakeBlockFont(Font& font, int width, int rows) {
-  Bitmap& strip = font.GetStrip();
+// A glyph strip of the codes 32-255: every glyph `width` wide and `rows` high under its marker row, a solid
+// block of colour 0x010000 | code, so a font made from it draws texts that can be read back from their pixels.
+inline void DrawBlockStrip(Bitmap& strip, int width, int rows) {
   ASSERT_TRUE(strip.Create(224 * (width + 1), rows + 1));
   strip.Fill(0);
   for (int code = 32; code < 256; ++code) {
@@ -24,6 +23,11 @@ inline void MakeBlockFont(Font& font, int width, int rows) {
       for (int y = 1; y <= rows; ++y) strip.PutPixel(pen + x, y, 0x010000u | uint32_t(code));
     }
   }
+}
+
+// A block font of the codes 32-255 (see DrawBlockStrip) drawn as a plain copy.
+inline void MakeBlockFont(Font& font, int width, int rows) {
+  ASSERT_NO_FATAL_FAILURE(DrawBlockStrip(font.GetStrip(), width, rows));
   ASSERT_TRUE(font.BuildGlyphsFromStrip());
   FontAppearance look;
   look.style = FontStylePlain;

@@ -20,15 +20,9 @@
 #include "tests/engine/files/FileTestSupport.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ProcessGuards.h"
+#include "tests/support/StandInOpener.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 TEST(SystemHelpersTest, AppDataPathMakesTheFoldersOnce) {
   filetest::ScratchFolder scratch;
@@ -77,32 +71,17 @@ TEST(SystemHelpersTest, FileExistsMatchesWildcardsWithoutCase) {
   EXPECT_FALSE(FileExists(""));
 }
 
-// A stand-in xdg-open, first on PATH, that appends its arguments to a record file.
+// A stand-in xdg-open, first on PATH, that records how many arguments it was given and the first.
 class OpenUrlTest : public testing::Test {
  protected:
-  void SetUp() override {
-    record = scratch / "opened.txt";
-    const std::string opener = scratch / "xdg-open";
-    std::ofstream(opener) << "#!/bin/sh\nprintf 'argc=%s [%s]\\n' \"$#\" \"$1\" >> '" << record << "'\n";
-    chmod(opener.c_str(), 0755);
-    environment.Set("PATH", scratch.Path().string() + ":" + std::getenv("PATH"));
-    SetWebHost("https://www.velmarn.example");
-  }
+  void SetUp() override { SetWebHost("https://www.velmarn.example"); }
   void TearDown() override {
     SetWebHost("");
     SetOrderLinkAddress(nullptr);
   }
 
-  std::vector<std::string> Recorded() {
-    std::vector<std::string> lines;
-    std::istringstream in(ReadAll(record));
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
-
   filetest::ScratchFolder scratch;
-  std::string record;
-  testsupport::ScopedEnvironment environment;
+  testsupport::StandInOpener opener{scratch.Path(), "'argc=%s [%s]\\n' \"$#\" \"$1\""};
 };
 
 TEST_F(OpenUrlTest, OnlyAcceptedAddressesReachTheOpener) {
@@ -132,8 +111,8 @@ TEST_F(OpenUrlTest, OnlyAcceptedAddressesReachTheOpener) {
     if (c.result == kOpenUrlStarted) expected.insert(std::string("argc=1 [") + c.target + "]");
   }
   // Each opener runs on its own; once all accepted ones arrived nothing else can come, as refused ones never start.
-  ASSERT_TRUE(loopback::WaitFor([&] { return Recorded().size() >= expected.size(); }));
-  const std::vector<std::string> lines = Recorded();
+  const std::vector<std::string> lines = opener.WaitForLines(expected.size());
+  ASSERT_GE(lines.size(), expected.size());
   EXPECT_EQ(std::multiset<std::string>(lines.begin(), lines.end()), expected);
 }
 
@@ -142,7 +121,7 @@ TEST_F(OpenUrlTest, WithoutAHostNothingOpens) {
   EXPECT_EQ(OpenUrl(nullptr, "https://www.velmarn.example/qrd/help.html", 1, true), kOpenUrlRefused);
   testsupport::ScopedEnvironment emptyPath("PATH", scratch.Path().c_str());
   SetWebHost("https://www.velmarn.example");
-  std::filesystem::remove(scratch / "xdg-open");
+  std::filesystem::remove(opener.Opener());
   EXPECT_EQ(OpenUrl(nullptr, "https://www.velmarn.example/qrd/help.html", 1, true), kOpenUrlFailed);
 }
 

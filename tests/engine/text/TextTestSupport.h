@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/EngineLog.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/PictureFiles.h"
 #include "engine/os/FileIO.h"
 #include "engine/text/Font.h"
+#include "tests/support/LogCapture.h"
 
 namespace texttest {
 
@@ -96,18 +96,6 @@ inline Box InkBox(const Bitmap& picture, uint32_t background) {
   return box.right == 0 ? Box{} : box;
 }
 
-// Collects engine log lines for the life of the object.
-class LogCapture {
- public:
-  LogCapture() {
-    Lines().clear();
-    SetEngineLogSink([](const char* text) { Lines().push_back(text); });
-  }
-  ~LogCapture() { SetEngineLogSink(nullptr); }
-  static std::vector<std::string>& Lines() {
-    static std::vector<std::string> lines;
-    return lines;
-  }
-};
+using testsupport::LogCapture;
 
 }  // namespace texttest

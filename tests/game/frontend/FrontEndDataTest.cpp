@@ -17,11 +17,12 @@
 #include "game/shell/SoundEvents.h"
 #include "tests/engine/files/FileTestSupport.h"
 #include "tests/engine/gui/GuiTestSupport.h"
+#include "tests/support/QuietMenuHost.h"
 
 namespace {
 
 // The English game with the built data's schema; the actions are not needed here.
-class DataHost : public MenuHost, public ScreenHost {
+class DataHost : public testsupport::QuietMenuHost, public ScreenHost {
  public:
   explicit DataHost(TiXmlDocument& schema) : schema(schema) { languages.Add(String("English")); }
 
@@ -31,19 +32,6 @@ class DataHost : public MenuHost, public ScreenHost {
   const Array<String>& GetCountryNames() override { return countries; }
   GameScreen GetScreen() const override { return GameScreen::Playing; }
   void SetScreen(GameScreen) override {}
-  bool ApplyLanguageForGame() override { return false; }
-  const char* GetLanguageCode() override { return "en"; }
-  void ShowHelpWindow(const char*) override {}
-  void SetLanguage() override {}
-  void SetFullScreen(bool) override {}
-  void OpenKeyDefinition() override {}
-  void ReleaseTitlePictures() override {}
-  int32_t ExecuteCommand(int32_t id) override { return id; }
-  void RestartSound() override {}
-  void SelectMusicTrack(int32_t) override {}
-  void UpdateMusicTrackOption() override {}
-  void Quit() override {}
-  void RequestMinimize() override {}
   void SetPaused(bool) override {}
 
   Bitmap& GetBackBuffer() override { return backBuffer; }

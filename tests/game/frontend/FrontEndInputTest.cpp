@@ -18,6 +18,7 @@
 #include "game/shell/ControlSettings.h"
 #include "tests/engine/gui/GuiTestSupport.h"
 #include "tests/game/KeyTestSupport.h"
+#include "tests/support/StandInOpener.h"
 
 namespace {
 
@@ -300,7 +301,7 @@ TEST_F(FrontEndInputTest, TheTitleDemonstrationIgnoresKeysAtFirstThenLeavesOrQui
   keytest::LogCapture log;
   input.OnKeyDown('X');
   EXPECT_EQ(host.Take(), "order page closingad; wait 200; end; sound MenuChange");
-  EXPECT_EQ(log.Lines(), "Visiting webpage at end.\n");
+  EXPECT_EQ(log.Text(), "Visiting webpage at end.\n");
 
   // Leaving the title screen itself starts the demonstration, unless the player asked for the order page.
   host.screen = GameScreen::Title;
@@ -403,34 +404,17 @@ TEST_F(FrontEndInputTest, QuitLeadsToTheDemonstrationAndOnlyLeavingThatEndsThePr
   EXPECT_EQ(host.Take(), "order page closingad; wait 200; end");
 }
 
-// A stand-in xdg-open, first on PATH, that appends the address it was given to a record file.
+// A stand-in xdg-open, first on PATH, that records the addresses it was given.
 class NewsLinkTest : public FrontEndInputTest {
  protected:
   void SetUp() override {
     FrontEndInputTest::SetUp();
-    record = scratch / "opened.txt";
-    const std::string opener = scratch / "xdg-open";
-    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << record << "'\n";
-    chmod(opener.c_str(), 0755);
-    oldPath = std::getenv("PATH");
-    setenv("PATH", (scratch.Path().string() + ":" + oldPath).c_str(), 1);
     SetWebHost("https://www.velmarn.example");
   }
-  void TearDown() override {
-    SetWebHost("");
-    setenv("PATH", oldPath.c_str(), 1);
-  }
-
-  // Waits up to five seconds for the opener to record something.
-  std::string Recorded() {
-    for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return keytest::ReadText(record);
-  }
+  void TearDown() override { SetWebHost(""); }
 
   filetest::ScratchFolder scratch;
-  std::string record;
-  std::string oldPath;
+  testsupport::StandInOpener opener{scratch.Path()};
 };
 
 TEST_F(NewsLinkTest, TheNoticeOpensOnlyLinksOnTheAllowedHost) {
@@ -465,7 +449,8 @@ TEST_F(NewsLinkTest, TheNoticeOpensOnlyLinksOnTheAllowedHost) {
   ASSERT_TRUE(dialog.OnClick(Point(240, 250)));
   input.newsLink = "https://www.velmarn.example/news/42";
   input.PopupAnswered(kPopupNewsNotice, dialog.TakeAnswer(kPopupNewsNotice));
-  EXPECT_EQ(Recorded(), "https://www.velmarn.example/news/42\n") << "only the allowed link reached the opener";
+  EXPECT_EQ(opener.WaitForLines(1), std::vector<std::string>{"https://www.velmarn.example/news/42"})
+      << "only the allowed link reached the opener";
 
   // No answers but yes open anything.
   input.PopupAnswered(kPopupNewsNotice, 2);

@@ -33,6 +33,7 @@
 #include "tests/engine/gui/GuiTestSupport.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/SoundFixtures.h"
+#include "tests/support/StandInOpener.h"
 
 namespace {
 
@@ -356,23 +357,16 @@ TEST_F(FrontEndScreensTest, NamedPopupsAskTheirQuestionsAndShowHelpTopicsPlain) 
   EXPECT_EQ(host.Take(), "reset world; resume");
 }
 
-// A stand-in xdg-open, first on PATH, that appends the address it was given to a record file.
+// A stand-in xdg-open, first on PATH, that records the addresses it was given.
 class NewsNoticeTest : public FrontEndScreensTest {
  protected:
   void SetUp() override {
     FrontEndScreensTest::SetUp();
-    record = scratch / "opened.txt";
-    const std::string opener = scratch / "xdg-open";
-    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << record << "'\n";
-    chmod(opener.c_str(), 0755);
-    oldPath = std::getenv("PATH");
-    setenv("PATH", (scratch.Path().string() + ":" + oldPath).c_str(), 1);
     SetWebHost(server.Base().c_str());
   }
   void TearDown() override {
     FinishWebFetches(5000);
     SetWebHost("");
-    setenv("PATH", oldPath.c_str(), 1);
   }
   // Fetches the notice and waits until it is waiting to be taken.
   void Fetch(const std::string& body) {
@@ -384,8 +378,7 @@ class NewsNoticeTest : public FrontEndScreensTest {
   loopback::NoProxy noProxy;
   loopback::Server server;
   filetest::ScratchFolder scratch;
-  std::string record;
-  std::string oldPath;
+  testsupport::StandInOpener opener{scratch.Path()};
 };
 
 TEST_F(NewsNoticeTest, TheNoticeShowsOnceOnTheTitleAndItsLinkOpensOnlyOnTheAllowedHost) {
@@ -408,12 +401,7 @@ TEST_F(NewsNoticeTest, TheNoticeShowsOnceOnTheTitleAndItsLinkOpensOnlyOnTheAllow
   // The link opens on the allowed host, and nowhere else.
   EXPECT_TRUE(screens.noticeLink == (server.Base() + "/news/42").c_str());
   EXPECT_EQ(OpenUrl(nullptr, screens.noticeLink.Text(), 1, false), kOpenUrlStarted);
-  for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  std::ifstream opened(record);
-  std::string line;
-  std::getline(opened, line);
-  EXPECT_EQ(line, server.Base() + "/news/42");
+  EXPECT_EQ(opener.WaitForLines(1), std::vector<std::string>{server.Base() + "/news/42"});
 
   // Other notices are consumed and dropped: a fourth line, another header, a foreign link never opened.
   for (const std::string body : {"NOTIFY 1.0\nA\nhttps://x.example/\nD", "NOTIFY 2.0\nA\nB", "hello"}) {

@@ -11,11 +11,12 @@
 #include "engine/files/ResourceCache.h"
 #include "engine/platform/Stopwatch.h"
 #include "tests/engine/files/FileTestSupport.h"
-#include "tests/game/shell/ShellTestSupport.h"
+#include "tests/support/LogCapture.h"
+#include "tests/tools/StreamTestSupport.h"
 #include "tools/streamfile/StreamWriter.h"
 
 using filetest::Bytes;
-using shelltest::LogCapture;
+using testsupport::LogCapture;
 
 namespace {
 
@@ -125,11 +126,7 @@ TEST_F(BitmapStreamTest, PicturesFromTheWriterAreLentInPlaceAndTakenBackByIdenti
 TEST_F(BitmapStreamTest, PaddingPlacesThePixelsAfterIt) {
   // A hand-made block with 12 bytes of padding: the pixels lie 20 bytes after the block's start.
   Bytes bytes;
-  for (uint32_t word : {1u, 4u, 4u, 1u, 24u, 0u, 1u}) filetest::Put32(bytes, word);
-  filetest::Put32(bytes, 12);
-  for (char c : std::string("gui\\abc.bmp")) bytes.push_back(static_cast<uint8_t>(c));
-  bytes.push_back(0);
-  for (uint32_t half : {1u, 1u, 0u, 0u, 0u, 0u, 0u, 0u, 1u, 1u, 0u, 0u}) filetest::Put16(bytes, half);
+  streamtest::PutOnePictureHead(bytes, "gui\\abc.bmp", 1, 1);
   filetest::Put32(bytes, 4);
   filetest::Put32(bytes, 12);
   bytes.insert(bytes.end(), 12, 0xEE);
@@ -142,8 +139,8 @@ TEST_F(BitmapStreamTest, MissingFilesAndForeignHeadersLeaveTheCacheAlone) {
   {
     LogCapture log;
     EXPECT_EQ(stream.Load(cache, &total), E_FAIL);
-    EXPECT_TRUE(LogCapture::Has("CreateFileForMapping failed last error 2\n"));
-    EXPECT_TRUE(LogCapture::Has("FAILED: stream load -2147467259\n"));
+    EXPECT_TRUE(LogCapture::StartsWith("CreateFileForMapping failed last error 2\n"));
+    EXPECT_TRUE(LogCapture::StartsWith("FAILED: stream load -2147467259\n"));
   }
   struct Case {
     const char* what;
@@ -159,14 +156,14 @@ TEST_F(BitmapStreamTest, MissingFilesAndForeignHeadersLeaveTheCacheAlone) {
     Bytes bytes = good;
     Poke32(bytes, c.at, c.value);
     EXPECT_EQ(LoadBytes(bytes), E_FAIL) << c.what;
-    EXPECT_TRUE(LogCapture::Has("Stream ")) << c.what;
-    EXPECT_TRUE(LogCapture::Has("FAILED: stream load -2147467259")) << c.what;
+    EXPECT_TRUE(LogCapture::StartsWith("Stream ")) << c.what;
+    EXPECT_TRUE(LogCapture::StartsWith("FAILED: stream load -2147467259")) << c.what;
     EXPECT_EQ(cache.Count(), 0) << c.what;
     EXPECT_EQ(stream.Count(), 0) << c.what;
   }
   LogCapture log;
   EXPECT_EQ(LoadBytes({}), E_FAIL);
-  EXPECT_TRUE(LogCapture::Has("MapViewOfFile failed"));
+  EXPECT_TRUE(LogCapture::StartsWith("MapViewOfFile failed"));
 }
 
 TEST_F(BitmapStreamTest, EveryTruncationIsRefusedWhole) {
@@ -209,8 +206,8 @@ TEST_F(BitmapStreamTest, DamagedEntriesStopTheStreamBeforeAnyPictureIsLent) {
       Poke32(bytes, c.at, c.value);
     }
     EXPECT_EQ(LoadBytes(bytes), E_FAIL) << c.what;
-    EXPECT_TRUE(LogCapture::Has(c.line)) << c.what;
-    EXPECT_TRUE(LogCapture::Has("FAILED: stream load -2147467259")) << c.what;
+    EXPECT_TRUE(LogCapture::StartsWith(c.line)) << c.what;
+    EXPECT_TRUE(LogCapture::StartsWith("FAILED: stream load -2147467259")) << c.what;
     EXPECT_EQ(cache.Count(), 0) << c.what;
   }
   LogCapture log;

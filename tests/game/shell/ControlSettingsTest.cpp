@@ -256,9 +256,9 @@ TEST_F(ControlSettingsTest, DamagedFilesBindOnlyTheirSoundEntriesAndStayAsTheyWe
     EXPECT_EQ(settings.GetBoundKey(kActionLeft), c.leftKey);
     EXPECT_EQ(settings.GetBoundKey(kActionExit), VK_ESCAPE);
     if (*c.logged == '\0')
-      EXPECT_EQ(log.Lines(), "");
+      EXPECT_EQ(log.Text(), "");
     else
-      EXPECT_NE(log.Lines().find(c.logged), std::string::npos) << log.Lines();
+      EXPECT_NE(log.Text().find(c.logged), std::string::npos) << log.Text();
     EXPECT_EQ(keytest::ReadText(File()), c.file);
   }
 
@@ -266,7 +266,7 @@ TEST_F(ControlSettingsTest, DamagedFilesBindOnlyTheirSoundEntriesAndStayAsTheyWe
   std::filesystem::remove(File());
   keytest::LogCapture log;
   EXPECT_EQ(settings.Load(), 1);
-  EXPECT_EQ(log.Lines(), "");
+  EXPECT_EQ(log.Text(), "");
   EXPECT_FALSE(std::filesystem::exists(File()));
 }
 
@@ -275,7 +275,7 @@ TEST_F(ControlSettingsTest, AFailedWriteIsReportedAndLeavesNoFile) {
   std::filesystem::create_directories(File());
   keytest::LogCapture log;
   EXPECT_LT(settings.Save(), 0);
-  EXPECT_NE(log.Lines().find("cannot write"), std::string::npos) << log.Lines();
+  EXPECT_NE(log.Text().find("cannot write"), std::string::npos) << log.Text();
   EXPECT_TRUE(std::filesystem::is_directory(File()));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.GameFolder()), {}), 1);
 }

@@ -7,9 +7,9 @@
 #include "engine/core/Random.h"
 #include "engine/core/Result.h"
 #include "engine/sound/SoundManager.h"
-#include "tests/game/shell/ShellTestSupport.h"
+#include "tests/support/LogCapture.h"
 
-using shelltest::LogCapture;
+using testsupport::LogCapture;
 
 namespace {
 
@@ -41,7 +41,7 @@ TEST(DataStartupTest, ThePlaylistSkipsWmaTracksAndStartsOnlyWithVolume) {
     SoundManager sound;
     int32_t playing = -1;
     EXPECT_EQ(SetUpMusicPlaylist(&schema, sound, true, 0, &playing), 2);
-    EXPECT_TRUE(LogCapture::Has("Music track music\\two.WMA is WMA, which is not played"));
+    EXPECT_TRUE(LogCapture::StartsWith("Music track music\\two.WMA is WMA, which is not played"));
     EXPECT_EQ(playing, -1);
   }
   for (uint32_t seed : {1u, 2u, 3u, 4u}) {

@@ -48,7 +48,7 @@ TEST_F(FontRegistryTest, ConfigFontsComeFirstAndTheirAttributesApply) {
                  "<font name=\"Buttons\"><property name=\"File\" value=\"gui\\fonts\\small.bmp\"/></font>"
                  "</defaultfonts></configs>"),
             S_OK);
-  EXPECT_TRUE(log.Has("Loaded fonts in"));
+  EXPECT_TRUE(log.Contains("Loaded fonts in"));
   ASSERT_EQ(fonts.Count(), 4);
 
   Font* menu = fonts.FindFont("Menu");
@@ -104,7 +104,7 @@ TEST_F(FontRegistryTest, AMissingFontFileStopsStartUpNamingIt) {
   EXPECT_LT(Load("<configs><config><font name=\"Menu\" File=\"gui\\fonts\\none.bmp\"/>"
                  "<font name=\"Help\" File=\"gui\\fonts\\small.bmp\"/></config></configs>"),
             0);
-  EXPECT_TRUE(log.Has("Font Menu not found gui\\fonts\\none.bmp"));
+  EXPECT_TRUE(log.Contains("Font Menu not found gui\\fonts\\none.bmp"));
   EXPECT_STREQ(error.Text(), "Font \"Menu\" not found: gui\\fonts\\none.bmp");
   EXPECT_EQ(fonts.FindFont("Help"), nullptr);
 }
@@ -154,9 +154,9 @@ TEST_F(FontRegistryTest, UnicodeFontsMapFromTheCurrentFolderAndLogEachOneMissing
   EXPECT_EQ(font16->GetAppearance().style, FontStyleColorized);
   EXPECT_TRUE(font16->GetAppearance().shadow);
   EXPECT_FALSE(fonts.GetUnicodeFont(FontRegistry::Unicode24)->IsUnicodeMapped());
-  EXPECT_TRUE(log.Has("Failed to load f24.\n"));
-  EXPECT_TRUE(log.Has("Failed to load f30.\n"));
-  EXPECT_FALSE(log.Has("Failed to load f16."));
+  EXPECT_TRUE(log.Contains("Failed to load f24.\n"));
+  EXPECT_TRUE(log.Contains("Failed to load f30.\n"));
+  EXPECT_FALSE(log.Contains("Failed to load f16."));
   EXPECT_EQ(font30->GetSpacing(), 2);
   EXPECT_EQ(font30->GetLeading(), -2);
   fonts.UnmapUnicodeFonts();

@@ -72,7 +72,7 @@ TEST(GuiLayoutTest, OnlyThe640By480ConfigIsEverChosen) {
   gametest::LogCapture log;
   EXPECT_EQ(FindGuiConfig(only800.Root(), 800, 600, error), nullptr);
   EXPECT_STREQ(error.Text(), "Resolution 800 600 not supported.");
-  EXPECT_TRUE(log.Has("Resolution 800 600 not supported by config file.\n"));
+  EXPECT_TRUE(log.Contains("Resolution 800 600 not supported by config file.\n"));
   EXPECT_EQ(FindGuiConfig(nullptr, 1024, 768, error), nullptr);
 }
 

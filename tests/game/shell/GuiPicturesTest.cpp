@@ -175,7 +175,7 @@ TEST_F(GuiPicturesTest, EachNeededPictureMissingInTurnStopsStartUpNamingIt) {
     std::filesystem::rename(aside, path);
     EXPECT_LT(result, 0);
     EXPECT_EQ(std::string(startUp.error.Text()), std::string("Missing GUI picture: ") + file.name);
-    EXPECT_TRUE(log.Has(std::string("GUI picture ") + file.name + " could not be loaded"));
+    EXPECT_TRUE(log.Contains(std::string("GUI picture ") + file.name + " could not be loaded"));
     if (std::string(file.name) == "gui\\pc\\colors.bmp") {
       EXPECT_EQ(result, E_FAIL);
     }

@@ -19,6 +19,7 @@
 #include "game/shell/GuiPictures.h"
 #include "game/world/PlayerTables.h"
 #include "tests/game/GameTestSupport.h"
+#include "tests/support/LanguageWidgets.h"
 
 namespace {
 
@@ -74,7 +75,8 @@ class RecordingHooks final : public LanguageHooks {
   int menus = 0;
 };
 
-class LanguagesTest : public ::testing::Test {
+// The widgets are a base, so they outlive the language that captions them.
+class LanguagesTest : public ::testing::Test, protected testsupport::LanguageWidgets {
  protected:
   void SetUp() override {
     const std::filesystem::path& root = folder.Path();
@@ -102,27 +104,11 @@ class LanguagesTest : public ::testing::Test {
     gametest::Xml config(
         "<config TextPos=\"8 8\" TextSize=\"420 96\" ScrollBorder=\"8\" MapPos=\"234 356\" MenuBorder=\"180\""
         " UpdateRegionLR=\"640 340\"/>");
-    ReadGuiLayout(config.Root(), 1024, 768, layout);
-    GuiScaleInputs inputs;
-    inputs.width = 1024;
-    inputs.height = 768;
-    ScaleGuiLayout(layout, inputs, nullptr, nullptr);
+    LayOut(config.Root());
 
-    context.schema = &schema.Document();
-    context.language = &language;
+    Connect(schema.Document());
     context.helpAddress = "https://example.test/qrd/help.html";
-    context.screenWidth = 1024;
     context.smoothScrollBorder = 4;
-    context.fonts = &fonts;
-    context.layout = &layout;
-    context.pictures = &pictures;
-    context.widgets.backBuffer = &screen;
-    context.widgets.buttons = &buttons;
-    context.widgets.dialog = &dialog;
-    context.widgets.optionMenu = &optionMenu;
-    context.widgets.commandMenu = &commandMenu;
-    context.helpPanel = &helpPanel;
-    context.players = &players;
     context.hooks = &hooks;
     languages.BuildLanguageList(&schema.Document(), false, "en");
   }
@@ -137,20 +123,7 @@ class LanguagesTest : public ::testing::Test {
   gametest::LooseFiles loose;
   gametest::LogCapture log;
   gametest::Xml schema{kSchema};
-  FontRegistry fonts;
-  Bitmap screen;
-  Bitmap skin;
-  GuiPictures pictures;
-  GuiLayout layout;
-  ButtonPanel buttons;
-  MessageDialog dialog;
-  OptionMenu optionMenu;
-  CommandMenu commandMenu;
-  TextPanel helpPanel;
-  PlayerTables players;
   RecordingHooks hooks;
-  int32_t language = 0;
-  LanguageContext context;
   Languages languages;
 };
 
@@ -243,7 +216,7 @@ TEST_F(LanguagesTest, ALanguageChangeResetsEveryCaptionAndText) {
   EXPECT_STREQ(buttons.GetButton(0)->caption.Text(), "JA");
   // Checked against the English table as it loaded: a changed conversion falls back to English.
   EXPECT_STREQ(languages.GetText(47, "Group %d set."), "Group %d set.");
-  EXPECT_TRUE(log.Has("Text 47 refused"));
+  EXPECT_TRUE(log.Contains("Text 47 refused"));
   EXPECT_STREQ(languages.GetText(90, "Page %d"), "Seite %d");
   EXPECT_EQ(hooks.keyBindings, 2);
   EXPECT_EQ(hooks.menus, 2);
@@ -287,7 +260,7 @@ TEST_F(LanguagesTest, AUnicodeLanguageMapsTheUnicodeFontsAndTheWidgetsTakeThem) 
   EXPECT_EQ(commandMenu.IconFont, font16);
   EXPECT_EQ(helpPanel.font, font16);
   // Its text file is missing: every text stays English.
-  EXPECT_TRUE(log.Has("Language file languages\\qrd ja.txt not found"));
+  EXPECT_TRUE(log.Contains("Language file languages\\qrd ja.txt not found"));
   EXPECT_STREQ(languages.GetText(227, "YES"), "YES");
 
   Apply(0);

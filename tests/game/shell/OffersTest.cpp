@@ -19,6 +19,7 @@
 #include "game/shell/ProfileTable.h"
 #include "tests/engine/files/FileTestSupport.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/StandInOpener.h"
 
 namespace {
 
@@ -27,58 +28,17 @@ std::string Text(const String& text) { return text.Text() ? text.Text() : ""; }
 // 14 July 2024 18:03:07 UTC.
 constexpr int64_t kNow = 1720980187;
 
-// Sets an environment variable for the life of the object.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::string& value) : name(name) {
-    const char* old = std::getenv(name);
-    had = old != nullptr;
-    saved = old ? old : "";
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedVariable() {
-    if (had)
-      setenv(name.c_str(), saved.c_str(), 1);
-    else
-      unsetenv(name.c_str());
-  }
-
- private:
-  std::string name;
-  std::string saved;
-  bool had = false;
-};
-
 // The maker's host set for the test, and a stand-in browser that records the pages it is asked to open.
 class OffersTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    record = scratch / "opened.txt";
-    const std::string opener = scratch / "xdg-open";
-    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << record << "'\n";
-    chmod(opener.c_str(), 0755);
-    path = std::make_unique<ScopedVariable>("PATH", scratch.Path().string() + ":" + std::getenv("PATH"));
-    SetWebHost("https://www.velmarn.example");
-  }
+  void SetUp() override { SetWebHost("https://www.velmarn.example"); }
   void TearDown() override {
     SetWebHost("");
     SetOrderLinkAddress(nullptr);
   }
 
-  std::vector<std::string> Opened(size_t atLeast) {
-    std::vector<std::string> lines;
-    loopback::WaitFor([&] {
-      lines.clear();
-      std::ifstream in(record);
-      for (std::string line; std::getline(in, line);) lines.push_back(line);
-      return lines.size() >= atLeast;
-    });
-    return lines;
-  }
-
   filetest::ScratchFolder scratch;
-  std::string record;
-  std::unique_ptr<ScopedVariable> path;
+  testsupport::StandInOpener opener{scratch.Path()};
 };
 
 TEST_F(OffersTest, ShareAndOrderAddressesCarryTheirValuesEncoded) {
@@ -135,7 +95,7 @@ TEST_F(OffersTest, TheOrderPageHasTheCouponOnlyWhileItIsValid) {
   settings.BaseConfig = "SAVE20";
   OpenOrderPage(settings, String("http://orders.example.net/buy?id=7"), kOrderSourceClosing, kNow);
 
-  const std::vector<std::string> opened = Opened(3);
+  const std::vector<std::string> opened = opener.WaitForLines(3);
   ASSERT_EQ(opened.size(), 3u);
   // Openers run side by side, so their lines may come in any order.
   std::multiset<std::string> expected = {"https://www.velmarn.example/order.html?pid=tdft&source=ingame",
@@ -239,7 +199,7 @@ TEST(CouponAnswerTest, ARequestIsDueAfterAnHourOfPlayAndAWeekAfterAFailure) {
 class CouponRequestTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    tmp = std::make_unique<ScopedVariable>("TMPDIR", scratch.Path().string());
+    environment.Set("TMPDIR", scratch.Path().string());
     SetWebHost(server.Base().c_str());
     profile.SetString("Id", "{0A1B}");
     profile.SetString("LastClimate", "Desert, hot");
@@ -258,7 +218,7 @@ class CouponRequestTest : public ::testing::Test {
 
   loopback::NoProxy noProxy;
   filetest::ScratchFolder scratch;
-  std::unique_ptr<ScopedVariable> tmp;
+  testsupport::ScopedEnvironment environment;
   loopback::Server server;
   ProfileTable profile;
   CouponRequest request;

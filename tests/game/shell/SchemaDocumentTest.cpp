@@ -9,9 +9,9 @@
 #include "engine/core/Result.h"
 #include "engine/platform/Stopwatch.h"
 #include "tests/engine/files/FileTestSupport.h"
-#include "tests/game/shell/ShellTestSupport.h"
+#include "tests/support/LogCapture.h"
 
-using shelltest::LogCapture;
+using testsupport::LogCapture;
 
 namespace {
 
@@ -58,7 +58,7 @@ TEST_F(SchemaDocumentTest, MergedFilesJoinTheSchemaElementByElement) {
   LogCapture log;
   Stopwatch section;
   ASSERT_EQ(schema.Load(&section), S_OK);
-  EXPECT_TRUE(LogCapture::Has("Loaded schema in "));
+  EXPECT_TRUE(LogCapture::StartsWith("Loaded schema in "));
 
   std::vector<std::string> topLevel;
   for (const TiXmlElement* e = schema.Document().FirstChildElement(); e; e = e->NextSiblingElement())
@@ -108,7 +108,7 @@ TEST_F(SchemaDocumentTest, AMissingOrBrokenFileFailsWithItsLine) {
     }
     LogCapture log;
     EXPECT_EQ(schema.Load(), E_FAIL) << c.file;
-    EXPECT_TRUE(LogCapture::Has(c.line)) << c.file;
+    EXPECT_TRUE(LogCapture::StartsWith(c.line)) << c.file;
   }
 }
 

@@ -19,6 +19,7 @@
 #include "game/shell/WebServices.h"
 #include "tests/engine/files/FileTestSupport.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/ProcessGuards.h"
 
 namespace {
 
@@ -125,28 +126,6 @@ TEST(NewsCheckTest, TheWeekCountsAcrossTheNewYear) {
   EXPECT_FALSE(IsNewsCheckDue(january4, 2147483647, 0));
 }
 
-// Sets an environment variable for the life of the object.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::string& value) : name(name) {
-    const char* old = std::getenv(name);
-    had = old != nullptr;
-    saved = old ? old : "";
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedVariable() {
-    if (had)
-      setenv(name.c_str(), saved.c_str(), 1);
-    else
-      unsetenv(name.c_str());
-  }
-
- private:
-  std::string name;
-  std::string saved;
-  bool had = false;
-};
-
 // Stands in for the Game's own engine parts and records what start-up asks of them.
 class RecordingHooks : public SettingsLoadHooks {
  public:
@@ -176,9 +155,9 @@ class RecordingHooks : public SettingsLoadHooks {
 class SettingsLoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    data = std::make_unique<ScopedVariable>("XDG_DATA_HOME", scratch / "data");
-    config = std::make_unique<ScopedVariable>("XDG_CONFIG_HOME", scratch / "config");
-    tmp = std::make_unique<ScopedVariable>("TMPDIR", downloads.Path().string());
+    environment.Set("XDG_DATA_HOME", scratch / "data");
+    environment.Set("XDG_CONFIG_HOME", scratch / "config");
+    environment.Set("TMPDIR", downloads.Path().string());
     input.machine = WideMachine("2000");
     input.seed = 1234;
     input.nowSeconds = kNow;
@@ -221,9 +200,7 @@ class SettingsLoaderTest : public ::testing::Test {
   loopback::NoProxy noProxy;
   filetest::ScratchFolder scratch;
   filetest::ScratchFolder downloads;
-  std::unique_ptr<ScopedVariable> data;
-  std::unique_ptr<ScopedVariable> config;
-  std::unique_ptr<ScopedVariable> tmp;
+  testsupport::ScopedEnvironment environment;
   loopback::Server server;
   GameSettings settings;
   ProfileTable profile;

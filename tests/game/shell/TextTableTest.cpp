@@ -67,7 +67,7 @@ TEST(TextTableTest, ParserReadsGoodAndDamagedFiles) {
     for (const auto& [number, expected] : c.texts) {
       EXPECT_STREQ(table.GetText(number, "english"), expected != nullptr ? expected : "english") << number;
     }
-    EXPECT_EQ(log.Has("skipped"), c.logsSkippedLine);
+    EXPECT_EQ(log.Contains("skipped"), c.logsSkippedLine);
   }
 }
 
@@ -139,7 +139,7 @@ TEST(TextTableTest, ATranslationWithOtherConversionsGivesTheEnglishText) {
   Read(table, "0047 Gruppe %s gesetzt.\r\n0090 Seite %d von %d\r\n0091 %n\r\n0092 Ohne Vorlage %d\r\n", &english);
   // Refused at load against the English line, and so also for a caller that passes another English text.
   EXPECT_EQ(table.GetEntry(47), nullptr);
-  EXPECT_TRUE(log.Has("Text 47 refused"));
+  EXPECT_TRUE(log.Contains("Text 47 refused"));
   EXPECT_STREQ(table.GetText(47, "Group %d set."), "Group %d set.");
   EXPECT_STREQ(table.GetText(90, "Page %d of %d"), "Seite %d von %d");
   EXPECT_EQ(table.GetEntry(91), nullptr);

@@ -7,21 +7,11 @@
 #include <string>
 
 #include "engine/core/Result.h"
+#include "tests/game/world/WorldTestSupport.h"
 
 namespace {
 
-// Parses one XML snippet and hands out its root element.
-class Snippet {
- public:
-  explicit Snippet(const char* xml) {
-    document.Parse(xml);
-    EXPECT_FALSE(document.Error()) << xml;
-  }
-  TiXmlElement* Root() { return document.RootElement(); }
-
- private:
-  TiXmlDocument document;
-};
+using worldtest::Snippet;
 
 TEST(ObjBaseTest, PropertiesComeFromTheAttributeFirstThenAPropertyChild) {
   struct Case {

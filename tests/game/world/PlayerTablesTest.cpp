@@ -87,7 +87,7 @@ TEST_F(PlayerTablesTest, NewGameNeedsEnoughCountries) {
 TEST_F(PlayerTablesTest, MissingOrBrokenFileKeepsTheTablesAndIsReported) {
   String message;
   EXPECT_EQ(tables.LoadPlayers(texts), E_FAIL);
-  EXPECT_TRUE(log.Has("FAILED to load players.xml"));
+  EXPECT_TRUE(log.Contains("FAILED to load players.xml"));
   EXPECT_EQ(tables.Count(), 0);
   EXPECT_EQ(tables.CheckForNewGame(2, message), E_FAIL);
   EXPECT_NE(std::string(message.Text()).find("\"players.xml\" could not be loaded"), std::string::npos);
