@@ -1,12 +1,24 @@
-// Picture stream bytes laid out by hand, shared by the stream writer's and the stream reader's tests.
+// Pictures for the stream writer and stream bytes laid out by hand, shared by the stream writer's and the stream
+// reader's tests.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "tests/engine/files/FileTestSupport.h"
+#include "tools/streamfile/StreamWriter.h"
 
 namespace streamtest {
+
+// A picture for the writer whose pixels count up from `first`, so every pixel is told apart.
+inline streamfile::StreamPicture Picture(const std::string& name, uint16_t width, uint16_t height, uint32_t first = 1) {
+  streamfile::StreamPicture picture;
+  picture.name = name;
+  picture.width = width;
+  picture.height = height;
+  for (uint32_t i = 0; i < uint32_t{width} * height; ++i) picture.pixels.push_back(first + i);
+  return picture;
+}
 
 // The head of a stream of one picture up to its pixel block: the file header (total size 0, to be patched at
 // offset 20 when it matters), the name with its terminator and the picture's sizes.

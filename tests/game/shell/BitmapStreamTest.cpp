@@ -20,14 +20,7 @@ using testsupport::LogCapture;
 
 namespace {
 
-streamfile::StreamPicture Picture(const std::string& name, uint16_t width, uint16_t height, uint32_t first) {
-  streamfile::StreamPicture picture;
-  picture.name = name;
-  picture.width = width;
-  picture.height = height;
-  for (uint32_t i = 0; i < uint32_t{width} * height; ++i) picture.pixels.push_back(first + i);
-  return picture;
-}
+using streamtest::Picture;
 
 Bytes Encode(std::vector<streamfile::StreamPicture> pictures) {
   Bytes bytes;
