@@ -135,7 +135,8 @@ void FrontEndScreens::DrawClouds(const FrameInfo& frame) {
     if (cloudOffsets[layer] > clouds->width) cloudOffsets[layer] = 0.0f;
     const int32_t x = static_cast<int32_t>(cloudOffsets[layer]);
     target.BlitRop(*clouds, 0, 0, clouds->width, clouds->height, x, 0, BlitOp::Add);
-    target.BlitRop(*clouds, 0, 0, clouds->width, clouds->height, x - clouds->width - 1, 0, BlitOp::Add);
+    // The second copy ends where the first begins, so no column is left without this layer.
+    target.BlitRop(*clouds, 0, 0, clouds->width, clouds->height, x - clouds->width, 0, BlitOp::Add);
   }
 }
 

@@ -167,7 +167,9 @@ void GameApplication::HResultText(int32_t code, const char* format, ...) {
   CopyBounded(text, message, kErrorTextSize);
   AppendBounded(text, "\r\n", kErrorTextSize);
   AppendBounded(text, DescribeResult(code), kErrorTextSize);
-  Log("%s", text);
+  // The stored text ends with the code's description; the log entry gets its own line end so the next entry
+  // starts a line of its own.
+  Log("%s\r\n", text);
   // The box names the code that failed, so a report from a player says what really went wrong.
   SetErrorText(text, code);
 }

@@ -221,6 +221,21 @@ TEST_F(FrontEndScreensTest, TheTitleFadesInOverItsPictureWithButtonsAtTheMargin)
   EXPECT_EQ(screens.DrawTitleScreen(), E_FAIL);
 }
 
+TEST_F(FrontEndScreensTest, BothCloudLayersCoverEveryColumnAsTheyDrift) {
+  host.AddPicture("hires\\title.jpg", 640, 480, 0);
+  host.AddPicture("hires\\title clouds.bmp", 640, 480, 0x101010);
+  screens.skipFirstFrame = false;
+  screens.fadeLevel = 0.0f;
+  host.frame.frameTime = 0.37f;
+  for (int32_t frame = 0; frame < 3; ++frame) {
+    host.backBuffer.Fill(0x777777);
+    ASSERT_EQ(screens.DrawTitleScreen(), S_OK);
+    // A row between the title buttons and the menu: only the picture and the two cloud layers reach it.
+    for (int32_t x = 0; x < 640; ++x)
+      ASSERT_EQ(host.backBuffer.GetPixel(x, 120), 0x202020u) << "frame " << frame << " column " << x;
+  }
+}
+
 TEST_F(FrontEndScreensTest, TheFlagNamesTheLanguageFromTheLanguageList) {
   struct Case {
     int32_t language;

@@ -201,7 +201,12 @@ TEST_F(GameWiringTest, AMissingFatalFontOrPictureStopsTheStartNamingTheFile) {
     TestGame game;
     EXPECT_EQ(RunFrames(game, 5), 1);
     EXPECT_NE(std::string(game.GetErrorText()).find(c.named), std::string::npos) << game.GetErrorText() << ReadLog();
-    EXPECT_NE(ReadLog().find(c.named), std::string::npos);
+    const std::string log = ReadLog();
+    EXPECT_NE(log.find(c.named), std::string::npos);
+    // The error's entry ends its line, so the exit's entry after it starts a line of its own.
+    const size_t written = log.find("Settings written", log.find("Free mem "));
+    ASSERT_NE(written, std::string::npos) << log;
+    EXPECT_EQ(log[written - 1], '\n') << log;
   }
 }
 
