@@ -11,6 +11,7 @@
 #include "game/shell/MachineFacts.h"
 #include "game/shell/Offers.h"
 #include "game/shell/UtcDate.h"
+#include "game/world/ObjectPools.h"
 
 namespace {
 
@@ -30,6 +31,9 @@ String UserFile(WindowHandle window, const char* name) {
 }  // namespace
 
 Game::Game() {
+  // The pools are built before the Game finishes, so they outlive it: even an exit that skips ExitInstance
+  // (a lost display ends the program from inside the window system) frees the animations into live pools.
+  for (ObjectPool* pool : {&ObjPool(), &UnitPool(), &AniPool(), &AniInstPool(), &PartPool()}) (void)pool;
   SetLoadBufferSize(kFirstLoadBufferSize);
   commandLine.SetGrowBy(4);
   pendingUnloads.SetGrowBy(16);

@@ -11,12 +11,6 @@
 
 namespace {
 
-ObjectPool objPool;
-ObjectPool unitPool;
-ObjectPool aniPool;
-ObjectPool aniInstPool;
-ObjectPool partPool;
-
 // Slot sizes: sizeof the largest class each pool holds. The Unit and Part slots hold a plain Obj until
 // those classes are entered here.
 constexpr uint32_t kObjSlotBytes = sizeof(Obj);
@@ -31,11 +25,28 @@ uint32_t HeldSlots(int64_t slots) {
 
 }  // namespace
 
-ObjectPool& ObjPool() { return objPool; }
-ObjectPool& UnitPool() { return unitPool; }
-ObjectPool& AniPool() { return aniPool; }
-ObjectPool& AniInstPool() { return aniInstPool; }
-ObjectPool& PartPool() { return partPool; }
+// Each pool is built on first use, so an owner that asks for the pools while it is being built (the Game)
+// is destroyed before them, whatever order the program's files are initialised in.
+ObjectPool& ObjPool() {
+  static ObjectPool pool;
+  return pool;
+}
+ObjectPool& UnitPool() {
+  static ObjectPool pool;
+  return pool;
+}
+ObjectPool& AniPool() {
+  static ObjectPool pool;
+  return pool;
+}
+ObjectPool& AniInstPool() {
+  static ObjectPool pool;
+  return pool;
+}
+ObjectPool& PartPool() {
+  static ObjectPool pool;
+  return pool;
+}
 
 ObjectPoolSizes ObjectPoolSizesFor(int32_t memoryPoolSize) {
   const int64_t n = std::max<int64_t>(memoryPoolSize, 0);
@@ -50,11 +61,11 @@ int32_t SizeObjectPools(int32_t memoryPoolSize) {
     uint32_t slotBytes;
     uint32_t slots;
   } plans[] = {
-      {"Obj", &objPool, kObjSlotBytes, sizes.objSlots},
-      {"Unit", &unitPool, kUnitSlotBytes, sizes.unitSlots},
-      {"Ani", &aniPool, kAniSlotBytes, sizes.aniSlots},
-      {"AniInst", &aniInstPool, kAniInstSlotBytes, sizes.aniInstSlots},
-      {"Part", &partPool, kPartSlotBytes, sizes.partSlots},
+      {"Obj", &ObjPool(), kObjSlotBytes, sizes.objSlots},
+      {"Unit", &UnitPool(), kUnitSlotBytes, sizes.unitSlots},
+      {"Ani", &AniPool(), kAniSlotBytes, sizes.aniSlots},
+      {"AniInst", &AniInstPool(), kAniInstSlotBytes, sizes.aniInstSlots},
+      {"Part", &PartPool(), kPartSlotBytes, sizes.partSlots},
   };
   if (memoryPoolSize > kMaxMemoryPoolSize) {
     EngineLog("MemoryPoolSize %d is more than the pools hold; each pool keeps at most %u slots\n", memoryPoolSize,
