@@ -38,9 +38,9 @@ void SwitchFullScreen(Game& game, bool on) {
 
 // Front-end input.
 
-GameScreen GameFrontEndHost::GetScreen() const { return static_cast<GameScreen>(game.gameState); }
+GameScreen GameFrontEndHost::GetScreen() const { return game.gameState; }
 
-void GameFrontEndHost::SetScreen(GameScreen screen) { game.gameState = static_cast<GameState>(screen); }
+void GameFrontEndHost::SetScreen(GameScreen screen) { game.gameState = screen; }
 
 OptionMenu* GameFrontEndHost::GetOptionMenu() { return MadeOptionMenu(game); }
 
@@ -118,7 +118,7 @@ int32_t GameFrontEndHost::PlayingKeyUp(int32_t key) { return game.gameInterface.
 
 // The mouse switchboard.
 
-GameScreen GameMouseHost::GetScreen() const { return static_cast<GameScreen>(game.gameState); }
+GameScreen GameMouseHost::GetScreen() const { return game.gameState; }
 
 bool GameMouseHost::IsControlsPageOpen() const { return game.controls.open; }
 
@@ -196,9 +196,9 @@ int32_t GameScreenHost::GetLanguage() const { return game.settings.Language; }
 
 const Array<String>& GameScreenHost::GetLanguageNames() { return game.languages.GetLanguageNames(); }
 
-GameScreen GameScreenHost::GetScreen() const { return static_cast<GameScreen>(game.gameState); }
+GameScreen GameScreenHost::GetScreen() const { return game.gameState; }
 
-void GameScreenHost::SetScreen(GameScreen screen) { game.gameState = static_cast<GameState>(screen); }
+void GameScreenHost::SetScreen(GameScreen screen) { game.gameState = screen; }
 
 SoundManager& GameScreenHost::GetSounds() { return game.soundManager; }
 
@@ -288,9 +288,9 @@ const Array<String>& GameMenuHost::GetLanguageNames() { return game.languages.Ge
 
 const Array<String>& GameMenuHost::GetCountryNames() { return game.players.GetNames(); }
 
-GameScreen GameMenuHost::GetScreen() const { return static_cast<GameScreen>(game.gameState); }
+GameScreen GameMenuHost::GetScreen() const { return game.gameState; }
 
-void GameMenuHost::SetScreen(GameScreen screen) { game.gameState = static_cast<GameState>(screen); }
+void GameMenuHost::SetScreen(GameScreen screen) { game.gameState = screen; }
 
 bool GameMenuHost::ApplyLanguageForGame() {
   game.SetLanguage();
