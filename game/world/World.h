@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "engine/core/Random.h"
 #include "game/world/Ani.h"
 
 struct FrameContext;
@@ -18,6 +19,10 @@ class World {
 
   // Deletes every object of the world and every reference the game holds to them; always 0.
   int32_t DeleteAllObjects();
+
+  // The world's own random numbers: world code draws only from here, so one seed gives one world whatever the
+  // pictures, sounds and menus draw.
+  RandomStream random;
 
   // Animation definitions.
   // Every Ani definition of the world (the schema's "animations" and the unit animation parts), each

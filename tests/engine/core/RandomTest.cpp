@@ -1,4 +1,4 @@
-// Rand, SeedRand and RandomRange: 15-bit results, repeatable seeded runs, ranges that keep their bounds.
+// Rand, SeedRand, RandomRange and RandomStream: 15-bit results, repeatable seeded runs, ranges that keep their bounds.
 #include "engine/core/Random.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +62,26 @@ TEST(RandomTest, RandomRangeStaysBelowItsUpperBound) {
   const int32_t wide = RandomRange(-2000000000, 2000000000);
   EXPECT_GE(wide, -2000000000);
   EXPECT_LT(wide, -2000000000 + RandMax + 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RandomTest, StreamsKeepTheirOwnStateApartFromTheSharedOne) {
+  // A stream draws the shared generator's sequence, and no draw elsewhere moves it.
+  RandomStream world(1);
+  SeedRand(1);
+  EXPECT_EQ(world.Rand(), 41);
+  for (int i = 0; i < 10; ++i) Rand();
+  RandomStream other(99);
+  other.Rand();
+  EXPECT_EQ(world.Rand(), 18467);
+  EXPECT_EQ(world.Rand(), 6334);
+  RandomStream copy = world;
+  EXPECT_EQ(copy.State(), world.State());
+  EXPECT_EQ(copy.Range(0, 1000), world.Range(0, 1000));
+  EXPECT_EQ(world.Range(5, 5), 0);
 }
 
 }  // namespace
