@@ -558,6 +558,128 @@ TEST(DataCheckTest, SchemaListsWhatTheMenusOffer) {
         << "no map objects for " << Attribute(climate, "Name");
 }
 
+// The frame names of an "animation" element: its Image pattern numbered over NumAngles, or FrameStart to FrameEnd.
+std::vector<std::string> FrameNames(TiXmlElement* animation) {
+  const std::string image = Attribute(animation, "Image");
+  int angles = 0, start = 0, end = 0;
+  animation->QueryIntAttribute("NumAngles", &angles);
+  animation->QueryIntAttribute("FrameStart", &start);
+  animation->QueryIntAttribute("FrameEnd", &end);
+  if (angles > 0) end = angles;
+  if (end == 0) end = start + 1;
+  std::vector<std::string> names;
+  const size_t percent = image.find("%04d");
+  for (int k = start; k < end; ++k) {
+    std::string name = image;
+    if (percent != std::string::npos) {
+      char digits[16];
+      std::snprintf(digits, sizeof digits, "%04d", k);
+      name.replace(percent, 4, digits);
+    }
+    names.push_back(name);
+  }
+  return names;
+}
+
+// A frame's shadow ('s') or team mask ('c'), named as the game asks for it.
+std::string CompanionOf(const std::string& frame, bool numbered, char letter) {
+  size_t at = frame.rfind(".bmp");
+  if (numbered) {
+    while (at > 0 && std::isdigit(static_cast<unsigned char>(frame[at - 1]))) --at;
+    if (at > 0 && frame[at - 1] == ' ') --at;
+  }
+  return frame.substr(0, at) + " " + letter + frame.substr(at);
+}
+
+void CollectAnimations(TiXmlElement* element, std::vector<TiXmlElement*>& animations) {
+  for (TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+    if (std::string(child->Value()) == "animation") {
+      animations.push_back(child);
+    } else {
+      CollectAnimations(child, animations);
+    }
+  }
+}
+
+TEST(DataCheckTest, UnitRosterNamesEveryTypeAndFrame) {
+  DataFolder data;
+  ASSERT_TRUE(data.Opened());
+  XmlFile schema("schema.xml");
+  ASSERT_TRUE(schema.loaded) << schema.document.ErrorDesc();
+  const std::vector<TiXmlElement*> types = Children(schema.TopLevel("schema"), "unit");
+  ASSERT_GT(types.size(), 60u);
+  std::set<std::string> names;
+  std::set<int> ids;
+  for (TiXmlElement* type : types) {
+    const std::string name = Attribute(type, "Name");
+    EXPECT_TRUE(names.insert(name).second) << name << " is typed twice";
+    int id = 0;
+    EXPECT_EQ(type->QueryIntAttribute("Id", &id), TIXML_SUCCESS) << name;
+    // Type Ids are bytes and give text numbers 1000 + 2 x Id up to 1435, clear of the menu groups' texts.
+    EXPECT_TRUE(id >= 1 && id <= 217) << name << " has Id " << id;
+    EXPECT_TRUE(ids.insert(id).second) << name << " reuses Id " << id;
+    // A cached type would keep its first instance at type index 0.
+    EXPECT_EQ(type->Attribute("CacheType"), nullptr) << name;
+    int level = 0;
+    if (type->QueryIntAttribute("Level", &level) == TIXML_SUCCESS || type->Attribute("BuildTime")) {
+      EXPECT_TRUE(level >= 1 && level <= 3) << name << " has Level " << level;
+    }
+
+    std::vector<TiXmlElement*> animations;
+    CollectAnimations(type, animations);
+    // Everything drawn sits in a state group: parts outside one are hidden when the unit enters a state.
+    bool idle = false;
+    for (TiXmlElement* part = type->FirstChildElement("object"); part; part = part->NextSiblingElement("object"))
+      idle = idle || Attribute(part, "StateGroup") == "Idle";
+    EXPECT_EQ(idle, !animations.empty()) << name << ": pictures and an Idle group go together";
+    for (TiXmlElement* animation : animations) {
+      const std::vector<std::string> frames = FrameNames(animation);
+      const bool numbered = Attribute(animation, "Image").find('%') != std::string::npos;
+      const std::string image = Attribute(animation, "Image");
+      const bool teamed = image.rfind("units\\", 0) == 0 || image.rfind("buildings\\", 0) == 0;
+      for (const std::string& frame : frames) {
+        EXPECT_TRUE(data.InPackage(frame)) << name << ": " << frame;
+        EXPECT_TRUE(data.InPackage(CompanionOf(frame, numbered, 's'))) << name << ": no shadow of " << frame;
+        if (teamed && image.find("rubble") == std::string::npos && image.find("scaffold") == std::string::npos) {
+          EXPECT_TRUE(data.InPackage(CompanionOf(frame, numbered, 'c'))) << name << ": no team mask of " << frame;
+        }
+      }
+    }
+  }
+
+  // The names the code asks for by name.
+  for (const char* name :
+       {"Headquarters", "Transport One", "Wind Turbine", "Storage", "Tech 2", "Tech 3", "Wall", "Gate Horz",
+        "Gate Vert", "Cooling Tower", "Shield Wall", "Eagle Eye", "Missile Pad", "Ruziror I", "Base Stats"})
+    EXPECT_TRUE(names.count(name)) << "no unit type " << name;
+  // Every name the map objects, the uniques, the mutators, the menus and the research lists use.
+  std::vector<std::pair<std::string, std::string>> used;
+  XmlFile objects("terrainobjects.xml");
+  for (TiXmlElement* list : Children(objects.TopLevel("terrain"), "terrainobjects"))
+    for (TiXmlElement* channel : Children(list, "object"))
+      for (TiXmlElement* object : Children(channel, "o"))
+        used.emplace_back("terrainobjects.xml", Attribute(object, "Name"));
+  XmlFile terrain("terrain.xml");
+  for (TiXmlElement* layout : Children(terrain.TopLevel("terrain"), "terrainlayout"))
+    for (TiXmlElement* uniques : Children(layout, "uniques"))
+      for (TiXmlElement* unique : Children(uniques, "u")) used.emplace_back("terrain.xml", Attribute(unique, "Name"));
+  for (TiXmlElement* mutator : Children(schema.TopLevel("mutators"), "mutator"))
+    for (TiXmlElement* forbidden : Children(mutator, "u")) used.emplace_back("mutators", Attribute(forbidden, "Unit"));
+  for (TiXmlElement* type : types) {
+    for (TiXmlElement* menu : Children(type, "menu"))
+      for (TiXmlElement* group : Children(menu, "group"))
+        for (TiXmlElement* item : Children(group, "item"))
+          used.emplace_back(Attribute(type, "Name"), Attribute(item, "Unit"));
+    for (const char* list : {"technology", "precedences"})
+      for (TiXmlElement* entries = type->FirstChildElement(list); entries; entries = entries->NextSiblingElement(list))
+        for (TiXmlElement* entry = entries->FirstChildElement(); entry; entry = entry->NextSiblingElement())
+          used.emplace_back(Attribute(type, "Name"), Attribute(entry, "Unit"));
+  }
+  EXPECT_GT(used.size(), 40u);
+  for (const auto& [where, name] : used)
+    EXPECT_TRUE(names.count(name)) << where << " names " << name << ", no unit type";
+}
+
 TEST(DataCheckTest, PlayersListElevenDistinctCountries) {
   XmlFile players("players.xml");
   ASSERT_TRUE(players.loaded) << players.document.ErrorDesc();

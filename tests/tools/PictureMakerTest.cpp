@@ -1,6 +1,7 @@
 // The picture maker: recipes it must refuse, and small pictures checked for size, key colour and exact colours.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -139,6 +140,100 @@ TEST(PictureMakerTest, RefusesRecipesItCannotMakeAsAsked) {
   std::string error;
   EXPECT_FALSE(Paint(ParseOne("\"gui\\pc\\logo.bmp\" logo 160x48\n"), picture, error));
   EXPECT_NE(error.find("logo72"), std::string::npos) << error;
+}
+
+// Paints a sprite recipe and keeps what it writes by name.
+std::map<std::string, Bitmap> PaintSeries(const std::string& text, std::string& error) {
+  std::map<std::string, Bitmap> written;
+  std::vector<art::PictureRecipe> recipes;
+  EXPECT_TRUE(art::ParseRecipes(text, recipes, error)) << error;
+  const art::FontSource noFonts;
+  for (const art::PictureRecipe& recipe : recipes) {
+    const bool painted = art::PaintPictures(
+        recipe, noFonts,
+        [&](const std::string& name, const Bitmap& picture, std::string&) {
+          written[name].Copy(picture);
+          return true;
+        },
+        error);
+    if (!painted) written.clear();
+  }
+  return written;
+}
+
+TEST(PictureMakerTest, SpriteSeriesTurnsWithShadowsAndTeamMasks) {
+  // A bar pointing up (nose up at angle 0) with a team-coloured tip; four angles turn it clockwise.
+  std::string error;
+  std::map<std::string, Bitmap> written = PaintSeries(
+      "\"units\\bar %04d.bmp\" sprite 24x24 angles=4 shadow=3:4\n"
+      "    part=\"box -2 -10 2 10 #806040\"\n    part=\"box -2 -10 2 -6 #808080 team\"\n"
+      "\"units\\bar wreck.bmp\" sprite 24x24 like=\"units\\bar %04d.bmp\" wreck=1\n",
+      error);
+  ASSERT_EQ(written.size(), 14u) << error;  // 4 x (frame, shadow, mask), the wreck and its shadow
+  for (const char* name : {"units\\bar 0000.bmp", "units\\bar s 0003.bmp", "units\\bar c 0001.bmp",
+                           "units\\bar wreck.bmp", "units\\bar wreck s.bmp"})
+    EXPECT_TRUE(written.count(name)) << name;
+  // A wreck is burnt out: it has no team colour left to show.
+  EXPECT_FALSE(written.count("units\\bar wreck c.bmp"));
+  const Bitmap& up = written["units\\bar 0000.bmp"];
+  const Bitmap& right = written["units\\bar 0001.bmp"];
+  // The key stays black around the bar; no drawn pixel is pure black.
+  EXPECT_EQ(up.GetPixel(1, 1), 0u);
+  EXPECT_NE(up.GetPixel(12, 12), 0u);
+  EXPECT_EQ(up.GetPixel(20, 12), 0u);
+  EXPECT_NE(right.GetPixel(20, 12), 0u) << "angle 1 points east";
+  EXPECT_EQ(right.GetPixel(12, 4), 0u);
+  // The team mask covers the tip only: north at angle 0, east at angle 1.
+  const Bitmap& upTeam = written["units\\bar c 0000.bmp"];
+  const Bitmap& rightTeam = written["units\\bar c 0001.bmp"];
+  EXPECT_GE(upTeam.GetPixel(12, 3) & 0xFF, 200u);
+  EXPECT_EQ(upTeam.GetPixel(12, 18) & 0xFF, 0u);
+  EXPECT_GE(rightTeam.GetPixel(20, 12) & 0xFF, 200u);
+  // The shadow stands on white, grey under the moved silhouette.
+  const Bitmap& shadow = written["units\\bar s 0000.bmp"];
+  EXPECT_EQ(shadow.GetPixel(1, 1), 0xFFFFFFu);
+  EXPECT_EQ(shadow.GetPixel(15, 22), 0x808080u);
+  EXPECT_EQ(shadow.GetPixel(9, 6), 0xFFFFFFu);
+}
+
+TEST(PictureMakerTest, SpriteFramesMoveTheirAnimatedParts) {
+  // Two doors slide apart over three frames; the mirrored door slides the mirrored way.
+  std::string error;
+  std::map<std::string, Bitmap> written = PaintSeries(
+      "\"buildings\\door %04d.bmp\" sprite 40x8 frames=3 phases=0,0.5,1 shadow=none\n"
+      "    part=\"box 0 -3 10 3 #8080A0 flat mirror slide:10:0\"\n",
+      error);
+  ASSERT_EQ(written.size(), 3u) << error;
+  const Bitmap& shut = written["buildings\\door 0000.bmp"];
+  const Bitmap& open = written["buildings\\door 0002.bmp"];
+  // Shut, the doors fill the middle (x 10 to 30); open, they have moved out to both edges.
+  EXPECT_NE(shut.GetPixel(20, 4), 0u);
+  EXPECT_NE(shut.GetPixel(12, 4), 0u);
+  EXPECT_EQ(shut.GetPixel(3, 4), 0u);
+  EXPECT_EQ(open.GetPixel(20, 4), 0u);
+  EXPECT_EQ(open.GetPixel(15, 4), 0u);
+  EXPECT_NE(open.GetPixel(5, 4), 0u) << "the mirrored door slid left";
+  EXPECT_NE(open.GetPixel(35, 4), 0u);
+}
+
+TEST(PictureMakerTest, BadSpriteRecipesAreRefused) {
+  for (const char* text : {
+           "\"a %04d.bmp\" sprite 8x8 angles=4\n",                                          // no parts
+           "\"a.bmp\" sprite 8x8 angles=4\n  part=\"circle 0 0 2 #FFFFFF\"\n",              // a series without %04d
+           "\"a %04d.bmp\" sprite 8x8 angles=2 stream\n  part=\"circle 0 0 2 #FFFFFF\"\n",  // sprites are never
+                                                                                            // streamed
+           "\"a.bmp\" sprite 8x8\n  part=\"circle 0 0 #FFFFFF\"\n",                         // too few numbers
+           "\"a.bmp\" sprite 8x8\n  part=\"star 0 0 2 #FFFFFF\"\n",                         // unknown form
+           "\"a.bmp\" sprite 8x8\n  part=\"circle 0 0 2 FFFFFF\"\n",                        // colour without #
+           "\"a.bmp\" sprite 8x8\n  part=\"circle 0 0 2 #FFFFFF sparkle\"\n",               // unknown option
+       }) {
+    std::string error;
+    EXPECT_TRUE(PaintSeries(text, error).empty()) << text;
+    EXPECT_FALSE(error.empty()) << text;
+  }
+  std::vector<art::PictureRecipe> recipes;
+  std::string error;
+  EXPECT_FALSE(art::ParseRecipes("\"b.bmp\" sprite 8x8 like=\"a.bmp\"\n", recipes, error));
 }
 
 }  // namespace

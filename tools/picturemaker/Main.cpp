@@ -56,8 +56,9 @@ class StripFonts {
   std::map<std::string, Entry> fonts;
 };
 
-bool WritePicture(const art::PictureRecipe& recipe, const Bitmap& picture, const fs::path& folder, std::string& error) {
-  std::string relative = recipe.name;
+bool WritePicture(const art::PictureRecipe& recipe, const std::string& name, const Bitmap& picture,
+                  const fs::path& folder, std::string& error) {
+  std::string relative = name;
   for (char& c : relative)
     if (c == '\\') c = '/';
   const fs::path path = folder / relative;
@@ -70,7 +71,7 @@ bool WritePicture(const art::PictureRecipe& recipe, const Bitmap& picture, const
   } else if (extension == ".jpg") {
     written = SaveJpeg(path.c_str(), picture.pixels, picture.width, picture.height, recipe.Int("quality", 90)) == 0;
   } else {
-    error = recipe.name + ": the name must end in .bmp or .jpg";
+    error = name + ": the name must end in .bmp or .jpg";
     return false;
   }
   if (!written) error = "cannot write " + path.string();
@@ -98,9 +99,11 @@ int main(int argc, char** argv) {
   StripFonts strips(argv[2]);
   const art::FontSource fonts = [&](const std::string& name, bool& keyed) { return strips.Get(name, keyed); };
   for (const art::PictureRecipe& recipe : recipes) {
-    Bitmap picture;
-    if (!art::PaintPicture(recipe, fonts, picture, error) || !WritePicture(recipe, picture, argv[3], error) ||
-        (recipe.stream && argc == 5 && !WritePicture(recipe, picture, argv[4], error))) {
+    const art::PictureWriter write = [&](const std::string& name, const Bitmap& picture, std::string& problem) {
+      return WritePicture(recipe, name, picture, argv[3], problem) &&
+             (!recipe.stream || argc != 5 || WritePicture(recipe, name, picture, argv[4], problem));
+    };
+    if (!art::PaintPictures(recipe, fonts, write, error)) {
       std::fprintf(stderr, "picturemaker: %s (line %d)\n", error.c_str(), recipe.line);
       return 1;
     }

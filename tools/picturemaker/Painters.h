@@ -10,6 +10,7 @@
 #include "tools/picturemaker/Canvas.h"
 #include "tools/picturemaker/Glyphs.h"
 #include "tools/picturemaker/Recipe.h"
+#include "tools/picturemaker/Sprites.h"
 
 namespace art {
 
@@ -758,6 +759,21 @@ inline bool PaintPicture(const PictureRecipe& recipe, const FontSource& fonts, B
     return false;
   }
   return true;
+}
+
+// Draws a recipe and hands every picture it makes to the writer: a sprite gives its whole series with shadows and
+// team masks, every other kind the one picture of the recipe's name.
+inline bool PaintPictures(const PictureRecipe& recipe, const FontSource& fonts, const PictureWriter& write,
+                          std::string& error) {
+  if (recipe.kind == "sprite") {
+    if (!PaintSprite(recipe, write, error)) {
+      error = recipe.name + ": " + error;
+      return false;
+    }
+    return true;
+  }
+  Bitmap picture;
+  return PaintPicture(recipe, fonts, picture, error) && write(recipe.name, picture, error);
 }
 
 }  // namespace art

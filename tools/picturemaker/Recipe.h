@@ -121,6 +121,28 @@ inline bool ParseRecipe(const std::string& text, int line, PictureRecipe& recipe
   return true;
 }
 
+// "like=<earlier name>": the recipe takes the earlier one's shapes ("part", before its own) and, unless it sets
+// them itself, its "scale", "shadow" and "team", so a wreck or a variant restates only what differs.
+inline bool TakeLikeness(const std::vector<PictureRecipe>& earlier, PictureRecipe& recipe, std::string& error) {
+  const std::string model = recipe.Text("like");
+  for (const PictureRecipe& candidate : earlier) {
+    if (candidate.name != model) continue;
+    for (const auto& [name, value] : candidate.params) {
+      if (name != "part" && name != "scale" && name != "shadow" && name != "team") continue;
+      auto own = recipe.params.find(name);
+      if (own == recipe.params.end()) {
+        recipe.params[name] = value;
+      } else if (name == "part") {
+        own->second = value + "," + own->second;
+      }
+    }
+    recipe.params.erase("like");
+    return true;
+  }
+  error = "like names no earlier recipe: " + model;
+  return false;
+}
+
 // Reads a whole recipe table; names must be unique.
 inline bool ParseRecipes(const std::string& text, std::vector<PictureRecipe>& recipes, std::string& error) {
   std::vector<std::pair<int, std::string>> entries;
@@ -148,6 +170,10 @@ inline bool ParseRecipes(const std::string& text, std::vector<PictureRecipe>& re
         error = "line " + std::to_string(line) + ": " + recipe.name + " is made twice";
         return false;
       }
+    if (recipe.Has("like") && !TakeLikeness(recipes, recipe, error)) {
+      error = "line " + std::to_string(line) + ": " + error;
+      return false;
+    }
     recipes.push_back(std::move(recipe));
   }
   return true;
