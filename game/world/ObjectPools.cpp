@@ -8,13 +8,14 @@
 #include "game/world/Ani.h"
 #include "game/world/AniInst.h"
 #include "game/world/Obj.h"
+#include "game/world/Unit.h"
 
 namespace {
 
-// Slot sizes: sizeof the largest class each pool holds. The Unit and Part slots hold a plain Obj until
-// those classes are entered here.
+// Slot sizes: sizeof the largest class each pool holds. The Part slots hold a plain Obj until that class
+// is entered here.
 constexpr uint32_t kObjSlotBytes = sizeof(Obj);
-constexpr uint32_t kUnitSlotBytes = sizeof(Obj);
+constexpr uint32_t kUnitSlotBytes = sizeof(Unit);
 constexpr uint32_t kAniSlotBytes = sizeof(Ani);
 constexpr uint32_t kAniInstSlotBytes = sizeof(AniInst);
 constexpr uint32_t kPartSlotBytes = sizeof(Obj);
