@@ -5,19 +5,21 @@
 
 #include "engine/core/Result.h"
 #include "engine/core/EngineLog.h"
+#include "game/world/AIGroup.h"
 #include "game/world/Ani.h"
 #include "game/world/AniInst.h"
 #include "game/world/Obj.h"
+#include "game/world/Unit.h"
 
 namespace {
 
-// Slot sizes: sizeof the largest class each pool holds. The Unit and Part slots hold a plain Obj until
-// those classes are entered here.
+// Slot sizes: sizeof the largest class each pool holds. The Part slots hold unit groups and plain objects
+// until the emitters are entered here.
 constexpr uint32_t kObjSlotBytes = sizeof(Obj);
-constexpr uint32_t kUnitSlotBytes = sizeof(Obj);
+constexpr uint32_t kUnitSlotBytes = sizeof(Unit);
 constexpr uint32_t kAniSlotBytes = sizeof(Ani);
 constexpr uint32_t kAniInstSlotBytes = sizeof(AniInst);
-constexpr uint32_t kPartSlotBytes = sizeof(Obj);
+constexpr uint32_t kPartSlotBytes = std::max<uint32_t>(sizeof(Obj), sizeof(AIGroup));
 
 uint32_t HeldSlots(int64_t slots) {
   return static_cast<uint32_t>(std::clamp<int64_t>(slots, 0, ObjectPool::MaxCapacity));

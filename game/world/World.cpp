@@ -1,9 +1,882 @@
-// The world's operations on its object lists.
+// The world's object list, its per-frame pass and the removal of objects, the spatial cells and the object
+// queries, the players' recount and relinking, and the world digest.
 #include "game/world/World.h"
 
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "engine/core/EngineLog.h"
 #include "engine/core/Result.h"
+#include "game/world/PathRequest.h"
+#include "game/world/SortOrders.h"
+#include "game/world/TransportJob.h"
+#include "game/world/WorldHost.h"
+
+namespace {
+
+// Coordinates beyond this are treated as off the map, before any conversion to an integer could overflow.
+constexpr float kLargestCoordinate = 1.0e9f;
+
+// Add 0.5 and truncate: the rounding of positions to pixels.
+int32_t RoundPixel(float value) { return static_cast<int32_t>(value + 0.5f); }
+
+// A float truncated to an integer, held within the int32 range (a value that is not a number gives 0).
+int32_t TruncateHeld(float value) {
+  if (!(value > -2.0e9f)) return value < 0 ? INT32_MIN : 0;
+  if (value >= 2.0e9f) return INT32_MAX;
+  return static_cast<int32_t>(value);
+}
+
+// Integer division rounded toward minus infinity.
+int32_t FloorDiv(int32_t value, int32_t divisor) {
+  int32_t quotient = value / divisor;
+  if (value % divisor != 0 && ((value < 0) != (divisor < 0))) --quotient;
+  return quotient;
+}
+
+bool OnMapCoordinate(float value) { return value > -kLargestCoordinate && value < kLargestCoordinate; }
+
+// A radius in whole pixels, held to a sane size.
+int32_t CellRadius(float radius) {
+  if (!(radius > 0)) return radius < 0 ? TruncateHeld(std::max(radius, -kLargestCoordinate)) : 0;
+  return TruncateHeld(std::min(radius, kLargestCoordinate));
+}
+
+// The cell range a square of half-side radius around (px, py) meets, held to the grid.
+struct CellRange {
+  int32_t firstColumn;
+  int32_t lastColumn;
+  int32_t firstRow;
+  int32_t lastRow;
+  bool Empty() const { return lastColumn < firstColumn || lastRow < firstRow; }
+};
+
+CellRange SquareCells(int32_t px, int32_t py, int32_t radius, int32_t cellWidth, int32_t cellHeight, int32_t across,
+                      int32_t down) {
+  const int64_t left = static_cast<int64_t>(px) - radius;
+  const int64_t right = static_cast<int64_t>(px) + radius;
+  const int64_t top = static_cast<int64_t>(py) - radius;
+  const int64_t bottom = static_cast<int64_t>(py) + radius;
+  auto floorDiv = [](int64_t value, int64_t divisor) {
+    int64_t quotient = value / divisor;
+    if (value % divisor != 0 && value < 0) --quotient;
+    return quotient;
+  };
+  // Tiles beyond the last whole cell belong to the last column and row, so both bounds are held to the grid.
+  CellRange range;
+  range.firstColumn = static_cast<int32_t>(std::clamp<int64_t>(floorDiv(left, cellWidth), 0, across - 1));
+  range.lastColumn = static_cast<int32_t>(std::min<int64_t>(across - 1, floorDiv(right, cellWidth)));
+  range.firstRow = static_cast<int32_t>(std::clamp<int64_t>(floorDiv(top, cellHeight), 0, down - 1));
+  range.lastRow = static_cast<int32_t>(std::min<int64_t>(down - 1, floorDiv(bottom, cellHeight)));
+  return range;
+}
+
+// Removes the first occurrence, the last item moving into its slot.
+template <typename T>
+bool RemoveFirstUnordered(Array<T>& list, const T& item) {
+  int32_t found = list.Find(item);
+  if (found < 0) return false;
+  list.RemoveAt(found);
+  return true;
+}
+
+// A sorted set of the objects being destroyed, asked for every reference the world scans.
+class DoomedSet {
+ public:
+  explicit DoomedSet(Array<Obj*>& sorted) : items(sorted) {}
+  bool Holds(const Obj* object) const {
+    if (!object) return false;
+    int32_t low = 0;
+    int32_t high = items.Count() - 1;
+    while (low <= high) {
+      const int32_t middle = low + (high - low) / 2;
+      const Obj* probe = items[middle];
+      if (probe == object) return true;
+      if (std::less<const Obj*>()(probe, object)) {
+        low = middle + 1;
+      } else {
+        high = middle - 1;
+      }
+    }
+    return false;
+  }
+
+ private:
+  Array<Obj*>& items;
+};
+
+// Appends the object's parts, depth first, and then the object, so parts are unlinked and destroyed first.
+void CollectTree(Obj* object, Array<Obj*>& out) {
+  for (Obj* part : object->Children) {
+    if (part) CollectTree(part, out);
+  }
+  out.Add(object);
+}
+
+Unit* AsUnit(Obj* object) {
+  return object && object->HasClassFlags(ClassFlag::Unit) ? static_cast<Unit*>(object) : nullptr;
+}
+
+// 64-bit FNV-1a.
+class Fnv1a {
+ public:
+  void Bytes(const void* data, size_t size) {
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i) {
+      hash ^= bytes[i];
+      hash *= 0x100000001B3ull;
+    }
+  }
+  // Numbers go in little-endian whatever the machine.
+  void Word(uint32_t value) {
+    const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                              static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+    Bytes(bytes, sizeof(bytes));
+  }
+  void Int(int32_t value) { Word(static_cast<uint32_t>(value)); }
+  void Float(float value) { Word(std::bit_cast<uint32_t>(value)); }
+  void Text(const String& text) {
+    Int(text.length);
+    if (text.length > 0) Bytes(text.Text(), static_cast<size_t>(text.length));
+  }
+  uint64_t Value() const { return hash; }
+
+ private:
+  uint64_t hash = 0xCBF29CE484222325ull;
+};
+
+// The identity a reference has in the digest: a unit's serial number, 0 for none or a plain part.
+uint32_t DigestId(const Obj* object) {
+  return object && object->HasClassFlags(ClassFlag::Unit) ? static_cast<const Unit*>(object)->UnitId : 0;
+}
+
+}  // namespace
+
+World::World() {
+  objects.SetGrowBy(128);
+  playerObjects.SetGrowBy(64);
+  projectiles.SetGrowBy(32);
+  obstacles.SetGrowBy(32);
+  gates.SetGrowBy(16);
+  scratchCells.SetGrowBy(32);
+  scratchSelection.SetGrowBy(128);
+  scratchNearby.SetGrowBy(128);
+  statsSampleTimes.SetGrowBy(32);
+  doomed.SetGrowBy(64);
+}
+
+World::~World() {
+  // The layers above may already be going; nothing is reported to them any more.
+  host = nullptr;
+  DeleteAllObjects();
+  DeletePlayers();
+  for (TransportJob* job : transportJobs) delete job;
+  transportJobs.Free();
+  while (pathRequests) {
+    PathRequest* next = pathRequests->next;
+    delete pathRequests;
+    pathRequests = next;
+  }
+}
+
+// Object list.
+
+int32_t World::AddObject(Unit* object) {
+  if (!object) return E_POINTER;
+  ClampToMap(object->Pos);
+  if (!objects.Add(object)) return E_OUTOFMEMORY;
+  if (object->HasClassFlags2(ClassFlag2::Tree)) {
+    SortObjectList();
+    objectListChanged = 1;
+  }
+  return S_OK;
+}
+
+bool World::CenterTile(const Unit* object, int32_t& tileX, int32_t& tileY) const {
+  if (!OnMapCoordinate(object->Pos.x) || !OnMapCoordinate(object->Pos.y) || tileWidth <= 0 || tileHeight <= 0) {
+    return false;
+  }
+  tileX = (RoundPixel(object->Pos.x) + tileWidth / 2) / tileWidth;
+  tileY = (RoundPixel(object->Pos.y) + tileHeight / 2) / tileHeight;
+  if (object->Width % 2 == 0) --tileX;
+  if (object->Height % 2 == 0) --tileY;
+  return true;
+}
+
+void World::UpdateObjectList() {
+  objectsDeleted = 0;
+  treesKept = 0;
+  playerObjects.Clear();
+  obstacles.Clear();
+  projectiles.Clear();
+  const int32_t across = CellsAcross();
+  const int32_t down = CellsDown();
+  const int32_t cellWidth = cellTilesX * tileWidth;
+  const int32_t cellHeight = cellTilesY * tileHeight;
+  const bool haveCells = across > 0 && down > 0 && cells.Count() == across * down && cellWidth > 0 && cellHeight > 0;
+
+  const bool rebuild = objectListChanged != 0;
+  for (int32_t i = 0; i < cells.Count(); ++i) {
+    SpatialCell& cell = cells[i];
+    if (rebuild) {
+      cell.Clear();
+    } else if (cellTreeCounts[i] < cell.Count()) {
+      cell.SetCount(cellTreeCounts[i]);
+    }
+  }
+
+  doomed.Clear();
+  for (int32_t index = 0; index < objects.Count(); ++index) {
+    Unit* object = objects[index];
+    if (object->HasClassFlags2(ClassFlag2::Remove)) {
+      // The last object moves into this slot and is examined next.
+      objects.RemoveAt(index);
+      if (!rebuild && object->HasClassFlags2(ClassFlag2::Tree)) RemoveTreeFromCells(object);
+      CollectTree(object, doomed);
+      ++objectsDeleted;
+      continue;
+    }
+    if (!rebuild && object->HasClassFlags2(ClassFlag2::Tree)) {
+      ++treesKept;
+      continue;
+    }
+    if (!object->HasClassFlags(ClassFlag::Stat)) {
+      int32_t tileX = 0;
+      int32_t tileY = 0;
+      bool onMap =
+          CenterTile(object, tileX, tileY) && tileX >= 0 && tileX < mapWidth && tileY >= 0 && tileY < mapHeight;
+      if (!onMap) {
+        // An object whose centre tile is off the map is pulled to the nearest place with its centre tile on
+        // it; an even footprint needs half a tile more room at the low edges than the clamp gives.
+        ClampToMap(object->Pos);
+        if (object->Width % 2 == 0) object->Pos.x = std::min(std::max(object->Pos.x, tileWidth / 2.0f), worldWidth);
+        if (object->Height % 2 == 0) {
+          object->Pos.y = std::min(std::max(object->Pos.y, tileHeight / 2.0f), worldHeight);
+        }
+        onMap = CenterTile(object, tileX, tileY) && tileX >= 0 && tileX < mapWidth && tileY >= 0 && tileY < mapHeight;
+      }
+      if (onMap && haveCells) InsertIntoCells(object, cellWidth, cellHeight);
+    }
+    if (object->Owner) {
+      if (object->HasClassFlags(ClassFlag::Ammo)) {
+        projectiles.Add(object);
+      } else {
+        playerObjects.Add(object);
+      }
+    } else if (object->Occupy != 0 && object->MaxHealth == 0) {
+      obstacles.Add(object);
+    }
+  }
+
+  if (rebuild) {
+    for (int32_t i = 0; i < cells.Count(); ++i) {
+      // Trees go to the front of their cell, in list order, so the run kept from frame to frame holds trees
+      // only: an object between them would otherwise stay behind in its old cells after it moved or died.
+      SpatialCell& cell = cells[i];
+      Unit** begin = cell.begin();
+      Unit** end = cell.end();
+      Unit** firstOther =
+          std::stable_partition(begin, end, [](const Unit* o) { return o->HasClassFlags2(ClassFlag2::Tree); });
+      cellTreeCounts[i] = static_cast<int32_t>(firstOther - begin);
+    }
+    objectListChanged = 0;
+  }
+
+  maxCellCount = 0;
+  for (const SpatialCell& cell : cells) maxCellCount = std::max(maxCellCount, cell.Count());
+
+  if (doomed.Count() > 0) UnlinkAndDestroy(doomed);
+
+  if (commandMenuDirty) {
+    commandMenuDirty = 0;
+    if (host) host->RebuildCommandMenu();
+  }
+}
+
+void World::RemoveTreeFromCells(const Unit* tree) {
+  for (int32_t i = 0; i < cells.Count(); ++i) {
+    SpatialCell& cell = cells[i];
+    int32_t& run = cellTreeCounts[i];
+    if (run <= 0) continue;
+    if (run > cell.Count()) run = cell.Count();
+    const int32_t found = cell.Find(const_cast<Unit*>(tree));
+    if (found < 0) continue;
+    // The run's last tree fills the gap, the cell's last object fills the run's last slot.
+    cell[found] = cell[run - 1];
+    cell[run - 1] = cell[cell.Count() - 1];
+    cell.SetCount(cell.Count() - 1);
+    --run;
+  }
+}
+
+int32_t World::UnlinkObject(Obj* object) {
+  if (!object) return 1;
+  doomedSingle.Clear();
+  CollectTree(object, doomedSingle);
+  UnlinkAndDestroy(doomedSingle);
+  return 0;
+}
+
+void World::UnlinkAndDestroy(Array<Obj*>& batch) {
+  // The steps that concern each object alone, parts before their object.
+  for (Obj* object : batch) {
+    if (host) host->ReleaseViewLock(object);
+    Unit* unit = AsUnit(object);
+    if (!unit) continue;
+    if (host) host->RemoveEmittersOf(unit);
+    if (unit->HasClassFlags(ClassFlag::Gate)) {
+      for (int32_t i = 0; i < gates.Count(); ++i) {
+        if (gates[i] == unit) gates.RemoveAt(i);
+      }
+    }
+    if (unit->HasClassFlags2(ClassFlag2::OnScreen)) RemoveFirstUnordered(drawList, unit);
+    if (host) host->StopObjectSounds(unit);
+    if (unit->HasClassFlags(ClassFlag::Ammo)) continue;
+    RemoveFromSelections(unit);
+    RemoveFromTransports(unit);
+    RemovePathRequests(unit, 1);
+    for (Player* player : players) {
+      if (player->Headquarters == unit) player->Headquarters = nullptr;
+      if (player->ai.WallUnderConstruction == unit) player->ai.WallUnderConstruction = nullptr;
+      if (player->SavedForType == unit) player->SavedForType = nullptr;
+      if (player->AttackTarget == unit) player->AttackTarget = nullptr;
+      if (player->AttackObject == unit) player->AttackObject = nullptr;
+      if (player->Selection.Leader == unit) player->Selection.Leader = nullptr;
+      for (AIGroup* group : player->Groups) {
+        if (group->Leader == unit) group->Leader = nullptr;
+      }
+    }
+    if (placementObject == unit) placementObject = nullptr;
+  }
+
+  // One scan of the world clears every reference to any of them, however many go this frame.
+  sortedDoomed.Copy(batch);
+  std::sort(sortedDoomed.begin(), sortedDoomed.end(), std::less<Obj*>());
+  const DoomedSet set(sortedDoomed);
+  for (int32_t index = 0; index < objects.Count(); ++index) {
+    Unit* other = objects[index];
+    if (set.Holds(other)) {
+      // Whoever destroys an object that is still listed would leave the list pointing at a free slot.
+      EngineLog("World: object %u was destroyed while still in the object list\n", other->UnitId);
+      objects.RemoveAt(index);
+      continue;
+    }
+    if (other->Target && set.Holds(other->Target)) {
+      other->Target = nullptr;
+      other->SearchTimer = 10.0f;
+    }
+    if (other->HitRollTarget && set.Holds(other->HitRollTarget)) other->HitRollTarget = nullptr;
+    if (other->Link && set.Holds(other->Link)) other->Link = nullptr;
+    for (Order& order : other->Orders) {
+      if (order.Target && set.Holds(order.Target)) order.Target = nullptr;
+    }
+  }
+  // Objects destroyed outside the pass may have been appended to a derived list by their maker.
+  for (Array<Unit*>* list : {&playerObjects, &projectiles, &obstacles}) {
+    for (int32_t i = 0; i < list->Count(); ++i) {
+      if (set.Holds((*list)[i])) list->RemoveRange(i--, 1);
+    }
+  }
+
+  for (Obj* object : batch) delete object;
+  batch.Clear();
+  sortedDoomed.Clear();
+}
 
 int32_t World::DeleteAllObjects() {
-  // A world without objects has nothing to unlink.
+  // Last object first, each with its parts before it.
+  doomed.Clear();
+  for (int32_t i = objects.Count() - 1; i >= 0; --i) CollectTree(objects[i], doomed);
+  objects.Clear();
+  if (doomed.Count() > 0) UnlinkAndDestroy(doomed);
+  gates.Clear();
+  playerObjects.Clear();
+  obstacles.Clear();
+  projectiles.Clear();
+  drawList.Clear();
+  // The cells would otherwise point at free slots until the next world is built.
+  for (SpatialCell& cell : cells) cell.Clear();
+  for (int32_t& run : cellTreeCounts) run = 0;
+  objectListChanged = 1;
+  firstTreeIndex = 0;
+  lastTreeIndex = 0;
   return S_OK;
+}
+
+void World::RemoveFromSelections(Unit* object) {
+  if (!object) return;
+  object->ClassFlags3 &= ~ClassFlag3::Grouped;
+  for (Player* player : players) {
+    if (RemoveFirstUnordered(player->Selection.Members, object) && player == localPlayer) commandMenuDirty = 1;
+  }
+  if (Player* owner = object->Owner) {
+    for (AIGroup* group : owner->Groups) RemoveFirstUnordered(group->Members, object);
+  }
+}
+
+void World::RemoveFromTransports(Unit* object) {
+  for (int32_t i = 0; i < transportJobs.Count(); ++i) {
+    TransportJob* job = transportJobs[i];
+    job->transports.Remove(object);
+    job->units.Remove(object);
+    if (job->transports.Count() == 0 || job->units.Count() == 0) {
+      delete job;
+      transportJobs.RemoveAt(i);
+    }
+  }
+}
+
+void World::RemovePathRequests(Unit* object, uint8_t alsoRequestsAimedAtIt) {
+  if (object) object->PathState = 0;
+  PathRequest** link = &pathRequests;
+  while (PathRequest* request = *link) {
+    if (request->unit == object || (alsoRequestsAimedAtIt && request->order.Target == object && object)) {
+      *link = request->next;
+      if (request->unit) request->unit->PathState = 0;
+      delete request;
+    } else {
+      link = &request->next;
+    }
+  }
+}
+
+Unit* World::FindObjectById(uint32_t id) const {
+  for (Unit* object : playerObjects) {
+    if (object->UnitId == id) return object;
+  }
+  return nullptr;
+}
+
+int32_t World::SortObjectList() {
+  SortArray(objects, CompareObjectDrawOrder);
+  firstTreeIndex = 0;
+  lastTreeIndex = 0;
+  bool found = false;
+  for (int32_t i = 0; i < objects.Count(); ++i) {
+    if (!objects[i]->HasClassFlags2(ClassFlag2::Tree)) continue;
+    if (!found) firstTreeIndex = i;
+    found = true;
+    lastTreeIndex = i;
+  }
+  return objects.Count();
+}
+
+// Spatial cells and object queries.
+
+bool World::SetMapSize(int32_t newMapWidth, int32_t newMapHeight, int32_t newTileWidth, int32_t newTileHeight) {
+  mapWidth = std::max(newMapWidth, 0);
+  mapHeight = std::max(newMapHeight, 0);
+  tileWidth = newTileWidth > 0 ? newTileWidth : 48;
+  tileHeight = newTileHeight > 0 ? newTileHeight : 48;
+  worldWidth = static_cast<float>((mapWidth - 1) * tileWidth - 1);
+  worldHeight = static_cast<float>((mapHeight - 1) * tileHeight - 1);
+  if (worldWidth < 0) worldWidth = 0;
+  if (worldHeight < 0) worldHeight = 0;
+  cells.Free();
+  cellTreeCounts.Free();
+  maxCellCount = 0;
+  treesKept = 0;
+  objectListChanged = 1;
+  const int32_t count = CellsAcross() * CellsDown();
+  if (count <= 0) return true;
+  if (!cells.SetSize(count, false) || !cellTreeCounts.SetSize(count, false)) {
+    EngineLog("World: no memory for %d spatial cells\n", count);
+    cells.Free();
+    cellTreeCounts.Free();
+    return false;
+  }
+  for (int32_t& run : cellTreeCounts) run = 0;
+  return true;
+}
+
+void World::InsertIntoCells(Unit* object, int32_t cellWidth, int32_t cellHeight) {
+  const int32_t radius = CellRadius(object->ShieldRad > 0 ? object->ShieldRad : object->CollisionRad);
+  const CellRange range = SquareCells(RoundPixel(object->Pos.x), RoundPixel(object->Pos.y), radius, cellWidth,
+                                      cellHeight, CellsAcross(), CellsDown());
+  const int32_t across = CellsAcross();
+  for (int32_t row = range.firstRow; row <= range.lastRow; ++row) {
+    for (int32_t column = range.firstColumn; column <= range.lastColumn; ++column) {
+      cells[row * across + column].Add(object);
+    }
+  }
+}
+
+void World::QueryCellsInRect(int32_t left, int32_t top, int32_t right, int32_t bottom, Array<int32_t>& out) const {
+  out.Clear();
+  const int32_t across = CellsAcross();
+  const int32_t down = CellsDown();
+  const int32_t cellWidth = cellTilesX * tileWidth;
+  const int32_t cellHeight = cellTilesY * tileHeight;
+  if (cells.Count() != across * down || across <= 0 || down <= 0 || cellWidth <= 0 || cellHeight <= 0) return;
+  // Columns and rows are held to the grid, so a rectangle reaching past an edge never yields cells of the
+  // next row.
+  const int32_t firstColumn = std::clamp(FloorDiv(left, cellWidth), 0, across - 1);
+  const int32_t lastColumn = std::min(across - 1, FloorDiv(right, cellWidth));
+  const int32_t firstRow = std::clamp(FloorDiv(top, cellHeight), 0, down - 1);
+  const int32_t lastRow = std::min(down - 1, FloorDiv(bottom, cellHeight));
+  if (lastColumn < firstColumn || lastRow < firstRow) return;
+  out.Resize(std::max(out.Capacity(), (lastRow - firstRow + 1) * (lastColumn - firstColumn + 1)), false);
+  for (int32_t row = firstRow; row <= lastRow; ++row) {
+    for (int32_t column = firstColumn; column <= lastColumn; ++column) out.Add(column + row * across);
+  }
+}
+
+void World::QueryCellsNearPoint(Vector2D point, float radius, Array<int32_t>& out) const {
+  out.Clear();
+  const int32_t across = CellsAcross();
+  const int32_t down = CellsDown();
+  const int32_t cellWidth = cellTilesX * tileWidth;
+  const int32_t cellHeight = cellTilesY * tileHeight;
+  if (cells.Count() != across * down || across <= 0 || cellWidth <= 0 || cellHeight <= 0) return;
+  if (!OnMapCoordinate(point.x) || !OnMapCoordinate(point.y)) return;
+  const CellRange range =
+      SquareCells(RoundPixel(point.x), RoundPixel(point.y), CellRadius(radius), cellWidth, cellHeight, across, down);
+  if (range.Empty()) return;
+  for (int32_t row = range.firstRow; row <= range.lastRow; ++row) {
+    for (int32_t column = range.firstColumn; column <= range.lastColumn; ++column) out.Add(row * across + column);
+  }
+}
+
+void World::CollectObjectsNearPoint(Vector2D point, float radius, Array<Unit*>& out) const {
+  const int32_t across = CellsAcross();
+  const int32_t down = CellsDown();
+  const int32_t cellWidth = cellTilesX * tileWidth;
+  const int32_t cellHeight = cellTilesY * tileHeight;
+  if (cells.Count() != across * down || across <= 0 || cellWidth <= 0 || cellHeight <= 0) return;
+  if (!OnMapCoordinate(point.x) || !OnMapCoordinate(point.y)) return;
+  const CellRange range =
+      SquareCells(RoundPixel(point.x), RoundPixel(point.y), CellRadius(radius), cellWidth, cellHeight, across, down);
+  if (range.Empty()) return;
+  for (int32_t row = range.firstRow; row <= range.lastRow; ++row) {
+    for (int32_t column = range.firstColumn; column <= range.lastColumn; ++column) {
+      for (Unit* object : cells[row * across + column]) out.Add(object);
+    }
+  }
+}
+
+bool World::HasClass(const Unit* unit, const String& className) {
+  if (!unit || !unit->Element) return false;
+  const TiXmlElement* classes = unit->Element->FirstChildElement("classes");
+  if (!classes) return false;
+  for (const TiXmlElement* entry = classes->FirstChildElement("class"); entry;
+       entry = entry->NextSiblingElement("class")) {
+    const char* name = entry->Attribute("Name");
+    if (name && className == name) return true;
+  }
+  return false;
+}
+
+int32_t World::SelectObjects(const Array<Unit*>& source, Array<Unit*>& out, const Player* owner, uint32_t classFlags,
+                             uint32_t classFlags2, uint32_t excludedFlags, uint32_t attackMask, uint32_t abilities,
+                             float x, float y, float radiusSquared) const {
+  static const String radar("Radar");
+  static const String fullView("EnableFullView");
+  static const String missileDefense("MissileDefense");
+  static const String buildsMissile("BuildsMissile");
+  // The source may be the out list itself: only the objects it held at the start are examined.
+  const int32_t count = source.Count();
+  for (int32_t i = 0; i < count; ++i) {
+    Unit* object = source[i];
+    if (classFlags && !object->HasClassFlags(classFlags)) continue;
+    if (classFlags2 && !object->HasClassFlags2(classFlags2)) continue;
+    if (owner && object->Owner != owner) continue;
+    if (excludedFlags && object->HasClassFlags(excludedFlags)) continue;
+    if (attackMask && (object->AttackMask & attackMask) == 0) continue;
+    if (object->HasClassFlags(ClassFlag::Dead)) continue;
+    if (radiusSquared != 0) {
+      const float dx = x - object->Pos.x;
+      const float dy = y - object->Pos.y;
+      if (dx * dx + dy * dy > radiusSquared) continue;
+    }
+    if (abilities) {
+      if ((abilities & 0x1) && object->PowerReserve == 0) continue;
+      if ((abilities & 0x2) && object->MetalStorage == 0) continue;
+      if ((abilities & 0x4) && object->ShieldRad == 0) continue;
+      if ((abilities & 0x8) && object->DisruptorRad == 0) continue;
+      if ((abilities & 0x80) && object->RadarRad == 0) continue;
+      if ((abilities & 0x100) && object->Kills < 10) continue;
+      if ((abilities & 0x200) && !HasClass(object, radar)) continue;
+      if ((abilities & 0x400) && !HasClass(object, fullView)) continue;
+      if ((abilities & 0x800) && object->DisabledTime != 0) continue;
+      if ((abilities & 0x1000) && object->AttackMask != attackMask) continue;
+      if ((abilities & 0x4000) && !HasClass(object, missileDefense)) continue;
+      if ((abilities & 0x8000) && !HasClass(object, buildsMissile)) continue;
+    }
+    out.Add(object);
+  }
+  return 0;
+}
+
+uint8_t World::ObjectMatchesClassList(const Unit* object, const String& typeName, const Player* owner,
+                                      uint32_t classFlags, uint32_t classFlags2, Vector2D point, float radiusSquared,
+                                      const String& className) {
+  if (!object) return 0;
+  if (owner && object->Owner != owner) return 0;
+  if (classFlags && !object->HasClassFlags(classFlags)) return 0;
+  if (classFlags2 && !object->HasClassFlags2(classFlags2)) return 0;
+  if (!object->HasClassFlags(ClassFlag::Stat) && !object->HasClassFlags(ClassFlag::Attackable)) return 0;
+  if (radiusSquared != 0 && point.DistanceSquared(object->Pos) > radiusSquared) return 0;
+  if (!typeName.IsEmpty() && !(object->Name == typeName)) return 0;
+  if (className.IsEmpty()) return 1;
+  return HasClass(object, className) ? 1 : 0;
+}
+
+int32_t World::CountPlayerObjects(const Player* owner, const String& typeName, uint32_t classFlags,
+                                  uint32_t classFlags2, uint32_t excludedFlags) const {
+  int32_t count = 0;
+  for (const Unit* object : playerObjects) {
+    if (object->Owner != owner) continue;
+    if (classFlags && !object->HasClassFlags(classFlags)) continue;
+    if (classFlags2 && !object->HasClassFlags2(classFlags2)) continue;
+    if (excludedFlags && object->HasClassFlags(excludedFlags)) continue;
+    if (object->HasClassFlags(ClassFlag::Dead)) continue;
+    if (!typeName.IsEmpty() && !(object->Name == typeName)) continue;
+    ++count;
+  }
+  return count;
+}
+
+int32_t World::CountQueued(const Player* owner, const String& itemName, uint32_t classFlags) const {
+  int32_t count = 0;
+  for (const Unit* object : playerObjects) {
+    if (object->Owner != owner) continue;
+    if (classFlags && !object->HasClassFlags(classFlags)) continue;
+    if (!object->HasClassFlags2(ClassFlag2::Factory)) continue;
+    count += CountQueuedInFactory(object, itemName);
+  }
+  return count;
+}
+
+int32_t World::CountQueuedInFactory(const Unit* factory, const String& itemName) {
+  if (!factory) return 0;
+  int32_t count = 0;
+  for (const String& entry : factory->BuildQueue) {
+    if (entry == itemName) ++count;
+  }
+  return count;
+}
+
+void World::ClampToMap(Vector2D& point) const {
+  if (!(point.x >= 0)) point.x = 0;
+  if (point.x > worldWidth) point.x = worldWidth;
+  if (!(point.y >= 0)) point.y = 0;
+  if (point.y > worldHeight) point.y = worldHeight;
+}
+
+uint8_t World::AreAllied(const Unit* a, const Unit* b) {
+  if (!a || !b || !a->Owner || !b->Owner) return 0;
+  return a->Owner == b->Owner || a->Owner->Ally == b->Owner ? 1 : 0;
+}
+
+// Players.
+
+int32_t World::UpdatePlayerStats(float step, float gameTime) {
+  for (Player* player : players) {
+    PlayerCounts& counts = player->counts;
+    counts.PowerUsage = 0;
+    counts.PowerOutput = 0;
+    counts.NumUnits = 0;
+    counts.Population = 0;
+    counts.Scavengers = 0;
+    counts.Offensive = 0;
+    counts.Defensive = 0;
+    counts.Buildings = 0;
+    counts.Queued = 0;
+    counts.AirUnits = 0;
+    counts.GroundUnits = 0;
+    counts.SurfaceUnits = 0;
+    counts.SubUnits = 0;
+    counts.MegaUnits = 0;
+    if (counts.Credits < 0) counts.Credits = 0;
+    player->stats.NumTechs = 0;
+    player->ai.BuildFirstCount = 0;
+    player->ai.UnderConstruction = 0;
+    player->ai.OffensiveStrength = 0;
+    player->ai.DefensiveStrength = 0;
+    player->PowerStorageTotal = 0;
+    player->MetalStorageTotal = 0;
+  }
+
+  const bool powerByHealth = host && host->PowerOutputBasedOnHealth();
+  for (const Unit* object : playerObjects) {
+    Player* owner = object->Owner;
+    if (!owner || object->HasClassFlags(ClassFlag::Dead) || object->HasClassFlags(ClassFlag::Wall)) continue;
+    PlayerCounts& counts = owner->counts;
+    if (object->HasClassFlags(ClassFlag::Stat)) {
+      ++owner->stats.NumTechs;
+      continue;
+    }
+    const bool gun = object->HasClassFlags(ClassFlag::Gun);
+    const bool mobile = object->HasClassFlags(ClassFlag::Mobile);
+    ++counts.NumUnits;
+    if (gun || mobile) ++counts.Population;
+    if (object->HasClassFlags2(ClassFlag2::BuildFirst)) ++owner->ai.BuildFirstCount;
+    if (!object->HasClassFlags(ClassFlag::Built)) {
+      ++owner->ai.UnderConstruction;
+      counts.PowerUsage += object->PowerUsage;
+      continue;
+    }
+    if (gun && mobile) {
+      // The first domain the unit has decides, so an aircraft that can also land counts as airborne only.
+      if (object->HasClassFlags(ClassFlag::Airborne)) {
+        ++counts.AirUnits;
+      } else if (object->HasClassFlags(ClassFlag::Ground)) {
+        ++counts.GroundUnits;
+      } else if (object->HasClassFlags(ClassFlag::Surface)) {
+        ++counts.SurfaceUnits;
+      } else if (object->HasClassFlags(ClassFlag::Sub)) {
+        ++counts.SubUnits;
+      }
+      ++counts.Offensive;
+      owner->ai.OffensiveStrength = TruncateHeld(static_cast<float>(owner->ai.OffensiveStrength) + object->Health);
+    }
+    if (gun && object->HasClassFlags(ClassFlag::Static)) {
+      ++counts.Defensive;
+      owner->ai.DefensiveStrength = TruncateHeld(static_cast<float>(owner->ai.DefensiveStrength) + object->Health);
+    }
+    if (object->HasClassFlags(ClassFlag::Scavenge)) ++counts.Scavengers;
+    if (object->HasClassFlags(ClassFlag::Building)) ++counts.Buildings;
+    if (object->HasClassFlags(ClassFlag::MegaUnit)) ++counts.MegaUnits;
+    counts.Queued += object->BuildQueue.Count();
+    owner->MetalStorageTotal += object->MetalStorage;
+    if (object->DisabledTime > 0) continue;
+    counts.PowerUsage += object->PowerUsage;
+    float output = object->PowerReserve;
+    if (powerByHealth && object->MaxHealth > 0 && object->Health < object->MaxHealth) {
+      output *= object->Health / object->MaxHealth;
+    }
+    counts.PowerOutput += output;
+    owner->PowerStorageTotal += object->PowerStorage;
+  }
+
+  if (placementObject && placementObject->Owner) {
+    PlayerCounts& counts = placementObject->Owner->counts;
+    if (placementObject->HasClassFlags(ClassFlag::Gun) || placementObject->HasClassFlags(ClassFlag::Mobile)) {
+      ++counts.Population;
+    }
+    counts.PowerUsage += placementObject->PowerUsage;
+  }
+
+  statsTimer += step;
+  if (statsTimer >= 5.0f) {
+    statsTimer = 0;
+    statsSampleTimes.Add(gameTime);
+    for (Player* player : players) player->History.Add(player->counts);
+  }
+  return 0;
+}
+
+void World::SetOtherPlayersDefeated(const Player* player, int32_t value) {
+  for (Player* other : players) {
+    if (other != player) other->ai.Defeated = value;
+  }
+}
+
+void World::DeletePlayers() {
+  for (Player* player : players) delete player;
+  players.Clear();
+  localPlayer = nullptr;
+  statsTimer = 0;
+  statsSampleTimes.Clear();
+}
+
+uint32_t World::PlayerIndex(const Player* player) const {
+  if (!player) return 0;
+  const int32_t found = players.Find(const_cast<Player*>(player));
+  return found < 0 ? 0 : static_cast<uint32_t>(found + 1);
+}
+
+void World::RelinkPlayers() {
+  // Objects by the identity they were saved under: a loaded object's saved id, else its own.
+  struct Entry {
+    uint32_t id;
+    Unit* object;
+  };
+  Array<Entry> byId;
+  byId.Resize(objects.Count(), false);
+  for (Unit* object : objects) byId.Add({object->SavedAddress ? object->SavedAddress : object->ObjectId, object});
+  std::sort(byId.begin(), byId.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
+  auto find = [&byId](uint32_t id, const char* what) -> Unit* {
+    if (id == 0) return nullptr;
+    const Entry* found =
+        std::lower_bound(byId.begin(), byId.end(), id, [](const Entry& entry, uint32_t key) { return entry.id < key; });
+    if (found != byId.end() && found->id == id) return found->object;
+    EngineLog("World: a saved %s names object %u, which is not in the world\n", what, id);
+    return nullptr;
+  };
+  auto relinkGroup = [&find](AIGroup& group) {
+    group.Leader = find(group.SavedLeader, "group leader");
+    group.Members.Clear();
+    for (uint32_t id : group.SavedMembers) {
+      if (Unit* member = find(id, "group member")) group.Members.Add(member);
+    }
+    group.SavedLeader = 0;
+    group.SavedMembers.Clear();
+  };
+
+  for (Player* player : players) {
+    player->Ally = nullptr;
+    if (player->SavedAlly > 0 && player->SavedAlly <= static_cast<uint32_t>(players.Count())) {
+      player->Ally = players[static_cast<int32_t>(player->SavedAlly) - 1];
+    } else if (player->SavedAlly != 0) {
+      EngineLog("World: player %d names player %u as ally, who is not in the game\n", player->Number,
+                player->SavedAlly);
+    }
+    player->ai.WallUnderConstruction = find(player->SavedWallUnderConstruction, "wall under construction");
+    player->SavedAlly = 0;
+    player->SavedWallUnderConstruction = 0;
+    relinkGroup(player->Selection);
+    for (AIGroup* group : player->Groups) relinkGroup(*group);
+  }
+}
+
+// Determinism.
+
+uint64_t World::Digest() const {
+  Fnv1a digest;
+  Array<Unit*> ordered;
+  ordered.Copy(objects);
+  std::sort(ordered.begin(), ordered.end(), [](const Unit* a, const Unit* b) { return a->UnitId < b->UnitId; });
+  // What the view and the sound field mark is no part of the world's state.
+  constexpr uint32_t kViewFlags2 = ClassFlag2::OnScreen | ClassFlag2::InSoundField;
+  constexpr uint32_t kViewFlags3 = ClassFlag3::DiscoveredByPlayer;
+  digest.Int(ordered.Count());
+  for (const Unit* object : ordered) {
+    digest.Text(object->Name);
+    digest.Word(object->UnitId);
+    digest.Word(PlayerIndex(object->Owner));
+    digest.Float(object->Pos.x);
+    digest.Float(object->Pos.y);
+    digest.Float(object->Health);
+    digest.Word(object->ClassFlags);
+    digest.Word(object->ClassFlags2 & ~kViewFlags2);
+    digest.Word(object->ClassFlags3 & ~kViewFlags3);
+    digest.Int(object->Orders.Count());
+    for (const Order& order : object->Orders) {
+      digest.Word(order.Tag);
+      digest.Word(order.Flags);
+      digest.Word(order.Kind);
+      digest.Float(order.X);
+      digest.Float(order.Y);
+      digest.Word(DigestId(order.Target));
+      digest.Float(order.Elapsed);
+      digest.Float(order.Limit);
+    }
+  }
+  digest.Int(players.Count());
+  for (const Player* player : players) {
+    const PlayerCounts& counts = player->counts;
+    for (int32_t value : {counts.Credits, counts.NumUnits, counts.Population, counts.Scavengers, counts.Offensive,
+                          counts.Defensive, counts.Buildings, counts.Queued, counts.AirUnits, counts.GroundUnits,
+                          counts.SurfaceUnits, counts.SubUnits, counts.MegaUnits, counts.Word52}) {
+      digest.Int(value);
+    }
+    digest.Float(counts.PowerUsage);
+    digest.Float(counts.PowerOutput);
+  }
+  digest.Word(random.State());
+  return digest.Value();
 }

@@ -1,22 +1,30 @@
-// Shared set-up of the world tests: pools sized for each test, and XML snippets.
+// Shared set-up of the world tests: pools sized for each test, XML snippets, a recording world host and units
+// made to order.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <string>
+#include <vector>
+
 #include "game/world/ObjectPools.h"
+#include "game/world/Unit.h"
+#include "game/world/WorldHost.h"
 
 namespace worldtest {
 
-// Gives each test fresh pools (MemoryPoolSize 40: 400 Obj slots, 550 Ani, 280 AniInst) and checks that
-// the test gave back every slot it took.
+// Gives each test fresh pools (MemoryPoolSize 40: 400 Obj slots, 200 Unit, 550 Ani, 280 AniInst, 20 Part) and
+// checks that the test gave back every slot it took.
 class PoolTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(SizeObjectPools(40), 0); }
   void TearDown() override {
     EXPECT_EQ(ObjPool().Used(), 0u) << "Obj slots left taken";
+    EXPECT_EQ(UnitPool().Used(), 0u) << "Unit slots left taken";
     EXPECT_EQ(AniPool().Used(), 0u) << "Ani slots left taken";
     EXPECT_EQ(AniInstPool().Used(), 0u) << "AniInst slots left taken";
+    EXPECT_EQ(PartPool().Used(), 0u) << "Part slots left taken";
   }
 };
 
@@ -32,5 +40,41 @@ class Snippet {
  private:
   TiXmlDocument document;
 };
+
+// A world host that records what the world told it; the view may be locked on one object.
+class RecordingHost : public WorldHost {
+ public:
+  void StopObjectSounds(const Obj* object) override { soundsStopped.push_back(object); }
+  void ShowMessage(const Player*, const char* text) override { messages.push_back(text); }
+  bool PowerOutputBasedOnHealth() const override { return powerByHealth; }
+  void ReleaseViewLock(const Obj* object) override {
+    if (object && object == viewLockedOn) {
+      viewLockedOn = nullptr;
+      paused = false;
+    }
+  }
+  void RemoveEmittersOf(const Obj* object) override { emittersRemoved.push_back(object); }
+  void RebuildCommandMenu() override { ++menuRebuilds; }
+
+  std::vector<const Obj*> soundsStopped;
+  std::vector<const Obj*> emittersRemoved;
+  std::vector<std::string> messages;
+  const Obj* viewLockedOn = nullptr;
+  bool paused = false;
+  bool powerByHealth = false;
+  int menuRebuilds = 0;
+};
+
+// A unit from the pool at a position, with class flags added to its own.
+inline Unit* MakeUnit(float x, float y, uint32_t flags = 0, uint32_t flags2 = 0, Player* owner = nullptr) {
+  Unit* unit = new Unit();
+  EXPECT_NE(unit, nullptr) << "the Unit pool is full";
+  if (!unit) return nullptr;
+  unit->Pos = {x, y};
+  unit->ClassFlags |= flags;
+  unit->ClassFlags2 |= flags2;
+  unit->Owner = owner;
+  return unit;
+}
 
 }  // namespace worldtest

@@ -1,0 +1,151 @@
+// Unit: the schema object with statistics (units, buildings, walls, resources, technologies, stat parts,
+// weapon mounts and the unit types), its collision circles and the serial number every unit takes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/core/Array.h"
+#include "engine/core/String.h"
+#include "engine/core/Vector2D.h"
+#include "game/world/Obj.h"
+#include "game/world/Order.h"
+
+class Player;
+
+// A collision circle relative to the unit's centre.
+struct Sphere {
+  float radius = 0;
+  float x = 0;
+  float y = 0;
+
+  void Assign(const Sphere& other) { *this = other; }
+};
+
+// Serial number the next unit takes: 1 at program start, increased by every Unit constructor. A loaded saved
+// game overwrites a unit's UnitId and leaves the counter as it is.
+extern uint32_t UnitIdCounter;
+
+// How a unit behaves when it has nothing to do.
+enum UnitStance : int32_t {
+  StanceHold = 0,
+  StanceDefend = 1,
+  StanceAttack = 2,
+  StanceEngage = 3,
+  StancePatrol = 4,
+  StanceExplore = 5,
+  StanceScavenge = 6,
+};
+
+// Number of effect kinds a unit names a particle controller for (EffectIndex).
+inline constexpr int32_t kEffectKindCount = 10;
+// Number of sound slots a unit names (move, idle, turret, fire, hit).
+inline constexpr int32_t kUnitSoundSlots = 5;
+
+// A definition (kept in the unit-type list) or an instance in the world, made in the "Unit" pool. Deleting a
+// unit frees its own arrays; its parts, targets and orders' targets are not its to delete.
+class Unit : public Obj {
+ public:
+  Unit();
+  ~Unit() override;
+  Unit(const Unit&) = delete;
+  Unit& operator=(const Unit&) = delete;
+
+  static void* operator new(size_t size) noexcept;
+  static void operator delete(void* object) noexcept;
+
+  // 220, plus 24 per queued order and 4 per build-queue entry.
+  int32_t GetTypeId() const override;
+
+  Array<Order> Orders;                                           // front = the order being carried out
+  Array<Sphere> Spheres;                                         // collision circles from the "bounds" element
+  uint32_t AttackMask = ClassFlag::Ground | ClassFlag::Surface;  // ClassFlags bits of what it may attack
+  Obj* Target = nullptr;                                         // attacked, followed, repaired or led
+  Obj* HitRollTarget = nullptr;  // last object a projectile rolled its hit chance against
+  Vector2D ReturnPoint{0, 0};    // (0, 0) = none
+  int32_t State = 0;             // numbered like StateGroupNumber
+  Player* Owner = nullptr;       // null for unowned objects
+  float StateTimer = 0;
+  float CollisionRad = 0;
+  float PowerUsage = 0;
+  float PowerStorage = 0;
+  float MetalStorage = 0;
+  float Cost = 0;
+  float ViewRad = 64;
+  float RadarRad = 0;
+  float DisruptorRad = 0;
+  float SearchTimer = 0;
+  float RetargetTimer = 0;
+  float DisabledTime = 0;  // while > 0 the unit is disabled
+  int32_t Stance = StanceAttack;
+  uint32_t DamageDealt = 0;
+  uint32_t UnitId = 0;  // from UnitIdCounter
+  uint32_t ClassFlags3 = 0;
+  int16_t Debris = 0;
+  int16_t Kills = 0;
+  int16_t TilesMoved = 0;
+  int16_t ScorchSize = 0;
+  uint8_t TechPoints = 0;
+  uint8_t BufferSizeAI = 1;
+  uint8_t SoundIds[kUnitSoundSlots] = {};  // indexes into the unit sounds; 0 none
+  uint8_t BufferSize = 0;
+  uint8_t RetryCount = 1;
+  uint8_t Width = 1;  // tiles
+  uint8_t Height = 1;
+  uint8_t Occupy = 1;
+  uint8_t PathState = 0;  // 0 none, 3 while a path request waits, then the search result
+  uint8_t TileX = 0;      // tile the unit was last in
+  uint8_t TileY = 0;
+  uint8_t TypeIndex = 0;  // in the unit-type list
+  uint8_t Level = 0;
+  uint8_t Id = 0;                              // type number
+  uint8_t EffectIndex[kEffectKindCount] = {};  // particle controller by effect kind; 0 none, 255 a unit type
+  uint8_t Traversable = 0;
+  uint8_t Shootable = 100;  // per-cent chance that a projectile hits it
+  uint8_t Influence = 0;
+  uint8_t CutCorner = 1;
+  int16_t ScavengeAmount = 15;
+  int16_t ScavengeLimit = 300;
+  int32_t OreCarried = 0;
+  float ScavengeTime = 1.5f;
+  float ScavengeRange = 16;
+  float Health = 0;
+  float MaxHealth = 0;
+  float RegenRate = 0;  // health per second
+  float Armor = 0;
+  float ShieldRad = 0;
+  float Conversion = 0;
+  Vector2D Velocity{0, 0};
+  Vector2D LastTrackPos{0, 0};
+  Vector2D LegStart{0, 0};
+  float Bounds[4] = {};  // left, top, right, bottom of the idle picture, relative to the centre
+  Vector2D MuzzleCorrection{0, 0};
+  Vector2D AimPoint{0, 0};
+  float Speed = 0;
+  float SpeedLimit = 0;  // used instead of Speed while > 0
+  float RotVel = 215;    // degrees per second
+  float Altitude = 0;    // 0..1, 1 flying
+  float TurnRadius = 0;
+  float Reserved = 0;  // read by nothing; carried through the saved record
+  float Variance = 0;
+  float FlightTime = 0;
+  float Range = 0;
+  float Recoil = 0;
+  float MinRange = 0;
+  float AmmoSpeed = 0;
+  float RepeatRate = 0;  // seconds between shots
+  float Attack = 1;
+  float FireTimer = 0;
+  float LastHitTime = 0;
+  float LastAlarmTime = 0;
+  float LaserOn = 1;
+  float CoolingPerSecond = 0;
+  float PowerReserve = 0;
+  Vector2D BuildOffset{0, 0};
+  Vector2D BuildRally{0, 0};
+  float ProductionTime = 0;
+  Array<String> BuildQueue;      // names of the queued items
+  Unit* ProducedType = nullptr;  // definition of the item being produced
+  float BuildTime = 0;
+  int32_t AiTargetScore = 0;
+};
