@@ -11,7 +11,9 @@
 #include "game/world/Obj.h"
 #include "game/world/Order.h"
 
+class Archive;
 class Player;
+class TiXmlElement;
 
 // A collision circle relative to the unit's centre.
 struct Sphere {
@@ -56,6 +58,21 @@ class Unit : public Obj {
 
   // 220, plus 24 per queued order and 4 per build-queue entry.
   int32_t GetTypeId() const override;
+  // Obj's attributes, then the unit's statistics from the element (a Stat starts its counters from 0);
+  // missing or malformed attributes leave their fields as they are. Always 0. Also re-applies a "params"
+  // element when the unit enters a state.
+  int32_t LoadXml(FrameContext* frameContext, TiXmlElement* element) override;
+  // Saves, loads or measures the unit record (version 3; 1 and 2 load): the bytes moved, or -1 for an unknown
+  // version, or a part's negative result. References are saved as ObjectIds and the owner as its player Number;
+  // a load keeps them in the Saved* fields for the saved-game loader to relink, and raises UnitIdCounter past
+  // the loaded UnitId.
+  int32_t Serialize(Archive& archive) override;
+  // Takes every field of the definition but the parts, the saved identity, the orders, HitRollTarget,
+  // UnitId, the reserved value and LastAlarmTime; returns this unit.
+  Unit* CopyFrom(const Unit& definition);
+  // Whether the first "classes" child of the unit's element has a "class" whose Name is name, byte for byte;
+  // the class element goes to found (null when none). False without an element or a name.
+  bool HasClass(const char* name, TiXmlElement** found = nullptr) const;
 
   Array<Order> Orders;                                           // front = the order being carried out
   Array<Sphere> Spheres;                                         // collision circles from the "bounds" element
@@ -96,7 +113,8 @@ class Unit : public Obj {
   uint8_t PathState = 0;  // 0 none, 3 while a path request waits, then the search result
   uint8_t TileX = 0;      // tile the unit was last in
   uint8_t TileY = 0;
-  uint8_t TypeIndex = 0;  // in the unit-type list
+  // Index in the world's unit-type list; wider than the type list can grow, and not saved.
+  int32_t TypeIndex = 0;
   uint8_t Level = 0;
   uint8_t Id = 0;                              // type number
   uint8_t EffectIndex[kEffectKindCount] = {};  // particle controller by effect kind; 0 none, 255 a unit type
@@ -148,4 +166,11 @@ class Unit : public Obj {
   Unit* ProducedType = nullptr;  // definition of the item being produced
   float BuildTime = 0;
   int32_t AiTargetScore = 0;
+
+  // What a loaded record referred to, until the saved-game loader relinks it: ObjectIds of the Target, the
+  // HitRollTarget and each order's target (in order), and the owner's player Number; 0 for none.
+  uint32_t SavedTarget = 0;
+  uint32_t SavedHitRollTarget = 0;
+  uint32_t SavedOwner = 0;
+  Array<uint32_t> SavedOrderTargets;
 };

@@ -166,12 +166,15 @@ World::World() {
   scratchNearby.SetGrowBy(128);
   statsSampleTimes.SetGrowBy(32);
   doomed.SetGrowBy(64);
+  unitTypes.SetGrowBy(32);
+  scratchElements.SetGrowBy(16);
 }
 
 World::~World() {
   // The layers above may already be going; nothing is reported to them any more.
   host = nullptr;
   DeleteAllObjects();
+  ReleaseUnitTypes();
   DeletePlayers();
   for (TransportJob* job : transportJobs) delete job;
   transportJobs.Free();

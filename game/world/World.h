@@ -11,8 +11,10 @@
 #include "game/world/Unit.h"
 
 struct FrameContext;
+class GameTexts;
 struct PathRequest;
 class TiXmlElement;
+class TiXmlNode;
 class TransportJob;
 class WorldHost;
 
@@ -152,6 +154,63 @@ class World {
   float statsTimer = 0;
   Array<float> statsSampleTimes;
 
+  // Unit definitions.
+  // Loads the unit types of the "schema" element of the document: in one-step mode the next type (1, or 0
+  // when every type is loaded), else every type left (0). E_FAIL without a "schema" element, E_OUTOFMEMORY when
+  // a pool is full, or a loader's negative result; a failed type leaves no slot taken and is tried again next time.
+  int32_t LoadUnits(TiXmlNode* schemaDocument, FrameContext* frameContext, bool oneStep);
+  // Builds the part tree of parent from the element's "unit", "stat", "object", "params" and "animation"
+  // children, recursively: 0, E_FAIL when an animation cannot be loaded, E_OUTOFMEMORY, or a part's result.
+  int32_t LoadUnit(FrameContext* frameContext, TiXmlElement* element, Obj* parent);
+  // Reads the type's "classes", "attack" and "bounds" and measures its idle picture.
+  void LoadUnitClasses(Unit* unit, FrameContext* frameContext);
+  // Fills EffectIndex from the effect attributes: a controller's index, 255 for a unit type's name, else a
+  // warning and 0; controllers past 254 cannot be named.
+  void CheckUnitEffects(Unit* unit);
+  // Index of the first controller of that exact name, -1 when none.
+  int32_t FindParticleController(const char* name) const;
+  // The first animation below the part (depth first), else the first child of a Barrel when it is one.
+  static Obj* FindBarrelAnimation(const Obj* part);
+  // Makes the part for definition part d under parent (with a target: the target itself takes d's fields),
+  // then its children; keeps two slots of every pool free. 0 or E_OUTOFMEMORY.
+  int32_t CloneUnitDefinition(Obj* parent, const Obj* definition, Unit* target);
+  // Fills the computer players' type lists once per run, after BuildNameLists.
+  void BuildAiBaseLists();
+  // Completes missionAllowed with the technologies and the order buttons, then sorts it.
+  void BuildNameLists();
+  // The unit type of that exact name, else null.
+  Unit* FindUnitDef(const char* name) const;
+  // Destroys every unit type with its parts and empties the type lists; loading starts over.
+  void ReleaseUnitTypes();
+
+  Array<Unit*> unitTypes;                // owned definitions in load order; TypeIndex is the index here
+  Array<Obj*> particleControllers;       // controllers by index, found by Name
+  Array<TiXmlElement*> scratchElements;  // the schema children while types load
+  Array<Unit*> aiAttackTypes;            // mobile armed types
+  Array<Unit*> aiDefenceTypes;           // static armed types
+  Array<Unit*> aiPowerTypes;             // power makers, ground first, most power first
+  Array<Unit*> aiMegaTypes;              // mega units
+  Array<Unit*> aiStorageTypes;           // ore storage
+  Array<Unit*> aiLimitedTypes;           // built once or in limited numbers
+  Array<String> missionAllowed;          // sorted names the mission allows
+  Array<String> missionNotAllowed;       // sorted names the mission forbids
+  int32_t unitLoadIndex = 0;             // next schema child to load; only ever grows
+  uint8_t aiListsBuilt = 0;
+
+  // Upkeep passes.
+  // Once per second of game time: heals and lets conversion fade; also counts the fly-by timer down by the step.
+  void RegenerateObjects(float step, float gameTime, bool paused);
+  // Starts and stops the object's looping sounds by what it is doing.
+  void UpdateUnitLoopSounds(Unit* object, bool paused);
+  // Turns every finished connectable piece into a span or a corner by its neighbours.
+  void UpdateWallConnections(FrameContext* frameContext);
+  // The type's name in the language (text 1000 + 2 x Id) when it has a non-empty one, else the object's name.
+  static const char* GetUnitDisplayName(const Unit* object, const GameTexts* texts);
+
+  float regenTimer = 0;
+  float flybyTimer = 0;  // seconds of game time until another jet fly-by may sound
+  int32_t maxSameLoopSounds = 3;
+
   // Determinism.
   // 64-bit FNV-1a over the objects in UnitId order, the players' counts and the random stream.
   uint64_t Digest() const;
@@ -167,6 +226,10 @@ class World {
   // before their objects), one scan of the world clearing every reference to any of them, then their
   // destruction; empties the batch.
   void UnlinkAndDestroy(Array<Obj*>& batch);
+  // Holds a type's footprint to what the placement tests can sweep, logging the cut.
+  static void CapFootprint(Unit* unit);
+  // Switches the object's part groups to the state (shown, params re-read); the rest are hidden.
+  void EnterGroupState(Unit* object, int32_t state, FrameContext* frameContext);
   // 1-based index of the player in players, 0 for none.
   uint32_t PlayerIndex(const Player* player) const;
 

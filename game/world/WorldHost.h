@@ -25,6 +25,17 @@ class WorldHost {
   // The local player's selection changed: the command menu is to be built again.
   virtual void RebuildCommandMenu() = 0;
 
+  // The unit types load in full: the loading bar (and the plain progress line) stand at fraction 0-1.
+  virtual void ShowUnitLoadProgress(float) {}
+  // Sounds of world objects, by sound event number: whether the event plays for the object; how many objects
+  // of that name play it; play it for the object; stop it for the object; play a unit's own sound (which skips
+  // a sound already playing). Without a sound system nothing plays.
+  virtual bool IsSoundPlaying(int32_t, const Obj*) const { return false; }
+  virtual int32_t CountSoundsPlaying(int32_t, const char*) const { return 0; }
+  virtual void PlaySoundEvent(int32_t, const Obj*) {}
+  virtual void StopSoundEvent(int32_t, const Obj*) {}
+  virtual void PlayUnitSound(int32_t, const Obj*) {}
+
  protected:
   ~WorldHost() = default;
 };
