@@ -21,7 +21,15 @@
 #include "engine/os/FileIO.h"
 #include "engine/os/SoundDecoders.h"
 #include "engine/text/Font.h"
+#include "engine/files/LoadFile.h"
+#include "engine/files/Loader.h"
+#include "engine/files/ResourceCache.h"
 #include "game/shell/SoundEvents.h"
+#include "game/world/FrameContext.h"
+#include "game/world/ObjectPools.h"
+#include "game/world/PictureSource.h"
+#include "game/world/World.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -678,6 +686,49 @@ TEST(DataCheckTest, UnitRosterNamesEveryTypeAndFrame) {
   EXPECT_GT(used.size(), 40u);
   for (const auto& [where, name] : used)
     EXPECT_TRUE(names.count(name)) << where << " names " << name << ", no unit type";
+}
+
+TEST(DataCheckTest, EveryUnitTypeLoadsWithItsPictures) {
+  ASSERT_EQ(SizeObjectPools(kDefaultMemoryPoolSize), 0);
+  // Pictures come from the package only, as the game finds them.
+  const bool packageBefore = SetUsePackFile(true);
+  const bool looseBefore = SetUseLooseFiles(false);
+  TiXmlDocument schema((kDataFolder / "schema.xml").string().c_str());
+  ASSERT_TRUE(schema.LoadFile());
+  ResourceCache<Bitmap> cache(&TheImageLoader());
+  const std::string package = (kDataFolder / "data.pak").string();
+  CachePictureSource pictures(cache, package.c_str());
+  FrameContext context;
+  context.Pictures = &pictures;
+  World world;
+  testsupport::LogCapture log;
+  int32_t result = 1;
+  while ((result = world.LoadUnits(&schema, &context, true)) == 1) {
+  }
+  const TiXmlElement* failed =
+      world.unitLoadIndex < int32_t(Children(schema.FirstChildElement("schema"), "unit").size())
+          ? Children(schema.FirstChildElement("schema"), "unit")[size_t(world.unitLoadIndex)]
+          : nullptr;
+  ASSERT_EQ(result, 0) << "the type " << (failed ? Attribute(const_cast<TiXmlElement*>(failed), "Name") : "")
+                       << " fails to load";
+  EXPECT_FALSE(testsupport::LogCapture::Contains("FAILED to load unit."));
+  EXPECT_GT(world.unitTypes.Count(), 60);
+  for (const Unit* type : world.unitTypes) {
+    if (type->Children.Count() == 0) continue;
+    // Every drawn type has measured its idle picture.
+    EXPECT_LT(type->Bounds[0], type->Bounds[2]) << type->Name.Text();
+  }
+  world.BuildAiBaseLists();
+  EXPECT_FALSE(world.aiAttackTypes.Count() == 0);
+  EXPECT_FALSE(world.aiDefenceTypes.Count() == 0);
+  EXPECT_FALSE(world.aiPowerTypes.Count() == 0);
+  EXPECT_FALSE(world.aiMegaTypes.Count() == 0);
+  EXPECT_FALSE(world.aiStorageTypes.Count() == 0);
+  EXPECT_FALSE(world.aiLimitedTypes.Count() == 0);
+  world.ReleaseUnitTypes();
+  world.animations.DeleteAll();
+  SetUsePackFile(packageBefore);
+  SetUseLooseFiles(looseBefore);
 }
 
 TEST(DataCheckTest, PlayersListElevenDistinctCountries) {
