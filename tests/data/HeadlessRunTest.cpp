@@ -126,7 +126,7 @@ TEST(HeadlessRunTest, GameReachesItsTitleAndSavesItsSettingsAtExit) {
 
   const fs::path userFolder = home.Path() / "data" / "Velmarn" / "Tidefront";
   const fs::path log = userFolder / "log.txt";
-  if (!fs::exists(log)) GTEST_SKIP() << "the game writes no log yet: it only shows its test picture";
+  ASSERT_TRUE(fs::exists(log)) << "the run wrote no log at " << log << "\n" << run.output;
   const std::vector<std::string> lines = ReadLines(log);
 
   // The start-up steps, in their order.
