@@ -14,6 +14,7 @@ int32_t Game::DrawInitGame() {
 }
 
 int32_t Game::DrawPlayingFrame() {
+  world.Update(timeStep);
   // Without a world there is nothing to draw behind the title's demonstration overlay.
   if (gameState == GameState::TitleDemo) {
     backBuffer.Clear();

@@ -219,6 +219,8 @@ void Ani::operator delete(void* object) noexcept { AniPool().Free(object); }
 
 int32_t Ani::GetTypeId() const { return 43; }
 
+int32_t Ani::RandomRange(int32_t a, int32_t b) const { return Random ? Random->Range(a, b) : ::RandomRange(a, b); }
+
 void Ani::Reset() {
   Frames.Clear();
   Image = String();
@@ -271,6 +273,7 @@ void Ani::CopyFrom(const Ani& other) {
   DirectionalAnimation = other.DirectionalAnimation;
   Direction = other.Direction;
   Pictures = other.Pictures;
+  Random = other.Random;
   if (StartAtRandomFrame) {
     Frame = RandomRange(0, NumFrames > 0 ? NumFrames : 0);
     FramePos = float(Frame);
@@ -310,6 +313,8 @@ int32_t Ani::ReadAttributes(FrameContext* frameContext, TiXmlElement* element, S
 }
 
 int32_t Ani::LoadXml(FrameContext* frameContext, TiXmlElement* element) {
+  // A world object's random frames come from the world's stream, whoever draws in between.
+  Random = frameContext ? frameContext->Random : nullptr;
   String offsetText;
   const int32_t result = ReadAttributes(frameContext, element, offsetText);
   if (result < 0) return result;

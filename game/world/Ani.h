@@ -11,6 +11,7 @@
 
 class Bitmap;
 class PictureSource;
+class RandomStream;
 
 // Longest picture name a frame pattern may produce, in characters.
 inline constexpr int32_t kMaxFrameNameLength = 63;
@@ -84,6 +85,11 @@ class Ani : public Obj {
   int32_t DirectionalAnimation = 0;  // directions; 0 not directional
   int32_t Direction = 0;
   PictureSource* Pictures = nullptr;  // where the frames came from and go back to
+  RandomStream* Random = nullptr;     // the stream of its random start frames (the world's), taken from the load's
+                                      // context; null draws from the shared stream
+
+  // A random integer from a up to b - 1 of the definition's stream (see Random); 0 when a equals b.
+  int32_t RandomRange(int32_t a, int32_t b) const;
 
  private:
   // Loads frames FrameStart..FrameEnd-1 with their companions (the steps after the attributes).

@@ -1,7 +1,6 @@
 // AniInst: binding to a definition, copying, playing and drawing through the definition.
 #include "game/world/AniInst.h"
 
-#include "engine/core/Random.h"
 #include "game/world/Ani.h"
 #include "game/world/FrameContext.h"
 #include "game/world/ObjectPools.h"
@@ -26,7 +25,7 @@ int32_t AniInst::Reset() {
 
 void AniInst::StartAtRandomFrameIfAsked() {
   if (!Ani || !Ani->StartAtRandomFrame) return;
-  Frame = static_cast<int16_t>(RandomRange(0, Ani->NumFrames > 0 ? Ani->NumFrames : 0));
+  Frame = static_cast<int16_t>(Ani->RandomRange(0, Ani->NumFrames > 0 ? Ani->NumFrames : 0));
   FramePos = Frame;
 }
 

@@ -3,6 +3,11 @@
 
 #include "engine/core/Result.h"
 
+void World::Update(float step) {
+  // Nothing in the world moves on its own: a step changes nothing.
+  (void)step;
+}
+
 int32_t World::DeleteAllObjects() {
   // A world without objects has nothing to unlink.
   return S_OK;

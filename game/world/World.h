@@ -17,6 +17,9 @@ class World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
+  // Advances the world by step seconds of game time; the step is always handed in, never read from a clock.
+  void Update(float step);
+
   // Deletes every object of the world and every reference the game holds to them; always 0.
   int32_t DeleteAllObjects();
 
