@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "engine/core/Random.h"
 #include "engine/core/Result.h"
@@ -213,9 +214,12 @@ Ani::Ani() { Frames.SetGrowBy(1); }
 
 Ani::~Ani() = default;
 
-void* Ani::operator new(size_t size) noexcept { return AniPool().Alloc(size); }
+void* Ani::operator new(size_t size) noexcept {
+  ObjectPools* pools = CurrentObjectPools();
+  return pools ? pools->ani.Alloc(size) : nullptr;
+}
 
-void Ani::operator delete(void* object) noexcept { AniPool().Free(object); }
+void Ani::operator delete(void* object) noexcept { FreeObjectSlot(&ObjectPools::ani, "Ani", object); }
 
 int32_t Ani::GetTypeId() const { return 43; }
 
@@ -550,4 +554,15 @@ int32_t Ani::Serialize(Archive& archive) {
   if ((result = archive.TransferFloat(Offset.x)) < 0) return result;
   if ((result = archive.TransferFloat(Offset.y)) < 0) return result;
   return static_cast<int32_t>(archive.Done() - before);
+}
+
+Ani* MakeInterfaceAni() {
+  void* memory = ::operator new(sizeof(Ani), std::nothrow);
+  return memory ? ::new (memory) Ani() : nullptr;
+}
+
+void DestroyInterfaceAni(Ani* animation) {
+  if (!animation) return;
+  animation->~Ani();
+  ::operator delete(animation);
 }

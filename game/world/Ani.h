@@ -96,6 +96,11 @@ class Ani : public Obj {
   int32_t LoadFrames(FrameContext* frameContext, TiXmlElement* element);
 };
 
+// An animation outside every world's pools, for the interface's own pictures: made on the heap (null when memory
+// runs out) and destroyed only through DestroyInterfaceAni, as delete would give it to a pool.
+Ani* MakeInterfaceAni();
+void DestroyInterfaceAni(Ani* animation);
+
 // The world's list of definitions: an Array of Ani* that owns them and deletes them when it goes. Their
 // pictures stay in the picture cache, which owns those.
 class AniList : public Array<Ani*> {

@@ -7,9 +7,12 @@
 
 AniInst::AniInst() { ClassFlags |= ClassFlag::Animation; }
 
-void* AniInst::operator new(size_t size) noexcept { return AniInstPool().Alloc(size); }
+void* AniInst::operator new(size_t size) noexcept {
+  ObjectPools* pools = CurrentObjectPools();
+  return pools ? pools->aniInst.Alloc(size) : nullptr;
+}
 
-void AniInst::operator delete(void* object) noexcept { AniInstPool().Free(object); }
+void AniInst::operator delete(void* object) noexcept { FreeObjectSlot(&ObjectPools::aniInst, "AniInst", object); }
 
 int32_t AniInst::GetTypeId() const { return 42; }
 

@@ -129,7 +129,6 @@ class AniLoadTest : public worldtest::PoolTest {
   ResourceCache<Bitmap> cache{&TheImageLoader()};
   CachePictureSource pictures;
   FrameContext context;
-  World world;
 };
 
 TEST_F(AniLoadTest, FramesComeWithShadowsAndTeamMasksUnlessTheNameRulesThemOut) {
@@ -197,7 +196,7 @@ TEST_F(AniLoadTest, AnElementLoadsOnceAndDefinitionsShareTheirPictures) {
   ASSERT_NE(ani, nullptr);
   const int32_t cached = cache.Count();
   EXPECT_EQ(world.GetAni(&context, first.Root()), ani);
-  EXPECT_EQ(AniPool().Used(), 1u);
+  EXPECT_EQ(world.pools.ani.Used(), 1u);
   Ani* other = world.GetAni(&context, second.Root());
   ASSERT_NE(other, nullptr);
   EXPECT_NE(other, ani);
@@ -221,7 +220,7 @@ TEST_F(AniLoadTest, FailedLoadsGiveTheirSlotBackAndReturnNull) {
   for (const char* xml : failing) {
     Snippet snippet(xml);
     EXPECT_EQ(world.GetAni(&context, snippet.Root()), nullptr) << xml;
-    EXPECT_EQ(AniPool().Used(), 0u) << xml;
+    EXPECT_EQ(world.pools.ani.Used(), 0u) << xml;
     EXPECT_EQ(world.animations.Count(), 0) << xml;
   }
 
@@ -435,7 +434,8 @@ TEST(AniPlayTest, PassesWrapHoldAndStopAfterLoopFor) {
 }
 
 TEST(AniPlayTest, InstancesPlayTheirOwnFramesOfASharedDefinition) {
-  ASSERT_EQ(SizeObjectPools(40), 0);
+  World world;
+  ASSERT_EQ(world.pools.Size(40), 0);
   Ani definition;
   definition.NumFrames = 8;
   definition.FPS = 8;
