@@ -37,7 +37,7 @@ void DestroyTree(Obj* object) {
 struct Bench {
   Bench() {
     if (chdir(BuildFolder().c_str()) != 0) std::abort();
-    if (SizeObjectPools(kDefaultMemoryPoolSize) != 0) std::abort();
+    if (CurrentObjectPools() != &world.pools || world.pools.Size(kDefaultMemoryPoolSize) != 0) std::abort();
     SetUsePackFile(true);
     if (!schema.LoadFile("schema.xml")) std::abort();
     // A type three levels deep: the type, its groups, their parts and a barrel's own parts.

@@ -128,6 +128,10 @@ class GameScreenHost final : public ScreenHost {
   void SetNotifyDay(int32_t day) override;
   void SetShowHelp(int32_t value) override;
   void ResetGameClock() override;
+  // One more unit type while the title waits for the player.
+  void LoadInBackground() override;
+  // The unit types, loaded in full again, and the computer players' lists.
+  void ReloadDefinitions() override;
   void ClearMessages() override;
   bool IsEditMode() const override;
   bool IsAskTutorial() const override;
@@ -211,7 +215,7 @@ class GamePictureSource final : public PictureSource {
   Game& game;
 };
 
-// The interface's background animations of the GUI config, made from the "Ani" pool and owned by the Game.
+// The interface's background animations of the GUI config, made outside the world's pools and owned by the Game.
 class GameGuiAnimations final : public GuiAnimationList {
  public:
   explicit GameGuiAnimations(Game& owner) : game(owner) {}

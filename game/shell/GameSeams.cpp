@@ -1,11 +1,23 @@
 // The smallest forms of the operations the frame calls that need the world: the unit index, the loading screen
 // and the Playing frame. Each is what a game without a world needs.
 #include "engine/core/Result.h"
+#include "engine/os/Clock.h"
 #include "game/shell/Game.h"
 
 void Game::DrawUnitIndex(int32_t, int32_t) {}
 
 int32_t Game::DrawInitGame() {
+  // Every game starts with the world's pools empty, so the unit types load again into them.
+  world.ResetPools(settings.MemoryPoolSize);
+  Stopwatch watch;
+  const int32_t loaded = world.LoadUnits(&schema.Document(), &frameContext, false);
+  if (loaded < 0) {
+    HResultText(loaded, "Error loading units.  Probably out of memory.");
+    gameState = GameState::Title;
+    return loaded;
+  }
+  world.BuildAiBaseLists();
+  Log("Loaded units in %.1f\n", static_cast<double>(watch.Elapsed()));
   // No world can be made yet: the player is told so and the title comes back. The first failure's text stays.
   if (!GetErrorText()[0])
     HResultText(static_cast<int32_t>(0x80004001u), "Error creating game.  Try using a smaller map size.");
@@ -14,6 +26,7 @@ int32_t Game::DrawInitGame() {
 }
 
 int32_t Game::DrawPlayingFrame() {
+  world.Update(timeStep);
   // Without a world there is nothing to draw behind the title's demonstration overlay.
   if (gameState == GameState::TitleDemo) {
     backBuffer.Clear();

@@ -275,20 +275,20 @@ int32_t World::CloneUnitDefinition(Obj* parent, const Obj* definition, Unit* tar
       target->CopyFrom(type);
       made = target;
     } else {
-      if (!HasTwoFree(UnitPool())) return E_OUTOFMEMORY;
+      if (!HasTwoFree(CurrentObjectPools()->unit)) return E_OUTOFMEMORY;
       Unit* part = new Unit();
       if (!part) return E_OUTOFMEMORY;
       part->CopyFrom(type);
       made = part;
     }
   } else if (definition->HasClassFlags(ClassFlag::Animation)) {
-    if (!HasTwoFree(AniInstPool())) return E_OUTOFMEMORY;
+    if (!HasTwoFree(CurrentObjectPools()->aniInst)) return E_OUTOFMEMORY;
     AniInst* part = new AniInst();
     if (!part) return E_OUTOFMEMORY;
     part->CopyFrom(static_cast<const AniInst&>(*definition));
     made = part;
   } else {
-    if (!HasTwoFree(ObjPool())) return E_OUTOFMEMORY;
+    if (!HasTwoFree(CurrentObjectPools()->obj)) return E_OUTOFMEMORY;
     Obj* part = new Obj();
     if (!part) return E_OUTOFMEMORY;
     part->Assign(*definition);

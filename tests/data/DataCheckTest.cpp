@@ -689,7 +689,6 @@ TEST(DataCheckTest, UnitRosterNamesEveryTypeAndFrame) {
 }
 
 TEST(DataCheckTest, EveryUnitTypeLoadsWithItsPictures) {
-  ASSERT_EQ(SizeObjectPools(kDefaultMemoryPoolSize), 0);
   // Pictures come from the package only, as the game finds them.
   const bool packageBefore = SetUsePackFile(true);
   const bool looseBefore = SetUseLooseFiles(false);
@@ -701,6 +700,8 @@ TEST(DataCheckTest, EveryUnitTypeLoadsWithItsPictures) {
   FrameContext context;
   context.Pictures = &pictures;
   World world;
+  ASSERT_EQ(CurrentObjectPools(), &world.pools);
+  ASSERT_EQ(world.pools.Size(kDefaultMemoryPoolSize), 0);
   testsupport::LogCapture log;
   int32_t result = 1;
   while ((result = world.LoadUnits(&schema, &context, true)) == 1) {
@@ -803,8 +804,8 @@ TEST(DataCheckTest, TextsAreAsciiAndLanguageLinesWellFormed) {
 
 TEST(DataCheckTest, StreamHoldsOnlyPicturesTheGameNeverChanges) {
   std::vector<uint8_t> bytes;
-  if (ReadWholeFile((kDataFolder / "stream-48-32.dat").c_str(), bytes) != 0)
-    GTEST_SKIP() << "no stream-48-32.dat: the build has no stream writer yet";
+  ASSERT_EQ(ReadWholeFile((kDataFolder / "stream-48-32.dat").c_str(), bytes), 0)
+      << "the build made no stream-48-32.dat in " << kDataFolder;
   auto word = [&](size_t at) {
     uint32_t value = 0;
     if (at + 4 <= bytes.size()) std::memcpy(&value, bytes.data() + at, 4);

@@ -78,13 +78,13 @@ TEST(GameFrameTest, TestModeShowsAFinishedGameFiveSecondsThenStartsTheNext) {
   EXPECT_EQ(game.gameInterface.statisticsShown, 1);
   game.DrawGame();
   game.DrawGame();
-  // Past five seconds the game goes, and the title turns straight into a new game, which cannot be made yet
-  // and so returns to the title with its error text.
+  // Past five seconds the game goes, and the title turns straight into a new game; this Game has loaded no
+  // schema, so its unit types fail to load and it returns to the title with that error text.
   EXPECT_EQ(game.statisticsChart, 3);
   EXPECT_FLOAT_EQ(game.testWaitTime, 0.0f);
   EXPECT_EQ(game.gameState, GameState::Title);
   EXPECT_STREQ(game.GetErrorText(),
-               "Error creating game.  Try using a smaller map size.\r\nNot implemented\nError code: 0x80004001.");
+               "Error loading units.  Probably out of memory.\r\nUnspecified failure\nError code: 0x80004005.");
 }
 
 }  // namespace

@@ -203,19 +203,19 @@ TEST_F(UnitDefinitionsTest, AFailingTypeLeavesNoSlotTakenAndIsTriedAgain) {
     <unit Name="Good"><object StateGroup="Idle"><animation Image="units\hull.bmp"/></object></unit>
     <unit Name="Bad"><object StateGroup="Idle"><unit/><animation Image="units\missing.bmp"/></object></unit>
   </schema>)");
-  const uint32_t objsBefore = ObjPool().Used();
+  const uint32_t objsBefore = CurrentObjectPools()->obj.Used();
   EXPECT_EQ(world.LoadUnits(schema, &context, false), E_FAIL);
   EXPECT_TRUE(LogCapture::Contains("FAILED to load unit."));
   ASSERT_EQ(world.unitTypes.Count(), 1);
   // Only the good type's parts remain: its group, its animation instance and the type itself.
-  EXPECT_EQ(ObjPool().Used(), objsBefore + 1);
-  EXPECT_EQ(UnitPool().Used(), 1u);
-  EXPECT_EQ(AniInstPool().Used(), 1u);
+  EXPECT_EQ(CurrentObjectPools()->obj.Used(), objsBefore + 1);
+  EXPECT_EQ(CurrentObjectPools()->unit.Used(), 1u);
+  EXPECT_EQ(CurrentObjectPools()->aniInst.Used(), 1u);
   // The next call tries the failing type again, and again leaves nothing behind.
   EXPECT_EQ(world.LoadUnits(schema, &context, false), E_FAIL);
   EXPECT_EQ(world.unitTypes.Count(), 1);
-  EXPECT_EQ(UnitPool().Used(), 1u);
-  EXPECT_EQ(AniInstPool().Used(), 1u);
+  EXPECT_EQ(CurrentObjectPools()->unit.Used(), 1u);
+  EXPECT_EQ(CurrentObjectPools()->aniInst.Used(), 1u);
 }
 
 TEST_F(UnitDefinitionsTest, CloningKeepsTwoSlotsFreeInEveryPool) {
@@ -225,7 +225,7 @@ TEST_F(UnitDefinitionsTest, CloningKeepsTwoSlotsFreeInEveryPool) {
   Array<Obj*> filler;
   // Leaves `free` slots of the Obj pool.
   auto fillTo = [&](uint32_t free) {
-    while (ObjPool().Capacity() - ObjPool().Used() > free) filler.Add(new Obj());
+    while (CurrentObjectPools()->obj.Capacity() - CurrentObjectPools()->obj.Used() > free) filler.Add(new Obj());
   };
   Unit* instance = new Unit();
   fillTo(2);
@@ -238,7 +238,7 @@ TEST_F(UnitDefinitionsTest, CloningKeepsTwoSlotsFreeInEveryPool) {
   fillTo(3);
   EXPECT_EQ(world.CloneUnitDefinition(instance, type, instance), 0);
   EXPECT_EQ(instance->Children.Count(), 2);
-  EXPECT_EQ(ObjPool().Capacity() - ObjPool().Used(), 1u);
+  EXPECT_EQ(CurrentObjectPools()->obj.Capacity() - CurrentObjectPools()->obj.Used(), 1u);
   EXPECT_EQ(instance->Name, "Two");
   EXPECT_NE(instance->Children[0], type->Children[0]);
   for (Obj* obj : filler) delete obj;
