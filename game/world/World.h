@@ -165,8 +165,8 @@ class World {
   bool CenterTile(const Unit* object, int32_t& tileX, int32_t& tileY) const;
   // The unlink steps shared by the pass, UnlinkObject and DeleteAllObjects for a batch of objects (parts
   // before their objects), one scan of the world clearing every reference to any of them, then their
-  // destruction; empties the batch.
-  void UnlinkAndDestroy(Array<Obj*>& batch);
+  // destruction; empties the batch. fromDerivedLists also takes them out of the lists the last pass built.
+  void UnlinkAndDestroy(Array<Obj*>& batch, bool fromDerivedLists);
   // 1-based index of the player in players, 0 for none.
   uint32_t PlayerIndex(const Player* player) const;
 
