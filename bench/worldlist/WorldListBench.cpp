@@ -27,7 +27,7 @@ struct BenchWorld {
 
   BenchWorld() {
     // 5 x 4100 Unit slots hold the world and the objects that replace the removed ones.
-    SizeObjectPools(4100);
+    world.pools.Size(4100);
     world.SetMapSize(kMapTiles, kMapTiles, kTileSize, kTileSize);
     for (Player& player : players) world.players.Add(&player);
     for (int32_t i = 0; i < kTrees; ++i) {

@@ -17,9 +17,12 @@ AIGroup::AIGroup() {
 
 AIGroup::~AIGroup() = default;
 
-void* AIGroup::operator new(size_t size) noexcept { return PartPool().Alloc(size); }
+void* AIGroup::operator new(size_t size) noexcept {
+  ObjectPools* pools = CurrentObjectPools();
+  return pools ? pools->part.Alloc(size) : nullptr;
+}
 
-void AIGroup::operator delete(void* group) noexcept { PartPool().Free(group); }
+void AIGroup::operator delete(void* group) noexcept { FreeObjectSlot(&ObjectPools::part, "AIGroup", group); }
 
 int32_t AIGroup::Serialize(Archive& archive) {
   const size_t before = archive.Done();

@@ -12,8 +12,11 @@ Unit::Unit() : UnitId(UnitIdCounter++) {
 
 Unit::~Unit() = default;
 
-void* Unit::operator new(size_t size) noexcept { return UnitPool().Alloc(size); }
+void* Unit::operator new(size_t size) noexcept {
+  ObjectPools* pools = CurrentObjectPools();
+  return pools ? pools->unit.Alloc(size) : nullptr;
+}
 
-void Unit::operator delete(void* object) noexcept { UnitPool().Free(object); }
+void Unit::operator delete(void* object) noexcept { FreeObjectSlot(&ObjectPools::unit, "Unit", object); }
 
 int32_t Unit::GetTypeId() const { return 220 + 24 * Orders.Count() + 4 * BuildQueue.Count(); }

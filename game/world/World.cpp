@@ -148,6 +148,7 @@ uint32_t DigestId(const Obj* object) {
 }  // namespace
 
 World::World() {
+  if (!CurrentObjectPools()) SetCurrentObjectPools(&pools);
   objects.SetGrowBy(128);
   playerObjects.SetGrowBy(64);
   projectiles.SetGrowBy(32);
@@ -172,6 +173,21 @@ World::~World() {
     delete pathRequests;
     pathRequests = next;
   }
+  animations.DeleteAll();
+  if (CurrentObjectPools() == &pools) SetCurrentObjectPools(nullptr);
+}
+
+int32_t World::ResetPools(int32_t memoryPoolSize) {
+  DeleteAllObjects();
+  // The players' groups lie in the "Part" pool, so they go with it.
+  DeletePlayers();
+  animations.DeleteAll();
+  return pools.Size(memoryPoolSize);
+}
+
+void World::Update(float step) {
+  // Nothing in the world moves on its own yet: a step changes nothing.
+  (void)step;
 }
 
 // Object list.

@@ -117,7 +117,8 @@ TEST_F(PlayerTest, ASavedPlayerReloadsWithItsReferencesRelinked) {
   EXPECT_EQ(loaded->Groups[0]->GatherPt.y, 50.0f);
   ASSERT_EQ(loaded->Groups[0]->Members.Count(), 2);
   EXPECT_EQ(loaded->Groups[0]->Members[1], wall);
-  EXPECT_EQ(PartPool().Used(), 1u) << "the loaded group took a Part slot, the saved one gave its slot back";
+  EXPECT_EQ(CurrentObjectPools()->part.Used(), 1u)
+      << "the loaded group took a Part slot, the saved one gave its slot back";
 
   // Saving the reloaded player gives the same bytes.
   EXPECT_EQ(Save(*loaded), bytes);

@@ -263,8 +263,8 @@ TEST_F(WorldObjectListTest, UnlinkObjectDestroysTheWholePartTreeAndDeleteAllEmpt
   probe->Children.Add(group);
   probe->Children.Add(turret);
   EXPECT_EQ(world.UnlinkObject(probe), 0);
-  EXPECT_EQ(ObjPool().Used(), 0u);
-  EXPECT_EQ(UnitPool().Used(), 0u);
+  EXPECT_EQ(CurrentObjectPools()->obj.Used(), 0u);
+  EXPECT_EQ(CurrentObjectPools()->unit.Used(), 0u);
   // Parts go before the object that holds them.
   ASSERT_EQ(host.soundsStopped.size(), 2u);
   EXPECT_EQ(host.soundsStopped[0], turret);
@@ -280,7 +280,7 @@ TEST_F(WorldObjectListTest, UnlinkObjectDestroysTheWholePartTreeAndDeleteAllEmpt
   EXPECT_EQ(world.gates.Count(), 0);
   EXPECT_EQ(world.obstacles.Count(), 0);
   for (const SpatialCell& cell : world.cells) EXPECT_EQ(cell.Count(), 0);
-  EXPECT_EQ(UnitPool().Used(), 0u);
+  EXPECT_EQ(CurrentObjectPools()->unit.Used(), 0u);
   world.SetHost(nullptr);
 }
 

@@ -10,22 +10,29 @@
 
 #include "game/world/ObjectPools.h"
 #include "game/world/Unit.h"
+#include "game/world/World.h"
 #include "game/world/WorldHost.h"
 
 namespace worldtest {
 
-// Gives each test fresh pools (MemoryPoolSize 40: 400 Obj slots, 200 Unit, 550 Ani, 280 AniInst, 20 Part) and
-// checks that the test gave back every slot it took.
+// Gives each test a world whose fresh pools are the current ones (MemoryPoolSize 40: 400 Obj slots, 200 Unit,
+// 550 Ani, 280 AniInst, 20 Part) and checks that the test gave back every slot it took. A test may make worlds
+// of its own: their objects come from these pools too.
 class PoolTest : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(SizeObjectPools(40), 0); }
-  void TearDown() override {
-    EXPECT_EQ(ObjPool().Used(), 0u) << "Obj slots left taken";
-    EXPECT_EQ(UnitPool().Used(), 0u) << "Unit slots left taken";
-    EXPECT_EQ(AniPool().Used(), 0u) << "Ani slots left taken";
-    EXPECT_EQ(AniInstPool().Used(), 0u) << "AniInst slots left taken";
-    EXPECT_EQ(PartPool().Used(), 0u) << "Part slots left taken";
+  void SetUp() override {
+    ASSERT_EQ(CurrentObjectPools(), &world.pools);
+    ASSERT_EQ(world.pools.Size(40), 0);
   }
+  void TearDown() override {
+    EXPECT_EQ(world.pools.obj.Used(), 0u) << "Obj slots left taken";
+    EXPECT_EQ(world.pools.unit.Used(), 0u) << "Unit slots left taken";
+    EXPECT_EQ(world.pools.part.Used(), 0u) << "Part slots left taken";
+    EXPECT_EQ(world.pools.ani.Used(), 0u) << "Ani slots left taken";
+    EXPECT_EQ(world.pools.aniInst.Used(), 0u) << "AniInst slots left taken";
+  }
+
+  World world;
 };
 
 // A parsed XML snippet that owns its document.
