@@ -164,23 +164,29 @@ World::World() {
 World::~World() {
   // The layers above may already be going; nothing is reported to them any more.
   host = nullptr;
+  ResetWorld();
+  animations.DeleteAll();
+  if (CurrentObjectPools() == &pools) SetCurrentObjectPools(nullptr);
+}
+
+void World::ResetWorld() {
   DeleteAllObjects();
-  DeletePlayers();
   for (TransportJob* job : transportJobs) delete job;
-  transportJobs.Free();
+  transportJobs.Clear();
   while (pathRequests) {
     PathRequest* next = pathRequests->next;
     delete pathRequests;
     pathRequests = next;
   }
-  animations.DeleteAll();
-  if (CurrentObjectPools() == &pools) SetCurrentObjectPools(nullptr);
+  DeletePlayers();
+  placementObject = nullptr;
+  objectsDeleted = 0;
+  commandMenuDirty = 0;
 }
 
 int32_t World::ResetPools(int32_t memoryPoolSize) {
-  DeleteAllObjects();
   // The players' groups lie in the "Part" pool, so they go with it.
-  DeletePlayers();
+  ResetWorld();
   animations.DeleteAll();
   return pools.Size(memoryPoolSize);
 }

@@ -38,6 +38,10 @@ class World {
 
   // Advances the world by step seconds of game time; the step is always handed in, never read from a clock.
   void Update(float step);
+  // The world's half of a game reset: every object, transport job, path request and player goes, the
+  // statistics timer and samples start again and the next pass rebuilds the cells. The pools and the
+  // definitions stay.
+  void ResetWorld();
   // Deletes every object, player and animation definition, then sizes the pools afresh for a MemoryPoolSize:
   // each game starts with empty pools. 0, or the pools' failure.
   int32_t ResetPools(int32_t memoryPoolSize);
