@@ -300,3 +300,5 @@ bool CountRunLimitFrame() {
   if (runFrameLimit <= 0) return false;
   return ++runFramesCounted == runFrameLimit;
 }
+
+int64_t RunLimitFramesRun() { return runFrameLimit > 0 && runFramesCounted >= runFrameLimit ? runFramesCounted : 0; }

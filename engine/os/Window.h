@@ -95,3 +95,5 @@ void SetRunFrameLimit(int64_t frames);
 
 // Counts one finished frame; true when the run limit has just been reached.
 bool CountRunLimitFrame();
+// The frames run when the run limit was reached (the run is ending through it), else 0.
+int64_t RunLimitFramesRun();

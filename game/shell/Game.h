@@ -183,6 +183,7 @@ class Game : public GameApplication, public Serializable {
   GameMenuHost menuHost{*this};
   GameLanguageHooks languageHooks{*this};
   GameSettingsHooks settingsHooks{*this};
+  GameWorldHost worldHost{*this};
   FrontEndInput frontEndInput{controls, frontEndHost};
   MouseDispatch mouseDispatch{mouseHost};
   GameMenus menus{optionMenu, menuHost, BindMenuSettings(settings)};

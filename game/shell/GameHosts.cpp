@@ -273,6 +273,8 @@ void GameScreenHost::ReloadDefinitions() {
   game.Log("Loaded units in %.1f\n", static_cast<double>(watch.Elapsed()));
 }
 
+void GameScreenHost::ResetWorld() { game.world.ResetWorld(); }
+
 void GameScreenHost::ClearMessages() { game.messages.Clear(); }
 
 bool GameScreenHost::IsEditMode() const { return game.settings.EditMode != 0; }
@@ -432,3 +434,11 @@ void GameGuiAnimations::BuildFirstRunList() {
   if (game.guiAnimations.Count() == 0) return;
   if (Bitmap* frame = game.guiAnimations[0]->GetFrame(-1)) frame->BuildRunList(0, 0);
 }
+
+void GameWorldHost::StopObjectSounds(const Obj* object) {
+  game.soundManager.Stop(-1, reinterpret_cast<uintptr_t>(object), 0);
+}
+
+void GameWorldHost::ShowMessage(const Player* player, const char* text) { game.messages.AddText(player, text); }
+
+bool GameWorldHost::PowerOutputBasedOnHealth() const { return game.settings.PowerOutputBasedOnHealth != 0; }

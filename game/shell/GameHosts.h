@@ -13,8 +13,23 @@
 #include "game/shell/Languages.h"
 #include "game/shell/SettingsLoader.h"
 #include "game/world/PictureSource.h"
+#include "game/world/WorldHost.h"
 
 class Game;
+
+// What the world asks of the game: sounds, messages and settings. The view lock, the emitters and the command
+// menu keep the world's defaults until those layers exist.
+class GameWorldHost final : public WorldHost {
+ public:
+  explicit GameWorldHost(Game& owner) : game(owner) {}
+
+  void StopObjectSounds(const Obj* object) override;
+  void ShowMessage(const Player* player, const char* text) override;
+  bool PowerOutputBasedOnHealth() const override;
+
+ private:
+  Game& game;
+};
 
 // What the front end's keys, clicks and commands ask of the game.
 class GameFrontEndHost final : public FrontEndHost {
@@ -132,6 +147,7 @@ class GameScreenHost final : public ScreenHost {
   void LoadInBackground() override;
   // The unit types, loaded in full again, and the computer players' lists.
   void ReloadDefinitions() override;
+  void ResetWorld() override;
   void ClearMessages() override;
   bool IsEditMode() const override;
   bool IsAskTutorial() const override;

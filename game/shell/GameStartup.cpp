@@ -2,6 +2,7 @@
 #include "game/shell/Game.h"
 
 #include <algorithm>
+#include <cinttypes>
 
 #include "engine/core/Result.h"
 #include "engine/files/LoadFile.h"
@@ -38,6 +39,7 @@ Game::Game() {
   frameContext.Game = this;
   frameContext.Target = &backBuffer;
   frameContext.Pictures = &pictureSource;
+  world.SetHost(&worldHost);
 }
 
 // The package and the load buffer may already be gone: nothing here loads, it only lets go.
@@ -121,6 +123,10 @@ void Game::SaveSettingsAtExit() {
 }
 
 int32_t Game::ExitInstance() {
+  // A run ended by its frame limit leaves one line by which two runs of one seed can be compared.
+  if (const int64_t frames = RunLimitFramesRun(); frames > 0 && world.players.Count() > 0) {
+    Log("World digest: %016" PRIx64 " after %" PRId64 " frames\n", world.Digest(), frames);
+  }
   SaveSettingsAtExit();
   ReleaseBitmapStream();
   UpdateProfile();

@@ -22,7 +22,7 @@ void* AIGroup::operator new(size_t size) noexcept {
   return pools ? pools->part.Alloc(size) : nullptr;
 }
 
-void AIGroup::operator delete(void* group) noexcept { FreeObjectSlot(&ObjectPools::part, "Part", group); }
+void AIGroup::operator delete(void* group) noexcept { FreeObjectSlot(&ObjectPools::part, "AIGroup", group); }
 
 int32_t AIGroup::Serialize(Archive& archive) {
   const size_t before = archive.Done();

@@ -17,7 +17,8 @@
 
 namespace {
 
-// Coordinates beyond this are treated as off the map, before any conversion to an integer could overflow.
+// Coordinates and radii beyond this are treated as off the map or held to it, so no integer sum of the two can
+// overflow.
 constexpr float kLargestCoordinate = 1.0e9f;
 
 // Add 0.5 and truncate: the rounding of positions to pixels.
@@ -56,21 +57,12 @@ struct CellRange {
 
 CellRange SquareCells(int32_t px, int32_t py, int32_t radius, int32_t cellWidth, int32_t cellHeight, int32_t across,
                       int32_t down) {
-  const int64_t left = static_cast<int64_t>(px) - radius;
-  const int64_t right = static_cast<int64_t>(px) + radius;
-  const int64_t top = static_cast<int64_t>(py) - radius;
-  const int64_t bottom = static_cast<int64_t>(py) + radius;
-  auto floorDiv = [](int64_t value, int64_t divisor) {
-    int64_t quotient = value / divisor;
-    if (value % divisor != 0 && value < 0) --quotient;
-    return quotient;
-  };
-  // Tiles beyond the last whole cell belong to the last column and row, so both bounds are held to the grid.
+  // Positions and radii are held far inside the int32 range, so the bounds cannot overflow.
   CellRange range;
-  range.firstColumn = static_cast<int32_t>(std::clamp<int64_t>(floorDiv(left, cellWidth), 0, across - 1));
-  range.lastColumn = static_cast<int32_t>(std::min<int64_t>(across - 1, floorDiv(right, cellWidth)));
-  range.firstRow = static_cast<int32_t>(std::clamp<int64_t>(floorDiv(top, cellHeight), 0, down - 1));
-  range.lastRow = static_cast<int32_t>(std::min<int64_t>(down - 1, floorDiv(bottom, cellHeight)));
+  range.firstColumn = std::clamp(FloorDiv(px - radius, cellWidth), 0, across - 1);
+  range.lastColumn = std::min(across - 1, FloorDiv(px + radius, cellWidth));
+  range.firstRow = std::clamp(FloorDiv(py - radius, cellHeight), 0, down - 1);
+  range.lastRow = std::min(down - 1, FloorDiv(py + radius, cellHeight));
   return range;
 }
 
@@ -174,29 +166,38 @@ World::World() {
 World::~World() {
   // The layers above may already be going; nothing is reported to them any more.
   host = nullptr;
-  DeleteAllObjects();
+  ResetWorld();
   ReleaseUnitTypes();
-  DeletePlayers();
+  animations.DeleteAll();
+  if (CurrentObjectPools() == &pools) SetCurrentObjectPools(nullptr);
+}
+
+void World::ResetWorld() {
+  DeleteAllObjects();
   for (TransportJob* job : transportJobs) delete job;
-  transportJobs.Free();
+  transportJobs.Clear();
   while (pathRequests) {
     PathRequest* next = pathRequests->next;
     delete pathRequests;
     pathRequests = next;
   }
-  animations.DeleteAll();
-  if (CurrentObjectPools() == &pools) SetCurrentObjectPools(nullptr);
+  DeletePlayers();
+  placementObject = nullptr;
+  objectsDeleted = 0;
+  commandMenuDirty = 0;
 }
 
 int32_t World::ResetPools(int32_t memoryPoolSize) {
-  DeleteAllObjects();
+  // The players' groups lie in the "Part" pool, so they go with it.
+  ResetWorld();
+  // The types' slots go with the pools; the next loading screen loads them again.
   ReleaseUnitTypes();
   animations.DeleteAll();
   return pools.Size(memoryPoolSize);
 }
 
 void World::Update(float step) {
-  // Nothing in the world moves on its own: a step changes nothing.
+  // Nothing in the world moves on its own yet: a step changes nothing.
   (void)step;
 }
 
@@ -306,7 +307,7 @@ void World::UpdateObjectList() {
   maxCellCount = 0;
   for (const SpatialCell& cell : cells) maxCellCount = std::max(maxCellCount, cell.Count());
 
-  if (doomed.Count() > 0) UnlinkAndDestroy(doomed);
+  if (doomed.Count() > 0) UnlinkAndDestroy(doomed, false);
 
   if (commandMenuDirty) {
     commandMenuDirty = 0;
@@ -334,11 +335,11 @@ int32_t World::UnlinkObject(Obj* object) {
   if (!object) return 1;
   doomedSingle.Clear();
   CollectTree(object, doomedSingle);
-  UnlinkAndDestroy(doomedSingle);
+  UnlinkAndDestroy(doomedSingle, true);
   return 0;
 }
 
-void World::UnlinkAndDestroy(Array<Obj*>& batch) {
+void World::UnlinkAndDestroy(Array<Obj*>& batch, bool fromDerivedLists) {
   // The steps that concern each object alone, parts before their object.
   for (Obj* object : batch) {
     if (host) host->ReleaseViewLock(object);
@@ -394,6 +395,7 @@ void World::UnlinkAndDestroy(Array<Obj*>& batch) {
   }
   // Objects destroyed outside the pass may have been appended to a derived list by their maker.
   for (Array<Unit*>* list : {&playerObjects, &projectiles, &obstacles}) {
+    if (!fromDerivedLists) break;
     for (int32_t i = 0; i < list->Count(); ++i) {
       if (set.Holds((*list)[i])) list->RemoveRange(i--, 1);
     }
@@ -409,7 +411,7 @@ int32_t World::DeleteAllObjects() {
   doomed.Clear();
   for (int32_t i = objects.Count() - 1; i >= 0; --i) CollectTree(objects[i], doomed);
   objects.Clear();
-  if (doomed.Count() > 0) UnlinkAndDestroy(doomed);
+  if (doomed.Count() > 0) UnlinkAndDestroy(doomed, false);
   gates.Clear();
   playerObjects.Clear();
   obstacles.Clear();

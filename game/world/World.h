@@ -30,7 +30,7 @@ class World {
  public:
   // Its pools become the current ones (those new and delete use) when no world's are.
   World();
-  // Deletes its objects while its pools still stand, then stops being current.
+  // Deletes its objects and players while its pools still stand, then stops being current.
   ~World();
   World(const World&) = delete;
   World& operator=(const World&) = delete;
@@ -40,8 +40,12 @@ class World {
 
   // Advances the world by step seconds of game time; the step is always handed in, never read from a clock.
   void Update(float step);
-  // Deletes every object, unit type and animation definition, then sizes the pools afresh for a MemoryPoolSize:
-  // each game starts with empty pools, and the unit types load again. 0, or the pools' failure.
+  // The world's half of a game reset: every object, transport job, path request and player goes, the
+  // statistics timer and samples start again and the next pass rebuilds the cells. The pools and the
+  // definitions stay.
+  void ResetWorld();
+  // Deletes every object, player, unit type and animation definition, then sizes the pools afresh for a MemoryPoolSize:
+  // each game starts with empty pools and the unit types load again. 0, or the pools' failure.
   int32_t ResetPools(int32_t memoryPoolSize);
 
   // The pools the world's objects are made in. Declared before every list of objects, so they are destroyed
@@ -237,8 +241,8 @@ class World {
   bool CenterTile(const Unit* object, int32_t& tileX, int32_t& tileY) const;
   // The unlink steps shared by the pass, UnlinkObject and DeleteAllObjects for a batch of objects (parts
   // before their objects), one scan of the world clearing every reference to any of them, then their
-  // destruction; empties the batch.
-  void UnlinkAndDestroy(Array<Obj*>& batch);
+  // destruction; empties the batch. fromDerivedLists also takes them out of the lists the last pass built.
+  void UnlinkAndDestroy(Array<Obj*>& batch, bool fromDerivedLists);
   // Holds a type's footprint to what the placement tests can sweep, logging the cut.
   static void CapFootprint(Unit* unit);
   // Switches the object's part groups to the state (shown, params re-read); the rest are hidden.

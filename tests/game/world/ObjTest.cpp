@@ -4,18 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <memory>
 #include <vector>
 
 #include "engine/core/Result.h"
 #include "engine/files/Archive.h"
 #include "game/world/Ani.h"
+#include "game/world/AIGroup.h"
 #include "game/world/AniInst.h"
 #include "game/world/FrameContext.h"
 #include "game/world/World.h"
-#include "game/world/AIGroup.h"
-#include "game/world/Unit.h"
 #include "tests/game/world/WorldTestSupport.h"
 
 using worldtest::PoolTest;
@@ -171,6 +169,7 @@ TEST(WorldPoolsTest, ObjectsLiveInTheirWorldsPoolsAndGoBeforeThem) {
     EXPECT_EQ(world.animations.Count(), 0);
     EXPECT_EQ(world.pools.ani.Used(), 0u);
     EXPECT_EQ(world.pools.obj.Capacity(), 30u);
+    // Unit slots are a Unit's size; Part slots hold unit groups and plain objects, whichever is larger.
     EXPECT_EQ(world.pools.HeldBytes(), 30u * sizeof(Obj) + 15u * sizeof(Unit) + kAniPoolSlots * sizeof(Ani) +
                                            21u * sizeof(AniInst) + 1u * std::max(sizeof(Obj), sizeof(AIGroup)));
     // The world goes with a definition still in its pool: it is deleted into live pools (the sanitizer sees any

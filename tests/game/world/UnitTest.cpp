@@ -19,7 +19,7 @@ TEST_F(UnitTest, ANewUnitHasTheRecordDefaultsAndTheNextSerialNumber) {
   EXPECT_EQ(first->UnitId, next);
   EXPECT_EQ(second->UnitId, next + 1);
   EXPECT_EQ(UnitIdCounter, next + 2);
-  EXPECT_EQ(CurrentObjectPools()->unit.Used(), 2u);
+  EXPECT_EQ(world.pools.unit.Used(), 2u);
 
   EXPECT_TRUE(first->HasClassFlags(ClassFlag::Unit));
   EXPECT_EQ(first->Orders.GrowBy(), 16);

@@ -9,14 +9,15 @@
 #include <vector>
 
 #include "game/world/ObjectPools.h"
-#include "game/world/World.h"
 #include "game/world/Unit.h"
+#include "game/world/World.h"
 #include "game/world/WorldHost.h"
 
 namespace worldtest {
 
 // Gives each test a world whose fresh pools are the current ones (MemoryPoolSize 40: 400 Obj slots, 200 Unit,
-// 550 Ani, 280 AniInst, 20 Part) and checks that the test gave back every slot it took.
+// 550 Ani, 280 AniInst, 20 Part) and checks that the test gave back every slot it took. A test may make worlds
+// of its own: their objects come from these pools too.
 class PoolTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -26,11 +27,11 @@ class PoolTest : public testing::Test {
   void TearDown() override {
     EXPECT_EQ(world.pools.obj.Used(), 0u) << "Obj slots left taken";
     EXPECT_EQ(world.pools.unit.Used(), 0u) << "Unit slots left taken";
+    EXPECT_EQ(world.pools.part.Used(), 0u) << "Part slots left taken";
     EXPECT_EQ(world.pools.ani.Used(), 0u) << "Ani slots left taken";
     EXPECT_EQ(world.pools.aniInst.Used(), 0u) << "AniInst slots left taken";
   }
 
-  // The world whose pools the test's objects live in; a test may keep a world of its own beside it.
   World world;
 };
 
