@@ -129,7 +129,7 @@ bool SignUpDialog::Open(const std::string& host) {
 
   // Where "Sign up" sends the details, said before they are sent: the consent is to this.
   hostLine = "Sign up sends your name and e-mail address to " + host + ".";
-  destination = MakeText(18, 99, 291, 15, hostLine.c_str(), FL_ALIGN_LEFT);
+  destination = MakeText(18, 96, 291, 21, hostLine.c_str(), FL_ALIGN_LEFT | FL_ALIGN_WRAP);
   bar = new Fl_Progress(Across(18), Down(99), Across(291), Down(15));
   bar->minimum(0);
   bar->maximum(100);

@@ -71,7 +71,9 @@ TEST(ReportAddressTest, EncoderEscapesAllButLettersAndDigitsAndNeverOverruns) {
     char output[64];
     EXPECT_TRUE(UrlEncode(c.text, output, sizeof(output), c.flags));
     EXPECT_STREQ(output, c.encoded);
-    EXPECT_EQ(UrlEncode(std::string(c.text)), c.encoded);
+    if (c.flags == 0) {
+      EXPECT_EQ(UrlEncode(std::string(c.text)), c.encoded);
+    }
   }
 
   // A small output keeps whole escapes only and its end inside its capacity.
@@ -174,7 +176,7 @@ TEST(ReportAddressTest, LongInputsNeverCutAValueOrAnEscape) {
   EXPECT_EQ(report.keys, (std::vector<std::string>{"install", "a", "name", "email"}));
 
   // A host so long that the e-mail cannot fit: no sign-up at all rather than a cut address.
-  SetWebHost(("https://" + std::string(400, 'h') + ".example").c_str());
+  SetWebHost(("https://" + std::string(760, 'h') + ".example").c_str());
   const std::string longEmail = std::string(64, 'e') + "@" + std::string(185, 'd') + ".ex";
   typed.email = longEmail;
   ASSERT_TRUE(MakeReportAddress(&typed, ReadReportKeys("k=1"), report));

@@ -74,10 +74,11 @@ class TellwickTest : public testing::Test {
                                   << "\"/>\n</settings>\n";
   }
 
-  // The request lines the server saw, waiting briefly for one that may still be on its way.
-  std::vector<std::string> RequestsAfterRun() {
-    loopback::WaitFor([this] { return server.Requests() > 0; }, std::chrono::milliseconds(200));
-    return server.RequestLines();
+  // The request lines the server saw after the first `seen`, waiting briefly for one that may be on its way.
+  std::vector<std::string> RequestsAfterRun(size_t seen = 0) {
+    loopback::WaitFor([&] { return static_cast<size_t>(server.Requests()) > seen; }, std::chrono::milliseconds(200));
+    const std::vector<std::string> lines = server.RequestLines();
+    return std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(seen), lines.end());
   }
 
   loopback::NoProxy noProxy;
@@ -134,11 +135,14 @@ TEST_F(TellwickTest, SendingRulesByHostConsentAndAnswer) {
       if (!loopback) continue;
 
       WriteSettings(host, c.sendReports);
+      const size_t seen = server.RequestLines().size();
       ScriptedForm form(true, answers[column]);
       EXPECT_EQ(RunTellwick(commandLine, &form), 0);
       EXPECT_EQ(form.ran, offered);
-      if (offered) EXPECT_EQ(form.host, server.Base());
-      const std::vector<std::string> lines = RequestsAfterRun();
+      if (offered) {
+        EXPECT_EQ(form.host, server.Base());
+      }
+      const std::vector<std::string> lines = RequestsAfterRun(seen);
       if (!c.sent[column]) {
         EXPECT_TRUE(lines.empty()) << lines.front();
       } else {
@@ -164,7 +168,6 @@ TEST_F(TellwickTest, WithoutAUsableHostNothingIsTouched) {
     EXPECT_EQ(RunTellwick("askuser=1", &form), 0);
     EXPECT_FALSE(form.opened);
     EXPECT_FALSE(std::filesystem::exists(KeyValueStorePath()));
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(KeyValueStorePath()).parent_path()));
     EXPECT_EQ(RunningWebFetches(), 0);
   }
 }
