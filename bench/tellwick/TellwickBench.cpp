@@ -113,11 +113,12 @@ Stage& TheStage() {
   return stage;
 }
 
-// The program beside this benchmark in the build folder.
+// The program in the build folder: beside this benchmark, or one folder up.
 pid_t StartTellwick() {
   std::error_code error;
-  const std::string program =
-      (std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / "tellwick").string();
+  const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+  std::filesystem::path program = folder / "tellwick";
+  if (!std::filesystem::is_regular_file(program, error)) program = folder.parent_path() / "tellwick";
   const pid_t child = fork();
   if (child == 0) {
     const int quiet = open("/dev/null", O_WRONLY);

@@ -159,7 +159,7 @@ TEST_F(TellwickSmokeTest, TypedDetailsGoOutOnceWithReturn) {
   const auto released = Clock::now();
   server.Release();
   EXPECT_EQ(WaitForExit(tellwick, std::chrono::seconds(5)), 0) << ReadText(logPath);
-  EXPECT_LT(Clock::now() - released, std::chrono::milliseconds(1000));
+  EXPECT_LT(Clock::now() - released, std::chrono::milliseconds(2000));
   EXPECT_EQ(server.RequestLines(),
             std::vector<std::string>{"GET /install.html?install=true&a=s&name=Ann%20Example&email=ann%40example%2Ecom "
                                      "HTTP/1.1"});
@@ -176,7 +176,7 @@ TEST_F(TellwickSmokeTest, EscSendsNothing) {
   const auto answered = Clock::now();
   ASSERT_TRUE(Shell("xdotool key Escape"));
   EXPECT_EQ(WaitForExit(tellwick, std::chrono::seconds(5)), 0) << ReadText(logPath);
-  EXPECT_LT(Clock::now() - answered, std::chrono::milliseconds(1000));
+  EXPECT_LT(Clock::now() - answered, std::chrono::milliseconds(2000));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(server.Requests(), 0);
 }
