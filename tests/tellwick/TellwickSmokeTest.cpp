@@ -114,7 +114,8 @@ class TellwickSmokeTest : public testing::Test {
     environment.Set("DISPLAY", display.Name());
     // The toolkit's and the X libraries' own allocations live until the process ends.
     environment.Set("ASAN_OPTIONS", "detect_leaks=0");
-    logPath = std::string(TIDEFRONT_BINARY_DIR) + "/tellwick-smoke.log";
+    // In the run's private home: tests run side by side.
+    logPath = std::string(std::getenv("HOME")) + "/tellwick.log";
   }
   void TearDown() override {
     server.Release();
