@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/core/ObjectPool.h"
+#include "game/services/GameSettings.h"
 
 // "Obj": plain objects and the "object" and "params" parts.
 ObjectPool& ObjPool();
@@ -32,8 +33,7 @@ struct ObjectPoolSizes {
 };
 ObjectPoolSizes ObjectPoolSizesFor(int32_t memoryPoolSize);
 
-// The largest MemoryPoolSize whose pools all fit in ObjectPool::MaxCapacity slots.
-inline constexpr int32_t kMaxMemoryPoolSize = static_cast<int32_t>(ObjectPool::MaxCapacity / 10);
+// kMaxMemoryPoolSize (game/services/GameSettings.h) is the largest setting whose pools all fit their slots.
 
 // Prepares the five pools, each with slots of the largest class it holds; done once by the settings, before
 // any schema object is made (earlier slots are dropped). 0, or the first pool's failure (logged).
