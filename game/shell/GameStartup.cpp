@@ -11,7 +11,7 @@
 #include "engine/platform/SystemHelpers.h"
 #include "game/shell/MachineFacts.h"
 #include "game/shell/Offers.h"
-#include "game/shell/UtcDate.h"
+#include "game/services/UtcDate.h"
 #include "game/world/ObjectPools.h"
 
 namespace {
@@ -36,7 +36,6 @@ Game::Game() {
   commandLine.SetGrowBy(4);
   pendingUnloads.SetGrowBy(16);
   controls.SetTexts(&languages.GetTextTable());
-  frameContext.Game = this;
   frameContext.Target = &backBuffer;
   frameContext.Pictures = &pictureSource;
   world.SetHost(&worldHost);
@@ -83,7 +82,6 @@ int32_t Game::OnDisplayReady() {
   screenCentre = Vector2D(static_cast<float>(displayWidth / 2), static_cast<float>(displayHeight / 2));
   worldView.viewRect = Rect(0, 0, displayWidth, displayHeight);
   frameContext.Target = &backBuffer;
-  frameContext.Game = this;
   return S_OK;
 }
 

@@ -30,7 +30,7 @@ class GameWorldTest : public GameTest {
 };
 
 // The country tables the game read from "players.xml".
-const PlayerTables& Tables(const Game& game) { return game.players; }
+const PlayerTables& Tables(const Game& game) { return game.world.playerTables; }
 
 // Four players from the country tables, 300 trees and 60 armed units, placed from the world's own random stream.
 void FillWorld(Game& game) {

@@ -5,7 +5,7 @@
 
 #include "engine/core/Array.h"
 #include "engine/core/String.h"
-#include "game/world/ObjectPools.h"  // kMaxMemoryPoolSize: the largest setting whose pools fit their slots
+#include "engine/core/ObjectPool.h"
 
 // The settings the Game keeps between runs. Each member carries the name of its key in "settings.xml", with
 // two exceptions: the text of the chosen mutator is MutatorName (key "MutatorName"), because the integer
@@ -122,6 +122,8 @@ struct GameSettings {
 };
 
 constexpr int32_t kMinMemoryPoolSize = 1000;
+// The largest MemoryPoolSize whose pools all fit in ObjectPool::MaxCapacity slots (the "Obj" pool takes 10 a unit).
+inline constexpr int32_t kMaxMemoryPoolSize = static_cast<int32_t>(ObjectPool::MaxCapacity / 10);
 // Longest coupon code kept; a longer one is no code at all.
 constexpr int32_t kMaxCouponCodeLength = 64;
 // Largest language index before the language list is known; the list clamps it again once loaded.

@@ -1,5 +1,5 @@
 // "settings.xml": the key table, reading with clamping, and the atomic write.
-#include "game/shell/GameSettings.h"
+#include "game/services/GameSettings.h"
 
 #include <tinyxml.h>
 

@@ -1,5 +1,5 @@
 // The settings file: every key round trips, bad values are clamped or ignored, broken files leave the defaults.
-#include "game/shell/GameSettings.h"
+#include "game/services/GameSettings.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
