@@ -1,6 +1,7 @@
 // The player's settings: one member per key of "settings.xml", their defaults, and the one routine that moves them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/Array.h"
@@ -122,6 +123,13 @@ struct GameSettings {
 };
 
 constexpr int32_t kMinMemoryPoolSize = 1000;
+// Largest settings file read: far above any real one (a few kilobytes).
+constexpr size_t kMaxSettingsFileBytes = size_t{4} << 20;
+// Longest texts of the text keys and of each help-list item; a longer value is not read.
+constexpr int32_t kMaxResolutionTextLength = 63;
+constexpr int32_t kMaxNameTextLength = 255;
+// "https://", a host name of at most 255 characters and ":65535".
+constexpr int32_t kMaxWebHostLength = 8 + 255 + 6;
 // Longest coupon code kept; a longer one is no code at all.
 constexpr int32_t kMaxCouponCodeLength = 64;
 // Largest language index before the language list is known; the list clamps it again once loaded.
