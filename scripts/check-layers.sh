@@ -20,6 +20,7 @@
 #   game/shell, game/frontend                all of the above
 #   tools/<program>    the engine, and tools/common (headers the tools share)
 #   tellwick           core, os
+# An include in angle brackets of a path in the tree (<engine/...>, <game/...>, <tools/...>) is checked like a quoted one.
 # Outside headers: SDL, curl, sockets and the other POSIX headers, and the audio decoders only in engine/os; libjpeg
 # only in engine/graphics; minizip only in engine/files; TinyXML only in game/; FreeType only in tools/.
 set -euo pipefail
@@ -100,6 +101,13 @@ function check_outside(name,   owner) {
   fail("<" name "> is for " owner " alone, not " own)
 }
 
+# Checks an include of a path inside the tree (shown as written) against the layer table.
+function check_layer(shown, path,   target) {
+  target = layer_of(path)
+  if (target == "") fail(shown " lies in no layer " own " may use")
+  else if (!may_use(own, target)) fail(shown ": " own " may not use " target)
+}
+
 BEGIN {
   engine = "engine/core engine/os engine/graphics engine/text engine/files engine/sound engine/platform engine/gui"
   allow["engine/core"] = ""
@@ -132,11 +140,15 @@ FNR == 1 {
 
 own == "" { next }
 
+# The compiler finds <engine/...>, <game/...>, <tools/...> in the tree as well: they are ours, not outside headers.
 /^[ \t]*#[ \t]*include[ \t]*</ {
   name = $0
   sub(/^[^<]*</, "", name)
   sub(/>.*$/, "", name)
-  check_outside(name)
+  first = name
+  sub(/\/.*$/, "", first)
+  if (index(name, "/") > 0 && (first in top)) check_layer("<" name ">", normalise(name))
+  else check_outside(name)
   next
 }
 
@@ -153,9 +165,7 @@ own == "" { next }
     # A quoted name that is no file beside its includer, nor climbs to one, is an outside header.
     if (name !~ /^\.\.?\// && !exists(path)) { check_outside(name); next }
   }
-  target = layer_of(path)
-  if (target == "") fail("\"" name "\" lies in no layer " own " may use")
-  else if (!may_use(own, target)) fail("\"" name "\": " own " may not use " target)
+  check_layer("\"" name "\"", path)
 }
 
 END {

@@ -158,7 +158,7 @@ class Game : public GameApplication, public Serializable {
   BitmapStream bitmapStream;
   SchemaDocument schema;
   GuiPictures guiPictures;
-  // The interface's background animations, owned here; their slots come from the "Ani" pool.
+  // The interface's background animations, owned here and kept outside the world's pools.
   Array<Ani*> guiAnimations;
   GameGuiAnimations guiAnimationList{*this};
   GuiLayout guiLayout{};

@@ -364,10 +364,8 @@ void GameSettingsHooks::ApplyTileSize(const TileSetup& tiles) {
 
 int32_t GameSettingsHooks::CreatePools(const ObjectPoolSizes&, uint64_t& allocatedBytes) {
   // The pools size their slots by the classes they hold; the counts follow the same MemoryPoolSize.
-  const int32_t result = SizeObjectPools(game.settings.MemoryPoolSize);
-  allocatedBytes = 0;
-  for (ObjectPool* pool : {&UnitPool(), &ObjPool(), &AniInstPool(), &AniPool(), &PartPool()})
-    allocatedBytes += static_cast<uint64_t>(pool->ObjectSize()) * pool->Capacity();
+  const int32_t result = game.world.ResetPools(game.settings.MemoryPoolSize);
+  allocatedBytes = game.world.pools.HeldBytes();
   return result;
 }
 
@@ -388,17 +386,17 @@ int32_t GamePictureSource::ReleaseBitmapObject(Bitmap* picture) { return game.pi
 // The GUI animations.
 
 int32_t GameGuiAnimations::LoadAnimation(const TiXmlElement* element) {
-  Ani* animation = new Ani();
+  Ani* animation = MakeInterfaceAni();
   if (!animation) return E_OUTOFMEMORY;
   // The schema stays loaded and unchanged for the whole run; the animation only keeps a pointer into it.
   const int32_t result = animation->LoadXml(&game.frameContext, const_cast<TiXmlElement*>(element));
   if (Failed(result)) {
-    delete animation;
+    DestroyInterfaceAni(animation);
     return result;
   }
   animation->Element = const_cast<TiXmlElement*>(element);
   if (!game.guiAnimations.Add(animation)) {
-    delete animation;
+    DestroyInterfaceAni(animation);
     return E_OUTOFMEMORY;
   }
   return S_OK;
@@ -413,7 +411,7 @@ void GameGuiAnimations::MoveAll(float dx, float dy) {
 void GameGuiAnimations::RemoveLast() {
   int32_t last = game.guiAnimations.Count() - 1;
   if (last < 0) return;
-  delete game.guiAnimations[last];
+  DestroyInterfaceAni(game.guiAnimations[last]);
   game.guiAnimations.RemoveAt(last);
 }
 

@@ -211,7 +211,7 @@ class GamePictureSource final : public PictureSource {
   Game& game;
 };
 
-// The interface's background animations of the GUI config, made from the "Ani" pool and owned by the Game.
+// The interface's background animations of the GUI config, made outside the world's pools and owned by the Game.
 class GameGuiAnimations final : public GuiAnimationList {
  public:
   explicit GameGuiAnimations(Game& owner) : game(owner) {}

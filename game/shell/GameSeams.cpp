@@ -6,6 +6,8 @@
 void Game::DrawUnitIndex(int32_t, int32_t) {}
 
 int32_t Game::DrawInitGame() {
+  // Every game starts with the world's pools empty.
+  world.ResetPools(settings.MemoryPoolSize);
   // No world can be made yet: the player is told so and the title comes back. The first failure's text stays.
   if (!GetErrorText()[0])
     HResultText(static_cast<int32_t>(0x80004001u), "Error creating game.  Try using a smaller map size.");
@@ -14,6 +16,7 @@ int32_t Game::DrawInitGame() {
 }
 
 int32_t Game::DrawPlayingFrame() {
+  world.Update(timeStep);
   // Without a world there is nothing to draw behind the title's demonstration overlay.
   if (gameState == GameState::TitleDemo) {
     backBuffer.Clear();

@@ -35,9 +35,6 @@ String UserFile(WindowHandle window, const char* name) {
 }  // namespace
 
 Game::Game() {
-  // The pools are built before the Game finishes, so they outlive it: even an exit that skips ExitInstance
-  // (a lost display ends the program from inside the window system) frees the animations into live pools.
-  for (ObjectPool* pool : {&ObjPool(), &UnitPool(), &AniPool(), &AniInstPool(), &PartPool()}) (void)pool;
   SetLoadBufferSize(kFirstLoadBufferSize);
   commandLine.SetGrowBy(4);
   pendingUnloads.SetGrowBy(16);
@@ -51,7 +48,7 @@ Game::Game() {
 Game::~Game() { ReleaseAnimations(); }
 
 void Game::ReleaseAnimations() {
-  for (Ani* animation : guiAnimations) delete animation;
+  for (Ani* animation : guiAnimations) DestroyInterfaceAni(animation);
   guiAnimations.Clear();
   world.animations.DeleteAll();
 }
@@ -79,9 +76,11 @@ int32_t Game::LoadSettings() {
   for (const String& argument : commandLine) input.arguments.Add(argument);
   input.machine = ReadMachineFacts();
   input.hiresPictures = true;
-  input.seed = ClockTickMilliseconds();
+  input.seed = RunSeed();
   input.nowSeconds = CurrentUtcSeconds();
   const int32_t result = ::LoadSettings(settings, profile, web, input, params, settingsHooks, startup);
+  // The loader seeds the shared stream; the world's own stream starts from the same seed.
+  world.random.Seed(input.seed);
   if (startup.testMode) testMode = 1;
   return result;
 }
@@ -149,8 +148,7 @@ int32_t Game::ExitInstance() {
   SaveSettingsAtExit();
   ReleaseBitmapStream();
   UpdateProfile();
-  // The animations give their slots back while the pools still exist: the program's pools may be gone by the
-  // time the program's one Game is destroyed.
+  // The normal exit lets go of the animations here; the Game's destructor does so on any other.
   ReleaseAnimations();
   // A first run's install report may still be on its way; it gets a moment, never a hang.
   if (!web.Finish(kReportWaitMilliseconds)) Log("The install report did not finish before the exit\n");

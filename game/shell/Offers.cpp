@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/NumberScan.h"
 #include "engine/platform/SystemHelpers.h"
 #include "engine/platform/TextFileHelpers.h"
 #include "game/shell/GameSettings.h"
@@ -39,12 +40,7 @@ String LowerProductCode() {
 
 // A decimal number of the answer, held to the range; false when the text does not begin with one.
 bool ReadBoundedNumber(const String& text, int32_t low, int32_t high, int32_t& out) {
-  if (text.IsEmpty()) return false;
-  char* end = nullptr;
-  const long long value = std::strtoll(text.Text(), &end, 10);
-  if (end == text.Text()) return false;
-  out = value < low ? low : value > high ? high : static_cast<int32_t>(value);
-  return true;
+  return !text.IsEmpty() && ScanWholeNumber(text.Text(), out, nullptr, RangeRule::Clamp, low, high);
 }
 
 }  // namespace

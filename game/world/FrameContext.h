@@ -9,6 +9,7 @@
 class Bitmap;
 class Game;
 class PictureSource;
+class RandomStream;
 
 // The factor of every schema size in low resolution: the float just above 2/3, so a length of 48 becomes 33.
 inline constexpr float kLowResolutionScale = std::bit_cast<float>(0x3F2AAAABu);
@@ -36,6 +37,8 @@ struct FrameContext {
   uint8_t Opacity = 255;              // opacity of blended drawing
   Bitmap* TileScratch = nullptr;      // a picture of one tile's size for tile work
   PictureSource* Pictures = nullptr;  // the program's picture cache, handed in by the shell
+  RandomStream* Random = nullptr;     // the world's stream while world objects load; null for the interface's
+                                      // pictures, which draw from the shared stream
 
   // Tile size, scaling switch and factors of the full (48) or low (32) resolution.
   void SetResolution(bool lowResolution);

@@ -3,27 +3,17 @@
 
 #include <tinyxml.h>
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 
-namespace {
+#include "engine/core/NumberScan.h"
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-const char* SkipBlanks(const char* text) {
-  while (IsBlank(*text)) ++text;
-  return text;
-}
-
-}  // namespace
-
-const char* GetXmlProperty(const TiXmlElement* element, const char* name) {
-  if (element == nullptr || name == nullptr) return nullptr;
-  const char* attribute = element->Attribute(name);
-  if (attribute != nullptr) return attribute;
-  for (const TiXmlElement* child = element->FirstChildElement("property"); child != nullptr;
+const char* GetXmlProperty(const TiXmlNode* node, const char* name) {
+  if (node == nullptr || name == nullptr) return nullptr;
+  if (const TiXmlElement* element = node->ToElement()) {
+    const char* attribute = element->Attribute(name);
+    if (attribute != nullptr) return attribute;
+  }
+  for (const TiXmlElement* child = node->FirstChildElement("property"); child != nullptr;
        child = child->NextSiblingElement("property")) {
     const char* childName = child->Attribute("name");
     if (childName != nullptr && std::strcmp(childName, name) == 0) return child->Attribute("value");
@@ -34,30 +24,14 @@ const char* GetXmlProperty(const TiXmlElement* element, const char* name) {
 int32_t ScanInts(const char* text, int32_t* values, int32_t count) {
   if (text == nullptr || values == nullptr) return 0;
   int32_t read = 0;
-  while (read < count) {
-    const char* start = SkipBlanks(text);
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(start, &end, 10);
-    if (end == start) break;
-    // strtoll clamps to its own range; the int32 clamp keeps a huge number from wrapping into a small one.
-    values[read++] = value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : static_cast<int32_t>(value);
-    text = end;
-  }
+  while (read < count && ScanWholeNumber(text, values[read], &text, RangeRule::Clamp)) ++read;
   return read;
 }
 
 int32_t ScanFloats(const char* text, float* values, int32_t count) {
   if (text == nullptr || values == nullptr) return 0;
   int32_t read = 0;
-  while (read < count) {
-    const char* start = SkipBlanks(text);
-    char* end = nullptr;
-    const float value = std::strtof(start, &end);
-    if (end == start || !std::isfinite(value)) break;
-    values[read++] = value;
-    text = end;
-  }
+  while (read < count && ScanDecimalNumber(text, values[read], &text, FiniteRule::Finite)) ++read;
   return read;
 }
 

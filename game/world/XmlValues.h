@@ -3,17 +3,18 @@
 
 #include <cstdint>
 
-class TiXmlElement;
+class TiXmlNode;
 
-// The attribute of that name, else the "value" of the first "property" child whose "name" is the name (null when
-// that child has no "value"); null for a null element or name, or when neither exists. Names are case-sensitive.
-const char* GetXmlProperty(const TiXmlElement* element, const char* name);
+// The one property look-up of schema values: the attribute of that name (when the node is an element), else the
+// "value" of the first "property" child whose "name" is the name (null when that child has no "value"); null for
+// a null node or name, or when neither exists. Names are case-sensitive.
+const char* GetXmlProperty(const TiXmlNode* node, const char* name);
 
 // Reads up to `count` whole numbers separated by white space, as "%d %d ..." does: leading blanks and a sign are
 // allowed, reading stops at the first text that is not a number. Returns how many were read; the others keep
-// their values. Numbers beyond the int32 range are clamped to it.
+// their values. Numbers beyond the int32 range are clamped to it (ScanWholeNumber's Clamp rule).
 int32_t ScanInts(const char* text, int32_t* values, int32_t count);
-// The same for decimal numbers ("%f %f ..."); infinities and NaNs count as not a number.
+// The same for decimal numbers ("%f %f ..."); infinities and NaNs count as not a number (the Finite rule).
 int32_t ScanFloats(const char* text, float* values, int32_t count);
 
 // One number; false (value unchanged) when the text does not start with one.

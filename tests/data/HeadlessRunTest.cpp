@@ -35,6 +35,12 @@ std::vector<std::string> ReadLines(const fs::path& file) {
   return lines;
 }
 
+bool LogHas(const std::vector<std::string>& lines, const char* text) {
+  for (const std::string& line : lines)
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
+
 TEST(HeadlessRunTest, GameReachesItsTitleAndSavesItsSettingsAtExit) {
   const fs::path folder = TIDEFRONT_BINARY_DIR;
   const fs::path binary = folder / "tidefront";
@@ -49,7 +55,7 @@ TEST(HeadlessRunTest, GameReachesItsTitleAndSavesItsSettingsAtExit) {
 
   const fs::path userFolder = home.Path() / "data" / "Velmarn" / "Tidefront";
   const fs::path log = userFolder / "log.txt";
-  if (!fs::exists(log)) GTEST_SKIP() << "the game writes no log yet: it only shows its test picture";
+  ASSERT_TRUE(fs::exists(log)) << "the run wrote no log at " << log << "\n" << run.output;
   const std::vector<std::string> lines = ReadLines(log);
 
   // The start-up steps, in their order.
@@ -87,6 +93,38 @@ TEST(HeadlessRunTest, GameReachesItsTitleAndSavesItsSettingsAtExit) {
   EXPECT_STREQ(first->Attribute("name"), "Version");
   EXPECT_STREQ(first->Attribute("value"), "2");
   EXPECT_NE(root->FirstChildElement("AutoHelpDone"), nullptr);
+}
+
+// Started from another folder (as `build/release/tidefront` from the project root), the game finds its data beside
+// its program; a program with no data beside it and none in the current folder says where it looked.
+TEST(HeadlessRunTest, GameFindsItsDataBesideItsProgramFromAnyFolder) {
+  const fs::path folder = TIDEFRONT_BINARY_DIR;
+  const fs::path binary = folder / "tidefront";
+  ASSERT_TRUE(fs::is_regular_file(binary)) << binary;
+  filetest::ScratchFolder home;
+  const std::vector<std::string> settings = gameprocess::HeadlessSettings(home.Path(), 30);
+
+  const gameprocess::RunResult run = gameprocess::Run(binary, home.Path(), settings, home.Path() / "output.txt");
+  ASSERT_TRUE(run.exited) << run.output;
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::vector<std::string> lines = ReadLines(home.Path() / "data" / "Velmarn" / "Tidefront" / "log.txt");
+  EXPECT_TRUE(LogHas(lines, "Loaded schema in")) << run.output;
+  EXPECT_TRUE(LogHas(lines, "InitializeGame in")) << run.output;
+  EXPECT_FALSE(LogHas(lines, "Failed to load the schema")) << run.output;
+
+  // A copy of the program in a folder without data, started from another folder without data.
+  const fs::path lonely = home.Path() / "lonely";
+  const fs::path elsewhere = home.Path() / "elsewhere";
+  fs::create_directories(lonely);
+  fs::create_directories(elsewhere);
+  fs::copy_file(binary, lonely / "tidefront");
+  const gameprocess::RunResult missing =
+      gameprocess::Run(lonely / "tidefront", elsewhere, settings, home.Path() / "missing.txt");
+  ASSERT_TRUE(missing.exited) << missing.output;
+  EXPECT_EQ(missing.exitCode, 1) << missing.output;
+  EXPECT_NE(missing.output.find("The game's data was not found"), std::string::npos) << missing.output;
+  EXPECT_NE(missing.output.find(lonely.string() + "/"), std::string::npos) << missing.output;
+  EXPECT_NE(missing.output.find(elsewhere.string()), std::string::npos) << missing.output;
 }
 
 }  // namespace

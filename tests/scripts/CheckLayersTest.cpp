@@ -66,6 +66,14 @@ TEST(CheckLayersTest, IncludesPassOrFailByTheTable) {
       {"tools/fontbake/Main.cpp", "<ft2build.h>", nullptr},
       {"tests/engine/AnyTest.cpp", "<SDL.h>", nullptr},
       {"bench/pictures/Bench.cpp", "\"game/shell/Game.h\"", nullptr},
+      // Angle brackets find the tree's own headers too, so they are held to the table like quoted ones.
+      {"engine/core/Strings.cpp", "<game/shell/Game.h>", "<game/shell/Game.h>: engine/core may not use game/shell"},
+      {"engine/core/Array.cpp", "<engine/os/Window.h>", "engine/core may not use engine/os"},
+      {"engine/files/Stream.cpp", "<engine/graphics/Bitmap.h>", nullptr},
+      {"game/world/Ani.cpp", "<game/interface/Interface.h>", "game/world may not use game/interface"},
+      {"tools/packer/Pack.cpp", "<engine/files/Package.h>", nullptr},
+      {"tools/streamfile/Main.cpp", "<game/shell/BitmapStream.h>", "tools/streamfile may not use game/shell"},
+      {"engine/os/Files.cpp", "<tests/support/ProcessGuards.h>", "lies in no layer engine/os may use"},
   };
   filetest::ScratchFolder allowed;
   filetest::ScratchFolder mixed;

@@ -67,7 +67,9 @@ TEST_F(GameWiringTest, StartUpFillsEveryPieceFromTheDefaultData) {
     EXPECT_NE(running.guiPictures.Dialog, nullptr);
     EXPECT_EQ(running.buttons.GetPictureCount(), 7);
     EXPECT_EQ(running.guiAnimations.Count(), 2);
-    EXPECT_EQ(AniPool().Used(), 2u);
+    // The interface's animations lie outside the world's pools.
+    EXPECT_EQ(running.world.pools.ani.Used(), 0u);
+    EXPECT_EQ(CurrentObjectPools(), &running.world.pools);
     // The layout follows the screen and the widgets got their share.
     EXPECT_EQ(running.worldView.viewRect, running.guiLayout.ViewRect);
     EXPECT_GT(running.guiLayout.ViewRect.Width(), 0);
@@ -98,9 +100,8 @@ TEST_F(GameWiringTest, StartUpFillsEveryPieceFromTheDefaultData) {
   EXPECT_TRUE(InOrder(log, {"Loaded stream in ", "Loaded schema in ", "First file open took ", "Loaded fonts in ",
                             "Loaded gui config in ", "InitializeGame in ", "Settings written\n"}));
   for (const char* word : {"FAILED", "ERROR"}) EXPECT_EQ(log.find(word), std::string::npos) << log;
-  // The exit gave the animations' slots back while the pools still stood.
+  // The exit let go of the animations.
   EXPECT_EQ(game.guiAnimations.Count(), 0);
-  EXPECT_EQ(AniPool().Used(), 0u);
 }
 
 TEST_F(GameWiringTest, EachRunCountsASessionInTheProfileAndLeavesNoTemporaryFile) {
