@@ -13,8 +13,11 @@
 
 #include "engine/core/Result.h"
 #include "engine/os/Clock.h"
+#include "engine/os/KeyValueStore.h"
 #include "engine/os/Window.h"
 #include "game/shell/Game.h"
+#include "game/shell/GameSettings.h"
+#include "game/shell/ProfileTable.h"
 
 namespace {
 
@@ -79,8 +82,8 @@ class TimedGame : public Game {
 };
 
 // Seconds from before the Game exists to its first Title frame; 0 when it never got there.
-double StartOnce() {
-  TheEnvironment().FreshUserFolders();
+double StartOnce(bool freshFolders = true) {
+  if (freshFolders) TheEnvironment().FreshUserFolders();
   SetRunFrameLimit(0);
   const SteadyClock::time_point start = SteadyClock::now();
   TimedGame game;
@@ -122,6 +125,59 @@ void BM_StartupToFirstTitleFrame_RealClock(benchmark::State& state) {
   state.counters["InitializeGame_s"] = logged;
 }
 BENCHMARK(BM_StartupToFirstTitleFrame_RealClock)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Every user file at its size limit with the content that once cost the most: settings with as many help items
+// as fit in its 4 MB, key bindings of unknown controls (each refused with a log line) up to their 4 MB, and a
+// profile of one value as long as the store's 8 MB allows. Written before each start, outside the timing.
+void WriteLargestUserFiles() {
+  const std::filesystem::path user = TheEnvironment().userRoot / "data" / "Velmarn" / "Tidefront";
+  std::filesystem::create_directories(user);
+  std::string settings = "<settings><property name=\"Version\" value=\"2\"/><AutoHelpDone>";
+  const std::string item = "<item value=\"x\"/>";
+  while (settings.size() + item.size() + 64 < kMaxSettingsFileBytes) settings += item;
+  settings += "</AutoHelpDone></settings>";
+  std::ofstream(user / "settings.xml", std::ios::binary) << settings;
+  std::string controls = "<controls>";
+  const std::string control = "<control name=\"nothing\" value=\"65\"/>";
+  while (controls.size() + control.size() + 16 < kMaxSettingsFileBytes) controls += control;
+  controls += "</controls>";
+  std::ofstream(user / "controls.xml", std::ios::binary) << controls;
+  String joined("Version,2.2,Sessions,1,Long,");
+  String value;
+  value.Resize(3500000);
+  value.Fill('L');
+  joined += value;
+  String stored;
+  ProfileTable::EncodeText(joined, stored);
+  WriteStoreText("Software\\Velmarn Graphics\\Config\\TDFT", "Config", std::string(stored.Text(), stored.length));
+}
+
+// The mean of the largest-files start-ups, printed after the table.
+double largestFilesMilliseconds = 0.0;
+
+void BM_StartupWithTheLargestUserFiles(benchmark::State& state) {
+  TestClock clock;
+  SetTestClock(&clock);
+  double total = 0.0;
+  int64_t runs = 0;
+  for (auto _ : state) {
+    TheEnvironment().FreshUserFolders();
+    WriteLargestUserFiles();
+    const double seconds = StartOnce(false);
+    if (seconds <= 0.0) state.SkipWithError("the game did not reach its title");
+    state.SetIterationTime(seconds);
+    total += seconds;
+    ++runs;
+  }
+  SetTestClock(nullptr);
+  if (runs > 0) largestFilesMilliseconds = total / static_cast<double>(runs) * 1000.0;
+  static const bool printed = [] {
+    std::atexit([] { std::printf("start-up with the largest user files: %.0f ms\n", largestFilesMilliseconds); });
+    return true;
+  }();
+  (void)printed;
+}
+BENCHMARK(BM_StartupWithTheLargestUserFiles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The real program from exec to exit, three frames long: process start, start-up, the hold, the first Title
 // frame and the exit that writes the settings.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/core/NumberScan.h"
 #include "engine/core/Result.h"
 #include "engine/os/FileIO.h"
 #include "engine/core/EngineLog.h"
@@ -151,6 +152,7 @@ const char kVersionKey[] = "Version";
 const char kAutoHelpKey[] = "AutoHelpDone";
 const char kMutatorKey[] = "Mutator";
 const char kMutatorNameKey[] = "MutatorName";
+const char kConsentKey[] = "SendReports";
 
 // The value text of a key: an attribute of the root with the key's name wins, else the "value" of the first
 // "property" child whose "name" is the key. Null when neither gives one.
@@ -181,7 +183,39 @@ bool HasOtherKeys(const TiXmlElement* root) {
   return false;
 }
 
-bool ReadWholeInt(const char* text, int32_t& value) { return text && ParseInt(text, value) == 1; }
+// A whole number of 32 bits and nothing else, blanks around it allowed: "2.5", "0x10", "1abc" and 99999999999 are
+// none.
+bool ReadWholeInt(const char* text, int32_t& value) {
+  if (!text) return false;
+  const char* end = nullptr;
+  int32_t number = 0;
+  if (!ScanWholeNumber(text, number, &end, RangeRule::Refuse)) return false;
+  while (*end == ' ' || *end == '\t' || *end == '\r' || *end == '\n') ++end;
+  if (*end != '\0') return false;
+  value = number;
+  return true;
+}
+
+// ReadWholeInt for a key's value; a value that is there but no whole number keeps the default, with a log line.
+bool ReadKeyInt(const char* key, const char* text, int32_t& value) {
+  if (!text) return false;
+  if (ReadWholeInt(text, value)) return true;
+  EngineLog("Settings: %s is not a whole number (\"%.32s\"); it keeps its value\n", key, text);
+  return false;
+}
+
+// Consent to reports is given by exactly 1; any other value ("2", "1abc", "1e-999") is none, and says so.
+void ReadConsent(const TiXmlElement* root, int32_t& consent) {
+  const char* text = FindPropertyValue(root, kConsentKey);
+  if (!text) return;
+  int32_t value = 0;
+  if (ReadWholeInt(text, value) && (value == 0 || value == 1)) {
+    consent = value;
+    return;
+  }
+  EngineLog("Settings: %s is \"%.32s\", which is neither 0 nor 1; no reports are sent\n", kConsentKey, text);
+  consent = 0;
+}
 
 // True when the text is a whole number and nothing else (blanks around it allowed).
 bool IsIntegerText(const char* text) {
@@ -196,12 +230,12 @@ bool IsIntegerText(const char* text) {
 
 // The read forms of one key; false leaves the variable as it was.
 bool ReadProperty(const TiXmlElement* root, const char* key, int32_t& variable) {
-  return ReadWholeInt(FindPropertyValue(root, key), variable);
+  return ReadKeyInt(key, FindPropertyValue(root, key), variable);
 }
 
 bool ReadProperty(const TiXmlElement* root, const char* key, uint8_t& variable) {
   int32_t value = 0;
-  if (!ReadWholeInt(FindPropertyValue(root, key), value)) return false;
+  if (!ReadKeyInt(key, FindPropertyValue(root, key), value)) return false;
   variable = value != 0 ? 1 : 0;
   return true;
 }
@@ -358,7 +392,7 @@ int32_t ReadSettings(GameSettings& settings, const char* path) {
   // The host and the player's consent are honoured from any file, so a machine can be given them before the
   // game's first run without the file counting as settings.
   ReadProperty(root, "WebHost", kMaxWebHostLength, settings.WebHost);
-  ReadProperty(root, "SendReports", settings.SendReports);
+  ReadConsent(root, settings.SendReports);
   ClampSettings(settings);
   int32_t version = 2;
   if (!ReadProperty(root, kVersionKey, version) || version < 2) {
@@ -369,7 +403,10 @@ int32_t ReadSettings(GameSettings& settings, const char* path) {
   }
   settings.Version = version;
   for (const SettingKey& key : kSettingKeys) {
-    if (std::strcmp(key.name, kMutatorKey) == 0 || std::strcmp(key.name, kMutatorNameKey) == 0) continue;
+    if (std::strcmp(key.name, kMutatorKey) == 0 || std::strcmp(key.name, kMutatorNameKey) == 0 ||
+        std::strcmp(key.name, kConsentKey) == 0) {
+      continue;
+    }
     ReadKey(root, key, settings);
   }
   ReadMutator(root, settings);

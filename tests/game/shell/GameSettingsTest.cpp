@@ -129,7 +129,13 @@ TEST_F(GameSettingsTest, BadValuesAreClampedOrLeaveTheDefault) {
   };
   const std::string longCode(kMaxCouponCodeLength + 1, 'C');
   const Case cases[] = {
-      {"SoundVolume", "70dB", [](const GameSettings& s) { return s.SoundVolume; }, 70},
+      {"SoundVolume", "70dB", [](const GameSettings& s) { return s.SoundVolume; }, 90},
+      {"SoundVolume", "2.5", [](const GameSettings& s) { return s.SoundVolume; }, 90},
+      {"SoundVolume", "0x10", [](const GameSettings& s) { return s.SoundVolume; }, 90},
+      {"SoundVolume", " 42 ", [](const GameSettings& s) { return s.SoundVolume; }, 42},
+      {"SoundVolume", "+5", [](const GameSettings& s) { return s.SoundVolume; }, 5},
+      {"Fullscreen", "1x", [](const GameSettings& s) { return s.Fullscreen; }, 1},
+      {"Fullscreen", "0.9", [](const GameSettings& s) { return s.Fullscreen; }, 1},
       {"SoundVolume", "loud", [](const GameSettings& s) { return s.SoundVolume; }, 90},
       {"SoundVolume", "150", [](const GameSettings& s) { return s.SoundVolume; }, 100},
       {"SoundVolume", "99999999999", [](const GameSettings& s) { return s.SoundVolume; }, 90},
@@ -157,16 +163,38 @@ TEST_F(GameSettingsTest, BadValuesAreClampedOrLeaveTheDefault) {
       {"UpdateScale", "inf", [](const GameSettings& s) { return s.UpdateScale; }, 1},
       {"UpdateScale", "1e30", [](const GameSettings& s) { return s.UpdateScale; }, 5},
       {"TimePlayed", "-100", [](const GameSettings& s) { return s.TimePlayed; }, 0},
-      {"SendReports", "7", [](const GameSettings& s) { return s.SendReports; }, 1},
+      // Consent is exactly 1; anything else is none.
+      {"SendReports", "1", [](const GameSettings& s) { return s.SendReports; }, 1},
+      {"SendReports", " 1 ", [](const GameSettings& s) { return s.SendReports; }, 1},
+      {"SendReports", "7", [](const GameSettings& s) { return s.SendReports; }, 0},
+      {"SendReports", "2", [](const GameSettings& s) { return s.SendReports; }, 0},
+      {"SendReports", "1abc", [](const GameSettings& s) { return s.SendReports; }, 0},
+      {"SendReports", "1e-999", [](const GameSettings& s) { return s.SendReports; }, 0},
+      {"SendReports", "1.0", [](const GameSettings& s) { return s.SendReports; }, 0},
+      {"SendReports", "-1", [](const GameSettings& s) { return s.SendReports; }, 0},
       {"BaseConfig", longCode.c_str(), [](const GameSettings& s) { return s.BaseConfig.length; }, 0},
       {"BaseConfig", "SAVE20", [](const GameSettings& s) { return s.BaseConfig.length; }, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " = " + c.value);
     WriteText(Path(), SettingsFile({{c.key, c.value}}));
+    testsupport::LogCapture log;
     GameSettings settings;
     ASSERT_EQ(ExchangeSettings(settings, Path().c_str(), true), S_OK);
     EXPECT_FLOAT_EQ(static_cast<float>(c.member(settings)), static_cast<float>(c.expected));
+    // A whole-number key that is given no whole number, and consent that is no 0 or 1, say so.
+    const std::string value = c.value;
+    if (value == "70dB" || value == "2.5" || value == "0x10" || value == "1abc" || value == "1e-999") {
+      EXPECT_TRUE(log.Contains(std::string("Settings: ") + c.key + " ")) << log.Text();
+    }
+  }
+  {
+    // The consent of a file without settings is read as strictly.
+    WriteText(Path(), "<settings><property name=\"SendReports\" value=\"2\"/></settings>");
+    GameSettings settings;
+    settings.SendReports = 1;
+    EXPECT_EQ(ExchangeSettings(settings, Path().c_str(), true), S_FALSE);
+    EXPECT_EQ(settings.SendReports, 0);
   }
 
   // A clamped or unreadable value is written back in its safe form.

@@ -16,6 +16,7 @@
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/PictureFiles.h"
 #include "engine/platform/SystemHelpers.h"
+#include "game/shell/GameSettings.h"
 #include "tests/game/shell/GameTestSupport.h"
 
 namespace gametest {
@@ -241,24 +242,26 @@ TEST_F(GameStartupTest, TheTestArgumentHoldsForItsRunOnly) {
     TestGame first;
     EXPECT_EQ(RunFrames(first, 1), 0);
   }
-  {
-    TestGame game;
-    game.settings.UpdateScale = 1.5f;
-    EXPECT_EQ(RunFrames(game, 1), 0);
-  }
+  // The player's own game speed, and no automatic saving or playing.
+  const std::string path = (UserFolder() / "settings.xml").string();
+  GameSettings player;
+  ASSERT_EQ(ExchangeSettings(player, path.c_str(), true), 0);
+  player.UpdateScale = 1.5f;
+  ASSERT_EQ(ExchangeSettings(player, path.c_str(), false), 0);
+
   const char* test[] = {"test"};
   {
     TestGame game;
-    SetRunFrameLimit(3);
+    SetRunFrameLimit(2);
     EXPECT_EQ(RunGame(game, 1, test), 0);
     EXPECT_EQ(game.settings.AutoSave, 1);
     EXPECT_EQ(game.settings.AutoPlay, 1);
   }
-  TestGame next;
-  EXPECT_EQ(RunFrames(next, 1), 0);
-  EXPECT_EQ(next.settings.AutoSave, 0);
-  EXPECT_EQ(next.settings.AutoPlay, 0);
-  EXPECT_FLOAT_EQ(next.settings.UpdateScale, 1.5f);
+  GameSettings kept;
+  ASSERT_EQ(ExchangeSettings(kept, path.c_str(), true), 0);
+  EXPECT_EQ(kept.AutoSave, 0);
+  EXPECT_EQ(kept.AutoPlay, 0);
+  EXPECT_FLOAT_EQ(kept.UpdateScale, 1.5f);
 }
 
 TEST_F(GameStartupTest, AReadOnlyUserFolderIsToldOnStandardError) {
