@@ -11,7 +11,7 @@ cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build"
 
 # The longest input a target is given; the Ogg seeds carry several kilobytes of codebooks.
-declare -A max_len=([ogg]=8192 [schema]=65536 [stream]=16384 [language]=65536)
+declare -A max_len=([ogg]=8192 [schema]=65536 [stream]=16384 [language]=65536 [settings]=8192)
 # Loading a module song costs the library milliseconds, so its replay is shorter.
 declare -A runs_of=([module]=$((runs / 4)))
 

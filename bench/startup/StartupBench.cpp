@@ -17,6 +17,7 @@
 #include "engine/os/Window.h"
 #include "game/shell/Game.h"
 #include "game/shell/GameSettings.h"
+#include "game/world/XmlFile.h"
 #include "game/shell/ProfileTable.h"
 
 namespace {
@@ -134,12 +135,12 @@ void WriteLargestUserFiles() {
   std::filesystem::create_directories(user);
   std::string settings = "<settings><property name=\"Version\" value=\"2\"/><AutoHelpDone>";
   const std::string item = "<item value=\"x\"/>";
-  while (settings.size() + item.size() + 64 < kMaxSettingsFileBytes) settings += item;
+  while (settings.size() + item.size() + 64 < kMaxUserXmlBytes) settings += item;
   settings += "</AutoHelpDone></settings>";
   std::ofstream(user / "settings.xml", std::ios::binary) << settings;
   std::string controls = "<controls>";
   const std::string control = "<control name=\"nothing\" value=\"65\"/>";
-  while (controls.size() + control.size() + 16 < kMaxSettingsFileBytes) controls += control;
+  while (controls.size() + control.size() + 16 < kMaxUserXmlBytes) controls += control;
   controls += "</controls>";
   std::ofstream(user / "controls.xml", std::ios::binary) << controls;
   String joined("Version,2.2,Sessions,1,Long,");

@@ -185,8 +185,8 @@ int32_t ReadLooseFileToBuffer(const char* name, uint8_t* buffer, int32_t* size) 
 int32_t GetLooseFileSize(const char* path) {
   std::string diskPath;
   if (path == nullptr || !LoosePath(path, diskPath)) return -1;
-  // Measuring only: the file is opened and its end sought, never read.
-  std::FILE* file = std::fopen(diskPath.c_str(), "rb");
+  // Measuring only: the file is opened (regular files only, never waiting) and its end sought, never read.
+  std::FILE* file = OpenFileStreamForReading(diskPath.c_str());
   if (file == nullptr) return -1;
   long size = -1;
   if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);

@@ -15,6 +15,7 @@
 #include "engine/text/Font.h"
 #include "game/shell/TextFormat.h"
 #include "game/world/GameTexts.h"
+#include "game/world/XmlFile.h"
 
 namespace {
 
@@ -193,21 +194,13 @@ String ControlSettings::GetFileName() const {
 
 int32_t ControlSettings::Load() {
   const String path = GetFileName();
-  char* text = nullptr;
-  int32_t size = 0;
-  const int32_t read = ReadFileText(TextOf(path), &text, &size);
-  if (read == E_OUTOFMEMORY) return E_OUTOFMEMORY;
-  if (read != S_OK) {
-    // No file is the usual first start; only a file that is there and cannot be read is worth a line.
-    if (FileExists(TextOf(path))) EngineLog("Key bindings: %s cannot be read; the bindings stay\n", TextOf(path));
-    return 1;
-  }
   TiXmlDocument document;
-  document.Parse(text, nullptr, TIXML_ENCODING_UTF8);
-  delete[] text;
-  if (document.Error()) {
-    EngineLog("Key bindings: %s is not readable XML (%s, line %d); the bindings stay\n", TextOf(path),
-              document.ErrorDesc(), document.ErrorRow());
+  XmlFileFailure failure;
+  if (Failed(ReadXmlFile(TextOf(path), XmlFileKind::User, document, failure, TIXML_ENCODING_UTF8))) {
+    // No file is the usual first start; a file that is there and refused says why.
+    if (!failure.missing) {
+      EngineLog("Key bindings: %s refused (%s); the bindings stay\n", TextOf(path), TextOf(failure.reason));
+    }
     return 1;
   }
   const TiXmlElement* root = document.FirstChildElement("controls");

@@ -14,6 +14,7 @@
 #include "engine/core/EngineLog.h"
 #include "engine/platform/SystemHelpers.h"
 #include "engine/platform/TextFileHelpers.h"
+#include "game/world/XmlFile.h"
 
 namespace {
 
@@ -363,24 +364,15 @@ void SetRefusedFileAside(const char* path) {
 }
 
 int32_t ReadSettings(GameSettings& settings, const char* path) {
-  std::vector<uint8_t> bytes;
-  const int32_t read = ReadWholeFile(path, bytes, kMaxSettingsFileBytes);
-  if (Failed(read)) {
-    // A missing file is a first run; anything else there (a folder, a FIFO, a device, a file too large) is
-    // refused with its reason, and the game runs on its defaults.
-    if (!LastFileErrorWasMissing()) {
-      EngineLog("Settings: %s refused (%s); the defaults stay\n", path, LastFileError());
-      if (read == E_FILE_IO) SetRefusedFileAside(path);
-    }
-    return E_FAIL;
-  }
-  bytes.push_back(0);
   TiXmlDocument document;
-  document.Parse(reinterpret_cast<const char*>(bytes.data()));
-  if (document.Error()) {
-    EngineLog("Settings: %s is not readable XML (%s, line %d); the defaults stay\n", path, document.ErrorDesc(),
-              document.ErrorRow());
-    SetRefusedFileAside(path);
+  XmlFileFailure failure;
+  if (Failed(ReadXmlFile(path, XmlFileKind::User, document, failure))) {
+    // A missing file is a first run; anything else (a folder, a FIFO, a device, a file too large, too deep or
+    // not XML) is refused with its reason, and the game runs on its defaults.
+    if (!failure.missing) {
+      EngineLog("Settings: %s refused (%s); the defaults stay\n", path, failure.reason.Text());
+      if (failure.damaged) SetRefusedFileAside(path);
+    }
     return E_FAIL;
   }
   const TiXmlElement* root = document.FirstChildElement("settings");

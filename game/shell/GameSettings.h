@@ -123,8 +123,6 @@ struct GameSettings {
 };
 
 constexpr int32_t kMinMemoryPoolSize = 1000;
-// Largest settings file read: far above any real one (a few kilobytes).
-constexpr size_t kMaxSettingsFileBytes = size_t{4} << 20;
 // Longest texts of the text keys and of each help-list item; a longer value is not read.
 constexpr int32_t kMaxResolutionTextLength = 63;
 constexpr int32_t kMaxNameTextLength = 255;

@@ -1,5 +1,6 @@
 // The settings file: every key round trips, bad values are clamped or ignored, broken files leave the defaults.
 #include "game/shell/GameSettings.h"
+#include "game/world/XmlFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -238,7 +239,7 @@ TEST_F(GameSettingsTest, BrokenFilesLeaveTheDefaultsAreLoggedAndKeptAside) {
       {"truncated", truncated, E_FAIL, true},
       {"binary", std::string("\x01\xff\xfe<settings\x00>", 13), E_FAIL, true},
       {"UTF-16", utf16, E_FAIL, true},
-      {"too large", complete + std::string(kMaxSettingsFileBytes, ' '), E_FAIL, true},
+      {"too large", complete + std::string(kMaxUserXmlBytes, ' '), E_FAIL, true},
       {"another root", "<options><property name=\"Version\" value=\"2\"/></options>", S_FALSE, true},
       {"no version",
        "<settings><property name=\"SoundVolume\" value=\"10\"/><property name=\"MapSize\" value=\"0\"/></settings>",
