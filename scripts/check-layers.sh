@@ -22,7 +22,8 @@
 #   tellwick           core, os
 # An include in angle brackets of a path in the tree (<engine/...>, <game/...>, <tools/...>) is checked like a quoted one.
 # Outside headers: SDL, curl, sockets and the other POSIX headers, and the audio decoders only in engine/os; libjpeg
-# only in engine/graphics; minizip only in engine/files; TinyXML only in game/; FreeType only in tools/.
+# only in engine/graphics; minizip only in engine/files; TinyXML only in game/ and tellwick; FreeType only in tools/;
+# FLTK (<FL/...>) only in tellwick.
 set -euo pipefail
 root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 cd "$root"
@@ -92,11 +93,14 @@ function owner_of_outside(name) {
   if (name ~ /^minizip\// || name ~ /^(unzip|zip|ioapi|mztools)\.h$/) return "engine/files"
   if (name ~ /^tinyxml\.h$/) return "game/"
   if (name ~ /^ft2build\.h$/ || name ~ /^freetype\//) return "tools/"
+  if (name ~ /^FL\//) return "tellwick"
   return ""
 }
 
 function check_outside(name,   owner) {
   owner = owner_of_outside(name)
+  # Tellwick reads the settings file of the game as the game does, with TinyXML.
+  if (own == "tellwick" && name ~ /^tinyxml\.h$/) return
   if (owner == "" || own == owner || (owner ~ /\/$/ && index(own, owner) == 1)) return
   fail("<" name "> is for " owner " alone, not " own)
 }
