@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "engine/core/Result.h"
-#include "engine/core/XmlShape.h"
+#include "engine/core/XmlAttributes.h"
+#include "engine/core/XmlDepth.h"
 #include "engine/os/FileIO.h"
 
 namespace {
@@ -30,13 +31,12 @@ int32_t ParseCheckedText(const char* text, size_t size, XmlFileKind kind, TiXmlD
   }
   // Both checks run before the parser, which recurses once per level and compares each attribute with the
   // element's others.
-  const XmlShape shape = MeasureXmlShape(text, size);
-  if (shape.depth > kMaxXmlDepth) {
+  if (MaxXmlNestingDepth(text, size) > kMaxXmlDepth) {
     failure.reason = Reason("nested deeper than %d elements", kMaxXmlDepth);
     failure.damaged = true;
     return E_FAIL;
   }
-  if (shape.attributes > kMaxXmlAttributes) {
+  if (MaxXmlAttributeCount(text, size) > kMaxXmlAttributes) {
     failure.reason = Reason("an element has more than %d attributes", kMaxXmlAttributes);
     failure.damaged = true;
     return E_FAIL;

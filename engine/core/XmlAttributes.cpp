@@ -1,5 +1,5 @@
-// The one-pass depth and attribute count over XML text.
-#include "engine/core/XmlShape.h"
+// The attribute count over XML text.
+#include "engine/core/XmlAttributes.h"
 
 #include <cstring>
 
@@ -22,16 +22,13 @@ const char* After(const char* at, const char* end, const char* text, size_t leng
   return end;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 }  // namespace
 
-XmlShape MeasureXmlShape(const char* bytes, size_t size) {
-  XmlShape shape;
-  if (!bytes) return shape;
+int32_t MaxXmlAttributeCount(const char* bytes, size_t size) {
+  if (!bytes) return 0;
   const char* at = bytes;
   const char* end = bytes + size;
-  int32_t depth = 0;
+  int32_t most = 0;
   while (at < end) {
     const void* open = std::memchr(at, '<', static_cast<size_t>(end - at));
     if (!open) break;
@@ -40,42 +37,28 @@ XmlShape MeasureXmlShape(const char* bytes, size_t size) {
       at = After(at + 4, end, "-->", 3);
     } else if (StartsWith(at, end, "<![CDATA[", 9)) {
       at = After(at + 9, end, "]]>", 3);
-    } else if (StartsWith(at, end, "<!", 2) || StartsWith(at, end, "<?", 2)) {
-      // Declarations and unknown tags end at their first '>'; a parser that reads further in them only sees
-      // fewer elements than counted here.
-      at = After(at + 2, end, ">", 1);
-    } else if (StartsWith(at, end, "</", 2)) {
-      if (depth > 0) --depth;
+    } else if (StartsWith(at, end, "<!", 2) || StartsWith(at, end, "<?", 2) || StartsWith(at, end, "</", 2)) {
       at = After(at + 2, end, ">", 1);
     } else {
-      // A start tag: quoted values may hold '>', '/' and '=', so they are stepped over whole; every '=' outside
-      // them begins an attribute's value.
-      ++depth;
-      if (depth > shape.depth) shape.depth = depth;
+      // A start tag: quoted values may hold '>' and '=', so they are stepped over whole; every '=' outside them
+      // begins an attribute's value.
       int32_t attributes = 0;
       char quote = 0;
-      char last = 0;
       for (++at; at < end; ++at) {
         const char c = *at;
         if (quote) {
           if (c == quote) quote = 0;
-          last = c;
         } else if (c == '"' || c == '\'') {
           quote = c;
-          last = c;
+        } else if (c == '=') {
+          ++attributes;
         } else if (c == '>') {
           break;
-        } else if (!IsBlank(c)) {
-          if (c == '=') ++attributes;
-          last = c;
         }
       }
-      if (attributes > shape.attributes) shape.attributes = attributes;
-      if (at < end) {
-        if (last == '/') --depth;
-        ++at;
-      }
+      if (attributes > most) most = attributes;
+      if (at < end) ++at;
     }
   }
-  return shape;
+  return most;
 }
