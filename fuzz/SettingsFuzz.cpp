@@ -17,20 +17,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* path = ScratchPath(".xml");
   WriteScratch(path, data, size);
   GameSettings settings;
-  ExchangeSettings(settings, path, true);
-  // A refused file was set aside; the aside copies are the harness's to clear.
-  std::string aside;
-  for (int copy = 0; copy < 100; ++copy) {
-    const std::string name = std::string(path) + (copy == 0 ? ".damaged" : ".damaged." + std::to_string(copy));
-    std::remove(name.c_str());
-  }
+  // A refused file is set aside under a few names of its own, which the reader itself keeps from piling up.
+  const int32_t read = ExchangeSettings(settings, path, true);
   if (settings.SendReports != 0 && settings.SendReports != 1) __builtin_trap();
   if (settings.WebHost.length > kMaxWebHostLength || settings.MutatorName.length > kMaxNameTextLength) __builtin_trap();
   if (settings.SoundVolume < 0 || settings.SoundVolume > 100 || !(settings.UpdateScale >= 0.04f)) __builtin_trap();
   for (const String& item : settings.AutoHelpDone)
     if (item.length > kMaxNameTextLength) __builtin_trap();
 
-  // What was read writes out and reads back the same.
+  // Settings that were read write out and read back the same.
+  if (read != S_OK) return 0;
   if (ExchangeSettings(settings, path, false) != S_OK) __builtin_trap();
   GameSettings again;
   if (ExchangeSettings(again, path, true) != S_OK) __builtin_trap();

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,8 +11,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/core/Result.h"
+#include "engine/core/XmlAttributes.h"
+#include "engine/core/XmlDepth.h"
 #include "engine/os/Clock.h"
 #include "engine/os/KeyValueStore.h"
 #include "engine/os/Window.h"
@@ -179,6 +183,41 @@ void BM_StartupWithTheLargestUserFiles(benchmark::State& state) {
   (void)printed;
 }
 BENCHMARK(BM_StartupWithTheLargestUserFiles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The checks the XML reader runs before the parser (nesting depth and attribute count) over every XML file of the
+// default data, read once beforehand.
+double checkMilliseconds = 0.0;
+
+void BM_XmlChecksOfTheDefaultData(benchmark::State& state) {
+  std::vector<std::string> texts;
+  for (const char* name : {"schema.xml", "gui.xml", "terrain.xml", "terrainobjects.xml", "players.xml"}) {
+    std::ifstream file(BuildFolder() / name, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    texts.push_back(text.str());
+  }
+  int32_t deepest = 0;
+  for (auto _ : state) {
+    const SteadyClock::time_point start = SteadyClock::now();
+    for (const std::string& text : texts) {
+      const int32_t depth = MaxXmlNestingDepth(text.data(), text.size());
+      const int32_t attributes = MaxXmlAttributeCount(text.data(), text.size());
+      deepest = std::max(deepest, depth + attributes * 0);
+      benchmark::DoNotOptimize(attributes);
+    }
+    const double seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
+    state.SetIterationTime(seconds);
+    checkMilliseconds = seconds * 1000.0;
+  }
+  state.counters["deepest"] = deepest;
+  static const bool printed = [] {
+    std::atexit(
+        [] { std::printf("depth and attribute checks of the default data's XML: %.3f ms\n", checkMilliseconds); });
+    return true;
+  }();
+  (void)printed;
+}
+BENCHMARK(BM_XmlChecksOfTheDefaultData)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The real program from exec to exit, three frames long: process start, start-up, the hold, the first Title
 // frame and the exit that writes the settings.
