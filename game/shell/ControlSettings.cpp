@@ -211,6 +211,9 @@ int32_t ControlSettings::Load() {
 
   const int32_t count = map.BoundKeyCount();
   int32_t entryNumber = 0;
+  // Each ignored entry is told up to a point; a file of thousands of them gets a count, not a log of megabytes.
+  constexpr int32_t kMaxLoggedEntries = 20;
+  int32_t ignored = 0;
   for (const TiXmlElement* entry = root->FirstChildElement("control"); entry != nullptr;
        entry = entry->NextSiblingElement("control")) {
     ++entryNumber;
@@ -219,8 +222,9 @@ int32_t ControlSettings::Load() {
     const char* indexText = ReadProperty(*entry, "index");
     int32_t key = 0;
     if (!ParseWholeNumber(valueText, key)) {
-      EngineLog("Key bindings: entry %d of %s has no numeric value (\"%.32s\"); it is ignored\n", entryNumber,
-                TextOf(path), valueText != nullptr ? valueText : "");
+      if (++ignored <= kMaxLoggedEntries)
+        EngineLog("Key bindings: entry %d of %s has no numeric value (\"%.32s\"); it is ignored\n", entryNumber,
+                  TextOf(path), valueText != nullptr ? valueText : "");
       continue;
     }
     // The index names the action whatever the language; the name only serves files written without one.
@@ -229,8 +233,9 @@ int32_t ControlSettings::Load() {
       int32_t index = -1;
       if (ParseWholeNumber(indexText, index) && index >= 0 && index < count) action = index;
       if (action < 0) {
-        EngineLog("Key bindings: entry %d of %s has the action index \"%.32s\", which is no action; it is ignored\n",
-                  entryNumber, TextOf(path), indexText);
+        if (++ignored <= kMaxLoggedEntries)
+          EngineLog("Key bindings: entry %d of %s has the action index \"%.32s\", which is no action; it is ignored\n",
+                    entryNumber, TextOf(path), indexText);
         continue;
       }
     } else if (name != nullptr) {
@@ -240,12 +245,15 @@ int32_t ControlSettings::Load() {
       }
     }
     if (action < 0) {
-      EngineLog("Key bindings: entry %d of %s names no action (\"%.64s\"); it is ignored\n", entryNumber, TextOf(path),
-                name != nullptr ? name : "");
+      if (++ignored <= kMaxLoggedEntries)
+        EngineLog("Key bindings: entry %d of %s names no action (\"%.64s\"); it is ignored\n", entryNumber,
+                  TextOf(path), name != nullptr ? name : "");
       continue;
     }
     map.GetBoundKey(action) = key;
   }
+  if (ignored > kMaxLoggedEntries)
+    EngineLog("Key bindings: %d more entries of %s are ignored\n", ignored - kMaxLoggedEntries, TextOf(path));
   return 0;
 }
 
