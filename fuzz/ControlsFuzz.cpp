@@ -11,7 +11,7 @@
 #include "engine/core/EngineLog.h"
 #include "engine/core/Result.h"
 #include "fuzz/FuzzFiles.h"
-#include "game/shell/ControlSettings.h"
+#include "game/services/ControlSettings.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // A private user folder, so the file the bindings read is the harness's.

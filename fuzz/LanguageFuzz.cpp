@@ -9,7 +9,7 @@
 
 #include "engine/core/EngineLog.h"
 #include "engine/platform/TextFileHelpers.h"
-#include "game/shell/TextTable.h"
+#include "game/services/TextTable.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "engine/files/Loader.h"
 #include "engine/files/LoadFile.h"
 #include "engine/files/ResourceCache.h"
-#include "game/shell/TextTable.h"
+#include "game/services/TextTable.h"
 #include "game/shell/SchemaDocument.h"
 #include "game/world/Ani.h"
 #include "game/world/FrameContext.h"

@@ -10,7 +10,7 @@
 #include "engine/core/Result.h"
 #include "engine/os/FileIO.h"
 #include "fuzz/FuzzFiles.h"
-#include "game/shell/GameSettings.h"
+#include "game/services/GameSettings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetEngineLogSink([](const char*) {});

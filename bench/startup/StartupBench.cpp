@@ -21,8 +21,8 @@
 #include "engine/os/KeyValueStore.h"
 #include "engine/os/Window.h"
 #include "game/shell/Game.h"
-#include "game/shell/GameSettings.h"
-#include "game/world/XmlFile.h"
+#include "game/services/GameSettings.h"
+#include "game/services/XmlFile.h"
 #include "game/shell/ProfileTable.h"
 
 namespace {
@@ -86,7 +86,7 @@ class TimedGame : public Game {
 
   int32_t Frame() override {
     const int32_t result = Game::Frame();
-    if (!reached && !splashPhase && passCount >= 3 && gameState == GameState::Title) {
+    if (!reached && !splashPhase && passCount >= 3 && State() == GameState::Title) {
       firstTitleFrame = SteadyClock::now();
       firstTitleCpu = ThreadCpuSeconds();
       reached = true;

@@ -8,7 +8,6 @@
 
 #include "engine/os/WindowDisplay.h"
 #include "game/frontend/FrontEndTexts.h"
-#include "game/shell/Offers.h"
 
 namespace {
 

@@ -21,10 +21,9 @@
 #include "game/frontend/FrontEndTexts.h"
 #include "game/frontend/NewsNotice.h"
 #include "game/frontend/TitlePictures.h"
-#include "game/shell/Offers.h"
-#include "game/shell/SoundEvents.h"
-#include "game/shell/TextFormat.h"
-#include "game/shell/UtcDate.h"
+#include "game/services/SoundEvents.h"
+#include "game/services/TextFormat.h"
+#include "game/services/UtcDate.h"
 
 namespace {
 

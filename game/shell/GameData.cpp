@@ -59,7 +59,7 @@ int32_t Game::InitializeGame() {
   }
 
   if (settings.AutoStartGame) {
-    gameState = GameState::InitGame;
+    ChangeState(GameState::InitGame);
     // The option menu takes input at once when the game comes back to the title.
     frontEndInput.menuArmed = 1;
   }
@@ -169,9 +169,9 @@ void Game::SetLanguage() {
   context.pictures = &guiPictures;
   context.widgets = Widgets();
   context.helpPanel = &helpPanel;
-  context.players = &players;
+  context.players = &world.playerTables;
   context.hooks = &languageHooks;
-  languages.SetLanguage(context);
+  ApplyLanguage(languages, context);
 }
 
 void Game::StartMenuSoundsAndMusic() {

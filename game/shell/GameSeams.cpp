@@ -8,10 +8,10 @@ void Game::DrawUnitIndex(int32_t, int32_t) {}
 int32_t Game::DrawInitGame() {
   // Every game starts with the world's pools empty.
   world.ResetPools(settings.MemoryPoolSize);
-  // No world can be made yet: the player is told so and the title comes back. The first failure's text stays.
+  // No world is made here: the player is told so and the title comes back. The first failure's text stays.
   if (!GetErrorText()[0])
     HResultText(static_cast<int32_t>(0x80004001u), "Error creating game.  Try using a smaller map size.");
-  gameState = GameState::Title;
+  ChangeState(GameState::Title);
   return S_OK;
 }
 

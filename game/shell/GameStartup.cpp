@@ -14,7 +14,7 @@
 #include "engine/platform/SystemHelpers.h"
 #include "game/shell/MachineFacts.h"
 #include "game/shell/Offers.h"
-#include "game/shell/UtcDate.h"
+#include "game/services/UtcDate.h"
 #include "game/world/ObjectPools.h"
 
 namespace {
@@ -39,7 +39,6 @@ Game::Game() {
   commandLine.SetGrowBy(4);
   pendingUnloads.SetGrowBy(16);
   controls.SetTexts(&languages.GetTextTable());
-  frameContext.Game = this;
   frameContext.Target = &backBuffer;
   frameContext.Pictures = &pictureSource;
 }
@@ -94,7 +93,6 @@ int32_t Game::OnDisplayReady() {
   screenCentre = Vector2D(static_cast<float>(displayWidth / 2), static_cast<float>(displayHeight / 2));
   worldView.viewRect = Rect(0, 0, displayWidth, displayHeight);
   frameContext.Target = &backBuffer;
-  frameContext.Game = this;
   return S_OK;
 }
 

@@ -12,7 +12,7 @@
 #include "engine/files/LoadFile.h"
 #include "engine/files/PackFile.h"
 #include "engine/platform/Stopwatch.h"
-#include "game/world/XmlValues.h"
+#include "game/services/XmlValues.h"
 
 namespace {
 

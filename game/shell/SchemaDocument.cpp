@@ -8,7 +8,7 @@
 #include "engine/os/Paths.h"
 #include "engine/core/EngineLog.h"
 #include "engine/platform/Stopwatch.h"
-#include "game/world/XmlFile.h"
+#include "game/services/XmlFile.h"
 
 bool LoadDataXml(TiXmlDocument& document, const char* fileName, String* reason) {
   std::string path;

@@ -14,9 +14,9 @@
 #include "engine/platform/Profiler.h"
 #include "engine/platform/SystemHelpers.h"
 #include "engine/platform/TextFileHelpers.h"
-#include "game/shell/GameSettings.h"
+#include "game/services/GameSettings.h"
 #include "game/shell/ProfileTable.h"
-#include "game/shell/UtcDate.h"
+#include "game/services/UtcDate.h"
 #include "game/shell/WebServices.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "engine/core/EngineLog.h"
 #include "engine/os/Paths.h"
 #include "engine/platform/SystemHelpers.h"
-#include "game/world/GameTexts.h"
-#include "game/world/XmlFile.h"
-#include "game/world/XmlValues.h"
+#include "game/services/GameTexts.h"
+#include "game/services/XmlFile.h"
+#include "game/services/XmlValues.h"
 
 PlayerTables::PlayerTables() {
   playerNames.SetGrowBy(1);

@@ -6,6 +6,7 @@
 #include "engine/core/Random.h"
 #include "game/world/Ani.h"
 #include "game/world/ObjectPools.h"
+#include "game/world/PlayerTables.h"
 
 struct FrameContext;
 class TiXmlElement;
@@ -44,4 +45,7 @@ class World {
   // The definition loaded from element: the one in animations, else a new one from the "Ani" pool, loaded
   // and kept. Null when the pool is full or the load fails; a failed definition gives its slot back.
   Ani* GetAni(FrameContext* frameContext, TiXmlElement* element);
+
+  // The countries of "players.xml" in the chosen language: names, colours and the new-game check.
+  PlayerTables playerTables;
 };

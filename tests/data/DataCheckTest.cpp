@@ -21,7 +21,7 @@
 #include "engine/os/FileIO.h"
 #include "engine/os/SoundDecoders.h"
 #include "engine/text/Font.h"
-#include "game/shell/SoundEvents.h"
+#include "game/services/SoundEvents.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/PictureFiles.h"
 #include "engine/platform/SystemHelpers.h"
-#include "game/shell/GameSettings.h"
+#include "game/services/GameSettings.h"
 #include "tests/game/shell/GameTestSupport.h"
 
 namespace gametest {
@@ -40,7 +40,7 @@ TEST_F(GameStartupTest, ReachesTheFirstTitleFrameAndEndsThroughTheNormalExit) {
   uint32_t titlePixel = 0;
   game.afterFrame = [&](TestGame& running) {
     if (running.passCount != 3) return;
-    stateAtThirdFrame = running.gameState;
+    stateAtThirdFrame = running.State();
     titlePixel = running.backBuffer.GetPixel(running.backBuffer.width / 2, running.backBuffer.height / 2);
   };
   EXPECT_EQ(RunFrames(game, 3), 0);

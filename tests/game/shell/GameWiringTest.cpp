@@ -57,7 +57,7 @@ TEST_F(GameWiringTest, StartUpFillsEveryPieceFromTheDefaultData) {
   game.afterFrame = [&](TestGame& running) {
     if (running.passCount != 3) return;
     checked = true;
-    EXPECT_EQ(running.gameState, GameState::Title);
+    EXPECT_EQ(running.State(), GameState::Title);
     EXPECT_GT(running.bitmapStream.Count(), 0);
     EXPECT_NE(running.schema.FindTopLevel("configs"), nullptr);
     // The fonts the widgets draw with, the pictures the panels use, and the interface's animations.
@@ -83,7 +83,7 @@ TEST_F(GameWiringTest, StartUpFillsEveryPieceFromTheDefaultData) {
     EXPECT_EQ(running.soundEvents.GetVariantCount(kSoundMenuChange), 1);
     // The menus are built in the language, bound to the settings, and the title draws them.
     EXPECT_EQ(running.optionMenu.GetPageCount(), 18);
-    EXPECT_GE(running.players.Count(), 11);
+    EXPECT_GE(running.world.playerTables.Count(), 11);
     EXPECT_EQ(running.controls.map.ActionCount(), 53);
     EXPECT_TRUE(running.controls.map.GetKeyName(27) == "Escape");
     int tracks = 0;
@@ -238,7 +238,7 @@ TEST_F(GameWiringTest, QuitFromTheMenuLeadsToTheDemonstrationAndLeavingThatEndsT
       // The first key arms the menu, the second chooses.
       running.OnKeyDown(VK_RETURN, 0);
       running.OnKeyDown(VK_RETURN, 0);
-      afterQuit = running.gameState;
+      afterQuit = running.State();
     } else if (running.passCount == 6) {
       // The demonstration's "Leave" button.
       running.frontEndInput.ExecuteCommand(116);

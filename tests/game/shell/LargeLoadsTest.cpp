@@ -8,7 +8,7 @@
 
 #include "engine/gui/OptionMenu.h"
 #include "engine/sound/SoundManager.h"
-#include "game/shell/Languages.h"
+#include "game/services/Languages.h"
 #include "tests/game/shell/GameTestSupport.h"
 #include "tests/support/ChildProcess.h"
 

@@ -1,5 +1,5 @@
 // The language file parser over good and damaged files, and the printf-form check of translations.
-#include "game/shell/TextTable.h"
+#include "game/services/TextTable.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "engine/core/Array.h"
-#include "game/world/GameTexts.h"
+#include "game/services/GameTexts.h"
 
 // The translations of one language file: up to kLines numbered lines "NNNN text", pointers into one owned copy
 // of the file. While no language other than the first is chosen every text is the caller's English one.

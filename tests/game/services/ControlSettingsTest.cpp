@@ -1,5 +1,5 @@
 // The key bindings: defaults and names, "controls.xml" read and written, the key page driven and drawn.
-#include "game/shell/ControlSettings.h"
+#include "game/services/ControlSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The GUI config choice, the layout keys with their defaults, and the scaling to 640 x 480 up to 1920 x 1080.
-#include "game/shell/GuiLayout.h"
+#include "game/services/GuiLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Filling a language text's one argument in code: fitting texts are filled, any other text gives the English one.
-#include "game/shell/TextFormat.h"
+#include "game/services/TextFormat.h"
 
 #include <gtest/gtest.h>
 

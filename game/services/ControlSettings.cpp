@@ -1,5 +1,5 @@
 // The key bindings: defaults and key names, "controls.xml", and the key-definition page's model and drawing.
-#include "game/shell/ControlSettings.h"
+#include "game/services/ControlSettings.h"
 
 #include <tinyxml.h>
 
@@ -13,9 +13,9 @@
 #include "engine/core/EngineLog.h"
 #include "engine/platform/SystemHelpers.h"
 #include "engine/text/Font.h"
-#include "game/shell/TextFormat.h"
-#include "game/world/GameTexts.h"
-#include "game/world/XmlFile.h"
+#include "game/services/GameTexts.h"
+#include "game/services/TextFormat.h"
+#include "game/services/XmlFile.h"
 
 namespace {
 

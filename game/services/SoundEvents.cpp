@@ -1,6 +1,6 @@
 // The sound events: the table of names, file names of the variants, loudness and pan, and the rules of the
 // events that need no world object.
-#include "game/shell/SoundEvents.h"
+#include "game/services/SoundEvents.h"
 
 #include <tinyxml.h>
 
@@ -12,7 +12,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Result.h"
 #include "engine/sound/SoundManager.h"
-#include "game/world/ObjBase.h"
+#include "game/services/XmlValues.h"
 
 namespace {
 
@@ -203,9 +203,9 @@ int32_t SoundEvents::CountSoundVariants(const TiXmlNode* schemaRoot) {
   for (const TiXmlElement* group = soundsElement->FirstChildElement("group"); group;
        group = group->NextSiblingElement("group")) {
     // Schema values may also come as "property" children, as everywhere in the schema.
-    const char* name = ObjBase::GetProperty(group, "Name");
+    const char* name = GetXmlProperty(group, "Name");
     int32_t number = 0;
-    if (!name || ObjBase::GetIntProperty(group, "Num", number) != S_OK) continue;
+    if (!name || !ScanInt(GetXmlProperty(group, "Num"), number)) continue;
     // A count from data beyond what a file name can carry (two digits) is no count at all.
     if (number < 0 || number > 100) continue;
     for (int32_t event = 0; event < kSoundEventCount; ++event) {

@@ -1,5 +1,5 @@
 // "settings.xml": the key table, reading with clamping, and the atomic write.
-#include "game/shell/GameSettings.h"
+#include "game/services/GameSettings.h"
 
 #include <tinyxml.h>
 
@@ -14,7 +14,7 @@
 #include "engine/core/EngineLog.h"
 #include "engine/platform/SystemHelpers.h"
 #include "engine/platform/TextFileHelpers.h"
-#include "game/world/XmlFile.h"
+#include "game/services/XmlFile.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // XmlFile: the whole-file read, the depth and attribute checks and the parse behind every XML file of the game.
-#include "game/world/XmlFile.h"
+#include "game/services/XmlFile.h"
 
 #include <tinyxml.h>
 

@@ -6,7 +6,7 @@
 
 #include "engine/core/Array.h"
 #include "engine/core/String.h"
-#include "game/world/ObjectPools.h"  // kMaxMemoryPoolSize: the largest setting whose pools fit their slots
+#include "engine/core/ObjectPool.h"
 
 // The settings the Game keeps between runs. Each member carries the name of its key in "settings.xml", with
 // two exceptions: the text of the chosen mutator is MutatorName (key "MutatorName"), because the integer
@@ -123,6 +123,8 @@ struct GameSettings {
 };
 
 constexpr int32_t kMinMemoryPoolSize = 1000;
+// The largest MemoryPoolSize whose pools all fit in ObjectPool::MaxCapacity slots (the "Obj" pool takes 10 a unit).
+inline constexpr int32_t kMaxMemoryPoolSize = static_cast<int32_t>(ObjectPool::MaxCapacity / 10);
 // Longest texts of the text keys and of each help-list item; a longer value is not read.
 constexpr int32_t kMaxResolutionTextLength = 63;
 constexpr int32_t kMaxNameTextLength = 255;

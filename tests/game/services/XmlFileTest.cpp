@@ -1,5 +1,5 @@
 // XmlFile: what the one XML reader takes and refuses, and why it says it refused.
-#include "game/world/XmlFile.h"
+#include "game/services/XmlFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

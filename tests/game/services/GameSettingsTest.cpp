@@ -1,6 +1,6 @@
 // The settings file: every key round trips, bad values are clamped or ignored, broken files leave the defaults.
-#include "game/shell/GameSettings.h"
-#include "game/world/XmlFile.h"
+#include "game/services/GameSettings.h"
+#include "game/services/XmlFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // GuiLayout: the positions and sizes of the screen elements, read from the GUI config for a 640 x 480 design and
 // moved and stretched to the display picture's size.
-#include "game/shell/GuiLayout.h"
+#include "game/services/GuiLayout.h"
 
 #include <tinyxml.h>
 
@@ -13,7 +13,7 @@
 #include "engine/core/Result.h"
 #include "engine/core/EngineLog.h"
 #include "engine/text/Font.h"
-#include "game/world/XmlValues.h"
+#include "game/services/XmlValues.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Civil dates from day counts (proleptic Gregorian calendar), without the C library's time-zone state.
-#include "game/shell/UtcDate.h"
+#include "game/services/UtcDate.h"
 
 #include <ctime>
 

@@ -1,5 +1,5 @@
 // Reading schema values: an attribute or its "property" child, and numbers read the way scanf reads them.
-#include "game/world/XmlValues.h"
+#include "game/services/XmlValues.h"
 
 #include <tinyxml.h>
 

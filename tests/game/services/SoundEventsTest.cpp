@@ -1,6 +1,6 @@
 // The sound events: the table and file names, loudness and pan, variant counts from the data, and events played
 // by name through the sound manager under the silent audio output.
-#include "game/shell/SoundEvents.h"
+#include "game/services/SoundEvents.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>

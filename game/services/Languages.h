@@ -1,47 +1,23 @@
-// Languages: the language list of the schema, the text table of the chosen language and the work of applying it.
+// Languages: the language list of the schema and the text table of the chosen language.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/core/Array.h"
 #include "engine/core/String.h"
-#include "game/shell/GuiHandOver.h"
-#include "game/shell/TextTable.h"
+#include "game/services/TextTable.h"
 
-class FontRegistry;
-class GuiPictures;
-class PlayerTables;
-class TextPanel;
 class TiXmlNode;
-struct GuiLayout;
 
-// The parts of a language change that other game folders own.
-class LanguageHooks {
- public:
-  // Resets the key bindings to their defaults and reads "controls.xml" again.
-  virtual void ReloadKeyBindings() = 0;
-  // Rebuilds the menus with the texts of the new language.
-  virtual void BuildMenus() = 0;
-
- protected:
-  ~LanguageHooks() = default;
-};
-
-// What SetLanguage reads and changes; the Game fills it from its members. Null parts are left out.
-struct LanguageContext {
-  const TiXmlNode* schema = nullptr;  // the schema document with its top-level "languages"
-  int32_t* language = nullptr;        // the Language setting: 0 is the first, built-in language
-  const char* packageName = nullptr;
-  const char* helpAddress = nullptr;  // the maker's help page; empty when no web host is set
-  int32_t screenWidth = 0;
-  int32_t smoothScrollBorder = 4;  // the SmoothScrollBorder setting
-  FontRegistry* fonts = nullptr;
-  GuiLayout* layout = nullptr;
-  const GuiPictures* pictures = nullptr;
-  GuiWidgets widgets;
-  TextPanel* helpPanel = nullptr;
-  PlayerTables* players = nullptr;
-  LanguageHooks* hooks = nullptr;
+// What the chosen language asks of the fonts: Unicode fonts or not, and the two Unicode fonts' spacing and
+// leading; translated is true for a language other than the first, whose text table was read.
+struct LanguageLooks {
+  bool unicode = false;
+  int32_t kerning1 = 2;
+  int32_t kerning2 = 2;
+  int32_t leading1 = 1;
+  int32_t leading2 = -2;
+  bool translated = false;
 };
 
 // The language the first run picks from the user's interface language; the Game copies it into its settings.
@@ -62,9 +38,9 @@ class Languages {
   // the last language whose "Code" begins with the interface code (de matches de and de-ch, not ade) is chosen.
   FirstRunLanguage BuildLanguageList(const TiXmlNode* schema, bool firstRun, const char* interfaceCode);
 
-  // Applies the Language setting (clamped into the list; 0 without languages): Unicode fonts and metrics, the
-  // widgets' fonts, the text table, the help panel, the players, key bindings and menus, and the captions.
-  void SetLanguage(LanguageContext& context);
+  // Chooses the language of the setting (clamped into the list; 0 without languages): its code, the Unicode
+  // flag and its text table, read from the package for any language but the first. Returns what the fonts need.
+  LanguageLooks ChooseLanguage(const TiXmlNode* schema, int32_t& language, const char* packageName);
 
   // The text of the chosen language, or the English text (see TextTable::GetText).
   const char* GetText(int32_t number, const char* englishText) const { return table.GetText(number, englishText); }
@@ -78,7 +54,6 @@ class Languages {
  private:
   // Reads the English lines once, from the first language's file, so translations can be checked as they load.
   const TextTable* EnglishReference(const TiXmlNode* schema, const char* packageName);
-  void SetHelpText(LanguageContext& context);
 
   Array<String> LanguageNames;
   bool UnicodeLanguage = false;

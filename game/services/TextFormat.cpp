@@ -1,5 +1,5 @@
 // Filling the one argument of a language text in code.
-#include "game/shell/TextFormat.h"
+#include "game/services/TextFormat.h"
 
 #include <cstdio>
 

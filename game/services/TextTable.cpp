@@ -1,5 +1,5 @@
 // TextTable: the numbered texts of the chosen language, read from its text file, and the check of their printf forms.
-#include "game/shell/TextTable.h"
+#include "game/services/TextTable.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // Scrambling in base 85: each group of five characters is a 32-bit number written with the digits '!' to 'u'.
-#include "game/shell/ScrambledText.h"
+#include "game/services/ScrambledText.h"
 
 #include <cstring>
 
