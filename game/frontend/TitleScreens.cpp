@@ -19,6 +19,7 @@
 #include "engine/text/Font.h"
 #include "game/frontend/FrontEndScreens.h"
 #include "game/frontend/FrontEndTexts.h"
+#include "game/frontend/NewsNotice.h"
 #include "game/frontend/TitlePictures.h"
 #include "game/services/SoundEvents.h"
 #include "game/services/TextFormat.h"
@@ -53,7 +54,6 @@ constexpr const char* kBuiltInLanguageNames[] = {"English",
                                                  "Nihongo"};
 constexpr int32_t kBuiltInLanguageCount = 6;
 
-constexpr const char* kNoticeHeader = "NOTIFY 1.0";
 constexpr const char* kCallToAction = "CALL TO ACTION";
 
 // Draws a text from data or a language file as it is: centred on one line when it fits, else wrapped.
@@ -381,28 +381,19 @@ void FrontEndScreens::DrawNotification() {
   Bitmap& target = host.GetBackBuffer();
   String notice;
   if (host.GetScreen() == GameScreen::Title && TakeFetchedText(notice)) {
-    // Downloaded text: only the exact three-line form is shown, and its message is drawn as plain text.
-    if (notice.Find(kNoticeHeader, 0) == 0) {
-      Array<String> lines;
-      int32_t start = 0;
-      const int32_t length = static_cast<int32_t>(notice.Text() ? std::strlen(notice.Text()) : 0);
-      for (int32_t at = 0; at <= length; ++at) {
-        if (at < length && notice.Text()[at] != '\n') continue;
-        lines.Add(notice.Mid(start, at - start));
-        start = at + 1;
-      }
-      if (lines.Count() == 3) {
-        noticeLink = lines[2];
-        if (input) input->newsLink = lines[2];
-        String message = lines[1];
-        message.Replace(String("\\r"), String("\r"));
-        message.Replace(String("\\n"), String("\n"));
-        popups.Ask(&target, message.Text(), kPopupNewsNotice, -1, -1);
-        // The news check counts days since 1970, so the day a notice was shown is kept the same way.
-        host.SetNotifyDay(UtcDayNumber(host.GetTimeNow()));
-      } else {
-        EngineLog("News notice of %d lines dropped\n", lines.Count());
-      }
+    // Downloaded text: only the exact three-line form is shown, and its message is drawn as plain text, bounded
+    // once here so that no answer can make the frames that draw it slow.
+    NewsNotice news;
+    int32_t lineCount = 0;
+    if (ReadNewsNotice(notice, news, lineCount)) {
+      noticeLink = news.link;
+      if (input) input->newsLink = news.link;
+      const String message = BoundNoticeMessage(news.message);
+      popups.Ask(&target, message.Text(), kPopupNewsNotice, -1, -1);
+      // The news check counts days since 1970, so the day a notice was shown is kept the same way.
+      host.SetNotifyDay(UtcDayNumber(host.GetTimeNow()));
+    } else if (lineCount > 0) {
+      EngineLog("News notice of %d lines dropped\n", lineCount);
     }
   }
 

@@ -13,8 +13,9 @@
 #include "engine/core/EngineLog.h"
 #include "engine/platform/SystemHelpers.h"
 #include "engine/text/Font.h"
-#include "game/services/TextFormat.h"
 #include "game/services/GameTexts.h"
+#include "game/services/TextFormat.h"
+#include "game/services/XmlFile.h"
 
 namespace {
 
@@ -193,21 +194,13 @@ String ControlSettings::GetFileName() const {
 
 int32_t ControlSettings::Load() {
   const String path = GetFileName();
-  char* text = nullptr;
-  int32_t size = 0;
-  const int32_t read = ReadFileText(TextOf(path), &text, &size);
-  if (read == E_OUTOFMEMORY) return E_OUTOFMEMORY;
-  if (read != S_OK) {
-    // No file is the usual first start; only a file that is there and cannot be read is worth a line.
-    if (FileExists(TextOf(path))) EngineLog("Key bindings: %s cannot be read; the bindings stay\n", TextOf(path));
-    return 1;
-  }
   TiXmlDocument document;
-  document.Parse(text, nullptr, TIXML_ENCODING_UTF8);
-  delete[] text;
-  if (document.Error()) {
-    EngineLog("Key bindings: %s is not readable XML (%s, line %d); the bindings stay\n", TextOf(path),
-              document.ErrorDesc(), document.ErrorRow());
+  XmlFileFailure failure;
+  if (Failed(ReadXmlFile(TextOf(path), XmlFileKind::User, document, failure, TIXML_ENCODING_UTF8))) {
+    // No file is the usual first start; a file that is there and refused says why.
+    if (!failure.missing) {
+      EngineLog("Key bindings: %s refused (%s); the bindings stay\n", TextOf(path), TextOf(failure.reason));
+    }
     return 1;
   }
   const TiXmlElement* root = document.FirstChildElement("controls");
@@ -218,6 +211,9 @@ int32_t ControlSettings::Load() {
 
   const int32_t count = map.BoundKeyCount();
   int32_t entryNumber = 0;
+  // Each ignored entry is told up to a point; a file of thousands of them gets a count, not a log of megabytes.
+  constexpr int32_t kMaxLoggedEntries = 20;
+  int32_t ignored = 0;
   for (const TiXmlElement* entry = root->FirstChildElement("control"); entry != nullptr;
        entry = entry->NextSiblingElement("control")) {
     ++entryNumber;
@@ -226,8 +222,9 @@ int32_t ControlSettings::Load() {
     const char* indexText = ReadProperty(*entry, "index");
     int32_t key = 0;
     if (!ParseWholeNumber(valueText, key)) {
-      EngineLog("Key bindings: entry %d of %s has no numeric value (\"%.32s\"); it is ignored\n", entryNumber,
-                TextOf(path), valueText != nullptr ? valueText : "");
+      if (++ignored <= kMaxLoggedEntries)
+        EngineLog("Key bindings: entry %d of %s has no numeric value (\"%.32s\"); it is ignored\n", entryNumber,
+                  TextOf(path), valueText != nullptr ? valueText : "");
       continue;
     }
     // The index names the action whatever the language; the name only serves files written without one.
@@ -236,8 +233,9 @@ int32_t ControlSettings::Load() {
       int32_t index = -1;
       if (ParseWholeNumber(indexText, index) && index >= 0 && index < count) action = index;
       if (action < 0) {
-        EngineLog("Key bindings: entry %d of %s has the action index \"%.32s\", which is no action; it is ignored\n",
-                  entryNumber, TextOf(path), indexText);
+        if (++ignored <= kMaxLoggedEntries)
+          EngineLog("Key bindings: entry %d of %s has the action index \"%.32s\", which is no action; it is ignored\n",
+                    entryNumber, TextOf(path), indexText);
         continue;
       }
     } else if (name != nullptr) {
@@ -247,12 +245,15 @@ int32_t ControlSettings::Load() {
       }
     }
     if (action < 0) {
-      EngineLog("Key bindings: entry %d of %s names no action (\"%.64s\"); it is ignored\n", entryNumber, TextOf(path),
-                name != nullptr ? name : "");
+      if (++ignored <= kMaxLoggedEntries)
+        EngineLog("Key bindings: entry %d of %s names no action (\"%.64s\"); it is ignored\n", entryNumber,
+                  TextOf(path), name != nullptr ? name : "");
       continue;
     }
     map.GetBoundKey(action) = key;
   }
+  if (ignored > kMaxLoggedEntries)
+    EngineLog("Key bindings: %d more entries of %s are ignored\n", ignored - kMaxLoggedEntries, TextOf(path));
   return 0;
 }
 

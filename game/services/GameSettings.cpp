@@ -8,11 +8,13 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/core/NumberScan.h"
 #include "engine/core/Result.h"
 #include "engine/os/FileIO.h"
 #include "engine/core/EngineLog.h"
 #include "engine/platform/SystemHelpers.h"
 #include "engine/platform/TextFileHelpers.h"
+#include "game/services/XmlFile.h"
 
 namespace {
 
@@ -38,10 +40,10 @@ constexpr double kNoLimit = 2147483647.0;
 // setting can take; a hand-edited or damaged value never reaches them outside these.
 const SettingKey kSettingKeys[] = {
     SETTING(Int, "Resolution", Resolution, 0, 1023),
-    SETTING(Text, "ResolutionString", ResolutionString, 0, 0),
+    SETTING(Text, "ResolutionString", ResolutionString, 0, kMaxResolutionTextLength),
     SETTING(Int, "Mutator", Mutator, 0, 1023),
     SETTING(Int, "VictoryType", VictoryType, 0, 6),
-    SETTING(Text, "MutatorName", MutatorName, 0, 0),
+    SETTING(Text, "MutatorName", MutatorName, 0, kMaxNameTextLength),
     SETTING(Flag, "Fullscreen", Fullscreen, 0, 1),
     SETTING(Flag, "AutoDisplayMobileMenu", AutoDisplayMobileMenu, 0, 1),
     SETTING(Int, "AutoBuildGatesForPlayer", AutoBuildGatesForPlayer, 0, 1),
@@ -115,7 +117,7 @@ const SettingKey kSettingKeys[] = {
     SETTING(Int, "RestrictUnitsByTechLevel", RestrictUnitsByTechLevel, 0, 1),
     SETTING(Int, "StartingTechLevel", StartingTechLevel, 1, 3),
     SETTING(Int, "PowerOutputBasedOnHealth", PowerOutputBasedOnHealth, 0, 1),
-    SETTING(Text, "BaseConfig", BaseConfig, 0, 0),
+    SETTING(Text, "BaseConfig", BaseConfig, 0, kMaxNameTextLength),
     SETTING(Int, "Language", Language, 0, kMaxLanguageIndex),
     SETTING(Int, "TowerAmount", TowerAmount, 0, 100),
     // Hours of validity times 3600 must stay a 32-bit number of seconds.
@@ -141,7 +143,7 @@ const SettingKey kSettingKeys[] = {
     SETTING(Int, "GodMode", GodMode, 0, 1),
     SETTING(Int, "NotifyDay", NotifyDay, 0, kNoLimit),
     SETTING(Int, "NotifyLastChecked", NotifyLastChecked, 0, kNoLimit),
-    SETTING(Text, "WebHost", WebHost, 0, 0),
+    SETTING(Text, "WebHost", WebHost, 0, kMaxWebHostLength),
     SETTING(Int, "SendReports", SendReports, 0, 1),
 };
 
@@ -151,6 +153,7 @@ const char kVersionKey[] = "Version";
 const char kAutoHelpKey[] = "AutoHelpDone";
 const char kMutatorKey[] = "Mutator";
 const char kMutatorNameKey[] = "MutatorName";
+const char kConsentKey[] = "SendReports";
 
 // The value text of a key: an attribute of the root with the key's name wins, else the "value" of the first
 // "property" child whose "name" is the key. Null when neither gives one.
@@ -164,7 +167,56 @@ const char* FindPropertyValue(const TiXmlElement* root, const char* key) {
   return nullptr;
 }
 
-bool ReadWholeInt(const char* text, int32_t& value) { return text && ParseInt(text, value) == 1; }
+// Whether the root holds keys besides the host, the consent and the version: a file of more than a first run's
+// seed, worth keeping when it is refused.
+bool HasOtherKeys(const TiXmlElement* root) {
+  static const char* const kSeedKeys[] = {"WebHost", "SendReports", "Version"};
+  auto isSeed = [](const char* name) {
+    for (const char* seed : kSeedKeys)
+      if (name && std::strcmp(name, seed) == 0) return true;
+    return false;
+  };
+  for (const TiXmlAttribute* attribute = root->FirstAttribute(); attribute; attribute = attribute->Next())
+    if (!isSeed(attribute->Name())) return true;
+  for (const TiXmlElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
+    if (std::strcmp(child->Value(), "property") != 0 || !isSeed(child->Attribute("name"))) return true;
+  }
+  return false;
+}
+
+// A whole number of 32 bits and nothing else, blanks around it allowed: "2.5", "0x10", "1abc" and 99999999999 are
+// none.
+bool ReadWholeInt(const char* text, int32_t& value) {
+  if (!text) return false;
+  const char* end = nullptr;
+  int32_t number = 0;
+  if (!ScanWholeNumber(text, number, &end, RangeRule::Refuse)) return false;
+  while (*end == ' ' || *end == '\t' || *end == '\r' || *end == '\n') ++end;
+  if (*end != '\0') return false;
+  value = number;
+  return true;
+}
+
+// ReadWholeInt for a key's value; a value that is there but no whole number keeps the default, with a log line.
+bool ReadKeyInt(const char* key, const char* text, int32_t& value) {
+  if (!text) return false;
+  if (ReadWholeInt(text, value)) return true;
+  EngineLog("Settings: %s is not a whole number (\"%.32s\"); it keeps its value\n", key, text);
+  return false;
+}
+
+// Consent to reports is given by exactly 1; any other value ("2", "1abc", "1e-999") is none, and says so.
+void ReadConsent(const TiXmlElement* root, int32_t& consent) {
+  const char* text = FindPropertyValue(root, kConsentKey);
+  if (!text) return;
+  int32_t value = 0;
+  if (ReadWholeInt(text, value) && (value == 0 || value == 1)) {
+    consent = value;
+    return;
+  }
+  EngineLog("Settings: %s is \"%.32s\", which is neither 0 nor 1; no reports are sent\n", kConsentKey, text);
+  consent = 0;
+}
 
 // True when the text is a whole number and nothing else (blanks around it allowed).
 bool IsIntegerText(const char* text) {
@@ -179,12 +231,12 @@ bool IsIntegerText(const char* text) {
 
 // The read forms of one key; false leaves the variable as it was.
 bool ReadProperty(const TiXmlElement* root, const char* key, int32_t& variable) {
-  return ReadWholeInt(FindPropertyValue(root, key), variable);
+  return ReadKeyInt(key, FindPropertyValue(root, key), variable);
 }
 
 bool ReadProperty(const TiXmlElement* root, const char* key, uint8_t& variable) {
   int32_t value = 0;
-  if (!ReadWholeInt(FindPropertyValue(root, key), value)) return false;
+  if (!ReadKeyInt(key, FindPropertyValue(root, key), value)) return false;
   variable = value != 0 ? 1 : 0;
   return true;
 }
@@ -198,9 +250,16 @@ bool ReadProperty(const TiXmlElement* root, const char* key, float& variable) {
   return true;
 }
 
-bool ReadProperty(const TiXmlElement* root, const char* key, String& variable) {
+// Text keys have a longest length: a longer value is no value of theirs, and would be kept and written again at
+// every exit.
+bool ReadProperty(const TiXmlElement* root, const char* key, int32_t longest, String& variable) {
   const char* text = FindPropertyValue(root, key);
   if (!text) return false;
+  const size_t length = std::strlen(text);
+  if (length > static_cast<size_t>(longest)) {
+    EngineLog("Settings: %s is %zu characters long, more than its %d; the default stays\n", key, length, longest);
+    return false;
+  }
   variable = text;
   return true;
 }
@@ -211,8 +270,8 @@ bool ReadProperty(const TiXmlElement* root, const char* key, String& variable) {
 void ReadMutator(const TiXmlElement* root, GameSettings& settings) {
   const char* attribute = root->Attribute(kMutatorKey);
   bool haveIndex = ReadWholeInt(attribute, settings.Mutator);
-  bool haveName = ReadProperty(root, kMutatorNameKey, settings.MutatorName);
-  if (!haveName && attribute && !IsIntegerText(attribute)) {
+  bool haveName = ReadProperty(root, kMutatorNameKey, kMaxNameTextLength, settings.MutatorName);
+  if (!haveName && attribute && !IsIntegerText(attribute) && std::strlen(attribute) <= kMaxNameTextLength) {
     settings.MutatorName = attribute;
     haveName = true;
   }
@@ -223,7 +282,7 @@ void ReadMutator(const TiXmlElement* root, GameSettings& settings) {
     if (!name || !value || std::strcmp(name, kMutatorKey) != 0) continue;
     if (!haveIndex && ReadWholeInt(value, settings.Mutator)) {
       haveIndex = true;
-    } else if (!haveName && !IsIntegerText(value)) {
+    } else if (!haveName && !IsIntegerText(value) && std::strlen(value) <= kMaxNameTextLength) {
       settings.MutatorName = value;
       haveName = true;
     }
@@ -243,7 +302,7 @@ void ReadKey(const TiXmlElement* root, const SettingKey& key, GameSettings& sett
       ReadProperty(root, key.name, *static_cast<float*>(member));
       break;
     case KeyType::Text:
-      ReadProperty(root, key.name, *static_cast<String*>(member));
+      ReadProperty(root, key.name, static_cast<int32_t>(key.high), *static_cast<String*>(member));
       break;
   }
 }
@@ -252,9 +311,18 @@ void ReadKey(const TiXmlElement* root, const SettingKey& key, GameSettings& sett
 void ReadItemList(const TiXmlElement* root, const char* key, Array<String>& list) {
   const TiXmlElement* holder = root->FirstChildElement(key);
   if (!holder) return;
+  int32_t tooLong = 0;
   for (const TiXmlElement* item = holder->FirstChildElement("item"); item; item = item->NextSiblingElement("item")) {
-    if (const char* value = item->Attribute("value")) list.Add(String(value));
+    const char* value = item->Attribute("value");
+    if (!value) continue;
+    if (std::strlen(value) > kMaxNameTextLength) {
+      ++tooLong;
+      continue;
+    }
+    list.Add(String(value));
   }
+  if (tooLong > 0)
+    EngineLog("Settings: %d %s items longer than %d characters were dropped\n", tooLong, key, kMaxNameTextLength);
 }
 
 void AppendProperty(TiXmlElement& root, const char* key, const char* value) {
@@ -286,29 +354,51 @@ void WriteKey(TiXmlElement& root, const SettingKey& key, GameSettings& settings)
   AppendProperty(root, key.name, number);
 }
 
+// Moves a refused settings file aside, so the player keeps its contents when the exit writes the defaults.
+void SetRefusedFileAside(const char* path) {
+  std::string aside;
+  if (SetDamagedFileAside(path, aside))
+    EngineLog("Settings: %s was kept as %s\n", path, aside.c_str());
+  else
+    EngineLog("Settings: %s could not be kept aside\n", path);
+}
+
 int32_t ReadSettings(GameSettings& settings, const char* path) {
-  std::vector<uint8_t> bytes;
-  if (Failed(ReadWholeFile(path, bytes))) return E_FAIL;
-  bytes.push_back(0);
   TiXmlDocument document;
-  document.Parse(reinterpret_cast<const char*>(bytes.data()));
-  if (document.Error()) {
-    EngineLog("Settings: %s is not readable XML (%s, line %d); the defaults stay\n", path, document.ErrorDesc(),
-              document.ErrorRow());
+  XmlFileFailure failure;
+  if (Failed(ReadXmlFile(path, XmlFileKind::User, document, failure))) {
+    // A missing file is a first run; anything else (a folder, a FIFO, a device, a file too large, too deep or
+    // not XML) is refused with its reason, and the game runs on its defaults.
+    if (!failure.missing) {
+      EngineLog("Settings: %s refused (%s); the defaults stay\n", path, failure.reason.Text());
+      if (failure.damaged) SetRefusedFileAside(path);
+    }
     return E_FAIL;
   }
   const TiXmlElement* root = document.FirstChildElement("settings");
-  if (!root) return S_FALSE;
+  if (!root) {
+    EngineLog("Settings: %s has no \"settings\" root; the defaults stay\n", path);
+    SetRefusedFileAside(path);
+    return S_FALSE;
+  }
   // The host and the player's consent are honoured from any file, so a machine can be given them before the
   // game's first run without the file counting as settings.
-  ReadProperty(root, "WebHost", settings.WebHost);
-  ReadProperty(root, "SendReports", settings.SendReports);
+  ReadProperty(root, "WebHost", kMaxWebHostLength, settings.WebHost);
+  ReadConsent(root, settings.SendReports);
   ClampSettings(settings);
   int32_t version = 2;
-  if (!ReadProperty(root, kVersionKey, version) || version < 2) return S_FALSE;
+  if (!ReadProperty(root, kVersionKey, version) || version < 2) {
+    // A file with only the host and the consent, put there before the first run, is no damage.
+    EngineLog("Settings: %s has no \"Version\" of 2 or more; only WebHost and SendReports are taken\n", path);
+    if (root->FirstChildElement() != nullptr && HasOtherKeys(root)) SetRefusedFileAside(path);
+    return S_FALSE;
+  }
   settings.Version = version;
   for (const SettingKey& key : kSettingKeys) {
-    if (std::strcmp(key.name, kMutatorKey) == 0 || std::strcmp(key.name, kMutatorNameKey) == 0) continue;
+    if (std::strcmp(key.name, kMutatorKey) == 0 || std::strcmp(key.name, kMutatorNameKey) == 0 ||
+        std::strcmp(key.name, kConsentKey) == 0) {
+      continue;
+    }
     ReadKey(root, key, settings);
   }
   ReadMutator(root, settings);
@@ -369,8 +459,11 @@ void ClampSettings(GameSettings& settings) {
         if (value > key.high) value = static_cast<float>(key.high);
         break;
       }
-      case KeyType::Text:
+      case KeyType::Text: {
+        auto& value = *static_cast<String*>(member);
+        if (value.length > key.high) value = String();
         break;
+      }
     }
   }
   // A code longer than any the order server hands out came from somewhere else; it is no coupon.

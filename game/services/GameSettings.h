@@ -1,6 +1,7 @@
 // The player's settings: one member per key of "settings.xml", their defaults, and the one routine that moves them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/Array.h"
@@ -124,6 +125,11 @@ struct GameSettings {
 constexpr int32_t kMinMemoryPoolSize = 1000;
 // The largest MemoryPoolSize whose pools all fit in ObjectPool::MaxCapacity slots (the "Obj" pool takes 10 a unit).
 inline constexpr int32_t kMaxMemoryPoolSize = static_cast<int32_t>(ObjectPool::MaxCapacity / 10);
+// Longest texts of the text keys and of each help-list item; a longer value is not read.
+constexpr int32_t kMaxResolutionTextLength = 63;
+constexpr int32_t kMaxNameTextLength = 255;
+// "https://", a host name of at most 255 characters and ":65535".
+constexpr int32_t kMaxWebHostLength = 8 + 255 + 6;
 // Longest coupon code kept; a longer one is no code at all.
 constexpr int32_t kMaxCouponCodeLength = 64;
 // Largest language index before the language list is known; the list clamps it again once loaded.

@@ -131,6 +131,20 @@ const GuiKey kGuiKeys[] = {
     {"UpdateGuiRate", GuiKeyKind::Float, offsetof(GuiLayout, UpdateGuiRate)},
 };
 
+// What a layout value may be: far beyond any screen, yet small enough that moving and scaling it by a screen's
+// size stays within 32 bits.
+constexpr int32_t kLayoutLimit = 1 << 20;
+
+int32_t LayoutValue(int32_t value) {
+  return value < -kLayoutLimit ? -kLayoutLimit : value > kLayoutLimit ? kLayoutLimit : value;
+}
+
+float LayoutValue(float value) {
+  if (!std::isfinite(value)) return 0.0f;
+  const float limit = static_cast<float>(kLayoutLimit);
+  return value < -limit ? -limit : value > limit ? limit : value;
+}
+
 template <typename T>
 T& Field(GuiLayout& layout, const GuiKey& key) {
   return *reinterpret_cast<T*>(reinterpret_cast<char*>(&layout) + key.offset);
@@ -201,15 +215,17 @@ void ReadGuiLayout(const TiXmlElement* guiConfig, int32_t width, int32_t height,
     switch (key.kind) {
       case GuiKeyKind::Int:
         ScanInt(value, Field<int32_t>(layout, key));
+        Field<int32_t>(layout, key) = LayoutValue(Field<int32_t>(layout, key));
         break;
       case GuiKeyKind::Float:
         ScanFloat(value, Field<float>(layout, key));
+        Field<float>(layout, key) = LayoutValue(Field<float>(layout, key));
         break;
       case GuiKeyKind::Pair: {
         Point& point = Field<Point>(layout, key);
         int32_t pair[2] = {point.x, point.y};
         ScanInts(value, pair, 2);
-        point = Point(pair[0], pair[1]);
+        point = Point(LayoutValue(pair[0]), LayoutValue(pair[1]));
         break;
       }
     }

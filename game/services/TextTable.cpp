@@ -153,7 +153,12 @@ bool TextTable::LoadTextTable(const char* fileName, const char* packageName, con
   FreeTextTable();
   const uint8_t* data = nullptr;
   int32_t size = 0;
-  if (fileName == nullptr || Failed(LoadFile(fileName, packageName, &data, &size)) || size < 0) return false;
+  if (fileName == nullptr || Failed(LoadFile(fileName, packageName, &data, &size)) || size < 0) {
+    // A file that is there but cannot be read says why; its callers only know it was not loaded.
+    if (fileName != nullptr && LastLooseFileRefusal()[0] != '\0')
+      EngineLog("Text file %s cannot be read: %s\n", fileName, LastLooseFileRefusal());
+    return false;
+  }
   return ReadText(reinterpret_cast<const char*>(data), size, reference);
 }
 

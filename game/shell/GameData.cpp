@@ -76,7 +76,8 @@ void Game::ReleaseBitmapStream() { bitmapStream.Release(); }
 int32_t Game::LoadSchema(Stopwatch& sectionWatch) {
   const int32_t result = schema.Load(&sectionWatch);
   if (Failed(result))
-    return StartupFailure(result, String(), "Failed to load the schema (schema.xml and the files merged into it)");
+    return StartupFailure(result, schema.FailureText(),
+                          "Failed to load the schema (schema.xml and the files merged into it)");
   return S_OK;
 }
 

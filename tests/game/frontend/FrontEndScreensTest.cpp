@@ -28,9 +28,11 @@
 #include "engine/platform/SystemHelpers.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/text/Font.h"
+#include "game/frontend/NewsNotice.h"
 #include "game/services/UtcDate.h"
 #include "tests/engine/files/FileTestSupport.h"
 #include "tests/engine/gui/GuiTestSupport.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/StandInOpener.h"
@@ -429,6 +431,66 @@ TEST_F(NewsNoticeTest, TheNoticeShowsOnceOnTheTitleAndItsLinkOpensOnlyOnTheAllow
   screens.DrawNotification();
   EXPECT_EQ(popups.GetPendingCount(), 2);
   EXPECT_EQ(OpenUrl(nullptr, screens.noticeLink.Text(), 1, false), kOpenUrlRefused);
+}
+
+TEST_F(NewsNoticeTest, AHugeNoticeIsBoundedOnceAndDrawsQuicklyEveryFrame) {
+  // One word of 250 KB (under the download limit), and many short lines: measured again each frame, either
+  // would freeze the title.
+  host.frame.frameTime = 0.5f;
+  Fetch("NOTIFY 1.0\n" + std::string(250000, 'W') + "\n" + server.Base() + "/news/1");
+  const int status = childprocess::Run(
+      [&] {
+        for (int frame = 0; frame < 600; ++frame) screens.DrawNotification();
+        return popups.GetPendingCount() == 1 ? 0 : 2;
+      },
+      30);
+  EXPECT_EQ(status, 0) << "-1: the frames took longer than their alarm";
+  screens.DrawNotification();
+  ASSERT_EQ(popups.GetPendingCount(), 1);
+  const std::string shown = popups.GetCurrentText().Text();
+  EXPECT_LE(shown.size(), size_t{kMaxNoticeBytes + kMaxNoticeBytes / kMaxNoticeWordBytes});
+  EXPECT_EQ(shown.find(std::string(kMaxNoticeWordBytes + 1, 'W')), std::string::npos);
+}
+
+TEST(NoticeBoundsTest, TheMessageKeepsItsTextWithinItsBounds) {
+  struct Case {
+    std::string message;
+    std::string shown;
+  };
+  std::string manyLines;
+  for (int i = 0; i < 40; ++i) manyLines += "line\\r\\n";
+  std::string sixteen;
+  for (int i = 0; i < kMaxNoticeLines; ++i) sixteen += i == 0 ? "line" : "\r\nline";
+  const std::string accented = std::string(39, 'a') + "\xc3\xa9" + "b";
+  const Case cases[] = {
+      {"New maps\\nare out!", "New maps\nare out!"},
+      {"Two\\r\\nparagraphs", "Two\r\nparagraphs"},
+      {std::string(90, 'x'), std::string(40, 'x') + " " + std::string(40, 'x') + " " + std::string(10, 'x')},
+      {"short " + std::string(41, 'y'), "short " + std::string(40, 'y') + " y"},
+      {manyLines, sixteen},
+      {accented, std::string(39, 'a') + "\xc3\xa9 b"},
+      {std::string(5000, 'z').insert(0, "CALL TO ACTION "), ""},
+  };
+  for (const Case& c : cases) {
+    const String bounded = BoundNoticeMessage(String(c.message.c_str()));
+    const std::string shown = bounded.Text() ? bounded.Text() : "";
+    if (c.shown.empty()) {
+      EXPECT_EQ(shown.rfind("CALL TO ACTION ", 0), 0u);
+      EXPECT_LE(shown.size(), size_t{kMaxNoticeBytes + kMaxNoticeBytes / kMaxNoticeWordBytes});
+      continue;
+    }
+    EXPECT_EQ(shown, c.shown) << c.message.substr(0, 60);
+  }
+
+  NewsNotice notice;
+  int32_t lines = 0;
+  EXPECT_TRUE(ReadNewsNotice(String("NOTIFY 1.0\nHello\nhttp://h/x"), notice, lines));
+  EXPECT_STREQ(notice.message.Text(), "Hello");
+  EXPECT_STREQ(notice.link.Text(), "http://h/x");
+  EXPECT_FALSE(ReadNewsNotice(String((std::string("NOTIFY 1.0") + std::string(100000, '\n')).c_str()), notice, lines));
+  EXPECT_EQ(lines, 100001);
+  EXPECT_FALSE(ReadNewsNotice(String("hello"), notice, lines));
+  EXPECT_EQ(lines, 0);
 }
 
 // Demonstration games and narration read as loose files of a scratch folder, with sound on the silent output.

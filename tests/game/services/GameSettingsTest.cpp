@@ -1,7 +1,9 @@
 // The settings file: every key round trips, bad values are clamped or ignored, broken files leave the defaults.
 #include "game/services/GameSettings.h"
+#include "game/services/XmlFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <tinyxml.h>
 
 #include <cmath>
@@ -15,6 +17,8 @@
 
 #include "engine/core/Result.h"
 #include "tests/engine/files/FileTestSupport.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -126,7 +130,13 @@ TEST_F(GameSettingsTest, BadValuesAreClampedOrLeaveTheDefault) {
   };
   const std::string longCode(kMaxCouponCodeLength + 1, 'C');
   const Case cases[] = {
-      {"SoundVolume", "70dB", [](const GameSettings& s) { return s.SoundVolume; }, 70},
+      {"SoundVolume", "70dB", [](const GameSettings& s) { return s.SoundVolume; }, 90},
+      {"SoundVolume", "2.5", [](const GameSettings& s) { return s.SoundVolume; }, 90},
+      {"SoundVolume", "0x10", [](const GameSettings& s) { return s.SoundVolume; }, 90},
+      {"SoundVolume", " 42 ", [](const GameSettings& s) { return s.SoundVolume; }, 42},
+      {"SoundVolume", "+5", [](const GameSettings& s) { return s.SoundVolume; }, 5},
+      {"Fullscreen", "1x", [](const GameSettings& s) { return s.Fullscreen; }, 1},
+      {"Fullscreen", "0.9", [](const GameSettings& s) { return s.Fullscreen; }, 1},
       {"SoundVolume", "loud", [](const GameSettings& s) { return s.SoundVolume; }, 90},
       {"SoundVolume", "150", [](const GameSettings& s) { return s.SoundVolume; }, 100},
       {"SoundVolume", "99999999999", [](const GameSettings& s) { return s.SoundVolume; }, 90},
@@ -154,16 +164,38 @@ TEST_F(GameSettingsTest, BadValuesAreClampedOrLeaveTheDefault) {
       {"UpdateScale", "inf", [](const GameSettings& s) { return s.UpdateScale; }, 1},
       {"UpdateScale", "1e30", [](const GameSettings& s) { return s.UpdateScale; }, 5},
       {"TimePlayed", "-100", [](const GameSettings& s) { return s.TimePlayed; }, 0},
-      {"SendReports", "7", [](const GameSettings& s) { return s.SendReports; }, 1},
+      // Consent is exactly 1; anything else is none.
+      {"SendReports", "1", [](const GameSettings& s) { return s.SendReports; }, 1},
+      {"SendReports", " 1 ", [](const GameSettings& s) { return s.SendReports; }, 1},
+      {"SendReports", "7", [](const GameSettings& s) { return s.SendReports; }, 0},
+      {"SendReports", "2", [](const GameSettings& s) { return s.SendReports; }, 0},
+      {"SendReports", "1abc", [](const GameSettings& s) { return s.SendReports; }, 0},
+      {"SendReports", "1e-999", [](const GameSettings& s) { return s.SendReports; }, 0},
+      {"SendReports", "1.0", [](const GameSettings& s) { return s.SendReports; }, 0},
+      {"SendReports", "-1", [](const GameSettings& s) { return s.SendReports; }, 0},
       {"BaseConfig", longCode.c_str(), [](const GameSettings& s) { return s.BaseConfig.length; }, 0},
       {"BaseConfig", "SAVE20", [](const GameSettings& s) { return s.BaseConfig.length; }, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " = " + c.value);
     WriteText(Path(), SettingsFile({{c.key, c.value}}));
+    testsupport::LogCapture log;
     GameSettings settings;
     ASSERT_EQ(ExchangeSettings(settings, Path().c_str(), true), S_OK);
     EXPECT_FLOAT_EQ(static_cast<float>(c.member(settings)), static_cast<float>(c.expected));
+    // A whole-number key that is given no whole number, and consent that is no 0 or 1, say so.
+    const std::string value = c.value;
+    if (value == "70dB" || value == "2.5" || value == "0x10" || value == "1abc" || value == "1e-999") {
+      EXPECT_TRUE(log.Contains(std::string("Settings: ") + c.key + " ")) << log.Text();
+    }
+  }
+  {
+    // The consent of a file without settings is read as strictly.
+    WriteText(Path(), "<settings><property name=\"SendReports\" value=\"2\"/></settings>");
+    GameSettings settings;
+    settings.SendReports = 1;
+    EXPECT_EQ(ExchangeSettings(settings, Path().c_str(), true), S_FALSE);
+    EXPECT_EQ(settings.SendReports, 0);
   }
 
   // A clamped or unreadable value is written back in its safe form.
@@ -189,43 +221,108 @@ TEST_F(GameSettingsTest, TheFirstValueOfAKeyWinsAndARootAttributeWinsOverAll) {
   EXPECT_EQ(settings.ShowStats, 0);
 }
 
-TEST_F(GameSettingsTest, BrokenFilesLeaveTheDefaults) {
+TEST_F(GameSettingsTest, BrokenFilesLeaveTheDefaultsAreLoggedAndKeptAside) {
   struct Case {
     const char* name;
-    const char* text;  // null: no file at all
+    std::string text;  // "(none)": no file at all
     int32_t result;
+    bool keptAside;  // moved to settings.xml.damaged, so the player's file survives the exit's write
   };
   const std::string complete = SettingsFile({{"SoundVolume", "10"}, {"MapSize", "0"}});
   const std::string truncated = complete.substr(0, complete.size() / 2);
+  std::string utf16 = "\xff\xfe";
+  for (char c : complete) utf16 += std::string{c, '\0'};
   const Case cases[] = {
-      {"missing", nullptr, E_FAIL},
-      {"empty", "", E_FAIL},
-      {"not XML", "SoundVolume=10\n", E_FAIL},
-      {"truncated", truncated.c_str(), E_FAIL},
-      {"binary", "\x01\xff\xfe<settings\x00>", E_FAIL},
-      {"another root", "<options><property name=\"Version\" value=\"2\"/></options>", S_FALSE},
+      {"missing", "(none)", E_FAIL, false},
+      {"empty", "", E_FAIL, true},
+      {"not XML", "SoundVolume=10\n", E_FAIL, true},
+      {"truncated", truncated, E_FAIL, true},
+      {"binary", std::string("\x01\xff\xfe<settings\x00>", 13), E_FAIL, true},
+      {"UTF-16", utf16, E_FAIL, true},
+      {"too large", complete + std::string(kMaxUserXmlBytes, ' '), E_FAIL, true},
+      {"another root", "<options><property name=\"Version\" value=\"2\"/></options>", S_FALSE, true},
       {"no version",
        "<settings><property name=\"SoundVolume\" value=\"10\"/><property name=\"MapSize\" value=\"0\"/></settings>",
-       S_FALSE},
+       S_FALSE, true},
       {"version 1",
        "<settings><property name=\"Version\" value=\"1\"/><property name=\"SoundVolume\" value=\"10\"/></settings>",
-       S_FALSE},
+       S_FALSE, true},
       {"version not a number",
        "<settings><property name=\"Version\" value=\"two\"/><property name=\"SoundVolume\" value=\"10\"/>"
        "</settings>",
-       S_FALSE},
+       S_FALSE, true},
+      {"only the host and consent", "<settings><property name=\"SendReports\" value=\"0\"/></settings>", S_FALSE,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(Path());
-    if (c.text) WriteText(Path(), c.text);
+    std::filesystem::remove(Path() + ".damaged");
+    if (c.text != "(none)") WriteText(Path(), c.text);
+    testsupport::LogCapture log;
     GameSettings settings;
     settings.AutoHelpDone.Add(String("Headquarters"));
     EXPECT_EQ(ExchangeSettings(settings, Path().c_str(), true), c.result);
     EXPECT_EQ(settings.SoundVolume, 90);
     EXPECT_EQ(settings.MapSize, 2);
     EXPECT_EQ(settings.AutoHelpDone.Count(), 1);
+    EXPECT_EQ(std::filesystem::exists(Path() + ".damaged"), c.keptAside);
+    if (c.keptAside) {
+      EXPECT_EQ(ReadText(Path() + ".damaged"), c.text);
+    }
+    // Every refusal says which file and why; only a missing file is quietly a first run.
+    EXPECT_EQ(log.Contains("Settings: " + Path()), c.text != "(none)") << log.Text();
   }
+}
+
+TEST_F(GameSettingsTest, WhatIsNotAFileIsRefusedWithALogLineAndLeftWhereItIs) {
+  const std::string fifo = Path("fifo.xml");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string zeros = Path("zeros.xml");
+  std::filesystem::create_symlink("/dev/zero", zeros);
+  const std::string folder = Path("folder.xml");
+  std::filesystem::create_directories(folder);
+  for (const std::string& path : {fifo, zeros, folder}) {
+    SCOPED_TRACE(path);
+    testsupport::LogCapture log;
+    const int status = childprocess::Run(
+        [&] {
+          GameSettings settings;
+          return ExchangeSettings(settings, path.c_str(), true) == E_FAIL && settings.SoundVolume == 90 ? 0 : 1;
+        },
+        10);
+    EXPECT_EQ(status, 0);
+    GameSettings settings;
+    EXPECT_EQ(ExchangeSettings(settings, path.c_str(), true), E_FAIL);
+    EXPECT_TRUE(log.Contains("Settings: " + path + " refused (")) << log.Text();
+    EXPECT_FALSE(std::filesystem::exists(path + ".damaged"));
+  }
+}
+
+TEST_F(GameSettingsTest, OverlongTextsAreNotReadNorWrittenAgain) {
+  // A 100 MB host or help item would be kept and rewritten at every exit; text keys have their longest length.
+  const std::string longHost = "https://" + std::string(300, 'h') + ".example";
+  std::string file = SettingsFile({{"WebHost", longHost},
+                                   {"MutatorName", std::string(300, 'm')},
+                                   {"ResolutionString", "800x600" + std::string(100, '9')}});
+  file.insert(file.find("</settings>"),
+              "<AutoHelpDone><item value=\"" + std::string(1000, 'i') + "\"/><item value=\"Radar\"/></AutoHelpDone>\n");
+  WriteText(Path(), file);
+  testsupport::LogCapture log;
+  GameSettings settings;
+  ASSERT_EQ(ExchangeSettings(settings, Path().c_str(), true), S_OK);
+  EXPECT_EQ(Text(settings.WebHost), "");
+  EXPECT_EQ(Text(settings.MutatorName), "Normal");
+  EXPECT_EQ(Text(settings.ResolutionString), "");
+  ASSERT_EQ(settings.AutoHelpDone.Count(), 1);
+  EXPECT_EQ(Text(settings.AutoHelpDone[0]), "Radar");
+  EXPECT_TRUE(log.Contains("WebHost is ")) << log.Text();
+
+  // A host name of 255 characters still fits.
+  const std::string longest = "https://" + std::string(255, 'h') + ":65535";
+  WriteText(Path(), SettingsFile({{"WebHost", longest}}));
+  ASSERT_EQ(ExchangeSettings(settings, Path().c_str(), true), S_OK);
+  EXPECT_EQ(Text(settings.WebHost), longest);
 }
 
 TEST_F(GameSettingsTest, HostAndConsentAreTakenFromAFileWithoutSettings) {

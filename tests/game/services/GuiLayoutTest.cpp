@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/text/Font.h"
@@ -204,6 +206,66 @@ TEST(GuiLayoutTest, ScalingEdgeCases) {
   ScaleGuiLayout(layout, inputs, nullptr, &menu);
   EXPECT_EQ(menu.GetLeading(), 0);
   EXPECT_TRUE(layout.NarrowGui);
+}
+
+TEST(GuiLayoutTest, ValuesAtTheEndsOf32BitsAreHeldSoScalingStaysDefined) {
+  // Every pair, number and decimal at INT_MAX or INT_MIN: the test build stops at any signed overflow.
+  for (const char* value : {"2147483647 2147483647", "-2147483648 -2147483648", "2147483647 -2147483648"}) {
+    SCOPED_TRACE(value);
+    std::string config = "<config Resolution=\"640 480\"";
+    for (const char* key : {"ScrollBorder",
+                            "MapPos",
+                            "InfoPos",
+                            "InfoSize",
+                            "InfoIconSize",
+                            "UnitOrdersPos",
+                            "CommandPos",
+                            "CommandSize",
+                            "CommandMenuPos",
+                            "CommandBgPos",
+                            "MenuBorder",
+                            "MenuOffset",
+                            "MenuDescOffset",
+                            "TacticalSize",
+                            "TacticalZoom1",
+                            "TacticalZoom2",
+                            "TacticalZoomIndicator",
+                            "MobileGuiButtonPos",
+                            "ItemStatsPos",
+                            "CampaignDialogPos",
+                            "BriefingSceneSize",
+                            "BriefingDialogPos",
+                            "LoadingScreenSpacing",
+                            "LoadingUnitIntelPos",
+                            "LoadingUnitIntelSize",
+                            "LoadingDirectivesPos",
+                            "NamePos",
+                            "CreditPos",
+                            "ExitButtonPos",
+                            "SelectionButtonPos1",
+                            "ChartSize",
+                            "TotalsPos",
+                            "UpdateRegionUL",
+                            "UpdateRegionLR",
+                            "BulletStreamLength",
+                            "UpdateGuiRate"}) {
+      config += std::string(" ") + key + "=\"" + value + "\"";
+    }
+    config += "/>";
+    gametest::Xml xml(config.c_str());
+    for (const auto& size : {std::pair{640, 480}, std::pair{1920, 1080}, std::pair{16384, 16384}}) {
+      GuiLayout layout;
+      ReadGuiLayout(xml.Root(), size.first, size.second, layout);
+      EXPECT_LE(layout.MapPos.x, 1 << 20);
+      EXPECT_GE(layout.MapPos.y, -(1 << 20));
+      GuiScaleInputs inputs;
+      inputs.width = size.first;
+      inputs.height = size.second;
+      inputs.frameScaleX = 2.0f;
+      ScaleGuiLayout(layout, inputs, nullptr, nullptr);
+      EXPECT_TRUE(std::isfinite(layout.SoundRadius));
+    }
+  }
 }
 
 TEST(GuiLayoutTest, WideScreensKeepThreeAnimationsAndTheWholeViewUnlessFastGui) {

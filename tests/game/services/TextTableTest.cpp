@@ -2,7 +2,9 @@
 #include "game/services/TextTable.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -168,6 +170,20 @@ TEST(TextTableTest, LoadsThroughTheFileLayerAndKeepsItsOwnCopy) {
   EXPECT_EQ(other.Count(), 0);
   EXPECT_STREQ(table.GetText(227, "YES"), "JA");
   EXPECT_STREQ(table.GetText(229, "NO"), "NEIN");
+
+  // A language file that is there but no file says so, where a missing one says nothing here.
+  std::filesystem::create_directories(folder.Path() / "languages" / "qrd fr.txt");
+  const std::string fifo = (folder.Path() / "languages" / "qrd it.txt").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  gametest::LogCapture log;
+  EXPECT_FALSE(other.LoadTextTable("languages\\qrd xx.txt", nullptr));
+  EXPECT_FALSE(log.Contains("cannot be read")) << log.Text();
+  for (const char* name : {"languages\\qrd fr.txt", "languages\\qrd it.txt"}) {
+    log.Clear();
+    EXPECT_FALSE(other.LoadTextTable(name, nullptr));
+    EXPECT_TRUE(log.Contains(std::string("Text file ") + name + " cannot be read: ")) << log.Text();
+    EXPECT_TRUE(log.Contains("not a regular file")) << log.Text();
+  }
 }
 
 }  // namespace

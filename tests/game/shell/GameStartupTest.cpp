@@ -1,17 +1,22 @@
 // The game started and ended in-process and headless: the log of a normal run, failing start steps, the splash and
 // its hold, the title's first frame, the settings written at exit, and the figures of the start-up header.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/PictureFiles.h"
 #include "engine/platform/SystemHelpers.h"
+#include "game/services/GameSettings.h"
 #include "tests/game/shell/GameTestSupport.h"
 
 namespace gametest {
@@ -230,6 +235,74 @@ TEST_F(GameStartupTest, SettingsWrittenAtExitAreCheckedAndAFailureLogged) {
   EXPECT_EQ(RunFrames(next, 1), 0);
   EXPECT_EQ(next.settings.MusicVolume, 33);
   EXPECT_FLOAT_EQ(next.settings.UpdateScale, 1.5f);
+}
+
+TEST_F(GameStartupTest, TheTestArgumentHoldsForItsRunOnly) {
+  {
+    TestGame first;
+    EXPECT_EQ(RunFrames(first, 1), 0);
+  }
+  // The player's own game speed, and no automatic saving or playing.
+  const std::string path = (UserFolder() / "settings.xml").string();
+  GameSettings player;
+  ASSERT_EQ(ExchangeSettings(player, path.c_str(), true), 0);
+  player.UpdateScale = 1.5f;
+  ASSERT_EQ(ExchangeSettings(player, path.c_str(), false), 0);
+
+  const char* test[] = {"test"};
+  {
+    TestGame game;
+    SetRunFrameLimit(2);
+    EXPECT_EQ(RunGame(game, 1, test), 0);
+    EXPECT_EQ(game.settings.AutoSave, 1);
+    EXPECT_EQ(game.settings.AutoPlay, 1);
+  }
+  GameSettings kept;
+  ASSERT_EQ(ExchangeSettings(kept, path.c_str(), true), 0);
+  EXPECT_EQ(kept.AutoSave, 0);
+  EXPECT_EQ(kept.AutoPlay, 0);
+  EXPECT_FLOAT_EQ(kept.UpdateScale, 1.5f);
+}
+
+TEST_F(GameStartupTest, AReadOnlyUserFolderIsToldOnStandardError) {
+  // The failure is also in the log, but the log lies in the folder that refused the write.
+  std::filesystem::create_directories(UserFolder());
+  {
+    TestGame game;
+    EXPECT_EQ(RunFrames(game, 1), 0);
+  }
+  std::filesystem::permissions(UserFolder(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  // As root the folder stays writable; a folder in the settings' place refuses every user alike.
+  std::filesystem::remove(UserFolder() / "settings.xml");
+  const bool rootIgnoresModes = ::access(UserFolder().c_str(), W_OK) == 0;
+  if (rootIgnoresModes) {
+    std::filesystem::permissions(UserFolder(), std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(UserFolder() / "settings.xml" / "inside");
+  }
+  testing::internal::CaptureStderr();
+  {
+    TestGame game;
+    EXPECT_EQ(RunFrames(game, 1), 0);
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  std::filesystem::permissions(UserFolder(), std::filesystem::perms::owner_all);
+  EXPECT_NE(said.find("the settings could not be written to " + (UserFolder() / "settings.xml").string()),
+            std::string::npos)
+      << said;
+}
+
+TEST_F(GameStartupTest, UnfinishedFilesOfEndedRunsAreRemovedAtStart) {
+  const pid_t ended = fork();
+  if (ended == 0) std::_Exit(0);
+  int status = 0;
+  waitpid(ended, &status, 0);
+  std::filesystem::create_directories(UserFolder());
+  const std::filesystem::path left = UserFolder() / ("settings.xml.tmp." + std::to_string(ended) + ".0");
+  std::ofstream(left) << "<settings>";
+  TestGame game;
+  EXPECT_EQ(RunFrames(game, 1), 0);
+  EXPECT_FALSE(std::filesystem::exists(left));
+  EXPECT_NE(ReadLog().find("Removed 1 unfinished files of ended runs in "), std::string::npos) << ReadLog();
 }
 
 TEST_F(GameStartupTest, DisplaySetsTheScreenCentreAndRadius) {

@@ -73,7 +73,10 @@ TEST(DisplayModeTest, TheModeComesFromTheSettingOrTheMachine) {
       {"size and refresh", "800x600x32 75Hz", WideMachine("2000"), 800, 600, 75, "800x600x32 75Hz"},
       {"three numbers", "800x600x32", WideMachine("2000"), 800, 600, 60, "800x600x32"},
       {"no two numbers", "big", WideMachine("2000"), 1920, 1080, 60, "1920x1080x32 60Hz"},
-      {"larger than a picture", "99999x70000x32 60Hz", WideMachine("2000"), 16384, 16384, 60, "99999x70000x32 60Hz"},
+      {"larger than the display", "16384x16384x32 60Hz", WideMachine("2000"), 1920, 1080, 60, "1920x1080x32 60Hz"},
+      {"wider than the display", "2560x720", WideMachine("2000"), 1920, 720, 60, "1920x720x32 60Hz"},
+      {"larger than a picture", "99999x70000x32 60Hz", WideMachine("2000"), 1920, 1080, 60, "1920x1080x32 60Hz"},
+      {"larger, display unknown", "99999x70000x32 60Hz", MachineFacts(), 16384, 16384, 60, "99999x70000x32 60Hz"},
       {"zero and negative", "0x-5x32 -60Hz", WideMachine("2000"), 320, 240, 60, "0x-5x32 -60Hz"},
       {"beyond 32 bits", "4294967296x600", WideMachine("2000"), 1920, 1080, 60, "1920x1080x32 60Hz"},
   };
@@ -264,6 +267,33 @@ TEST_F(SettingsLoaderTest, AFirstRunInAnEmptyFolderSendsNothingAndCountsSessions
   EXPECT_EQ(names, std::vector<std::string>{"settings.xml"});
   EXPECT_TRUE(AllFetchesDone());
   EXPECT_EQ(server.Requests(), 0);
+}
+
+TEST_F(SettingsLoaderTest, TwoCopiesRunningAtOnceCountTwoSessions) {
+  ASSERT_EQ(Load(), 0);
+  Exit();
+  // Both start before either ends; whichever ends last, both starts are counted.
+  for (bool firstEndsFirst : {true, false}) {
+    SCOPED_TRACE(firstEndsFirst ? "first ends first" : "second ends first");
+    profile = ProfileTable();
+    ASSERT_EQ(Load(), 0);
+    const ProfileTable firstProfile = profile;
+    const int32_t firstCount = result.SessionCount;
+    profile = ProfileTable();
+    ASSERT_EQ(Load(), 0);
+    const ProfileTable secondProfile = profile;
+    const int32_t secondCount = result.SessionCount;
+    EXPECT_EQ(secondCount, firstCount + 1);
+    for (int copy = 0; copy < 2; ++copy) {
+      const bool first = (copy == 0) == firstEndsFirst;
+      profile = first ? firstProfile : secondProfile;
+      result.SessionCount = first ? firstCount : secondCount;
+      Exit();
+    }
+    profile = ProfileTable();
+    ASSERT_EQ(Load(), 0);
+    EXPECT_EQ(result.SessionCount, secondCount + 1);
+  }
 }
 
 TEST_F(SettingsLoaderTest, TheInstallReportNeedsTheHostAndTheConsent) {
