@@ -11,6 +11,9 @@
 void SetWebHost(const char* base);
 std::string WebHost();
 void SetOrderLinkAddress(const char* address);
+// Whether a usable host is set, and whether a usable order link was found.
+bool HasWebHost();
+bool HasOrderLink();
 
 // An address split into its parts; the port is the scheme's default when none is written.
 struct WebAddressParts {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/core/EngineLog.h"
+#include "engine/os/Web.h"
 #include "engine/platform/SystemHelpers.h"
 #include "engine/platform/TextFileHelpers.h"
 #include "game/shell/GameSettings.h"
@@ -54,6 +55,10 @@ const char* CouponProductNumberParam() { return productNumberParam.Get(); }
 const char* CouponProductCodeParam() { return productCodeParam.Get(); }
 const char* CouponProfileParam() { return profileParam.Get(); }
 const char* OrderCaptionDefault() { return orderCaption.Get(); }
+
+bool CanOpenOrderPage() { return HasWebHost() || HasOrderLink(); }
+
+bool CanOpenSharePages() { return HasWebHost(); }
 
 bool BuildShareAddress(int32_t network, const char* suffix, String& address) {
   if (!MakeServiceAddress(network == 0 ? WebService::ShareFirst : WebService::ShareSecond, address)) return false;

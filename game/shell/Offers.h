@@ -21,8 +21,15 @@ const char* CouponProductCodeParam();
 const char* CouponProfileParam();
 const char* OrderCaptionDefault();
 
+// Whether the order page can open: on the maker's web host, or through the order link the installer left. Items and
+// buttons that only open it are not shown otherwise.
+bool CanOpenOrderPage();
+// Whether the share pages can open: only on the maker's web host.
+bool CanOpenSharePages();
+
 // The share page of network 0 (the first) or any other value (the second), with the suffix appended as it is;
 // false when no host is set.
+
 bool BuildShareAddress(int32_t network, const char* suffix, String& address);
 void OpenShareUrl(int32_t network, const char* suffix);
 

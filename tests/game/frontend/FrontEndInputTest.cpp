@@ -268,7 +268,7 @@ TEST_F(FrontEndInputTest, CreditsKeySequenceShowsThePictureAndOtherKeysOrClicksL
     for (int32_t key : c.keys) input.OnKeyDown(key);
     EXPECT_EQ(input.creditsPicture, c.picture ? 1 : 0);
     EXPECT_EQ(host.screen, c.left ? GameScreen::Title : GameScreen::Credits);
-    EXPECT_EQ(host.released.size(), c.left ? 16u : 0u);
+    EXPECT_EQ(host.released.size(), c.left ? 18u : 0u);
     EXPECT_EQ(host.Take(), c.picture ? "sound GameWon" : c.left ? "screen 1" : "");
   }
 
@@ -284,10 +284,11 @@ TEST_F(FrontEndInputTest, CreditsKeySequenceShowsThePictureAndOtherKeysOrClicksL
   EXPECT_EQ(host.screen, GameScreen::Credits);
   input.CreditsClick(Point(15, 0));
   EXPECT_EQ(host.screen, GameScreen::Title);
-  ASSERT_EQ(host.released.size(), 16u);
+  ASSERT_EQ(host.released.size(), 18u);
   EXPECT_EQ(host.released[0], "lowres\\title.jpg");
-  EXPECT_EQ(host.released[3], "lowres\\climates\\Grassland.jpg");
-  EXPECT_EQ(host.released[15], "hires\\loading.jpg");
+  EXPECT_EQ(host.released[3], "lowres\\title mask.bmp");
+  EXPECT_EQ(host.released[4], "lowres\\climates\\Grassland.jpg");
+  EXPECT_EQ(host.released[17], "hires\\loading.jpg");
 }
 
 TEST_F(FrontEndInputTest, TheTitleDemonstrationIgnoresKeysAtFirstThenLeavesOrQuitsThroughTheOrderPage) {

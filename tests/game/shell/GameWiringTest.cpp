@@ -12,6 +12,7 @@
 #include "engine/os/KeyCodes.h"
 #include "engine/os/Web.h"
 #include "game/frontend/GameMenus.h"
+#include "game/shell/Offers.h"
 #include "game/shell/ProfileTable.h"
 #include "game/world/ObjectPools.h"
 #include "tests/game/GameTestSupport.h"
@@ -168,6 +169,42 @@ TEST_F(GameWiringTest, TheFirstRunSendsItsInstallReportOnlyToTheHostWithConsent)
   }
 }
 
+TEST_F(GameWiringTest, ItemsAndButtonsThatOnlyOpenWebPagesShowOnlyWithAWebHost) {
+  struct Case {
+    const char* name;
+    bool host;
+    bool shown;
+  };
+  const Case cases[] = {{"no host", false, false}, {"the maker's host", true, true}};
+  loopback::NoProxy noProxy;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root / "user");
+    loopback::Server server;
+    if (c.host) {
+      fs::create_directories(UserFolder());
+      std::ofstream(UserFolder() / "settings.xml")
+          << "<settings><property name=\"WebHost\" value=\"" << server.Base() << "\"/></settings>";
+    }
+    TestGame game;
+    std::vector<bool> seen;
+    game.afterFrame = [&](TestGame& running) {
+      if (running.passCount != 5) return;
+      Rect place;
+      seen = {running.optionMenu.FindItem(PageMainMenu, OrderCaptionDefault()) >= 0,
+              running.buttons.FindButton(118, place), running.buttons.FindButton(119, place),
+              running.buttons.FindButton(120, place)};
+      running.RequestQuit();
+    };
+    EXPECT_EQ(RunFrames(game, 20), 0);
+    // The order item and button, and the two share buttons.
+    EXPECT_EQ(seen, std::vector<bool>(4, c.shown));
+    FinishWebFetches(15000);
+    std::string stale;
+    TakeWebText(stale);
+  }
+}
+
 TEST_F(GameWiringTest, AMissingFatalFontOrPictureStopsTheStartNamingTheFile) {
   struct Case {
     const char* name;
@@ -234,8 +271,6 @@ TEST_F(GameWiringTest, QuitFromTheMenuLeadsToTheDemonstrationAndLeavingThatEndsT
     if (running.passCount == 3) {
       running.optionMenu.SelectPage(PageMainMenu);
       running.optionMenu.SelectItem(running.optionMenu.FindItem(PageMainMenu, "Quit"));
-      // The first key arms the menu, the second chooses.
-      running.OnKeyDown(VK_RETURN, 0);
       running.OnKeyDown(VK_RETURN, 0);
       afterQuit = running.gameState;
     } else if (running.passCount == 6) {
@@ -281,6 +316,41 @@ void Press(SDL_Keycode symbol, SDL_Scancode scancode) {
   }
 }
 
+// The row of the option menu's current page that shows the item, found as the mouse finds it: a point there.
+Point ItemPoint(OptionMenu& menu, int32_t item, int32_t width, int32_t height) {
+  const int32_t selected = menu.GetCurrentItem();
+  Point found(-1, -1);
+  for (int32_t y = 0; y < height && found.y < 0; ++y) {
+    menu.OnMouseDefault(Point(width / 2, y), 0);
+    if (menu.GetCurrentItem() == item) found = Point(width / 2, y + 3);
+  }
+  menu.SelectItem(selected);
+  return found;
+}
+
+TEST_F(GameWiringTest, TheFirstClickOnTheTitleMenuChoosesItsItem) {
+  TestGame game;
+  int32_t pageAfterClick = -1;
+  game.afterFrame = [&](TestGame& running) {
+    const int32_t width = running.backBuffer.width;
+    const int32_t height = running.backBuffer.height;
+    if (running.passCount == 4) {
+      // The title has been drawn; the player's very first input is this click on "Settings".
+      ASSERT_EQ(running.gameState, GameState::Title);
+      SizeWindowToClient(running.GetWindow(), width, height);
+      const Point settings =
+          ItemPoint(running.optionMenu, running.optionMenu.FindItem(PageMainMenu, "Settings"), width, height);
+      ASSERT_GE(settings.y, 0);
+      Click(settings.x, settings.y);
+    } else if (running.passCount == 5) {
+      pageAfterClick = running.optionMenu.GetCurrentPage();
+      running.RequestQuit();
+    }
+  };
+  EXPECT_EQ(RunFrames(game, 20), 0);
+  EXPECT_EQ(pageAfterClick, PageSettings);
+}
+
 TEST_F(GameWiringTest, TheKeyPageOpensFromTheMenuRebindsThroughInputAndALanguageChangeKeepsTheBinding) {
   // A second language: listed in the schema, its texts loose beside the game.
   std::string schema = ReadFileText(dataFolder / "schema.xml");
@@ -300,12 +370,10 @@ TEST_F(GameWiringTest, TheKeyPageOpensFromTheMenuRebindsThroughInputAndALanguage
     ControlSettings& controls = running.controls;
     switch (running.passCount) {
       case 3: {
-        // The options menu's "Customize Controls", chosen with Enter (the first key only arms the menu). Events
-        // arrive in the picture's own pixels.
+        // The options menu's "Customize Controls", chosen with Enter. Events arrive in the picture's own pixels.
         SizeWindowToClient(running.GetWindow(), width, height);
         running.optionMenu.SelectPage(PageControls);
         running.optionMenu.SelectItem(running.optionMenu.FindItem(PageControls, "Customize Controls"));
-        Press(SDLK_RETURN, SDL_SCANCODE_RETURN);
         Press(SDLK_RETURN, SDL_SCANCODE_RETURN);
         break;
       }
