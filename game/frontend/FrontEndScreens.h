@@ -141,9 +141,10 @@ class FrontEndScreens {
   void PlayTitleDemo(int32_t demo);
   // Queues a named pop-up: the missile and kill questions, the coupon offer, help topics, "System Online".
   void ShowPopup(const char* name, int32_t x, int32_t y);
-  // The title's picture with its drifting clouds and its name over them: behind the title's menu, the key page
-  // opened from it, and the demonstration's overlay when no demonstration game ships.
-  void DrawTitleBackdrop();
+  // The title's picture with its drifting clouds, and with its name over them when asked: behind the title's menu,
+  // the key page opened from it (which covers the name with its list), and the demonstration's overlay when no
+  // demonstration game ships.
+  void DrawTitleBackdrop(bool withName = true);
   // Queues an information pop-up with this text, shown as it stands, where the pop-up queue places it.
   void ShowNotice(const char* text);
   // Leaves a game or a screen for the demonstration behind the title: 0.

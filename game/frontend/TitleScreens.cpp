@@ -141,10 +141,10 @@ void FrontEndScreens::DrawClouds(const FrameInfo& frame) {
   }
 }
 
-void FrontEndScreens::DrawTitleBackdrop() {
+void FrontEndScreens::DrawTitleBackdrop(bool withName) {
   if (!DrawBackground("title.jpg")) host.GetBackBuffer().Fill(0);
   DrawClouds(host.GetFrame());
-  DrawTitleName();
+  if (withName) DrawTitleName();
 }
 
 void FrontEndScreens::DrawTitleName() {

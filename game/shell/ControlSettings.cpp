@@ -191,7 +191,7 @@ constexpr int32_t kOldTenthKey = 58;
 
 // Page colours: the option menu's dark backing, light rim and soft bar, so the page looks like the menus.
 constexpr uint32_t kPanelColour = 0x0A1A2C;
-constexpr Opacity kPanelOpacity = 170;
+constexpr Opacity kPanelOpacity = 200;
 constexpr uint32_t kPanelRim = 0xB0C8E0;
 constexpr uint32_t kBarColour = 0x4A80B8;
 constexpr Opacity kBarOpacity = 150;

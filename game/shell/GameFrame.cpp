@@ -151,7 +151,7 @@ void Game::DrawCredits() { screens.DrawCredits(); }
 void Game::DrawControlsPage() {
   // Opened from the title, the page lies over the title's sky and sea like the menu it came from; it takes the
   // menu's own font for its title and rows alike.
-  if (gameState == GameState::Title) screens.DrawTitleBackdrop();
+  if (gameState == GameState::Title) screens.DrawTitleBackdrop(false);
   controls.DrawControlsPage(backBuffer, FindFont("Menu"), FindFont("Menu"));
 }
 

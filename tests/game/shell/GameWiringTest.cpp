@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/gui/OptionMenu.h"
 #include "engine/os/KeyCodes.h"
+#include "engine/text/Font.h"
 #include "engine/os/Web.h"
 #include "game/frontend/GameMenus.h"
 #include "game/shell/Offers.h"
@@ -202,6 +204,52 @@ TEST_F(GameWiringTest, ItemsAndButtonsThatOnlyOpenWebPagesShowOnlyWithAWebHost) 
     FinishWebFetches(15000);
     std::string stale;
     TakeWebText(stale);
+  }
+}
+
+TEST_F(GameWiringTest, NoValueOfTheMenusTouchesItsNameOnSmallAndLargeScreens) {
+  struct Case {
+    int32_t width;
+    int32_t height;
+  };
+  const Case cases[] = {{640, 480}, {1024, 768}, {1920, 1080}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    TestGame game;
+    game.adjustParams = [&](StartupParams& params) {
+      params.width = c.width;
+      params.height = c.height;
+    };
+    int32_t pagesSeen = 0;
+    game.afterFrame = [&](TestGame& running) {
+      if (running.passCount != 4) return;
+      ASSERT_EQ(running.backBuffer.width, c.width);
+      Font* font = running.FindFont("Menu");
+      ASSERT_NE(font, nullptr);
+      OptionMenu& menu = running.optionMenu;
+      const int32_t width = running.backBuffer.width;
+      const int32_t margin = font->GetTextWidth(" < ");
+      // A translation's long name beside the mode text: the rows between the insets cannot hold both.
+      const int32_t resolution = menu.FindItem(PageGraphicsOptions, "Resolution");
+      ASSERT_GE(resolution, 0);
+      menu.GetItem(PageGraphicsOptions, resolution)->name = "Bildschirmaufloesung";
+      // Every page as the menu lays it out: names after the margin from the left, values before it from the right.
+      for (int32_t page = 0; page < menu.GetPageCount(); ++page, ++pagesSeen) {
+        menu.SelectPage(page);
+        const int32_t inset = menu.RowsInset(*font, width, running.guiLayout.MenuLayout.inset);
+        for (int32_t index = 0; index < menu.GetItemCount(page); ++index) {
+          const OptionItem* item = menu.GetItem(page, index);
+          if (!menu.IsAdjustable(page, index) || item->shownValue.IsEmpty()) continue;
+          const int32_t nameEnd = inset + margin + font->GetTextWidth(item->name.Text());
+          const int32_t valueStart = width - margin - inset - font->GetTextWidth(item->shownValue.Text());
+          EXPECT_GE(valueStart - nameEnd, margin) << page << " " << item->name.Text() << " " << item->shownValue.Text();
+        }
+      }
+      menu.SelectPage(PageMainMenu);
+      running.RequestQuit();
+    };
+    EXPECT_EQ(RunFrames(game, 20), 0);
+    EXPECT_EQ(pagesSeen, kMenuPageCount);
   }
 }
 
