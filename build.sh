@@ -53,7 +53,17 @@ case "${1:-}" in
     cmake --preset release >/dev/null
     cmake --build --preset release -j "$jobs"
     cd build/release
-    for program in ./bench_*; do "$program"; done
+    # The benchmark programs lie in bench/; finding none is a failure, not an empty success.
+    ran=0
+    for program in bench/bench_*; do
+      [[ -f "$program" && -x "$program" ]] || continue
+      "$program"
+      ran=$((ran + 1))
+    done
+    if ((ran == 0)); then
+      echo "No benchmark program found in build/release/bench" >&2
+      exit 1
+    fi
     ;;
   *)
     echo "usage: $0 play [game arguments] | test | bench" >&2

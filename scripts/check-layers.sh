@@ -13,15 +13,19 @@
 #   engine/sound       core, os, files
 #   engine/platform    core, os, graphics, text, files
 #   engine/gui         core, graphics, text
-#   game/world         the engine
-#   game/terrain       world, the engine
-#   game/view          world, terrain, the engine
-#   game/interface, game/ai, game/campaign   world, terrain, view, the engine (never each other)
-#   game/shell, game/frontend                all of the above
+#   game/services      the engine
+#   game/world         services, the engine
+#   game/terrain       world, services, the engine
+#   game/view          world, terrain, services, the engine
+#   game/interface, game/ai, game/campaign   world, terrain, view, services, the engine (never each other)
+#   game/frontend      services, the engine
+#   game/shell         all of the above
 #   tools/<program>    the engine, and tools/common (headers the tools share)
 #   tellwick           core, os
+# An include in angle brackets of a path in the tree (<engine/...>, <game/...>, <tools/...>) is checked like a quoted one.
 # Outside headers: SDL, curl, sockets and the other POSIX headers, and the audio decoders only in engine/os; libjpeg
-# only in engine/graphics; minizip only in engine/files; TinyXML only in game/; FreeType only in tools/.
+# only in engine/graphics; minizip only in engine/files; TinyXML only in game/ and tellwick; FreeType only in tools/;
+# FLTK (<FL/...>) only in tellwick.
 set -euo pipefail
 root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 cd "$root"
@@ -38,14 +42,14 @@ while IFS= read -r -d '' file; do files+=("$file"); done < <(
 ((${#files[@]})) || exit 0
 
 program='
-# The layer a path lies in ("" when it lies in none): game/frontend shares game/shell'"'"'s row.
+# The layer a path lies in ("" when it lies in none).
 function layer_of(path,   count, part, layer) {
   count = split(path, part, "/")
   if (count >= 2 && part[1] == "tellwick") return "tellwick"
   if (count < 3) return ""
   if (part[1] == "tools") return "tools/" part[2]
   if (part[1] != "engine" && part[1] != "game") return ""
-  layer = part[1] "/" (part[2] == "frontend" ? "shell" : part[2])
+  layer = part[1] "/" part[2]
   return (layer in allow) ? layer : ""
 }
 
@@ -91,13 +95,23 @@ function owner_of_outside(name) {
   if (name ~ /^minizip\// || name ~ /^(unzip|zip|ioapi|mztools)\.h$/) return "engine/files"
   if (name ~ /^tinyxml\.h$/) return "game/"
   if (name ~ /^ft2build\.h$/ || name ~ /^freetype\//) return "tools/"
+  if (name ~ /^FL\//) return "tellwick"
   return ""
 }
 
 function check_outside(name,   owner) {
   owner = owner_of_outside(name)
+  # Tellwick reads the settings file of the game as the game does, with TinyXML.
+  if (own == "tellwick" && name ~ /^tinyxml\.h$/) return
   if (owner == "" || own == owner || (owner ~ /\/$/ && index(own, owner) == 1)) return
   fail("<" name "> is for " owner " alone, not " own)
+}
+
+# Checks an include of a path inside the tree (shown as written) against the layer table.
+function check_layer(shown, path,   target) {
+  target = layer_of(path)
+  if (target == "") fail(shown " lies in no layer " own " may use")
+  else if (!may_use(own, target)) fail(shown ": " own " may not use " target)
 }
 
 BEGIN {
@@ -110,13 +124,15 @@ BEGIN {
   allow["engine/sound"] = "engine/core engine/os engine/files"
   allow["engine/platform"] = "engine/core engine/os engine/graphics engine/text engine/files"
   allow["engine/gui"] = "engine/core engine/graphics engine/text"
-  allow["game/world"] = engine
-  allow["game/terrain"] = engine " game/world"
-  allow["game/view"] = engine " game/world game/terrain"
+  allow["game/services"] = engine
+  allow["game/world"] = engine " game/services"
+  allow["game/terrain"] = allow["game/world"] " game/world"
+  allow["game/view"] = allow["game/terrain"] " game/terrain"
   allow["game/interface"] = allow["game/view"] " game/view"
   allow["game/ai"] = allow["game/interface"]
   allow["game/campaign"] = allow["game/interface"]
-  allow["game/shell"] = allow["game/interface"] " game/interface game/ai game/campaign"
+  allow["game/frontend"] = engine " game/services"
+  allow["game/shell"] = allow["game/interface"] " game/interface game/ai game/campaign game/frontend"
   allow["tellwick"] = "engine/core engine/os"
   # Paths inside the tree start with one of these folders; any other quoted name is relative to its includer.
   top["engine"] = top["game"] = top["tools"] = top["tellwick"] = top["tests"] = top["bench"] = top["fuzz"] = 1
@@ -132,11 +148,15 @@ FNR == 1 {
 
 own == "" { next }
 
+# The compiler finds <engine/...>, <game/...>, <tools/...> in the tree as well: they are ours, not outside headers.
 /^[ \t]*#[ \t]*include[ \t]*</ {
   name = $0
   sub(/^[^<]*</, "", name)
   sub(/>.*$/, "", name)
-  check_outside(name)
+  first = name
+  sub(/\/.*$/, "", first)
+  if (index(name, "/") > 0 && (first in top)) check_layer("<" name ">", normalise(name))
+  else check_outside(name)
   next
 }
 
@@ -153,9 +173,7 @@ own == "" { next }
     # A quoted name that is no file beside its includer, nor climbs to one, is an outside header.
     if (name !~ /^\.\.?\// && !exists(path)) { check_outside(name); next }
   }
-  target = layer_of(path)
-  if (target == "") fail("\"" name "\" lies in no layer " own " may use")
-  else if (!may_use(own, target)) fail("\"" name "\": " own " may not use " target)
+  check_layer("\"" name "\"", path)
 }
 
 END {

@@ -20,7 +20,7 @@
 #include "engine/text/Font.h"
 #include "game/frontend/FrontEndScreens.h"
 #include "game/frontend/GameMenus.h"
-#include "game/shell/GameSettings.h"
+#include "game/services/GameSettings.h"
 #include "tests/support/QuietMenuHost.h"
 
 namespace {

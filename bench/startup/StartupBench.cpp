@@ -69,7 +69,7 @@ class TimedGame : public Game {
 
   int32_t Frame() override {
     const int32_t result = Game::Frame();
-    if (!reached && !splashPhase && passCount >= 3 && gameState == GameState::Title) {
+    if (!reached && !splashPhase && passCount >= 3 && State() == GameState::Title) {
       firstTitleFrame = SteadyClock::now();
       reached = true;
       RequestQuit();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/EngineLog.h"
+#include "engine/files/PackageNames.h"
 #include "engine/os/Paths.h"
 
 namespace {
@@ -52,10 +53,9 @@ class IndexReader {
   int64_t consumed = 0;
 };
 
-// The index order: shorter names first, names of equal length by unsigned bytes.
+// The index order the packer writes.
 int CompareNames(const char* a, int32_t aLength, const char* b, int32_t bLength) {
-  if (aLength != bLength) return aLength < bLength ? -1 : 1;
-  return aLength == 0 ? 0 : std::memcmp(a, b, static_cast<size_t>(aLength));
+  return ComparePackageNames(a, static_cast<size_t>(aLength), b, static_cast<size_t>(bLength));
 }
 
 }  // namespace

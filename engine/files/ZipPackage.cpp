@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/core/Result.h"
+#include "engine/files/PackageNames.h"
 #include "engine/os/FileIO.h"
 #include "engine/os/Paths.h"
 #include "engine/core/EngineLog.h"
@@ -19,9 +20,9 @@ namespace {
 // Names this long or longer are refused, as the archive's names are read into buffers of this size.
 constexpr size_t kMaxZipName = 260;
 
+// The package order, so both kinds of package are searched alike.
 int CompareNames(const char* a, int32_t aLength, const char* b, int32_t bLength) {
-  if (aLength != bLength) return aLength < bLength ? -1 : 1;
-  return aLength == 0 ? 0 : std::memcmp(a, b, static_cast<size_t>(aLength));
+  return ComparePackageNames(a, static_cast<size_t>(aLength), b, static_cast<size_t>(bLength));
 }
 
 // The archive as minizip reads it: a read-only view of the whole file. Every read is a copy from memory,

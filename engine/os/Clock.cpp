@@ -1,9 +1,11 @@
-// The host clock: CLOCK_MONOTONIC read in nanoseconds and in wrapping milliseconds, or a test's clock.
+// The host clock: CLOCK_MONOTONIC read in nanoseconds and in wrapping milliseconds, or a test's clock; the run seed.
 #include "engine/os/Clock.h"
 
 #include <time.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
 
 namespace {
 
@@ -46,6 +48,17 @@ uint32_t ClockTickMilliseconds() {
   const uint64_t milliseconds =
       static_cast<uint64_t>(now.tv_sec) * 1000ull + static_cast<uint64_t>(now.tv_nsec) / 1000000ull;
   return static_cast<uint32_t>(milliseconds);
+}
+
+uint32_t RunSeed() {
+  const char* text = std::getenv("TIDEFRONT_SEED");
+  if (text && *text >= '0' && *text <= '9') {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long seed = std::strtoull(text, &end, 10);
+    if (errno == 0 && *end == '\0' && seed <= 0xFFFFFFFFull) return static_cast<uint32_t>(seed);
+  }
+  return ClockTickMilliseconds();
 }
 
 void SetTestClock(TestClock* clock) { testClock.store(clock, std::memory_order_release); }

@@ -12,6 +12,10 @@ bool ReadClockCounter(uint64_t& value);
 // Milliseconds since an arbitrary start, wrapping at 2^32 as the system tick count does.
 uint32_t ClockTickMilliseconds();
 
+// The seed of a run's random streams: TIDEFRONT_SEED when it holds a whole number from 0 to 4294967295 (so a
+// seeded run repeats), else the millisecond tick.
+uint32_t RunSeed();
+
 // A clock whose readings a test sets by hand. While one is installed every call above answers from it:
 // frequency 0 or counterFails make the counter unusable or its reads fail. With a read step, every read of
 // the counter or the tick first moves both forward by that many milliseconds, so a loop that waits for

@@ -1,6 +1,7 @@
-// XDG folders from the environment, mkdir of whole paths and case-blind wildcard matching with fnmatch.
+// XDG folders from the environment, the program's folder, mkdir of whole paths and fnmatch's case-blind matching.
 #include "engine/os/UserFolders.h"
 
+#include <SDL.h>
 #include <dirent.h>
 #include <fnmatch.h>
 #include <limits.h>
@@ -84,3 +85,19 @@ std::string ProgramFilePath() {
   if (length <= 0) return std::string();
   return std::string(buffer.data(), static_cast<size_t>(length));
 }
+
+std::string ProgramFolder() {
+  // SDL asks the system for the program's own file, so a symbolic link to it does not move its folder.
+  char* folder = SDL_GetBasePath();
+  if (!folder) return std::string();
+  std::string path = folder;
+  SDL_free(folder);
+  return path;
+}
+
+std::string CurrentFolder() {
+  std::vector<char> buffer(PATH_MAX + 1);
+  return getcwd(buffer.data(), buffer.size()) ? std::string(buffer.data()) : std::string();
+}
+
+bool SetCurrentFolder(const std::string& path) { return !path.empty() && chdir(path.c_str()) == 0; }

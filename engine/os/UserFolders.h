@@ -1,4 +1,4 @@
-// The per-user folders (XDG base directories), folder creation and wildcard file tests.
+// The per-user folders (XDG base directories), the program's folder, folder creation and wildcard file tests.
 #pragma once
 
 #include <string>
@@ -19,3 +19,12 @@ bool PathMatchExists(const std::string& path);
 
 // The running program's file as an absolute path; empty when unknown.
 std::string ProgramFilePath();
+
+// The folder the running program lies in, with a trailing slash; empty when unknown.
+std::string ProgramFolder();
+
+// The current folder as an absolute path; empty when unknown.
+std::string CurrentFolder();
+
+// Makes the folder the current folder; false when it cannot be entered.
+bool SetCurrentFolder(const std::string& path);

@@ -1,7 +1,6 @@
 // Key/value text readers, the block finder and whole-file helpers.
 #include "engine/platform/TextFileHelpers.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/NumberScan.h"
 #include "engine/core/Result.h"
 #include "engine/os/FileIO.h"
 #include "engine/os/Paths.h"
@@ -33,24 +33,9 @@ bool ReadFileBytes(const char* path, std::vector<uint8_t>& bytes) {
 }
 
 // Reads an int the way "%d" does, but refuses values outside 32 bits instead of leaving them undefined.
-bool ReadInt(const char* text, int32_t& out) {
-  if (!text) return false;
-  errno = 0;
-  char* end = nullptr;
-  const long long value = std::strtoll(text, &end, 10);
-  if (end == text || errno == ERANGE || value < INT32_MIN || value > INT32_MAX) return false;
-  out = static_cast<int32_t>(value);
-  return true;
-}
+bool ReadInt(const char* text, int32_t& out) { return ScanWholeNumber(text, out, nullptr, RangeRule::Refuse); }
 
-bool ReadFloat(const char* text, float& out) {
-  if (!text) return false;
-  char* end = nullptr;
-  const float value = std::strtof(text, &end);
-  if (end == text) return false;
-  out = value;
-  return true;
-}
+bool ReadFloat(const char* text, float& out) { return ScanDecimalNumber(text, out, nullptr, FiniteRule::Any); }
 
 }  // namespace
 

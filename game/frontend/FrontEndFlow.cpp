@@ -13,7 +13,7 @@
 #include "engine/sound/SoundManager.h"
 #include "engine/text/Font.h"
 #include "game/frontend/FrontEndScreens.h"
-#include "game/shell/TextFormat.h"
+#include "game/services/TextFormat.h"
 
 namespace {
 
@@ -131,9 +131,8 @@ void FrontEndScreens::ShowNotice(const char* text) {
 }
 
 int32_t FrontEndScreens::ReturnToTitle() {
+  // Entering the demonstration unpauses the game and puts its clock back to 0 at speed 1.
   host.SetScreen(GameScreen::TitleDemo);
-  host.ClearPausedFlag();
-  host.ResetGameClock();
   titleClock = 0.0f;
   ResetGameState();
   host.MuteWorldVoices();

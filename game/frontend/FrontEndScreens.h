@@ -9,7 +9,8 @@
 #include "engine/core/Rect.h"
 #include "engine/core/String.h"
 #include "game/frontend/FrontEndInput.h"
-#include "game/interface/MouseDispatch.h"
+#include "game/services/GameScreen.h"
+#include "game/services/PopupIds.h"
 
 class Bitmap;
 class ButtonPanel;
@@ -28,8 +29,8 @@ struct FrameInfo {
   bool buttonHeld = false;
 };
 
-// What the screens need from the game around them. The world, the definitions and the saved-game reader come
-// with later parts of the game; until then their calls are seams that do nothing.
+// What the screens need from the game around them. The world's parts (the reset, the definitions, the saved-game
+// reader, the demonstration world) default to doing nothing for a host that has no world.
 class ScreenHost {
  public:
   virtual ~ScreenHost() = default;
@@ -84,8 +85,6 @@ class ScreenHost {
   virtual void SetShowHelp(int32_t /*value*/) {}
   // Ends the help mode of the "?" command.
   virtual void EndHelpMode() {}
-  // Back to the start of time: game time 0 and game speed 1.
-  virtual void ResetGameClock() {}
 
   // Loads one more effect and unit type while the title waits for the player.
   virtual void LoadInBackground() {}

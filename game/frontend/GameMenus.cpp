@@ -6,9 +6,9 @@
 
 #include <cstdio>
 
+#include "engine/os/Web.h"
 #include "engine/os/WindowDisplay.h"
 #include "game/frontend/FrontEndTexts.h"
-#include "game/shell/Offers.h"
 
 namespace {
 
@@ -379,6 +379,7 @@ void GameMenus::BuildMenus() {
   for (int32_t value = 2; value < kFramerateChoices; ++value) framerateNames[value] = kFramerateViews[value];
 
   menu.Clear();
+  leftOutOrderPlace = -1;
   menu.SetCaptions(onOff.names[1], onOff.names[0]);
   BuildPages(PageMainMenu, PageRandomMapSettings2);
   FillRandomMapChoices();
@@ -414,7 +415,10 @@ void GameMenus::BuildPages(int32_t first, int32_t last) {
     for (int32_t i = 0; i < def.count; ++i) {
       const ItemDef& item = def.items[i];
       // The order item only opens a web page: without a place to open it, it is not offered.
-      if (item.nameNumber == kOrderTextNumber && !CanOpenOrderPage()) continue;
+      if (item.nameNumber == kOrderTextNumber && !CanOpenOrderPage()) {
+        leftOutOrderPlace = i;
+        continue;
+      }
       void* value = item.value ? bindings.*item.value : nullptr;
       if (item.own == OwnValue::CustomizeControls) value = &CustomizeControlsChoice;
       if (item.own == OwnValue::MusicTrack) value = &MusicTrack;

@@ -16,14 +16,14 @@
 #include "engine/platform/Profiler.h"
 #include "engine/platform/SystemHelpers.h"
 #include "engine/sound/SoundManager.h"
+#include "engine/os/Web.h"
 #include "engine/text/Font.h"
 #include "game/frontend/FrontEndScreens.h"
 #include "game/frontend/FrontEndTexts.h"
 #include "game/frontend/TitlePictures.h"
-#include "game/shell/Offers.h"
-#include "game/shell/SoundEvents.h"
-#include "game/shell/TextFormat.h"
-#include "game/shell/UtcDate.h"
+#include "game/services/SoundEvents.h"
+#include "game/services/TextFormat.h"
+#include "game/services/UtcDate.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/Result.h"
 #include "engine/files/ResourceCache.h"
+#include "engine/files/StreamLayout.h"
 #include "engine/os/Paths.h"
 #include "engine/core/EngineLog.h"
 #include "engine/platform/Stopwatch.h"
@@ -16,16 +17,8 @@ static_assert(std::endian::native == std::endian::little, "stream pixels are use
 
 namespace {
 
-constexpr uint32_t kStreamVersion = 1;
-constexpr uint32_t kBytesPerPixel = 4;
-constexpr uint32_t kIntegerBytes = 4;
-constexpr uint32_t kCharacterBytes = 1;
-constexpr uint32_t kHeaderBytes = 28;
-constexpr uint32_t kRecordBytes = 24;
-constexpr uint32_t kMaxNameBytes = 1024;
-// The smallest entry (a one-character name) and the smallest pixel block, for checking the picture count.
-constexpr size_t kMinimumEntryBytes = 4 + 2 + kRecordBytes;
-constexpr size_t kMinimumBlockBytes = 8;
+// The stream file's layout, which tools/streamfile writes.
+using namespace streamlayout;
 
 // A cursor over the mapped bytes; every read checks what remains first.
 class StreamReader {

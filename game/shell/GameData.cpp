@@ -60,7 +60,7 @@ int32_t Game::InitializeGame() {
 
   // From here on the option menu takes the first click and key, on the title and when the game comes back to it.
   frontEndInput.menuArmed = 1;
-  if (settings.AutoStartGame) gameState = GameState::InitGame;
+  if (settings.AutoStartGame) ChangeState(GameState::InitGame);
   return S_OK;
 }
 
@@ -166,9 +166,9 @@ void Game::SetLanguage() {
   context.pictures = &guiPictures;
   context.widgets = Widgets();
   context.helpPanel = &helpPanel;
-  context.players = &players;
+  context.players = &world.playerTables;
   context.hooks = &languageHooks;
-  languages.SetLanguage(context);
+  ApplyLanguage(languages, context);
 }
 
 void Game::StartMenuSoundsAndMusic() {

@@ -65,7 +65,7 @@ int32_t Game::DrawGame() {
       testWaitTime += realFrameTime;
       ++statisticsChart;
       if (testWaitTime > kTestGameEndSeconds) {
-        gameState = GameState::Title;
+        ChangeState(GameState::Title);
         soundManager.Stop(-1, 0, 0);
         world.DeleteAllObjects();
       }
@@ -73,7 +73,7 @@ int32_t Game::DrawGame() {
     // In test mode the title never shows: every game is followed by the next.
     if (gameState == GameState::Title) {
       testWaitTime = 0.0f;
-      gameState = GameState::InitGame;
+      ChangeState(GameState::InitGame);
     }
   }
 
@@ -93,7 +93,7 @@ int32_t Game::DrawGame() {
       const int32_t result = DrawInitGame();
       if (Failed(result)) {
         SetLogBuffered(false);
-        gameState = GameState::Title;
+        ChangeState(GameState::Title);
         Log("DrawInitGame FAILED\n");
         return result;
       }

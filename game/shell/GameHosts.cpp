@@ -7,8 +7,8 @@
 #include "engine/os/Web.h"
 #include "game/shell/Game.h"
 #include "game/shell/Offers.h"
-#include "game/shell/SoundEvents.h"
-#include "game/shell/UtcDate.h"
+#include "game/services/SoundEvents.h"
+#include "game/services/UtcDate.h"
 #include "game/world/Ani.h"
 #include "game/world/ObjectPools.h"
 
@@ -38,9 +38,9 @@ void SwitchFullScreen(Game& game, bool on) {
 
 // Front-end input.
 
-GameScreen GameFrontEndHost::GetScreen() const { return game.gameState; }
+GameScreen GameFrontEndHost::GetScreen() const { return game.State(); }
 
-void GameFrontEndHost::SetScreen(GameScreen screen) { game.gameState = screen; }
+void GameFrontEndHost::SetScreen(GameScreen screen) { game.ChangeState(screen); }
 
 OptionMenu* GameFrontEndHost::GetOptionMenu() { return MadeOptionMenu(game); }
 
@@ -118,7 +118,7 @@ int32_t GameFrontEndHost::PlayingKeyUp(int32_t key) { return game.gameInterface.
 
 // The mouse switchboard.
 
-GameScreen GameMouseHost::GetScreen() const { return game.gameState; }
+GameScreen GameMouseHost::GetScreen() const { return game.State(); }
 
 bool GameMouseHost::IsControlsPageOpen() const { return game.controls.open; }
 
@@ -196,9 +196,9 @@ int32_t GameScreenHost::GetLanguage() const { return game.settings.Language; }
 
 const Array<String>& GameScreenHost::GetLanguageNames() { return game.languages.GetLanguageNames(); }
 
-GameScreen GameScreenHost::GetScreen() const { return game.gameState; }
+GameScreen GameScreenHost::GetScreen() const { return game.State(); }
 
-void GameScreenHost::SetScreen(GameScreen screen) { game.gameState = screen; }
+void GameScreenHost::SetScreen(GameScreen screen) { game.ChangeState(screen); }
 
 SoundManager& GameScreenHost::GetSounds() { return game.soundManager; }
 
@@ -255,11 +255,6 @@ void GameScreenHost::SetNotifyDay(int32_t day) { game.settings.NotifyDay = day; 
 
 void GameScreenHost::SetShowHelp(int32_t value) { game.settings.ShowHelp = value; }
 
-void GameScreenHost::ResetGameClock() {
-  game.gameTime = 0.0f;
-  game.settings.UpdateScale = 1.0f;
-}
-
 void GameScreenHost::ClearMessages() { game.messages.Clear(); }
 
 bool GameScreenHost::IsEditMode() const { return game.settings.EditMode != 0; }
@@ -286,11 +281,11 @@ const TiXmlNode* GameMenuHost::GetSchemaRoot() { return &game.schema.Document();
 
 const Array<String>& GameMenuHost::GetLanguageNames() { return game.languages.GetLanguageNames(); }
 
-const Array<String>& GameMenuHost::GetCountryNames() { return game.players.GetNames(); }
+const Array<String>& GameMenuHost::GetCountryNames() { return game.world.playerTables.GetNames(); }
 
-GameScreen GameMenuHost::GetScreen() const { return game.gameState; }
+GameScreen GameMenuHost::GetScreen() const { return game.State(); }
 
-void GameMenuHost::SetScreen(GameScreen screen) { game.gameState = screen; }
+void GameMenuHost::SetScreen(GameScreen screen) { game.ChangeState(screen); }
 
 bool GameMenuHost::ApplyLanguageForGame() {
   game.SetLanguage();
@@ -312,8 +307,6 @@ void GameMenuHost::OpenKeyDefinition() {
   game.controls.open = true;
   game.controls.awaitingRow = -1;
 }
-
-void GameMenuHost::ReleaseTitlePictures() { game.frontEndInput.ReleaseTitlePictures(); }
 
 int32_t GameMenuHost::ExecuteCommand(int32_t id) { return RunCommand(game, id); }
 
@@ -364,10 +357,8 @@ void GameSettingsHooks::ApplyTileSize(const TileSetup& tiles) {
 
 int32_t GameSettingsHooks::CreatePools(const ObjectPoolSizes&, uint64_t& allocatedBytes) {
   // The pools size their slots by the classes they hold; the counts follow the same MemoryPoolSize.
-  const int32_t result = SizeObjectPools(game.settings.MemoryPoolSize);
-  allocatedBytes = 0;
-  for (ObjectPool* pool : {&UnitPool(), &ObjPool(), &AniInstPool(), &AniPool(), &PartPool()})
-    allocatedBytes += static_cast<uint64_t>(pool->ObjectSize()) * pool->Capacity();
+  const int32_t result = game.world.ResetPools(game.settings.MemoryPoolSize);
+  allocatedBytes = game.world.pools.HeldBytes();
   return result;
 }
 
@@ -388,17 +379,17 @@ int32_t GamePictureSource::ReleaseBitmapObject(Bitmap* picture) { return game.pi
 // The GUI animations.
 
 int32_t GameGuiAnimations::LoadAnimation(const TiXmlElement* element) {
-  Ani* animation = new Ani();
+  Ani* animation = MakeInterfaceAni();
   if (!animation) return E_OUTOFMEMORY;
   // The schema stays loaded and unchanged for the whole run; the animation only keeps a pointer into it.
   const int32_t result = animation->LoadXml(&game.frameContext, const_cast<TiXmlElement*>(element));
   if (Failed(result)) {
-    delete animation;
+    DestroyInterfaceAni(animation);
     return result;
   }
   animation->Element = const_cast<TiXmlElement*>(element);
   if (!game.guiAnimations.Add(animation)) {
-    delete animation;
+    DestroyInterfaceAni(animation);
     return E_OUTOFMEMORY;
   }
   return S_OK;
@@ -413,7 +404,7 @@ void GameGuiAnimations::MoveAll(float dx, float dy) {
 void GameGuiAnimations::RemoveLast() {
   int32_t last = game.guiAnimations.Count() - 1;
   if (last < 0) return;
-  delete game.guiAnimations[last];
+  DestroyInterfaceAni(game.guiAnimations[last]);
   game.guiAnimations.RemoveAt(last);
 }
 

@@ -10,7 +10,7 @@
 #include "engine/platform/SystemHelpers.h"
 #include "game/shell/MachineFacts.h"
 #include "game/shell/Offers.h"
-#include "game/shell/UtcDate.h"
+#include "game/services/UtcDate.h"
 #include "game/world/ObjectPools.h"
 
 namespace {
@@ -31,14 +31,10 @@ String UserFile(WindowHandle window, const char* name) {
 }  // namespace
 
 Game::Game() {
-  // The pools are built before the Game finishes, so they outlive it: even an exit that skips ExitInstance
-  // (a lost display ends the program from inside the window system) frees the animations into live pools.
-  for (ObjectPool* pool : {&ObjPool(), &UnitPool(), &AniPool(), &AniInstPool(), &PartPool()}) (void)pool;
   SetLoadBufferSize(kFirstLoadBufferSize);
   commandLine.SetGrowBy(4);
   pendingUnloads.SetGrowBy(16);
   controls.SetTexts(&languages.GetTextTable());
-  frameContext.Game = this;
   frameContext.Target = &backBuffer;
   frameContext.Pictures = &pictureSource;
 }
@@ -47,7 +43,7 @@ Game::Game() {
 Game::~Game() { ReleaseAnimations(); }
 
 void Game::ReleaseAnimations() {
-  for (Ani* animation : guiAnimations) delete animation;
+  for (Ani* animation : guiAnimations) DestroyInterfaceAni(animation);
   guiAnimations.Clear();
   world.animations.DeleteAll();
 }
@@ -66,9 +62,11 @@ int32_t Game::LoadSettings() {
   for (const String& argument : commandLine) input.arguments.Add(argument);
   input.machine = ReadMachineFacts();
   input.hiresPictures = true;
-  input.seed = ClockTickMilliseconds();
+  input.seed = RunSeed();
   input.nowSeconds = CurrentUtcSeconds();
   const int32_t result = ::LoadSettings(settings, profile, web, input, params, settingsHooks, startup);
+  // The loader seeds the shared stream; the world's own stream starts from the same seed.
+  world.random.Seed(input.seed);
   if (startup.testMode) testMode = 1;
   return result;
 }
@@ -82,7 +80,6 @@ int32_t Game::OnDisplayReady() {
   screenCentre = Vector2D(static_cast<float>(displayWidth / 2), static_cast<float>(displayHeight / 2));
   worldView.viewRect = Rect(0, 0, displayWidth, displayHeight);
   frameContext.Target = &backBuffer;
-  frameContext.Game = this;
   return S_OK;
 }
 
@@ -125,8 +122,7 @@ int32_t Game::ExitInstance() {
   SaveSettingsAtExit();
   ReleaseBitmapStream();
   UpdateProfile();
-  // The animations give their slots back while the pools still exist: the program's pools may be gone by the
-  // time the program's one Game is destroyed.
+  // The normal exit lets go of the animations here; the Game's destructor does so on any other.
   ReleaseAnimations();
   // A first run's install report may still be on its way; it gets a moment, never a hang.
   if (!web.Finish(kReportWaitMilliseconds)) Log("The install report did not finish before the exit\n");

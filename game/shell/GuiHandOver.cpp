@@ -8,9 +8,9 @@
 #include "engine/text/Font.h"
 #include "game/interface/CommandMenu.h"
 #include "game/shell/FontRegistry.h"
-#include "game/shell/GuiLayout.h"
+#include "game/services/GuiLayout.h"
 #include "game/shell/GuiPictures.h"
-#include "game/world/GameTexts.h"
+#include "game/services/GameTexts.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "engine/gui/ButtonPanel.h"
 #include "engine/core/EngineLog.h"
 #include "engine/platform/Stopwatch.h"
-#include "game/world/XmlValues.h"
+#include "game/services/XmlValues.h"
 
 namespace {
 

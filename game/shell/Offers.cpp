@@ -4,13 +4,13 @@
 #include <cstdlib>
 
 #include "engine/core/EngineLog.h"
-#include "engine/os/Web.h"
+#include "engine/core/NumberScan.h"
 #include "engine/platform/SystemHelpers.h"
 #include "engine/platform/TextFileHelpers.h"
-#include "game/shell/GameSettings.h"
+#include "game/services/GameSettings.h"
 #include "game/shell/ProfileTable.h"
-#include "game/shell/ScrambledText.h"
-#include "game/shell/UtcDate.h"
+#include "game/services/ScrambledText.h"
+#include "game/services/UtcDate.h"
 #include "game/shell/WebText.h"
 
 namespace {
@@ -19,7 +19,6 @@ ScrambledText platformParam(1, "FCB!)");
 ScrambledText productNumberParam(1, "A8cL-!,Zjr");
 ScrambledText productCodeParam(1, "A8cL-ARo^h");
 ScrambledText profileParam(1, "AoD^/!+ft\\");
-ScrambledText orderCaption(1, "+F/)r+D#5.ASkjG");
 
 // Weights of the date check number; the order server computes the same.
 constexpr uint32_t kMonthWeight = 413;
@@ -40,12 +39,7 @@ String LowerProductCode() {
 
 // A decimal number of the answer, held to the range; false when the text does not begin with one.
 bool ReadBoundedNumber(const String& text, int32_t low, int32_t high, int32_t& out) {
-  if (text.IsEmpty()) return false;
-  char* end = nullptr;
-  const long long value = std::strtoll(text.Text(), &end, 10);
-  if (end == text.Text()) return false;
-  out = value < low ? low : value > high ? high : static_cast<int32_t>(value);
-  return true;
+  return !text.IsEmpty() && ScanWholeNumber(text.Text(), out, nullptr, RangeRule::Clamp, low, high);
 }
 
 }  // namespace
@@ -54,11 +48,6 @@ const char* CouponPlatformParam() { return platformParam.Get(); }
 const char* CouponProductNumberParam() { return productNumberParam.Get(); }
 const char* CouponProductCodeParam() { return productCodeParam.Get(); }
 const char* CouponProfileParam() { return profileParam.Get(); }
-const char* OrderCaptionDefault() { return orderCaption.Get(); }
-
-bool CanOpenOrderPage() { return HasWebHost() || HasOrderLink(); }
-
-bool CanOpenSharePages() { return HasWebHost(); }
 
 bool BuildShareAddress(int32_t network, const char* suffix, String& address) {
   if (!MakeServiceAddress(network == 0 ? WebService::ShareFirst : WebService::ShareSecond, address)) return false;

@@ -13,19 +13,11 @@ class ProfileTable;
 constexpr const char* kOrderSourceClosing = "closingad";
 constexpr const char* kOrderSourceInGame = "ingame";
 
-// The scrambled texts of the program: the four parameter names of the coupon request and the default caption
-// of the order command.
+// The scrambled texts of the program: the four parameter names of the coupon request.
 const char* CouponPlatformParam();
 const char* CouponProductNumberParam();
 const char* CouponProductCodeParam();
 const char* CouponProfileParam();
-const char* OrderCaptionDefault();
-
-// Whether the order page can open: on the maker's web host, or through the order link the installer left. Items and
-// buttons that only open it are not shown otherwise.
-bool CanOpenOrderPage();
-// Whether the share pages can open: only on the maker's web host.
-bool CanOpenSharePages();
 
 // The share page of network 0 (the first) or any other value (the second), with the suffix appended as it is;
 // false when no host is set.

@@ -11,7 +11,7 @@
 #include "engine/core/EngineLog.h"
 #include "engine/platform/TextFileHelpers.h"
 #include "game/shell/MachineFacts.h"
-#include "game/shell/UtcDate.h"
+#include "game/services/UtcDate.h"
 
 namespace {
 

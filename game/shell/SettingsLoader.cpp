@@ -1,11 +1,11 @@
 // The settings load of start-up, the display-mode choice and the pool sizes.
 #include "game/shell/SettingsLoader.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/NumberScan.h"
 #include "engine/core/Random.h"
 #include "engine/core/Result.h"
 #include "engine/files/LoadFile.h"
@@ -14,9 +14,9 @@
 #include "engine/platform/Profiler.h"
 #include "engine/platform/SystemHelpers.h"
 #include "engine/platform/TextFileHelpers.h"
-#include "game/shell/GameSettings.h"
+#include "game/services/GameSettings.h"
 #include "game/shell/ProfileTable.h"
-#include "game/shell/UtcDate.h"
+#include "game/services/UtcDate.h"
 #include "game/shell/WebServices.h"
 
 namespace {
@@ -36,17 +36,7 @@ constexpr int32_t kFirstRunLandscapes[] = {2, 10, 11, 8, 6};
 constexpr uint32_t kRotationBits[] = {0x10, 0x20, 0x80, 0x40};
 
 // One "%d" of a scanf form: blanks, a sign and digits that fit 32 bits; false reads nothing.
-bool ScanNumber(const char*& at, int32_t& value) {
-  const char* start = at;
-  while (*start == ' ' || *start == '\t' || *start == '\n' || *start == '\r') ++start;
-  errno = 0;
-  char* end = nullptr;
-  const long long number = std::strtoll(start, &end, 10);
-  if (end == start || errno == ERANGE || number < -2147483647LL - 1 || number > 2147483647LL) return false;
-  value = static_cast<int32_t>(number);
-  at = end;
-  return true;
-}
+bool ScanNumber(const char*& at, int32_t& value) { return ScanWholeNumber(at, value, &at, RangeRule::Refuse); }
 
 // Reads "%dx%dx%d %dHz" as scanf would, giving how many numbers were read.
 int32_t ScanResolution(const char* text, int32_t numbers[4]) {

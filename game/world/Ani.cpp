@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "engine/core/Random.h"
 #include "engine/core/Result.h"
@@ -213,11 +214,16 @@ Ani::Ani() { Frames.SetGrowBy(1); }
 
 Ani::~Ani() = default;
 
-void* Ani::operator new(size_t size) noexcept { return AniPool().Alloc(size); }
+void* Ani::operator new(size_t size) noexcept {
+  ObjectPools* pools = CurrentObjectPools();
+  return pools ? pools->ani.Alloc(size) : nullptr;
+}
 
-void Ani::operator delete(void* object) noexcept { AniPool().Free(object); }
+void Ani::operator delete(void* object) noexcept { FreeObjectSlot(&ObjectPools::ani, "Ani", object); }
 
 int32_t Ani::GetTypeId() const { return 43; }
+
+int32_t Ani::RandomRange(int32_t a, int32_t b) const { return Random ? Random->Range(a, b) : ::RandomRange(a, b); }
 
 void Ani::Reset() {
   Frames.Clear();
@@ -271,6 +277,7 @@ void Ani::CopyFrom(const Ani& other) {
   DirectionalAnimation = other.DirectionalAnimation;
   Direction = other.Direction;
   Pictures = other.Pictures;
+  Random = other.Random;
   if (StartAtRandomFrame) {
     Frame = RandomRange(0, NumFrames > 0 ? NumFrames : 0);
     FramePos = float(Frame);
@@ -310,6 +317,8 @@ int32_t Ani::ReadAttributes(FrameContext* frameContext, TiXmlElement* element, S
 }
 
 int32_t Ani::LoadXml(FrameContext* frameContext, TiXmlElement* element) {
+  // A world object's random frames come from the world's stream, whoever draws in between.
+  Random = frameContext ? frameContext->Random : nullptr;
   String offsetText;
   const int32_t result = ReadAttributes(frameContext, element, offsetText);
   if (result < 0) return result;
@@ -545,4 +554,15 @@ int32_t Ani::Serialize(Archive& archive) {
   if ((result = archive.TransferFloat(Offset.x)) < 0) return result;
   if ((result = archive.TransferFloat(Offset.y)) < 0) return result;
   return static_cast<int32_t>(archive.Done() - before);
+}
+
+Ani* MakeInterfaceAni() {
+  void* memory = ::operator new(sizeof(Ani), std::nothrow);
+  return memory ? ::new (memory) Ani() : nullptr;
+}
+
+void DestroyInterfaceAni(Ani* animation) {
+  if (!animation) return;
+  animation->~Ani();
+  ::operator delete(animation);
 }

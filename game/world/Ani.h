@@ -11,6 +11,7 @@
 
 class Bitmap;
 class PictureSource;
+class RandomStream;
 
 // Longest picture name a frame pattern may produce, in characters.
 inline constexpr int32_t kMaxFrameNameLength = 63;
@@ -84,11 +85,21 @@ class Ani : public Obj {
   int32_t DirectionalAnimation = 0;  // directions; 0 not directional
   int32_t Direction = 0;
   PictureSource* Pictures = nullptr;  // where the frames came from and go back to
+  RandomStream* Random = nullptr;     // the stream of its random start frames (the world's), taken from the load's
+                                      // context; null draws from the shared stream
+
+  // A random integer from a up to b - 1 of the definition's stream (see Random); 0 when a equals b.
+  int32_t RandomRange(int32_t a, int32_t b) const;
 
  private:
   // Loads frames FrameStart..FrameEnd-1 with their companions (the steps after the attributes).
   int32_t LoadFrames(FrameContext* frameContext, TiXmlElement* element);
 };
+
+// An animation outside every world's pools, for the interface's own pictures: made on the heap (null when memory
+// runs out) and destroyed only through DestroyInterfaceAni, as delete would give it to a pool.
+Ani* MakeInterfaceAni();
+void DestroyInterfaceAni(Ani* animation);
 
 // The world's list of definitions: an Array of Ani* that owns them and deletes them when it goes. Their
 // pictures stay in the picture cache, which owns those.

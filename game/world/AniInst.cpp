@@ -1,16 +1,18 @@
 // AniInst: binding to a definition, copying, playing and drawing through the definition.
 #include "game/world/AniInst.h"
 
-#include "engine/core/Random.h"
 #include "game/world/Ani.h"
 #include "game/world/FrameContext.h"
 #include "game/world/ObjectPools.h"
 
 AniInst::AniInst() { ClassFlags |= ClassFlag::Animation; }
 
-void* AniInst::operator new(size_t size) noexcept { return AniInstPool().Alloc(size); }
+void* AniInst::operator new(size_t size) noexcept {
+  ObjectPools* pools = CurrentObjectPools();
+  return pools ? pools->aniInst.Alloc(size) : nullptr;
+}
 
-void AniInst::operator delete(void* object) noexcept { AniInstPool().Free(object); }
+void AniInst::operator delete(void* object) noexcept { FreeObjectSlot(&ObjectPools::aniInst, "AniInst", object); }
 
 int32_t AniInst::GetTypeId() const { return 42; }
 
@@ -26,7 +28,7 @@ int32_t AniInst::Reset() {
 
 void AniInst::StartAtRandomFrameIfAsked() {
   if (!Ani || !Ani->StartAtRandomFrame) return;
-  Frame = static_cast<int16_t>(RandomRange(0, Ani->NumFrames > 0 ? Ani->NumFrames : 0));
+  Frame = static_cast<int16_t>(Ani->RandomRange(0, Ani->NumFrames > 0 ? Ani->NumFrames : 0));
   FramePos = Frame;
 }
 

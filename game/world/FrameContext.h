@@ -9,6 +9,7 @@
 class Bitmap;
 class Game;
 class PictureSource;
+class RandomStream;
 
 // The factor of every schema size in low resolution: the float just above 2/3, so a length of 48 becomes 33.
 inline constexpr float kLowResolutionScale = std::bit_cast<float>(0x3F2AAAABu);
@@ -19,12 +20,11 @@ struct FrameContext {
   float DrawY = 0;
   float ShadowDX = 0;  // added to the draw position for shadow pictures
   float ShadowDY = 0;
-  float Angle = 0;             // degrees, for rotated drawing
-  class Game* Game = nullptr;  // the game object, opaque to the world; set once at start
-  Bitmap* Target = nullptr;    // the picture drawn into: the back buffer
-  float TimeStep = 0;          // seconds of game time in this frame, 0 while paused
-  float GameTime = 0;          // the game clock in seconds
-  int32_t TileWidth = 48;      // 48, or 32 in low resolution
+  float Angle = 0;           // degrees, for rotated drawing
+  Bitmap* Target = nullptr;  // the picture drawn into: the back buffer
+  float TimeStep = 0;        // seconds of game time in this frame, 0 while paused
+  float GameTime = 0;        // the game clock in seconds
+  int32_t TileWidth = 48;    // 48, or 32 in low resolution
   int32_t TileHeight = 48;
   uint32_t TeamColor = 0;     // 0x00RRGGBB of team-coloured frames
   uint32_t OverlayColor = 0;  // when non-zero, run-list frames are painted once more in it
@@ -36,6 +36,8 @@ struct FrameContext {
   uint8_t Opacity = 255;              // opacity of blended drawing
   Bitmap* TileScratch = nullptr;      // a picture of one tile's size for tile work
   PictureSource* Pictures = nullptr;  // the program's picture cache, handed in by the shell
+  RandomStream* Random = nullptr;     // the world's stream while world objects load; null for the interface's
+                                      // pictures, which draw from the shared stream
 
   // Tile size, scaling switch and factors of the full (48) or low (32) resolution.
   void SetResolution(bool lowResolution);

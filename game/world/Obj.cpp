@@ -27,9 +27,12 @@ Obj::Obj() : ObjectId(TakeObjectId()) { Children.SetGrowBy(4); }
 
 Obj::~Obj() = default;
 
-void* Obj::operator new(size_t size) noexcept { return ObjPool().Alloc(size); }
+void* Obj::operator new(size_t size) noexcept {
+  ObjectPools* pools = CurrentObjectPools();
+  return pools ? pools->obj.Alloc(size) : nullptr;
+}
 
-void Obj::operator delete(void* object) noexcept { ObjPool().Free(object); }
+void Obj::operator delete(void* object) noexcept { FreeObjectSlot(&ObjectPools::obj, "Obj", object); }
 
 void Obj::Assign(const Obj& other) {
   if (this == &other) return;

@@ -3,46 +3,19 @@
 
 #include <tinyxml.h>
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 
+#include "engine/core/NumberScan.h"
 #include "engine/core/Result.h"
+#include "game/services/XmlValues.h"
 
 namespace {
 
-// A decimal integer as "%d" scans it; false when no digit is found. Out-of-range values are held at the ends.
-bool ParseInt(const char* text, int32_t& value, const char** end) {
-  char* stop = nullptr;
-  errno = 0;
-  const long long parsed = std::strtoll(text, &stop, 10);
-  if (stop == text) return false;
-  if (end) *end = stop;
-  if (parsed > INT32_MAX) {
-    value = INT32_MAX;
-  } else if (parsed < INT32_MIN) {
-    value = INT32_MIN;
-  } else {
-    value = static_cast<int32_t>(parsed);
-  }
-  return true;
-}
-
-// One real number as "%f" scans it; false when none is found.
-bool ParseFloat(const char* text, float& value, const char** end) {
-  char* stop = nullptr;
-  const float parsed = std::strtof(text, &stop);
-  if (stop == text) return false;
-  value = parsed;
-  if (end) *end = stop;
-  return true;
-}
-
-// Reads up to count reals one after the other into out; returns how many parsed before the first failure.
+// Reads up to count reals one after the other into out, infinities and NaNs included; returns how many were read
+// before the first failure.
 int32_t ParseFloats(const char* text, float* out, int32_t count) {
   int32_t parsed = 0;
-  while (parsed < count && ParseFloat(text, out[parsed], &text)) ++parsed;
+  while (parsed < count && ScanDecimalNumber(text, out[parsed], &text, FiniteRule::Any)) ++parsed;
   return parsed;
 }
 
@@ -52,20 +25,7 @@ bool NameIs(const TiXmlElement* element, const char* name) { return std::strcmp(
 
 int32_t ObjBase::Hook(int32_t, int32_t) { return 0; }
 
-const char* ObjBase::GetProperty(const TiXmlNode* element, const char* name) {
-  if (!element || !name) return nullptr;
-  const TiXmlElement* asElement = element->ToElement();
-  if (asElement) {
-    const char* attribute = asElement->Attribute(name);
-    if (attribute) return attribute;
-  }
-  for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
-    if (!NameIs(child, "property")) continue;
-    const char* childName = child->Attribute("name");
-    if (childName && std::strcmp(childName, name) == 0) return child->Attribute("value");
-  }
-  return nullptr;
-}
+const char* ObjBase::GetProperty(const TiXmlNode* element, const char* name) { return GetXmlProperty(element, name); }
 
 int32_t ObjBase::GetStringProperty(const TiXmlNode* element, const char* name, String& out) {
   const char* text = GetProperty(element, name);
@@ -77,7 +37,8 @@ int32_t ObjBase::GetStringProperty(const TiXmlNode* element, const char* name, S
 int32_t ObjBase::GetIntProperty(const TiXmlNode* element, const char* name, int32_t& out) {
   const char* text = GetProperty(element, name);
   int32_t value = 0;
-  if (!text || !ParseInt(text, value, nullptr)) return S_FALSE;
+  // Numbers beyond 32 bits are held at the ends.
+  if (!ScanWholeNumber(text, value, nullptr, RangeRule::Clamp)) return S_FALSE;
   out = value;
   return S_OK;
 }
@@ -99,7 +60,7 @@ int32_t ObjBase::GetBoolProperty(const TiXmlNode* element, const char* name, boo
 int32_t ObjBase::GetFloatProperty(const TiXmlNode* element, const char* name, float& out) {
   const char* text = GetProperty(element, name);
   float value = 0;
-  if (!text || !ParseFloat(text, value, nullptr)) return S_FALSE;
+  if (!ScanDecimalNumber(text, value, nullptr, FiniteRule::Any)) return S_FALSE;
   out = value;
   return S_OK;
 }

@@ -1,4 +1,4 @@
-// The five pools of world objects and their sizing.
+// The five pools of a world's objects, their sizing, and the current world's pools that new and delete use.
 #include "game/world/ObjectPools.h"
 
 #include <algorithm>
@@ -23,29 +23,22 @@ uint32_t HeldSlots(int64_t slots) {
   return static_cast<uint32_t>(std::clamp<int64_t>(slots, 0, ObjectPool::MaxCapacity));
 }
 
+// The pools of the world whose objects new makes; main thread only.
+ObjectPools* currentPools = nullptr;
+
 }  // namespace
 
-// Each pool is built on first use, so an owner that asks for the pools while it is being built (the Game)
-// is destroyed before them, whatever order the program's files are initialised in.
-ObjectPool& ObjPool() {
-  static ObjectPool pool;
-  return pool;
-}
-ObjectPool& UnitPool() {
-  static ObjectPool pool;
-  return pool;
-}
-ObjectPool& AniPool() {
-  static ObjectPool pool;
-  return pool;
-}
-ObjectPool& AniInstPool() {
-  static ObjectPool pool;
-  return pool;
-}
-ObjectPool& PartPool() {
-  static ObjectPool pool;
-  return pool;
+ObjectPools* CurrentObjectPools() { return currentPools; }
+
+void SetCurrentObjectPools(ObjectPools* pools) { currentPools = pools; }
+
+void FreeObjectSlot(ObjectPool ObjectPools::*pool, const char* name, void* object) {
+  if (!object) return;
+  if (!currentPools) {
+    EngineLog("A %s object was deleted with no world's pools current; its slot is left\n", name);
+    return;
+  }
+  (currentPools->*pool).Free(object);
 }
 
 ObjectPoolSizes ObjectPoolSizesFor(int32_t memoryPoolSize) {
@@ -53,7 +46,7 @@ ObjectPoolSizes ObjectPoolSizesFor(int32_t memoryPoolSize) {
   return {HeldSlots(10 * n), HeldSlots(5 * n), kAniPoolSlots, HeldSlots(7 * n), HeldSlots(n / 2)};
 }
 
-int32_t SizeObjectPools(int32_t memoryPoolSize) {
+int32_t ObjectPools::Size(int32_t memoryPoolSize) {
   const ObjectPoolSizes sizes = ObjectPoolSizesFor(memoryPoolSize);
   struct PoolPlan {
     const char* name;
@@ -61,11 +54,9 @@ int32_t SizeObjectPools(int32_t memoryPoolSize) {
     uint32_t slotBytes;
     uint32_t slots;
   } plans[] = {
-      {"Obj", &ObjPool(), kObjSlotBytes, sizes.objSlots},
-      {"Unit", &UnitPool(), kUnitSlotBytes, sizes.unitSlots},
-      {"Ani", &AniPool(), kAniSlotBytes, sizes.aniSlots},
-      {"AniInst", &AniInstPool(), kAniInstSlotBytes, sizes.aniInstSlots},
-      {"Part", &PartPool(), kPartSlotBytes, sizes.partSlots},
+      {"Obj", &obj, kObjSlotBytes, sizes.objSlots},     {"Unit", &unit, kUnitSlotBytes, sizes.unitSlots},
+      {"Ani", &ani, kAniSlotBytes, sizes.aniSlots},     {"AniInst", &aniInst, kAniInstSlotBytes, sizes.aniInstSlots},
+      {"Part", &part, kPartSlotBytes, sizes.partSlots},
   };
   if (memoryPoolSize > kMaxMemoryPoolSize) {
     EngineLog("MemoryPoolSize %d is more than the pools hold; each pool keeps at most %u slots\n", memoryPoolSize,
@@ -80,4 +71,11 @@ int32_t SizeObjectPools(int32_t memoryPoolSize) {
     }
   }
   return S_OK;
+}
+
+uint64_t ObjectPools::HeldBytes() const {
+  uint64_t bytes = 0;
+  for (const ObjectPool* pool : {&obj, &unit, &ani, &aniInst, &part})
+    bytes += static_cast<uint64_t>(pool->ObjectSize()) * pool->Capacity();
+  return bytes;
 }

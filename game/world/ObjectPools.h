@@ -4,17 +4,31 @@
 #include <cstdint>
 
 #include "engine/core/ObjectPool.h"
+#include "game/services/GameSettings.h"
 
-// "Obj": plain objects and the "object" and "params" parts.
-ObjectPool& ObjPool();
-// "Unit": units, definitions and instances.
-ObjectPool& UnitPool();
-// "Ani": animation definitions of the world and of the interface.
-ObjectPool& AniPool();
-// "AniInst": animation instances.
-ObjectPool& AniInstPool();
-// "Part": emitters and the computer players' unit groups.
-ObjectPool& PartPool();
+// The five pools one world's objects are made in. A world owns its pools and empties them before they go.
+struct ObjectPools {
+  ObjectPool obj;      // "Obj": plain objects and the "object" and "params" parts
+  ObjectPool unit;     // "Unit": units, definitions and instances
+  ObjectPool ani;      // "Ani": the world's animation definitions
+  ObjectPool aniInst;  // "AniInst": animation instances
+  ObjectPool part;     // "Part": emitters and the computer players' unit groups
+
+  // Prepares the five pools, each with slots of the largest class it holds, for a MemoryPoolSize; earlier slots
+  // are dropped, so no object may still lie in them. 0, or the first pool's failure (logged).
+  int32_t Size(int32_t memoryPoolSize);
+  // Bytes the five pools hold.
+  uint64_t HeldBytes() const;
+};
+
+// The pools that the world's classes (Obj, Ani, AniInst) are made in and given back to by new and delete: those
+// of the current world (see World), null while there is none, when new gives null and delete only logs.
+ObjectPools* CurrentObjectPools();
+void SetCurrentObjectPools(ObjectPools* pools);
+
+// Gives an object's slot back to that pool of the current world; with no world current the slot is logged and
+// left, never written into freed pools.
+void FreeObjectSlot(ObjectPool ObjectPools::*pool, const char* name, void* object);
 
 // Default of the MemoryPoolSize setting.
 inline constexpr int32_t kDefaultMemoryPoolSize = 4000;
@@ -32,9 +46,4 @@ struct ObjectPoolSizes {
 };
 ObjectPoolSizes ObjectPoolSizesFor(int32_t memoryPoolSize);
 
-// The largest MemoryPoolSize whose pools all fit in ObjectPool::MaxCapacity slots.
-inline constexpr int32_t kMaxMemoryPoolSize = static_cast<int32_t>(ObjectPool::MaxCapacity / 10);
-
-// Prepares the five pools, each with slots of the largest class it holds; done once by the settings, before
-// any schema object is made (earlier slots are dropped). 0, or the first pool's failure (logged).
-int32_t SizeObjectPools(int32_t memoryPoolSize);
+// kMaxMemoryPoolSize (game/services/GameSettings.h) is the largest setting whose pools all fit their slots.

@@ -8,8 +8,8 @@
 #include "engine/core/Result.h"
 #include "engine/core/EngineLog.h"
 #include "engine/platform/SystemHelpers.h"
-#include "game/world/GameTexts.h"
-#include "game/world/XmlValues.h"
+#include "game/services/GameTexts.h"
+#include "game/services/XmlValues.h"
 
 PlayerTables::PlayerTables() {
   playerNames.SetGrowBy(1);

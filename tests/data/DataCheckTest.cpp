@@ -21,7 +21,7 @@
 #include "engine/os/FileIO.h"
 #include "engine/os/SoundDecoders.h"
 #include "engine/text/Font.h"
-#include "game/shell/SoundEvents.h"
+#include "game/services/SoundEvents.h"
 
 namespace {
 
@@ -630,8 +630,8 @@ TEST(DataCheckTest, TextsAreAsciiAndLanguageLinesWellFormed) {
 
 TEST(DataCheckTest, StreamHoldsOnlyPicturesTheGameNeverChanges) {
   std::vector<uint8_t> bytes;
-  if (ReadWholeFile((kDataFolder / "stream-48-32.dat").c_str(), bytes) != 0)
-    GTEST_SKIP() << "no stream-48-32.dat: the build has no stream writer yet";
+  ASSERT_EQ(ReadWholeFile((kDataFolder / "stream-48-32.dat").c_str(), bytes), 0)
+      << "the build made no stream-48-32.dat in " << kDataFolder;
   auto word = [&](size_t at) {
     uint32_t value = 0;
     if (at + 4 <= bytes.size()) std::memcpy(&value, bytes.data() + at, 4);

@@ -99,25 +99,36 @@ std::vector<std::string> ReadLines(const fs::path& file) {
   return lines;
 }
 
+// The environment of a headless run whose per-user folders lie in the scratch home and that ends after 30 frames.
+std::vector<std::string> HeadlessSettings(const fs::path& home) {
+  // The sanitizers' leak check sees the system libraries SDL loads; they are not ours, as in the test program.
+  filetest::WriteFile(home / "lsan.supp",
+                      filetest::TextBytes("leak:libdbus\nleak:libX11\nleak:libxcb\nleak:libSDL2\nleak:libasound\n"
+                                          "leak:libpulse\n"));
+  return {
+      "HOME=" + home.string(),
+      "XDG_DATA_HOME=" + (home / "data").string(),
+      "XDG_CONFIG_HOME=" + (home / "config").string(),
+      "XDG_CACHE_HOME=" + (home / "cache").string(),
+      "SDL_VIDEODRIVER=dummy",
+      "SDL_AUDIODRIVER=dummy",
+      "TIDEFRONT_RUN_FRAMES=30",
+      "LSAN_OPTIONS=suppressions=" + (home / "lsan.supp").string(),
+  };
+}
+
+bool LogHas(const std::vector<std::string>& lines, const char* text) {
+  for (const std::string& line : lines)
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
+
 TEST(HeadlessRunTest, GameReachesItsTitleAndSavesItsSettingsAtExit) {
   const fs::path folder = TIDEFRONT_BINARY_DIR;
   const fs::path binary = folder / "tidefront";
   ASSERT_TRUE(fs::is_regular_file(binary)) << binary;
   filetest::ScratchFolder home;
-  // The sanitizers' leak check sees the system libraries SDL loads; they are not ours, as in the test program.
-  filetest::WriteFile(home.Path() / "lsan.supp",
-                      filetest::TextBytes("leak:libdbus\nleak:libX11\nleak:libxcb\nleak:libSDL2\nleak:libasound\n"
-                                          "leak:libpulse\n"));
-  const std::vector<std::string> settings = {
-      "HOME=" + home.Path().string(),
-      "XDG_DATA_HOME=" + (home.Path() / "data").string(),
-      "XDG_CONFIG_HOME=" + (home.Path() / "config").string(),
-      "XDG_CACHE_HOME=" + (home.Path() / "cache").string(),
-      "SDL_VIDEODRIVER=dummy",
-      "SDL_AUDIODRIVER=dummy",
-      "TIDEFRONT_RUN_FRAMES=30",
-      "LSAN_OPTIONS=suppressions=" + (home.Path() / "lsan.supp").string(),
-  };
+  const std::vector<std::string> settings = HeadlessSettings(home.Path());
   // The test build's game lies in a folder named "test": a run that took that for the "test" argument would
   // start games on its own instead of staying at the title.
   const RunResult run = RunGame(binary, folder, settings, home.Path() / "output.txt");
@@ -126,7 +137,7 @@ TEST(HeadlessRunTest, GameReachesItsTitleAndSavesItsSettingsAtExit) {
 
   const fs::path userFolder = home.Path() / "data" / "Velmarn" / "Tidefront";
   const fs::path log = userFolder / "log.txt";
-  if (!fs::exists(log)) GTEST_SKIP() << "the game writes no log yet: it only shows its test picture";
+  ASSERT_TRUE(fs::exists(log)) << "the run wrote no log at " << log << "\n" << run.output;
   const std::vector<std::string> lines = ReadLines(log);
 
   // The start-up steps, in their order.
@@ -164,6 +175,37 @@ TEST(HeadlessRunTest, GameReachesItsTitleAndSavesItsSettingsAtExit) {
   EXPECT_STREQ(first->Attribute("name"), "Version");
   EXPECT_STREQ(first->Attribute("value"), "2");
   EXPECT_NE(root->FirstChildElement("AutoHelpDone"), nullptr);
+}
+
+// Started from another folder (as `build/release/tidefront` from the project root), the game finds its data beside
+// its program; a program with no data beside it and none in the current folder says where it looked.
+TEST(HeadlessRunTest, GameFindsItsDataBesideItsProgramFromAnyFolder) {
+  const fs::path folder = TIDEFRONT_BINARY_DIR;
+  const fs::path binary = folder / "tidefront";
+  ASSERT_TRUE(fs::is_regular_file(binary)) << binary;
+  filetest::ScratchFolder home;
+  const std::vector<std::string> settings = HeadlessSettings(home.Path());
+
+  const RunResult run = RunGame(binary, home.Path(), settings, home.Path() / "output.txt");
+  ASSERT_TRUE(run.exited) << run.output;
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::vector<std::string> lines = ReadLines(home.Path() / "data" / "Velmarn" / "Tidefront" / "log.txt");
+  EXPECT_TRUE(LogHas(lines, "Loaded schema in")) << run.output;
+  EXPECT_TRUE(LogHas(lines, "InitializeGame in")) << run.output;
+  EXPECT_FALSE(LogHas(lines, "Failed to load the schema")) << run.output;
+
+  // A copy of the program in a folder without data, started from another folder without data.
+  const fs::path lonely = home.Path() / "lonely";
+  const fs::path elsewhere = home.Path() / "elsewhere";
+  fs::create_directories(lonely);
+  fs::create_directories(elsewhere);
+  fs::copy_file(binary, lonely / "tidefront");
+  const RunResult missing = RunGame(lonely / "tidefront", elsewhere, settings, home.Path() / "missing.txt");
+  ASSERT_TRUE(missing.exited) << missing.output;
+  EXPECT_EQ(missing.exitCode, 1) << missing.output;
+  EXPECT_NE(missing.output.find("The game's data was not found"), std::string::npos) << missing.output;
+  EXPECT_NE(missing.output.find(lonely.string() + "/"), std::string::npos) << missing.output;
+  EXPECT_NE(missing.output.find(elsewhere.string()), std::string::npos) << missing.output;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/files/PackageNames.h"
 #include "engine/os/FileIO.h"
 
 namespace packer {
@@ -23,9 +24,7 @@ struct PackItem {
 
 // The reader's order (shorter names first, then unsigned bytes), so the index is stored as it is searched.
 inline bool PackOrder(const PackItem& a, const PackItem& b) {
-  if (a.name.size() != b.name.size()) return a.name.size() < b.name.size();
-  return std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
-                                      [](char x, char y) { return static_cast<uint8_t>(x) < static_cast<uint8_t>(y); });
+  return ComparePackageNames(a.name.data(), a.name.size(), b.name.data(), b.name.size()) < 0;
 }
 
 // Gathers every regular file below the folder (the output file itself excepted) with its package name.

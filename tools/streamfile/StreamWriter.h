@@ -9,22 +9,14 @@
 #include <vector>
 
 #include "engine/core/Result.h"
+#include "engine/files/StreamLayout.h"
 #include "engine/graphics/PictureFiles.h"
 #include "engine/os/FileIO.h"
 
 namespace streamfile {
 
-// Layout constants of the stream file; the reader checks the same values.
-constexpr uint32_t kStreamVersion = 1;
-constexpr uint32_t kBytesPerPixel = 4;
-constexpr uint32_t kIntegerBytes = 4;
-constexpr uint32_t kCharacterBytes = 1;
-constexpr uint32_t kHeaderBytes = 28;
-constexpr uint32_t kRecordBytes = 24;
-// Longest stored name, its terminating zero byte included.
-constexpr uint32_t kMaxNameBytes = 1024;
-// Pixels start at file offsets that are multiples of this, so the mapped pixels can be used in place.
-constexpr uint32_t kPixelAlignment = 16;
+// The stream file's layout, which the game's reader checks.
+using namespace streamlayout;
 
 // One picture of the stream: the name the game asks for and its decoded pixels, 0x00RRGGBB, top row first.
 struct StreamPicture {

@@ -28,7 +28,7 @@
 #include "engine/platform/SystemHelpers.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/text/Font.h"
-#include "game/shell/UtcDate.h"
+#include "game/services/UtcDate.h"
 #include "tests/engine/files/FileTestSupport.h"
 #include "tests/engine/gui/GuiTestSupport.h"
 #include "tests/support/LoopbackServer.h"
@@ -108,7 +108,6 @@ class RecordingScreenHost : public ScreenHost {
   }
   void ShowDemonstrationWorld() override { Note("demonstration world"); }
   void MoveCamera(float dx) override { cameraMoved += dx; }
-  void ResetGameClock() override { Note("game clock"); }
 
   void Note(const std::string& call) { calls += (calls.empty() ? "" : "; ") + call; }
   std::string Take() {
@@ -561,7 +560,7 @@ TEST_F(TitleDemoTest, ReturningToTheTitleStartsTheFirstGameAndTheTitleMusic) {
   EXPECT_EQ(screens.titleClock, 0.0f);
   EXPECT_EQ(popups.GetPendingCount(), 0) << "no pop-up over the demonstration";
   EXPECT_EQ(host.Take(),
-            "screen 11; game clock; reset world; resume; clear messages; mute voices; present; "
+            "screen 11; reset world; resume; clear messages; mute voices; present; "
             "reload definitions; reset world; resume; clear messages; mute voices; "
             "load ads\\ad0.save game zero; demonstration world");
   EXPECT_TRUE(host.sounds.MusicName() == "music\\title.ogg");

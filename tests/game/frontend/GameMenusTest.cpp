@@ -15,8 +15,8 @@
 #include "engine/os/Web.h"
 #include "engine/os/WindowDisplay.h"
 #include "engine/text/Font.h"
-#include "game/shell/GameSettings.h"
-#include "game/shell/Offers.h"
+#include "game/services/GameSettings.h"
+#include "game/frontend/FrontEndTexts.h"
 #include "tests/engine/gui/GuiTestSupport.h"
 
 namespace {
@@ -96,7 +96,6 @@ class RecordingMenuHost : public MenuHost {
   void SaveSlot(int32_t slot) override { Note("save slot " + std::to_string(slot)); }
   void SetFullScreen(bool on) override { Note(on ? "full screen" : "window"); }
   void OpenKeyDefinition() override { Note("key page"); }
-  void ReleaseTitlePictures() override { Note("release pictures"); }
   int32_t ExecuteCommand(int32_t id) override {
     Note("command " + std::to_string(id));
     return id;
@@ -403,6 +402,16 @@ TEST_F(GameMenusTest, TheOrderItemIsOfferedOnlyWhereTheOrderPageCanOpen) {
     EXPECT_EQ(menu.FindItem(PageMainMenu, OrderCaptionDefault()) >= 0, c.offered);
     EXPECT_EQ(menu.GetItemCount(PageMainMenu), c.offered ? 7 : 6);
     EXPECT_EQ(Item(PageMainMenu, menu.GetItemCount(PageMainMenu) - 1), "Quit");
+    // The items after it still do what their names say.
+    host.Take();
+    menu.SelectPage(PageMainMenu);
+    menu.SelectItem(menu.GetItemCount(PageMainMenu) - 1);
+    menu.ChangeCurrent(1, -1);
+    EXPECT_EQ(host.Take(), "quit");
+    menu.SelectPage(PageMainMenu);
+    menu.SelectItem(menu.FindItem(PageMainMenu, "Unit Index"));
+    menu.ChangeCurrent(1, -1);
+    EXPECT_EQ(host.Take(), "unit index");
   }
 }
 
@@ -442,7 +451,7 @@ TEST_F(GameMenusTest, SaveSlotsAreLabelledFromTheirHeaders) {
   }
 }
 
-TEST_F(GameMenusTest, ChoosingItemsCarriesOutTheirActions) {
+TEST_F(GameMenusTest, ChoosingItemsCarriesOutTheirActionsInEveryLanguage) {
   struct Case {
     GameScreen screen;
     int32_t page;
@@ -453,7 +462,7 @@ TEST_F(GameMenusTest, ChoosingItemsCarriesOutTheirActions) {
   const Case cases[] = {
       {GameScreen::Title, 0, 2, "command 118", 0},
       {GameScreen::Title, 0, 4, "unit index", 0},
-      {GameScreen::Title, 0, 5, "release pictures; screen 5", 0},
+      {GameScreen::Title, 0, 5, "screen 5", 0},
       {GameScreen::Title, 0, 6, "quit", 0},
       {GameScreen::Title, 1, 0, "", 1},
       {GameScreen::Title, 4, 2, "window", 4},
@@ -479,14 +488,26 @@ TEST_F(GameMenusTest, ChoosingItemsCarriesOutTheirActions) {
       {GameScreen::Playing, 8, 0, "leave game; screen 1", 0},
       {GameScreen::Title, 10, 0, "apply language; help languages\\en tutorial.txt; no mission; screen 2", 10},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(Item(c.page, c.item) + " on page " + std::to_string(c.page));
-    host.screen = c.screen;
-    host.Take();
-    Key(c.page, c.item);
-    EXPECT_EQ(host.Take(), c.calls);
-    EXPECT_EQ(menu.GetCurrentPage(), c.pageAfter);
+  // The actions follow the item's page and place, not its caption: in a translation, even one that gives two
+  // items of a page the same caption, every item does what it does in English.
+  const uint8_t fullScreen = settings.Fullscreen;
+  for (const bool translated : {false, true}) {
+    host.translating = translated;
+    settings.Fullscreen = fullScreen;
+    host.overrides[245] = host.overrides[247] = "Bildschirm";
+    host.overrides[90] = "%s has resigned. (4)";
+    host.resigned = false;
+    menus.BuildMenus();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(Item(c.page, c.item) + " on page " + std::to_string(c.page));
+      host.screen = c.screen;
+      host.Take();
+      Key(c.page, c.item);
+      EXPECT_EQ(host.Take(), c.calls);
+      EXPECT_EQ(menu.GetCurrentPage(), c.pageAfter);
+    }
   }
+  EXPECT_EQ(Item(4, 1), Item(4, 2));
   EXPECT_EQ(settings.ShowTutorial, 1);
   EXPECT_EQ(settings.AskTutorial, 1);
 

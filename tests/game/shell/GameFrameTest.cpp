@@ -35,8 +35,8 @@ TEST(GameFrameTest, FrameTimeBecomesTheGameStep) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Game game;
-    // Credits draws nothing yet, so only the clocks move.
-    game.gameState = GameState::Credits;
+    // The credits without data draw nothing, so only the clocks move.
+    game.ChangeState(GameState::Credits);
     game.gameTime = 10.0f;
     game.gameFrameTime = c.frameTime;
     game.realFrameTime = c.frameTime;
@@ -60,7 +60,7 @@ TEST(GameFrameTest, ShadowTypeChoosesTheShadowBlend) {
   const int32_t expected[] = {0, 2, 11, 10, 0};
   for (int32_t type = 0; type < 5; ++type) {
     Game game;
-    game.gameState = GameState::Credits;
+    game.ChangeState(GameState::Credits);
     game.settings.ShadowType = type;
     game.DrawGame();
     EXPECT_EQ(game.shadowBlendOperation, expected[type]) << type;
@@ -70,11 +70,11 @@ TEST(GameFrameTest, ShadowTypeChoosesTheShadowBlend) {
 TEST(GameFrameTest, TestModeShowsAFinishedGameFiveSecondsThenStartsTheNext) {
   Game game;
   game.testMode = 1;
-  game.gameState = GameState::Playing;
+  game.ChangeState(GameState::Playing);
   game.gameOver = 1;
   game.realFrameTime = 2.0f;
   game.DrawGame();
-  EXPECT_EQ(game.gameState, GameState::Playing);
+  EXPECT_EQ(game.State(), GameState::Playing);
   EXPECT_EQ(game.gameInterface.statisticsShown, 1);
   game.DrawGame();
   game.DrawGame();
@@ -82,7 +82,7 @@ TEST(GameFrameTest, TestModeShowsAFinishedGameFiveSecondsThenStartsTheNext) {
   // and so returns to the title with a pop-up that says so; nothing is left for the program's exit to report.
   EXPECT_EQ(game.statisticsChart, 3);
   EXPECT_FLOAT_EQ(game.testWaitTime, 0.0f);
-  EXPECT_EQ(game.gameState, GameState::Title);
+  EXPECT_EQ(game.State(), GameState::Title);
   EXPECT_STREQ(game.GetErrorText(), "");
   ASSERT_EQ(game.dialog.GetPendingCount(), 1);
   EXPECT_STREQ(game.dialog.GetCurrentText().Text(),
@@ -91,9 +91,9 @@ TEST(GameFrameTest, TestModeShowsAFinishedGameFiveSecondsThenStartsTheNext) {
 
 TEST(GameFrameTest, AFailedGameStartIsShownAtOnceInOnePopUp) {
   Game game;
-  game.gameState = GameState::InitGame;
+  game.ChangeState(GameState::InitGame);
   game.DrawGame();
-  EXPECT_EQ(game.gameState, GameState::Title);
+  EXPECT_EQ(game.State(), GameState::Title);
   // The title frames after it add nothing: the pop-up is there once, until the player closes it.
   game.DrawGame();
   game.DrawGame();

@@ -35,7 +35,7 @@ TEST_F(GameStartupTest, ReachesTheFirstTitleFrameAndEndsThroughTheNormalExit) {
   uint32_t titlePixel = 0;
   game.afterFrame = [&](TestGame& running) {
     if (running.passCount != 3) return;
-    stateAtThirdFrame = running.gameState;
+    stateAtThirdFrame = running.State();
     titlePixel = running.backBuffer.GetPixel(running.backBuffer.width / 2, running.backBuffer.height / 2);
   };
   EXPECT_EQ(RunFrames(game, 3), 0);

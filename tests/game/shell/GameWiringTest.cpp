@@ -14,7 +14,7 @@
 #include "engine/text/Font.h"
 #include "engine/os/Web.h"
 #include "game/frontend/GameMenus.h"
-#include "game/shell/Offers.h"
+#include "game/frontend/FrontEndTexts.h"
 #include "game/shell/ProfileTable.h"
 #include "game/world/ObjectPools.h"
 #include "tests/game/GameTestSupport.h"
@@ -60,7 +60,7 @@ TEST_F(GameWiringTest, StartUpFillsEveryPieceFromTheDefaultData) {
   game.afterFrame = [&](TestGame& running) {
     if (running.passCount != 3) return;
     checked = true;
-    EXPECT_EQ(running.gameState, GameState::Title);
+    EXPECT_EQ(running.State(), GameState::Title);
     EXPECT_GT(running.bitmapStream.Count(), 0);
     EXPECT_NE(running.schema.FindTopLevel("configs"), nullptr);
     // The fonts the widgets draw with, the pictures the panels use, and the interface's animations.
@@ -70,7 +70,9 @@ TEST_F(GameWiringTest, StartUpFillsEveryPieceFromTheDefaultData) {
     EXPECT_NE(running.guiPictures.Dialog, nullptr);
     EXPECT_EQ(running.buttons.GetPictureCount(), 7);
     EXPECT_EQ(running.guiAnimations.Count(), 2);
-    EXPECT_EQ(AniPool().Used(), 2u);
+    // The interface's animations lie outside the world's pools.
+    EXPECT_EQ(running.world.pools.ani.Used(), 0u);
+    EXPECT_EQ(CurrentObjectPools(), &running.world.pools);
     // The layout follows the screen and the widgets got their share.
     EXPECT_EQ(running.worldView.viewRect, running.guiLayout.ViewRect);
     EXPECT_GT(running.guiLayout.ViewRect.Width(), 0);
@@ -84,7 +86,7 @@ TEST_F(GameWiringTest, StartUpFillsEveryPieceFromTheDefaultData) {
     EXPECT_EQ(running.soundEvents.GetVariantCount(kSoundMenuChange), 1);
     // The menus are built in the language, bound to the settings, and the title draws them.
     EXPECT_EQ(running.optionMenu.GetPageCount(), 18);
-    EXPECT_GE(running.players.Count(), 11);
+    EXPECT_GE(running.world.playerTables.Count(), 11);
     EXPECT_EQ(running.controls.map.ActionCount(), 53);
     EXPECT_TRUE(running.controls.map.GetKeyName(27) == "Escape");
     int tracks = 0;
@@ -101,9 +103,8 @@ TEST_F(GameWiringTest, StartUpFillsEveryPieceFromTheDefaultData) {
   EXPECT_TRUE(InOrder(log, {"Loaded stream in ", "Loaded schema in ", "First file open took ", "Loaded fonts in ",
                             "Loaded gui config in ", "InitializeGame in ", "Settings written\n"}));
   for (const char* word : {"FAILED", "ERROR"}) EXPECT_EQ(log.find(word), std::string::npos) << log;
-  // The exit gave the animations' slots back while the pools still stood.
+  // The exit let go of the animations.
   EXPECT_EQ(game.guiAnimations.Count(), 0);
-  EXPECT_EQ(AniPool().Used(), 0u);
 }
 
 TEST_F(GameWiringTest, EachRunCountsASessionInTheProfileAndLeavesNoTemporaryFile) {
@@ -320,7 +321,7 @@ TEST_F(GameWiringTest, QuitFromTheMenuLeadsToTheDemonstrationAndLeavingThatEndsT
       running.optionMenu.SelectPage(PageMainMenu);
       running.optionMenu.SelectItem(running.optionMenu.FindItem(PageMainMenu, "Quit"));
       running.OnKeyDown(VK_RETURN, 0);
-      afterQuit = running.gameState;
+      afterQuit = running.State();
     } else if (running.passCount == 6) {
       // The demonstration's "Leave" button.
       running.frontEndInput.ExecuteCommand(116);
@@ -384,7 +385,7 @@ TEST_F(GameWiringTest, TheFirstClickOnTheTitleMenuChoosesItsItem) {
     const int32_t height = running.backBuffer.height;
     if (running.passCount == 4) {
       // The title has been drawn; the player's very first input is this click on "Settings".
-      ASSERT_EQ(running.gameState, GameState::Title);
+      ASSERT_EQ(running.State(), GameState::Title);
       SizeWindowToClient(running.GetWindow(), width, height);
       const Point settings =
           ItemPoint(running.optionMenu, running.optionMenu.FindItem(PageMainMenu, "Settings"), width, height);

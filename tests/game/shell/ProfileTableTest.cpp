@@ -12,7 +12,7 @@
 
 #include "engine/os/KeyValueStore.h"
 #include "game/shell/MachineFacts.h"
-#include "game/shell/UtcDate.h"
+#include "game/services/UtcDate.h"
 #include "tests/engine/files/FileTestSupport.h"
 
 namespace {

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/core/Random.h"
 #include "engine/core/Result.h"
 #include "engine/files/Archive.h"
 #include "engine/files/LoadFile.h"
@@ -127,7 +129,6 @@ class AniLoadTest : public worldtest::PoolTest {
   ResourceCache<Bitmap> cache{&TheImageLoader()};
   CachePictureSource pictures;
   FrameContext context;
-  World world;
 };
 
 TEST_F(AniLoadTest, FramesComeWithShadowsAndTeamMasksUnlessTheNameRulesThemOut) {
@@ -195,7 +196,7 @@ TEST_F(AniLoadTest, AnElementLoadsOnceAndDefinitionsShareTheirPictures) {
   ASSERT_NE(ani, nullptr);
   const int32_t cached = cache.Count();
   EXPECT_EQ(world.GetAni(&context, first.Root()), ani);
-  EXPECT_EQ(AniPool().Used(), 1u);
+  EXPECT_EQ(world.pools.ani.Used(), 1u);
   Ani* other = world.GetAni(&context, second.Root());
   ASSERT_NE(other, nullptr);
   EXPECT_NE(other, ani);
@@ -219,7 +220,7 @@ TEST_F(AniLoadTest, FailedLoadsGiveTheirSlotBackAndReturnNull) {
   for (const char* xml : failing) {
     Snippet snippet(xml);
     EXPECT_EQ(world.GetAni(&context, snippet.Root()), nullptr) << xml;
-    EXPECT_EQ(AniPool().Used(), 0u) << xml;
+    EXPECT_EQ(world.pools.ani.Used(), 0u) << xml;
     EXPECT_EQ(world.animations.Count(), 0) << xml;
   }
 
@@ -337,6 +338,64 @@ TEST_F(AniLoadTest, LowResolutionShrinksNewFrames) {
   world.animations.DeleteAll();
 }
 
+// Two worlds seeded alike pick the same random start frames for their definitions and instances, whatever the
+// interface's pictures and the sounds draw from the shared stream in between.
+TEST_F(AniLoadTest, WorldsOfOneSeedDrawAlikeWhilePicturesAndSoundsDraw) {
+  constexpr int kFrames = 16;
+  for (int i = 0; i < kFrames; ++i) WriteSolid("units\\spin " + std::to_string(1000 + i).substr(1) + ".bmp", 2, 2, 0x1);
+  const char* const xml[] = {
+      R"(<animation Image="units\spin %03d.bmp" FrameEnd="16" StartAtRandomFrame="1"/>)",
+      R"(<animation Image="units\spin %03d.bmp" FrameEnd="16" StartAtRandomFrame="1" FPS="5"/>)",
+      R"(<animation Image="units\spin %03d.bmp" FrameEnd="16" StartAtRandomFrame="1" FPS="7"/>)",
+  };
+  struct Drawn {
+    std::vector<int32_t> frames;
+    uint32_t state = 0;
+  };
+  auto play = [&](World& world, bool othersDraw) {
+    world.random.Seed(2024);
+    SeedRand(othersDraw ? 77 : 5);
+    Drawn drawn;
+    std::vector<Snippet> snippets(std::begin(xml), std::end(xml));
+    for (Snippet& snippet : snippets) {
+      Ani* ani = world.GetAni(&context, snippet.Root());
+      EXPECT_NE(ani, nullptr);
+      if (!ani) continue;
+      drawn.frames.push_back(ani->Frame);
+      if (othersDraw) {
+        // A sound's variant and an interface picture's start frame, both from the shared stream.
+        RandomRange(0, 100);
+        Snippet gui(xml[0]);
+        Ani interfacePicture;
+        interfacePicture.Pictures = &pictures;
+        const uint32_t worldState = world.random.State();
+        EXPECT_EQ(interfacePicture.LoadXml(&context, gui.Root()), 0);
+        EXPECT_EQ(world.random.State(), worldState) << "the interface drew from the world's stream";
+        interfacePicture.ReleaseFrames();
+      }
+      AniInst instance;
+      instance.Bind(ani);
+      drawn.frames.push_back(instance.Frame);
+      Array<AniInst> copies;
+      EXPECT_TRUE(copies.Add(instance));
+      if (copies.Count() > 0) drawn.frames.push_back(copies[0].Frame);
+    }
+    drawn.state = world.random.State();
+    world.animations.DeleteAll();
+    return drawn;
+  };
+  World quiet;
+  World busy;
+  const Drawn alone = play(quiet, false);
+  const Drawn shared = play(busy, true);
+  EXPECT_EQ(alone.frames, shared.frames);
+  EXPECT_EQ(alone.state, shared.state);
+  // The frames were drawn, not left at 0: nine draws of sixteen frames are not all alike.
+  EXPECT_NE(std::count(alone.frames.begin(), alone.frames.end(), alone.frames[0]),
+            static_cast<std::ptrdiff_t>(alone.frames.size()));
+  EXPECT_NE(alone.state, RandomStream(2024).State());
+}
+
 TEST(AniPlayTest, PassesWrapHoldAndStopAfterLoopFor) {
   FrameContext context;
   context.TimeStep = 0.1f;
@@ -375,7 +434,8 @@ TEST(AniPlayTest, PassesWrapHoldAndStopAfterLoopFor) {
 }
 
 TEST(AniPlayTest, InstancesPlayTheirOwnFramesOfASharedDefinition) {
-  ASSERT_EQ(SizeObjectPools(40), 0);
+  World world;
+  ASSERT_EQ(world.pools.Size(40), 0);
   Ani definition;
   definition.NumFrames = 8;
   definition.FPS = 8;

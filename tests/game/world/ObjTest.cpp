@@ -8,7 +8,10 @@
 
 #include "engine/core/Result.h"
 #include "engine/files/Archive.h"
+#include "game/world/Ani.h"
+#include "game/world/AniInst.h"
 #include "game/world/FrameContext.h"
+#include "game/world/World.h"
 #include "tests/game/world/WorldTestSupport.h"
 
 using worldtest::PoolTest;
@@ -133,9 +136,49 @@ TEST(ObjectPoolsTest, SlotCountsFollowTheSettingAndStayWithinAPool) {
   }
 }
 
+// The pools are the world's: its objects live in them, a reset empties them for the next game, and a world that
+// goes deletes its objects before its pools. The interface's animations never take a slot.
+TEST(WorldPoolsTest, ObjectsLiveInTheirWorldsPoolsAndGoBeforeThem) {
+  ASSERT_EQ(CurrentObjectPools(), nullptr);
+  EXPECT_EQ(new Obj(), nullptr) << "no world, no pools";
+  {
+    World world;
+    ASSERT_EQ(CurrentObjectPools(), &world.pools);
+    ASSERT_EQ(world.pools.Size(2), 0);
+    EXPECT_EQ(world.pools.obj.Capacity(), 20u);
+    Obj* object = new Obj();
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(world.pools.obj.Used(), 1u);
+    delete object;
+    ASSERT_TRUE(world.animations.Add(new Ani()));
+    EXPECT_EQ(world.pools.ani.Used(), 1u);
+
+    // A second world made meanwhile leaves the first one's pools current.
+    World other;
+    EXPECT_EQ(CurrentObjectPools(), &world.pools);
+
+    Ani* interfacePicture = MakeInterfaceAni();
+    ASSERT_NE(interfacePicture, nullptr);
+    EXPECT_EQ(world.pools.ani.Used(), 1u);
+    DestroyInterfaceAni(interfacePicture);
+
+    // Each game starts with empty pools sized by the setting.
+    ASSERT_EQ(world.ResetPools(3), 0);
+    EXPECT_EQ(world.animations.Count(), 0);
+    EXPECT_EQ(world.pools.ani.Used(), 0u);
+    EXPECT_EQ(world.pools.obj.Capacity(), 30u);
+    EXPECT_EQ(world.pools.HeldBytes(), 30u * sizeof(Obj) + 15u * sizeof(Obj) + kAniPoolSlots * sizeof(Ani) +
+                                           21u * sizeof(AniInst) + 1u * sizeof(Obj));
+    // The world goes with a definition still in its pool: it is deleted into live pools (the sanitizer sees any
+    // write into freed ones).
+    ASSERT_TRUE(world.animations.Add(new Ani()));
+  }
+  EXPECT_EQ(CurrentObjectPools(), nullptr);
+}
+
 TEST_F(ObjTest, AFullPoolGivesNoObjectAndAFreedSlotIsReused) {
-  ASSERT_EQ(SizeObjectPools(1), 0);
-  ASSERT_EQ(ObjPool().Capacity(), 10u);
+  ASSERT_EQ(world.pools.Size(1), 0);
+  ASSERT_EQ(world.pools.obj.Capacity(), 10u);
   std::vector<Obj*> made;
   for (int i = 0; i < 10; ++i) {
     made.push_back(new Obj());

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/core/Result.h"
-#include "game/world/GameTexts.h"
+#include "game/services/GameTexts.h"
 #include "tests/game/GameTestSupport.h"
 
 namespace {
