@@ -140,6 +140,12 @@ class FrontEndScreens {
   void PlayTitleDemo(int32_t demo);
   // Queues a named pop-up: the missile and kill questions, the coupon offer, help topics, "System Online".
   void ShowPopup(const char* name, int32_t x, int32_t y);
+  // The title's picture with its drifting clouds, and with its name over them when asked: behind the title's menu,
+  // the key page opened from it (which covers the name with its list), and the demonstration's overlay when no
+  // demonstration game ships.
+  void DrawTitleBackdrop(bool withName = true);
+  // Queues an information pop-up with this text, shown as it stands, where the pop-up queue places it.
+  void ShowNotice(const char* text);
   // Leaves a game or a screen for the demonstration behind the title: 0.
   int32_t ReturnToTitle();
   // Clears what a previous game left: the world, pauses, the pop-ups, and offers the coupon and the tutorial.
@@ -167,12 +173,19 @@ class FrontEndScreens {
   bool skipFirstFrame = true;
   float fadeLevel = 255.0f;
   float cloudOffsets[2] = {0.0f, -1.0f};
+  // The name's mask as last measured, and how many of its rows from the top hold any of the name.
+  const Bitmap* nameMask = nullptr;
+  // A demonstration game is loaded behind the demonstration's overlay; without one the title's backdrop shows.
+  bool demoWorldShown = false;
+  int32_t nameRows = 0;
   bool couponOffered = false;
 
  private:
   // The full-screen picture at the back buffer's size, or scaled to its height, centred with black bars.
   bool DrawBackground(const char* name);
   void DrawClouds(const FrameInfo& frame);
+  // Draws the title picture's name again through its mask, so the clouds pass behind it.
+  void DrawTitleName();
   void DrawTitleButtons(const FrameInfo& frame);
   void DrawItemDescription();
   void DrawCouponOffer(const FrameInfo& frame);

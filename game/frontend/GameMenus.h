@@ -164,7 +164,10 @@ String FormatSaveSlotLabel(const SaveSlotHeader& header);
 using DisplayModeQuery = bool (*)(int32_t index, DisplayMode* mode);
 using DesktopModeQuery = bool (*)(DisplayMode* mode);
 
-// Appends "WxHxB RHz" for each mode from the first on, up to mode 1022, that passes the filters: with sameDepth,
+// "WxHxB RHz", or "WxHxB" for a mode whose refresh rate the screen does not report.
+String FormatDisplayMode(const DisplayMode& mode);
+
+// Appends the text of each mode from the first on, up to mode 1022, that passes the filters: with sameDepth,
 // at least 16 bits and the desktop's depth; a size limit of 0 is no limit.
 void ListDisplayModes(Array<String>& list, bool sameDepth, int32_t minWidth, int32_t minHeight, int32_t maxWidth,
                       int32_t maxHeight, DisplayModeQuery modeAt = nullptr, DesktopModeQuery desktop = nullptr);
@@ -290,5 +293,11 @@ class GameMenus final : public OptionMenuListener {
   NameTable particles;
   NameTable click;
   NameTable alignPlayers;
+  // Where the main page's table has the order item that this build left out (no place to open the page), or -1:
+  // the items after it sit one place earlier than the actions know them.
+  int32_t leftOutOrderPlace = -1;
+  // The Framerate item's values: Off, On, then the overlays' numbers.
+  static constexpr int32_t kFramerateChoices = 7;
+  const char* framerateNames[kFramerateChoices] = {};
   Array<String> displayModes;
 };

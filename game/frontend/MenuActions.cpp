@@ -100,7 +100,9 @@ void GameMenus::OnMenuSelect(OptionMenu*, void*, int, int, const char*, int) {
   if (!item) return;
   const String shownValue = item->shownValue;
   item = nullptr;
-  const MenuActionRow* row = FindMenuAction(page, index);
+  // The actions know the items by their places in the page tables, which a left-out order item shifts.
+  const bool shifted = page == PageMainMenu && leftOutOrderPlace >= 0 && index >= leftOutOrderPlace;
+  const MenuActionRow* row = FindMenuAction(page, shifted ? index + 1 : index);
   if (!row) return;
 
   switch (row->action) {

@@ -3,13 +3,14 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/Clamp.h"
 #include "engine/core/Result.h"
 #include "engine/graphics/Bitmap.h"
-#include "engine/gui/Frames.h"
 #include "engine/os/FileIO.h"
+#include "engine/os/KeyCodes.h"
 #include "engine/core/EngineLog.h"
 #include "engine/platform/SystemHelpers.h"
 #include "engine/text/Font.h"
@@ -81,38 +82,137 @@ constexpr const char* kEnglishCaptions[ControlSettings::kCaptionCount] = {
 };
 
 // Key codes that are shown by name rather than as their character or number; the names are not translated.
+// The joystick's codes come first, so they keep their names; then every key the keyboard delivers that is not a
+// letter or a digit, since the fallback would show Home as "$" and a keypad key as a lower-case letter.
 struct KeyName {
   int32_t code;
   const char* name;
 };
 constexpr KeyName kKeyNames[] = {
-    {193, "Button 1"}, {194, "Button 2"},
-    {195, "Button 3"}, {196, "Button 4"},
-    {197, "Button 5"}, {134, "Dir pad"},
-    {37, "Left"},      {38, "Up"},
-    {39, "Right"},     {40, "Down"},
-    {46, "Delete"},    {34, "Page Down"},
-    {32, "Space"},     {13, "Enter"},
-    {27, "Escape"},    {8, "Backspace"},
-    {9, "Tab"},        {20, "Capslock"},
-    {16, "Shift"},     {17, "Control"},
-    {112, "F1"},       {113, "F2"},
-    {114, "F3"},       {115, "F4"},
-    {116, "F5"},       {117, "F6"},
-    {118, "F7"},       {119, "F8"},
-    {120, "F9"},       {121, "F10"},
-    {122, "F11"},      {123, "F12"},
-    {192, "~"},        {ControlMap::kNoKey, "Unassigned"},
+    {193, "Button 1"},
+    {194, "Button 2"},
+    {195, "Button 3"},
+    {196, "Button 4"},
+    {197, "Button 5"},
+    {134, "Dir pad"},
+    {VK_LEFT, "Left"},
+    {VK_UP, "Up"},
+    {VK_RIGHT, "Right"},
+    {VK_DOWN, "Down"},
+    {VK_DELETE, "Delete"},
+    {VK_NEXT, "Page Down"},
+    {VK_SPACE, "Space"},
+    {VK_RETURN, "Enter"},
+    {VK_ESCAPE, "Escape"},
+    {VK_BACK, "Backspace"},
+    {VK_TAB, "Tab"},
+    {VK_CAPITAL, "Capslock"},
+    {VK_SHIFT, "Shift"},
+    {VK_CONTROL, "Control"},
+    {VK_F1, "F1"},
+    {VK_F2, "F2"},
+    {VK_F3, "F3"},
+    {VK_F4, "F4"},
+    {VK_F5, "F5"},
+    {VK_F6, "F6"},
+    {VK_F7, "F7"},
+    {VK_F8, "F8"},
+    {VK_F9, "F9"},
+    {VK_F10, "F10"},
+    {VK_F11, "F11"},
+    {VK_F12, "F12"},
+    {VK_OEM_3, "~"},
+    {ControlMap::kNoKey, "Unassigned"},
+    {VK_CLEAR, "Clear"},
+    {VK_MENU, "Alt"},
+    {VK_PAUSE, "Pause"},
+    {VK_PRIOR, "Page Up"},
+    {VK_END, "End"},
+    {VK_HOME, "Home"},
+    {VK_SELECT, "Select"},
+    {VK_EXECUTE, "Execute"},
+    {VK_SNAPSHOT, "Print Screen"},
+    {VK_INSERT, "Insert"},
+    {VK_HELP, "Help"},
+    {VK_LWIN, "Left Windows"},
+    {VK_RWIN, "Right Windows"},
+    {VK_APPS, "Menu"},
+    {VK_SLEEP, "Sleep"},
+    {VK_NUMPAD0, "Num 0"},
+    {VK_NUMPAD1, "Num 1"},
+    {VK_NUMPAD2, "Num 2"},
+    {VK_NUMPAD3, "Num 3"},
+    {VK_NUMPAD4, "Num 4"},
+    {VK_NUMPAD5, "Num 5"},
+    {VK_NUMPAD6, "Num 6"},
+    {VK_NUMPAD7, "Num 7"},
+    {VK_NUMPAD8, "Num 8"},
+    {VK_NUMPAD9, "Num 9"},
+    {VK_MULTIPLY, "Num *"},
+    {VK_ADD, "Num +"},
+    {VK_SEPARATOR, "Num ,"},
+    {VK_SUBTRACT, "Num -"},
+    {VK_DECIMAL, "Num ."},
+    {VK_DIVIDE, "Num /"},
+    {VK_NUMLOCK, "Num Lock"},
+    {VK_SCROLL, "Scroll Lock"},
+    {VK_BROWSER_BACK, "Browser Back"},
+    {VK_BROWSER_FORWARD, "Browser Forward"},
+    {VK_BROWSER_REFRESH, "Browser Refresh"},
+    {VK_BROWSER_STOP, "Browser Stop"},
+    {VK_BROWSER_SEARCH, "Browser Search"},
+    {VK_BROWSER_FAVORITES, "Favorites"},
+    {VK_BROWSER_HOME, "Browser Home"},
+    {VK_VOLUME_MUTE, "Mute"},
+    {VK_VOLUME_DOWN, "Volume Down"},
+    {VK_VOLUME_UP, "Volume Up"},
+    {VK_MEDIA_NEXT_TRACK, "Next Track"},
+    {VK_MEDIA_PREV_TRACK, "Previous Track"},
+    {VK_MEDIA_STOP, "Stop"},
+    {VK_MEDIA_PLAY_PAUSE, "Play/Pause"},
+    {VK_LAUNCH_MAIL, "Mail"},
+    {VK_LAUNCH_MEDIA_SELECT, "Media"},
+    {VK_LAUNCH_APP1, "Computer"},
+    {VK_LAUNCH_APP2, "Calculator"},
+    {VK_OEM_1, ";"},
+    {VK_OEM_PLUS, "="},
+    {VK_OEM_COMMA, ","},
+    {VK_OEM_MINUS, "-"},
+    {VK_OEM_PERIOD, "."},
+    {VK_OEM_2, "/"},
+    {VK_OEM_4, "["},
+    {VK_OEM_5, "\\"},
+    {VK_OEM_6, "]"},
+    {VK_OEM_7, "'"},
+    {VK_OEM_102, "<"},
 };
 
-// Page colours.
-constexpr uint32_t kPageBackground = 0x808080;
-constexpr uint32_t kBlack = 0x000000;
+// Code 58, the character after '9', which the tenth group and icon once had by default; no key gives it.
+constexpr int32_t kOldTenthKey = 58;
+
+// Page colours: the option menu's dark backing, light rim and soft bar, so the page looks like the menus.
+constexpr uint32_t kPanelColour = 0x0A1A2C;
+constexpr Opacity kPanelOpacity = 200;
+constexpr uint32_t kPanelRim = 0xB0C8E0;
+constexpr uint32_t kBarColour = 0x4A80B8;
+constexpr Opacity kBarOpacity = 150;
 constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kCursorColour = 0x808080;
-constexpr Opacity kListShade = 145;
+// The prompt's box stands out from the list it lies over.
+constexpr uint32_t kPromptColour = 0x14304C;
+constexpr Opacity kPromptOpacity = 240;
+// A dimmed button is darkened by half.
+constexpr Opacity kDimOpacity = 128;
 
 const char* TextOf(const String& text) { return text.Text() != nullptr ? text.Text() : ""; }
+
+// A button in the menus' look: the dark backing with a light rim and the caption centred, drawn as it is.
+void DrawMenuButton(Bitmap& target, Font& font, const Rect& box, const char* caption, bool dim) {
+  target.FillRect(box.left, box.top, box.right, box.bottom, kPanelColour, kPanelOpacity);
+  target.DrawRect(box.left, box.top, box.right, box.bottom, kPanelRim, 255);
+  font.DrawString(&target, (box.left + box.right) / 2, (box.top + box.bottom - font.GetLineHeight()) / 2, TextCentre,
+                  caption);
+  if (dim) target.FillRect(box.left, box.top, box.right + 1, box.bottom + 1, 0, kDimOpacity);
+}
 
 // A decimal int32 with optional blanks around it and an optional sign; false for anything else, so a damaged
 // value can never turn into a key.
@@ -170,7 +270,7 @@ int32_t ControlSettings::SetDefaults() {
     captions[k] = String(Text(kFirstCaptionText + k, kEnglishCaptions[k]));
   for (const DefaultAction& action : kFixedActions)
     map.AddAction(String(Text(action.textNumber, action.english)), action.key, 0);
-  // Group 10 and Icon 10 take 58, the code after '9', not the '0' key.
+  // Group 10 and Icon 10 take the '0' key, which follows '9' on the keyboard's top row.
   const struct {
     int32_t textNumber;
     const char* english;
@@ -179,7 +279,7 @@ int32_t ControlSettings::SetDefaults() {
     for (int32_t n = 1; n <= 10; ++n) {
       String name = FillTextNumber(Text(series.textNumber, series.english), series.english, n);
       if (name.length > kNumberedNameLimit) name = name.Mid(0, kNumberedNameLimit);
-      map.AddAction(name, '0' + n, 0);
+      map.AddAction(name, n == 10 ? '0' : '0' + n, 0);
     }
   }
   map.AddAction(String(Text(kSwitchTabs.textNumber, kSwitchTabs.english)), kSwitchTabs.key, 0);
@@ -250,6 +350,9 @@ int32_t ControlSettings::Load() {
                   TextOf(path), name != nullptr ? name : "");
       continue;
     }
+    // A file from before the tenth group and icon had the '0' key holds a code no key can give.
+    const bool tenth = action == kActionGroup1 + 9 || action == kActionIcon1 + 9;
+    if (tenth && key == kOldTenthKey) key = '0';
     map.GetBoundKey(action) = key;
   }
   if (ignored > kMaxLoggedEntries)
@@ -383,15 +486,15 @@ int32_t ControlSettings::DrawControlsPage(Bitmap& target, Font* titleFont, Font*
   const int32_t y0 = d + e + hT;
   const int32_t yB = H - d - e - h - 4;
 
-  target.FillRect(0, 0, W, H, kPageBackground, 255);
+  // The page lies over what the screen shows (the title's sky and sea), in the option menu's look.
   titleFont->DrawString(&target, W / 2, d, TextCentre, TextOf(captions[kCaptionTitle]));
-  target.FillRect(t, y0, t + u, yB, kBlack, kListShade);
-  target.DrawRect(t, y0, t + u, yB, kBlack, 255);
+  target.FillRect(t, y0, t + u, yB, kPanelColour, kPanelOpacity);
+  target.DrawRect(t, y0, t + u, yB, kPanelRim, 255);
 
   // Every text is drawn as it is: translations are never read as formats.
   textFont->DrawString(&target, t + v, y0 + v, 0, TextOf(captions[kCaptionAction]));
   textFont->DrawString(&target, t + u - v, y0 + v, TextRight, TextOf(captions[kCaptionButton]));
-  target.DrawLine(t + v, y0 + v + h, t + u - v, y0 + v + h, kWhite);
+  target.DrawLine(t + v, y0 + v + h, t + u - v, y0 + v + h, kPanelRim);
 
   listTop = y0 + 2 * v + h;
   rowHeight = h;
@@ -402,8 +505,11 @@ int32_t ControlSettings::DrawControlsPage(Bitmap& target, Font* titleFont, Font*
   if (h > 0) {
     int32_t y = listTop;
     for (int32_t i = rowsPerPage * page; i < count; ++i) {
-      if (i == awaitingRow) target.DrawRect(t + v / 2, y, t + u - v / 2, y + h, kWhite, 255);
-      if (i == cursorRow) target.DrawRect(t + v / 2, y, t + u - v / 2, y + h, kCursorColour, 255);
+      if (i == awaitingRow) {
+        target.FillRect(t + v / 2, y, t + u - v / 2, y + h, kBarColour, kBarOpacity);
+        target.DrawRect(t + v / 2, y, t + u - v / 2, y + h, kWhite, 255);
+      }
+      if (i == cursorRow) target.DrawRect(t + v / 2, y, t + u - v / 2, y + h, kPanelRim, 255);
       const String* name = map.GetActionName(i);
       textFont->DrawString(&target, t + v, y, 0, name != nullptr ? TextOf(*name) : "");
       const int32_t key = map.GetBoundKey(i);
@@ -419,15 +525,25 @@ int32_t ControlSettings::DrawControlsPage(Bitmap& target, Font* titleFont, Font*
     const String* name = map.GetActionName(awaitingRow);
     const String prompt = FillTextArgument(TextOf(captions[kCaptionPressKey]), kEnglishCaptions[kCaptionPressKey],
                                            name != nullptr ? TextOf(*name) : "");
+    // The prompt gets a box of its own, so it never reads into the rows behind it.
+    const int32_t boxWidth =
+        std::max(textFont->GetTextWidth(TextOf(prompt)), textFont->GetTextWidth(TextOf(captions[kCaptionOrClick]))) +
+        2 * h;
+    const Rect box(W / 2 - boxWidth / 2, H / 2 - v, W / 2 + boxWidth / 2, H / 2 + 2 * h + v);
+    target.FillRect(box.left, box.top, box.right, box.bottom, kPromptColour, kPromptOpacity);
+    target.DrawRect(box.left, box.top, box.right, box.bottom, kWhite, 255);
     textFont->DrawString(&target, W / 2, H / 2, TextCentre, TextOf(prompt));
     textFont->DrawString(&target, W / 2, H / 2 + h, TextCentre, TextOf(captions[kCaptionOrClick]));
   }
 
-  String pageCaption = FillTextNumber(TextOf(captions[kCaptionPage]), kEnglishCaptions[kCaptionPage], page + 1);
+  // The page button names the page it leads to, as NextPage steps.
+  const int32_t lastPage = rowsPerPage > 0 ? count / rowsPerPage : 0;
+  const int32_t nextPage = page + 1 > lastPage ? 0 : page + 1;
+  String pageCaption = FillTextNumber(TextOf(captions[kCaptionPage]), kEnglishCaptions[kCaptionPage], nextPage + 1);
   if (pageCaption.length > kPageCaptionLimit) pageCaption = pageCaption.Mid(0, kPageCaptionLimit);
   const bool dim = awaitingRow >= 0;
-  DrawBevelBoxRect(&target, textFont, defaultsButton, TextOf(captions[kCaptionDefaults]), dim);
-  DrawBevelBoxRect(&target, textFont, pageButton, TextOf(pageCaption), dim);
-  DrawBevelBoxRect(&target, textFont, doneButton, TextOf(captions[kCaptionDone]), dim);
+  DrawMenuButton(target, *textFont, defaultsButton, TextOf(captions[kCaptionDefaults]), dim);
+  DrawMenuButton(target, *textFont, pageButton, TextOf(pageCaption), dim);
+  DrawMenuButton(target, *textFont, doneButton, TextOf(captions[kCaptionDone]), dim);
   return 0;
 }

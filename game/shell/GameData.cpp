@@ -58,11 +58,9 @@ int32_t Game::InitializeGame() {
     if (worldView.LoadParticleControllers(1) == S_OK) ClockSleep(1);
   }
 
-  if (settings.AutoStartGame) {
-    ChangeState(GameState::InitGame);
-    // The option menu takes input at once when the game comes back to the title.
-    frontEndInput.menuArmed = 1;
-  }
+  // From here on the option menu takes the first click and key, on the title and when the game comes back to it.
+  frontEndInput.menuArmed = 1;
+  if (settings.AutoStartGame) ChangeState(GameState::InitGame);
   return S_OK;
 }
 

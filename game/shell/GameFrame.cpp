@@ -149,8 +149,10 @@ void Game::DrawNotification() { screens.DrawNotification(); }
 void Game::DrawCredits() { screens.DrawCredits(); }
 
 void Game::DrawControlsPage() {
-  // The page takes the option menu's fonts: its items' for the title, its descriptions' for the rows.
-  controls.DrawControlsPage(backBuffer, FindFont("Menu"), FindFont("MenuDesc"));
+  // Opened from the title, the page lies over the title's sky and sea like the menu it came from; it takes the
+  // menu's own font for its title and rows alike.
+  if (gameState == GameState::Title) screens.DrawTitleBackdrop(false);
+  controls.DrawControlsPage(backBuffer, FindFont("Menu"), FindFont("Menu"));
 }
 
 int32_t Game::LoadResPicture(const char* name, Bitmap** picture) {

@@ -21,6 +21,7 @@ const char* CouponProfileParam();
 
 // The share page of network 0 (the first) or any other value (the second), with the suffix appended as it is;
 // false when no host is set.
+
 bool BuildShareAddress(int32_t network, const char* suffix, String& address);
 void OpenShareUrl(int32_t network, const char* suffix);
 

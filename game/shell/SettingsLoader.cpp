@@ -146,7 +146,8 @@ DisplayChoice ChooseDisplayMode(GameSettings& settings, const MachineFacts& mach
     if (count >= 2) {
       choice.width = ClampSide(numbers[0], kMinDisplayWidth);
       choice.height = ClampSide(numbers[1], kMinDisplayHeight);
-      if (count == 4) choice.refresh = numbers[3] >= 0 && numbers[3] <= kMaxRefresh ? numbers[3] : 60;
+      // 0 Hz is a screen that did not say (an earlier run stored it so): it is no rate to ask for.
+      if (count == 4) choice.refresh = numbers[3] > 0 && numbers[3] <= kMaxRefresh ? numbers[3] : 60;
       // A size the display cannot show would make a window of that size (gigabytes of pictures, seconds a
       // frame); it is held to the largest the display offers, and the held size is what is kept.
       int32_t largestWidth = 0;
@@ -236,7 +237,11 @@ DisplayChoice ChooseDisplayMode(GameSettings& settings, const MachineFacts& mach
   choice.height = ClampSide(height, kMinDisplayHeight);
   choice.refresh = refresh;
   char text[64];
-  std::snprintf(text, sizeof(text), "%dx%dx%d %dHz", width, height, desktop.bitsPerPixel, desktop.refreshRate);
+  // A desktop that reports no refresh rate stores none, as the Resolution item shows its modes.
+  if (desktop.refreshRate > 0)
+    std::snprintf(text, sizeof(text), "%dx%dx%d %dHz", width, height, desktop.bitsPerPixel, desktop.refreshRate);
+  else
+    std::snprintf(text, sizeof(text), "%dx%dx%d", width, height, desktop.bitsPerPixel);
   settings.ResolutionString = text;
   return choice;
 }

@@ -286,10 +286,11 @@ TEST_F(FrontEndInputTest, CreditsKeySequenceShowsThePictureAndOtherKeysOrClicksL
   EXPECT_EQ(host.screen, GameScreen::Title);
   // What the state switch drops on the way in and out of the credits.
   input.ReleaseTitlePictures();
-  ASSERT_EQ(host.released.size(), 16u);
+  ASSERT_EQ(host.released.size(), 18u);
   EXPECT_EQ(host.released[0], "lowres\\title.jpg");
-  EXPECT_EQ(host.released[3], "lowres\\climates\\Grassland.jpg");
-  EXPECT_EQ(host.released[15], "hires\\loading.jpg");
+  EXPECT_EQ(host.released[3], "lowres\\title mask.bmp");
+  EXPECT_EQ(host.released[4], "lowres\\climates\\Grassland.jpg");
+  EXPECT_EQ(host.released[17], "hires\\loading.jpg");
 }
 
 TEST_F(FrontEndInputTest, TheTitleDemonstrationIgnoresKeysAtFirstThenLeavesOrQuitsThroughTheOrderPage) {

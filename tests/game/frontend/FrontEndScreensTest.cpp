@@ -173,6 +173,7 @@ class FrontEndScreensTest : public testing::Test {
     play.name = "Play";
     menu.AddItem(play);
   }
+  void TearDown() override { SetWebHost(""); }
 
   Font font;
   Bitmap skin;
@@ -185,6 +186,8 @@ class FrontEndScreensTest : public testing::Test {
 };
 
 TEST_F(FrontEndScreensTest, TheTitleFadesInOverItsPictureWithButtonsAtTheMargin) {
+  // The order and share buttons open pages on the maker's host.
+  SetWebHost("https://www.velmarn.example");
   host.AddPicture("hires\\title.jpg", 320, 240, 0x336699);
   host.AddPicture("hires\\title clouds.bmp", 100, 100, 0);
   host.frame.frameTime = 0.5f;
@@ -217,6 +220,14 @@ TEST_F(FrontEndScreensTest, TheTitleFadesInOverItsPictureWithButtonsAtTheMargin)
   screens.DrawTitleScreen();
   ASSERT_TRUE(buttons.FindButton(118, order));
   EXPECT_EQ(order.top, 3);
+
+  // Without the host nothing there can open: the corner keeps no button.
+  SetWebHost("");
+  buttons.BeginLayout(0);
+  screens.DrawTitleScreen();
+  EXPECT_FALSE(buttons.FindButton(118, order));
+  EXPECT_FALSE(buttons.FindButton(119, order));
+  EXPECT_FALSE(buttons.FindButton(120, order));
 
   host.menuFont = nullptr;
   EXPECT_EQ(screens.DrawTitleScreen(), E_FAIL);
@@ -511,6 +522,7 @@ class TitleDemoTest : public FrontEndScreensTest {
     host.sounds.Shutdown();
     SetUseLooseFiles(looseFilesBefore);
     SetSoundOutput(SoundOutput::Device);
+    SetWebHost("");
   }
 
   filetest::ScratchFolder scratch;
@@ -563,7 +575,8 @@ TEST_F(TitleDemoTest, TheDemonstrationsFollowInTurnForTheirShowingTimes) {
   EXPECT_GE(host.released.size(), 16u);
   EXPECT_EQ(host.released[0], "lowres\\title.jpg");
 
-  // The buttons come after five seconds.
+  // The buttons come after five seconds; the order button only with the maker's host.
+  SetWebHost("https://www.velmarn.example");
   buttons.ClearButtons();
   buttons.BeginLayout(0);
   screens.titleClock = 0.0f;
@@ -577,6 +590,25 @@ TEST_F(TitleDemoTest, TheDemonstrationsFollowInTurnForTheirShowingTimes) {
   ASSERT_TRUE(buttons.FindButton(118, order));
   EXPECT_EQ(order.left - leave.left, 2 * 120);
   EXPECT_EQ(leave.left + order.right, 640) << "the pair is centred";
+  SetWebHost("");
+  buttons.BeginLayout(0);
+  screens.DrawTitleDemoScreen();
+  ASSERT_TRUE(buttons.FindButton(116, leave));
+  EXPECT_FALSE(buttons.FindButton(118, order));
+  EXPECT_EQ(leave.left + leave.right, 640) << "alone, the way out is centred";
+}
+
+TEST_F(TitleDemoTest, WithoutADemonstrationGameTheTitleBackdropShowsBehindTheOverlay) {
+  host.AddPicture("hires\\title.jpg", 640, 480, 0x336699);
+  // No first demonstration ships: no game stands behind the overlay.
+  std::filesystem::remove(scratch.Path() / "ads/ad0.save");
+  screens.PlayTitleDemo(0);
+  host.screen = GameScreen::TitleDemo;
+  host.backBuffer.Fill(0);
+  screens.DrawTitleDemoScreen();
+  EXPECT_EQ(host.backBuffer.GetPixel(2, 240), 0x336699u) << "the title's picture, not a black screen";
+  // Its pictures stay cached while they are drawn every frame.
+  EXPECT_TRUE(host.released.empty());
 }
 
 TEST_F(TitleDemoTest, ReturningToTheTitleStartsTheFirstGameAndTheTitleMusic) {

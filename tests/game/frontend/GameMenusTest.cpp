@@ -12,6 +12,7 @@
 
 #include "engine/graphics/Bitmap.h"
 #include "engine/gui/OptionMenu.h"
+#include "engine/os/Web.h"
 #include "engine/os/WindowDisplay.h"
 #include "engine/text/Font.h"
 #include "game/services/GameSettings.h"
@@ -141,6 +142,8 @@ class RecordingMenuHost : public MenuHost {
 class GameMenusTest : public testing::Test {
  protected:
   void SetUp() override {
+    // With the maker's host the main menu offers its order item; WebOnlyItems shows it without one.
+    SetWebHost("https://www.velmarn.example");
     host.schema.Parse(kSchema);
     host.languages.Add(String("English"));
     host.languages.Add(String("Deutsch"));
@@ -151,6 +154,7 @@ class GameMenusTest : public testing::Test {
     guitest::MakeBlockFont(font, 8, 16);
     ASSERT_TRUE(screen.Create(640, 480));
   }
+  void TearDown() override { SetWebHost(""); }
 
   // Selects the item of the page and steps it up, as its number key does.
   void Key(int32_t page, int32_t item) {
@@ -327,6 +331,13 @@ TEST_F(GameMenusTest, ChoicesShowTheirNamesAndWrapAround) {
   EXPECT_EQ(Shown(12, 5), "English");
   EXPECT_EQ(Shown(5, 1), "Click");
   EXPECT_EQ(Shown(4, 0), "On");
+  // Framerate reads like every other toggle; the developers' overlays after On keep their numbers.
+  std::vector<std::string> framerate;
+  for (int32_t step = 0; step < 4; ++step) {
+    framerate.push_back(Shown(16, 0));
+    Key(16, 0);
+  }
+  EXPECT_EQ(framerate, (std::vector<std::string>{"Off", "On", "2", "3"}));
   EXPECT_EQ(Shown(15, 4), "x 1.0");
   EXPECT_EQ(Shown(6, 0), "90%");
 }
@@ -373,6 +384,37 @@ TEST_F(GameMenusTest, RandomMapChoicesComeFromTheData) {
   EXPECT_EQ(menu.GetItem(10, 5)->choices.Count(), 0);
 }
 
+TEST_F(GameMenusTest, TheOrderItemIsOfferedOnlyWhereTheOrderPageCanOpen) {
+  struct Case {
+    const char* name;
+    const char* host;
+    bool offered;
+  };
+  const Case cases[] = {
+      {"maker's host", "https://www.velmarn.example", true},
+      {"no host", "", false},
+      {"a host that is no address", "not a host", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetWebHost(c.host);
+    menus.BuildMenus();
+    EXPECT_EQ(menu.FindItem(PageMainMenu, OrderCaptionDefault()) >= 0, c.offered);
+    EXPECT_EQ(menu.GetItemCount(PageMainMenu), c.offered ? 7 : 6);
+    EXPECT_EQ(Item(PageMainMenu, menu.GetItemCount(PageMainMenu) - 1), "Quit");
+    // The items after it still do what their names say.
+    host.Take();
+    menu.SelectPage(PageMainMenu);
+    menu.SelectItem(menu.GetItemCount(PageMainMenu) - 1);
+    menu.ChangeCurrent(1, -1);
+    EXPECT_EQ(host.Take(), "quit");
+    menu.SelectPage(PageMainMenu);
+    menu.SelectItem(menu.FindItem(PageMainMenu, "Unit Index"));
+    menu.ChangeCurrent(1, -1);
+    EXPECT_EQ(host.Take(), "unit index");
+  }
+}
+
 TEST_F(GameMenusTest, DisplayModesAndTheResolutionItem) {
   Array<String> modes;
   ListDisplayModes(modes, true, 640, 480, 0, 0, TestModeAt, TestDesktop);
@@ -382,6 +424,9 @@ TEST_F(GameMenusTest, DisplayModesAndTheResolutionItem) {
   modes.Clear();
   ListDisplayModes(modes, false, 0, 0, 1024, 0, TestModeAt, TestDesktop);
   EXPECT_EQ(modes.Count(), 3) << "no depth filter, at most 1024 wide";
+  // A screen that reports no refresh rate (a virtual one) is shown without one, never as 0 Hz.
+  EXPECT_TRUE(FormatDisplayMode(DisplayMode{1024, 768, 32, 0}) == "1024x768x32");
+  EXPECT_TRUE(FormatDisplayMode(DisplayMode{1024, 768, 32, 75}) == "1024x768x32 75Hz");
 
   settings.ResolutionString = "1920x1080x32 75Hz";
   menus.BuildMenus();

@@ -83,10 +83,10 @@ TEST_F(ControlSettingsTest, DefaultsBindEveryActionWithItsNameAndShownKey) {
       {kActionLockView, "Lock View", 'V', "V"},
       {kActionGroup1, "Group 1", '1', "1"},
       {kActionGroup1 + 8, "Group 9", '9', "9"},
-      // The tenth group and icon take the code after '9', shown as ':'.
-      {kActionGroup1 + 9, "Group 10", 58, ":"},
+      // The tenth group and icon take the '0' key after '9' on the top row.
+      {kActionGroup1 + 9, "Group 10", '0', "0"},
       {kActionIcon1, "Icon 1", '1', "1"},
-      {kActionIcon1 + 9, "Icon 10", 58, ":"},
+      {kActionIcon1 + 9, "Icon 10", '0', "0"},
       {kActionSwitchTabs, "Switch Tabs", -1, "Unassigned"},
   };
   for (const Case& c : cases) {
@@ -95,11 +95,49 @@ TEST_F(ControlSettingsTest, DefaultsBindEveryActionWithItsNameAndShownKey) {
     EXPECT_EQ(settings.GetBoundKey(c.action), c.key);
     EXPECT_EQ(KeyNameOf(settings, c.action), c.shown);
   }
-  // Codes outside the table show as their character or as a hexadecimal number.
+  // Codes no key gives show as their character or as a hexadecimal number.
   EXPECT_STREQ(settings.map.GetKeyName(134).Text(), "Dir pad");
   EXPECT_STREQ(settings.map.GetKeyName(0).Text(), "0x00");
-  EXPECT_STREQ(settings.map.GetKeyName(VK_NUMPAD5).Text(), "e");
+  EXPECT_STREQ(settings.map.GetKeyName(58).Text(), ":");
   EXPECT_STREQ(settings.map.GetKeyName(200).Text(), "0xc8");
+}
+
+TEST_F(ControlSettingsTest, EveryKeyTheKeyboardDeliversHasAReadableName) {
+  int32_t delivered = 0;
+  for (int32_t code = 0; code < 256; ++code) {
+    if (!IsHostKeyCode(code)) continue;
+    ++delivered;
+    SCOPED_TRACE(code);
+    const std::string name = settings.map.GetKeyName(code).Text();
+    EXPECT_EQ(name.rfind("0x", 0), std::string::npos) << name;
+    // A letter or a digit is its own name; any other key's code read as a character names a different key.
+    const bool ownCharacter = (code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9');
+    if (ownCharacter)
+      EXPECT_EQ(name, std::string(1, static_cast<char>(code)));
+    else
+      EXPECT_NE(name, std::string(1, static_cast<char>(code)));
+  }
+  EXPECT_GT(delivered, 100);
+  struct Case {
+    int32_t code;
+    const char* name;
+  };
+  const Case cases[] = {
+      {VK_HOME, "Home"},
+      {VK_END, "End"},
+      {VK_PRIOR, "Page Up"},
+      {VK_INSERT, "Insert"},
+      {VK_NUMPAD0, "Num 0"},
+      {VK_NUMPAD9, "Num 9"},
+      {VK_DECIMAL, "Num ."},
+      {VK_F1, "F1"},
+      {VK_F12, "F12"},
+      {VK_OEM_1, ";"},
+      {VK_OEM_5, "\\"},
+      {VK_OEM_7, "'"},
+      {VK_SNAPSHOT, "Print Screen"},
+  };
+  for (const Case& c : cases) EXPECT_STREQ(settings.map.GetKeyName(c.code).Text(), c.name) << c.code;
 }
 
 TEST_F(ControlSettingsTest, LanguageNamesActionsAndCaptionsAndSwitchingBackRestoresEnglish) {
@@ -167,6 +205,18 @@ TEST_F(ControlSettingsTest, BindingOnThePageWritesTheFileAndSurvivesALanguageCha
   EXPECT_EQ(settings.Load(), 0);
   EXPECT_EQ(settings.GetBoundKey(kActionLeft), 'J');
   EXPECT_EQ(settings.GetBoundKey(kActionTacticalMap), 'Q');
+}
+
+TEST_F(ControlSettingsTest, AStoredColonOnTheTenthGroupOrIconBecomesTheZeroKey) {
+  // Files written before the tenth group and icon had the '0' key hold 58, which no key gives.
+  WriteControls(
+      "<controls><control index=\"41\" value=\"58\"/><control index=\"51\" value=\"58\"/>"
+      "<control index=\"40\" value=\"58\"/></controls>");
+  EXPECT_EQ(settings.Load(), 0);
+  EXPECT_EQ(settings.GetBoundKey(kActionGroup1 + 9), '0');
+  EXPECT_EQ(settings.GetBoundKey(kActionIcon1 + 9), '0');
+  // Only those two: any other action keeps what the file says.
+  EXPECT_EQ(settings.GetBoundKey(kActionGroup1 + 8), 58);
 }
 
 TEST_F(ControlSettingsTest, DefaultsButtonRestoresAndSavesAndClicksWhileWaitingUnbind) {
@@ -380,6 +430,7 @@ TEST_F(ControlSettingsTest, ClicksPickTheRowUnderThePointerOnTheShownPageOnly) {
 TEST_F(ControlSettingsTest, PageLayoutAndTextsAreDrawnPlain) {
   settings.awaitingRow = kActionTacticalMap;
   settings.cursorRow = 1;
+  screen.Fill(0x123456);
   Draw();
   EXPECT_EQ(settings.defaultsButton, Rect(158, 444, 258, 464));
   EXPECT_EQ(settings.pageButton, Rect(270, 444, 370, 464));
@@ -387,11 +438,14 @@ TEST_F(ControlSettingsTest, PageLayoutAndTextsAreDrawnPlain) {
   EXPECT_EQ(settings.listTop, 76);
   EXPECT_EQ(settings.rowHeight, 16);
   EXPECT_EQ(settings.rowsPerPage, 22);
-  EXPECT_EQ(screen.GetPixel(0, 0), 0x808080u);
-  EXPECT_EQ(screen.GetPixel(96, 44), 0u) << "the list's outline";
+  // The page lies over what the screen shows, in the option menu's look: a dark backing with a light rim.
+  EXPECT_EQ(screen.GetPixel(0, 0), 0x123456u) << "no backdrop of its own";
+  EXPECT_EQ(screen.GetPixel(96, 44), 0xB0C8E0u) << "the list's outline";
   EXPECT_EQ(guitest::ReadRow(screen, 104, 76 + 8, 8).substr(0, 6), "Action");
-  EXPECT_EQ(screen.GetPixel(100, 76 + 16), 0x808080u) << "the cursor row's outline";
+  EXPECT_EQ(screen.GetPixel(100, 76 + 16), 0xB0C8E0u) << "the cursor row's outline";
   EXPECT_EQ(screen.GetPixel(100, 76 + 7 * 16), 0xFFFFFFu) << "the awaited row's outline";
+  // The prompt has a box of its own over the rows: its outline lies just above the prompt's line.
+  EXPECT_EQ(screen.GetPixel(320, 240 - 8), 0xFFFFFFu) << "the prompt box's outline";
 
   const auto centredText = [&](int y, const std::string& expected) {
     const int left = 320 - int(expected.size()) * 8 / 2;
@@ -411,11 +465,15 @@ TEST_F(ControlSettingsTest, PageLayoutAndTextsAreDrawnPlain) {
   settings.awaitingRow = kActionTacticalMap;
   Draw();
   centredText(240, "Press a button to define \"Karte 100%\".");
-  // The buttons are dimmed while a key is awaited, so the page button is read once the wait is over.
+  // The buttons are dimmed while a key is awaited, so the page button is read once the wait is over. It names
+  // the page it leads to: from the second page the third, from the last the first.
   settings.awaitingRow = -1;
   Draw();
   const int pageLeft = 320 - 7 * 8 / 2;
-  EXPECT_EQ(guitest::ReadRow(screen, pageLeft, 444 + 10, 8).substr(0, 7), "Seite 2");
+  EXPECT_EQ(guitest::ReadRow(screen, pageLeft, 444 + 10, 8).substr(0, 7), "Seite 3");
+  settings.page = 2;
+  Draw();
+  EXPECT_EQ(guitest::ReadRow(screen, pageLeft, 444 + 10, 8).substr(0, 7), "Seite 1");
 }
 
 }  // namespace

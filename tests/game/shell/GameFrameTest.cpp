@@ -78,13 +78,28 @@ TEST(GameFrameTest, TestModeShowsAFinishedGameFiveSecondsThenStartsTheNext) {
   EXPECT_EQ(game.gameInterface.statisticsShown, 1);
   game.DrawGame();
   game.DrawGame();
-  // Past five seconds the game goes, and the title turns straight into a new game, which this game cannot make
-  // and so returns to the title with its error text.
+  // Past five seconds the game goes, and the title turns straight into a new game, which cannot be made yet
+  // and so returns to the title with a pop-up that says so; nothing is left for the program's exit to report.
   EXPECT_EQ(game.statisticsChart, 3);
   EXPECT_FLOAT_EQ(game.testWaitTime, 0.0f);
   EXPECT_EQ(game.State(), GameState::Title);
-  EXPECT_STREQ(game.GetErrorText(),
-               "Error creating game.  Try using a smaller map size.\r\nNot implemented\nError code: 0x80004001.");
+  EXPECT_STREQ(game.GetErrorText(), "");
+  ASSERT_EQ(game.dialog.GetPendingCount(), 1);
+  EXPECT_STREQ(game.dialog.GetCurrentText().Text(),
+               "Error creating game.  Try using a smaller map size.\r\nNot implemented\r\nError code: 0x80004001.");
+}
+
+TEST(GameFrameTest, AFailedGameStartIsShownAtOnceInOnePopUp) {
+  Game game;
+  game.ChangeState(GameState::InitGame);
+  game.DrawGame();
+  EXPECT_EQ(game.State(), GameState::Title);
+  // The title frames after it add nothing: the pop-up is there once, until the player closes it.
+  game.DrawGame();
+  game.DrawGame();
+  EXPECT_EQ(game.dialog.GetPendingCount(), 1);
+  EXPECT_NE(game.dialog.GetCurrentText().Find("Error creating game.", 0), -1);
+  EXPECT_STREQ(game.GetErrorText(), "");
 }
 
 }  // namespace

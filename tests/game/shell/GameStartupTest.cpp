@@ -80,21 +80,25 @@ TEST_F(GameStartupTest, ReachesTheFirstTitleFrameAndEndsThroughTheNormalExit) {
   EXPECT_TRUE(std::filesystem::is_regular_file(UserFolder() / "settings.xml"));
 }
 
-TEST_F(GameStartupTest, SplashShowsOnTheFirstFrameCentredOnBlack) {
-  WriteBmp(dataFolder / "splash.bmp", 64, 48, 0x00336699);
+TEST_F(GameStartupTest, SplashFillsTheScreenKeepingItsShapeOnBlack) {
+  // Twice as wide as high: on a screen of any other shape it spans the width, with black above and below.
+  WriteBmp(dataFolder / "splash.bmp", 64, 32, 0x00336699);
   TestGame game;
-  uint32_t centre = 0;
-  uint32_t corner = 1;
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint32_t> seen;
   game.afterFrame = [&](TestGame& running) {
     if (running.passCount != 1) return;
-    const int32_t x = running.backBuffer.width / 2;
-    const int32_t y = running.backBuffer.height / 2;
-    centre = running.backBuffer.GetPixel(x, y);
-    corner = running.backBuffer.GetPixel(x - 33, y);
+    width = running.backBuffer.width;
+    height = running.backBuffer.height;
+    const int32_t band = (height - width / 2) / 2;
+    const Bitmap& shown = running.backBuffer;
+    seen = {shown.GetPixel(width / 2, height / 2), shown.GetPixel(1, height / 2), shown.GetPixel(width - 2, height / 2),
+            shown.GetPixel(width / 2, band + 2), shown.GetPixel(width / 2, band - 2)};
   };
   EXPECT_EQ(RunFrames(game, 1), 0);
-  EXPECT_EQ(centre, 0x00336699u);
-  EXPECT_EQ(corner, 0u);
+  ASSERT_GT(height * 2, width) << "the screen is not wider than the picture";
+  EXPECT_EQ(seen, (std::vector<uint32_t>{0x00336699u, 0x00336699u, 0x00336699u, 0x00336699u, 0u}));
   // Shown once and let go of at once.
   EXPECT_EQ(game.pictureCache.Count(), 0);
   EXPECT_EQ(ReadLog().find("No splash picture"), std::string::npos);

@@ -69,6 +69,10 @@ TEST(DisplayModeTest, TheModeComesFromTheSettingOrTheMachine) {
       {"desktop refresh below 60", "", Machine({1280, 1024, 32, 1}, {{1024, 768, 32, 1}}, ""), 640, 480, 60,
        "640x480x32 1Hz"},
       {"no desktop facts", "", MachineFacts(), 640, 480, 60, "640x480x32 60Hz"},
+      // A virtual screen reports no refresh rate: none is stored, and none of 0 Hz is asked for.
+      {"desktop without a refresh rate", "", Machine({1024, 768, 32, 0}, {{1024, 768, 32, 0}}, "2000"), 1024, 768, 60,
+       "1024x768x32"},
+      {"0 Hz stored by an earlier run", "1024x768x32 0Hz", WideMachine("2000"), 1024, 768, 60, "1024x768x32 0Hz"},
       {"size only", "800x600", WideMachine("2000"), 800, 600, 60, "800x600"},
       {"size and refresh", "800x600x32 75Hz", WideMachine("2000"), 800, 600, 75, "800x600x32 75Hz"},
       {"three numbers", "800x600x32", WideMachine("2000"), 800, 600, 60, "800x600x32"},
