@@ -11,14 +11,15 @@ cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build"
 
 # The longest input a target is given; the Ogg seeds carry several kilobytes of codebooks.
-declare -A max_len=([ogg]=8192)
+declare -A max_len=([ogg]=8192 [schema]=65536 [stream]=16384 [language]=65536 [settings]=8192)
 # Loading a module song costs the library milliseconds, so its replay is shorter.
 declare -A runs_of=([module]=$((runs / 4)))
 
 # New inputs go to a scratch folder first so the corpus in the repository stays as committed.
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
-for name in pack bmp tga jpeg archive unifont wav ogg mp3 module zip store keytext; do
+for name in pack bmp tga jpeg archive unifont wav ogg mp3 module zip store keytext \
+            settings controls language schema stream notice; do
   mkdir -p "$scratch/$name"
   echo "fuzz_$name: ${runs_of[$name]:-$runs} runs over fuzz/corpus/$name"
   "$build/fuzz_$name" -runs="${runs_of[$name]:-$runs}" -seed=1 -max_len="${max_len[$name]:-4096}" -timeout=20 -rss_limit_mb=2048 \

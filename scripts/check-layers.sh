@@ -13,11 +13,13 @@
 #   engine/sound       core, os, files
 #   engine/platform    core, os, graphics, text, files
 #   engine/gui         core, graphics, text
-#   game/world         the engine
-#   game/terrain       world, the engine
-#   game/view          world, terrain, the engine
-#   game/interface, game/ai, game/campaign   world, terrain, view, the engine (never each other)
-#   game/shell, game/frontend                all of the above
+#   game/services      the engine
+#   game/world         services, the engine
+#   game/terrain       world, services, the engine
+#   game/view          world, terrain, services, the engine
+#   game/interface, game/ai, game/campaign   world, terrain, view, services, the engine (never each other)
+#   game/frontend      services, the engine
+#   game/shell         all of the above
 #   tools/<program>    the engine, and tools/common (headers the tools share)
 #   tellwick           core, os
 # An include in angle brackets of a path in the tree (<engine/...>, <game/...>, <tools/...>) is checked like a quoted one.
@@ -40,14 +42,14 @@ while IFS= read -r -d '' file; do files+=("$file"); done < <(
 ((${#files[@]})) || exit 0
 
 program='
-# The layer a path lies in ("" when it lies in none): game/frontend shares game/shell'"'"'s row.
+# The layer a path lies in ("" when it lies in none).
 function layer_of(path,   count, part, layer) {
   count = split(path, part, "/")
   if (count >= 2 && part[1] == "tellwick") return "tellwick"
   if (count < 3) return ""
   if (part[1] == "tools") return "tools/" part[2]
   if (part[1] != "engine" && part[1] != "game") return ""
-  layer = part[1] "/" (part[2] == "frontend" ? "shell" : part[2])
+  layer = part[1] "/" part[2]
   return (layer in allow) ? layer : ""
 }
 
@@ -122,13 +124,15 @@ BEGIN {
   allow["engine/sound"] = "engine/core engine/os engine/files"
   allow["engine/platform"] = "engine/core engine/os engine/graphics engine/text engine/files"
   allow["engine/gui"] = "engine/core engine/graphics engine/text"
-  allow["game/world"] = engine
-  allow["game/terrain"] = engine " game/world"
-  allow["game/view"] = engine " game/world game/terrain"
+  allow["game/services"] = engine
+  allow["game/world"] = engine " game/services"
+  allow["game/terrain"] = allow["game/world"] " game/world"
+  allow["game/view"] = allow["game/terrain"] " game/terrain"
   allow["game/interface"] = allow["game/view"] " game/view"
   allow["game/ai"] = allow["game/interface"]
   allow["game/campaign"] = allow["game/interface"]
-  allow["game/shell"] = allow["game/interface"] " game/interface game/ai game/campaign"
+  allow["game/frontend"] = engine " game/services"
+  allow["game/shell"] = allow["game/interface"] " game/interface game/ai game/campaign game/frontend"
   allow["tellwick"] = "engine/core engine/os"
   # Paths inside the tree start with one of these folders; any other quoted name is relative to its includer.
   top["engine"] = top["game"] = top["tools"] = top["tellwick"] = top["tests"] = top["bench"] = top["fuzz"] = 1

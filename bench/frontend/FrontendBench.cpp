@@ -11,7 +11,7 @@
 #include "engine/os/FileIO.h"
 #include "engine/text/Font.h"
 #include "bench/support/BenchFonts.h"
-#include "game/shell/ControlSettings.h"
+#include "game/services/ControlSettings.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "engine/text/Font.h"
 #include "game/frontend/FrontEndScreens.h"
 #include "game/frontend/GameMenus.h"
-#include "game/shell/GameSettings.h"
+#include "game/services/GameSettings.h"
 #include "tests/support/QuietMenuHost.h"
 
 namespace {
@@ -32,6 +32,9 @@ class BenchHost : public ScreenHost, public testsupport::QuietMenuHost {
     Add("hires\\title.jpg", 1280, 720, 0x305070);
     Add("hires\\title2.jpg", 1280, 720, 0x283848);
     Add("hires\\title clouds.bmp", 640, 480, 0x101010);
+    // The name's mask covers the top quarter, as the title's name and subtitle do.
+    Add("hires\\title mask.bmp", 1280, 720, 0);
+    pictures["hires\\title mask.bmp"]->FillRect(0, 0, 1280, 180, 0xFFFFFF, 255);
     Add("gui\\flags.jpg", 128, 24, 0x808080);
     Add("gui\\pc\\logo.bmp", 160, 48, 0x404040);
     languages.Add(String("English"));
@@ -115,7 +118,8 @@ struct Scene {
     buttonPicture.Fill(0x203040);
     for (int32_t i = 0; i < 7; ++i) buttons.AddPicture(&buttonPicture);
     menus.BuildMenus();
-    menu.SetLayout(&host.backBuffer, &itemFont, &descFont, 0, width / 8, false, 1, height - 60, 1);
+    // The game's own look: the rows' backing (panel 2) and the soft bar (style 4).
+    menu.SetLayout(&host.backBuffer, &itemFont, &descFont, 0, width / 8, false, 2, height - 60, 4);
     host.frame.frameTime = 1.0f / 60.0f;
     host.frame.idleTime = 0.0f;
     screens.skipFirstFrame = false;

@@ -15,7 +15,7 @@
 #include "engine/graphics/PictureFiles.h"
 #include "engine/core/EngineLog.h"
 #include "game/shell/FontRegistry.h"
-#include "game/shell/Languages.h"
+#include "game/services/Languages.h"
 #include "tests/support/LanguageWidgets.h"
 
 namespace {
@@ -92,7 +92,7 @@ void BM_SetLanguageTranslated(benchmark::State& state) {
   Fixture& fixture = TheFixture();
   for (auto _ : state) {
     fixture.language = 1;
-    fixture.languages.SetLanguage(fixture.context);
+    ApplyLanguage(fixture.languages, fixture.context);
     benchmark::DoNotOptimize(fixture.languages.GetText(2199, "English text number 2199 with %d in it"));
   }
 }
@@ -103,7 +103,7 @@ void BM_SetLanguageBuiltIn(benchmark::State& state) {
   Fixture& fixture = TheFixture();
   for (auto _ : state) {
     fixture.language = 0;
-    fixture.languages.SetLanguage(fixture.context);
+    ApplyLanguage(fixture.languages, fixture.context);
   }
 }
 BENCHMARK(BM_SetLanguageBuiltIn)->Unit(benchmark::kMillisecond);
@@ -112,7 +112,7 @@ BENCHMARK(BM_SetLanguageBuiltIn)->Unit(benchmark::kMillisecond);
 void BM_GetTextChecked(benchmark::State& state) {
   Fixture& fixture = TheFixture();
   fixture.language = 1;
-  fixture.languages.SetLanguage(fixture.context);
+  ApplyLanguage(fixture.languages, fixture.context);
   int number = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(fixture.languages.GetText(number, "English text with %d in it"));

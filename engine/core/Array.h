@@ -78,7 +78,8 @@ T* AllocateItems(int32_t count) {
 
 }  // namespace array_items
 
-// A growable array holding its items by value in one block. Grows by a fixed step, removes by moving the
+// A growable array holding its items by value in one block. A full array grows by its step or by half its
+// capacity, whichever is more, so many adds cost time in proportion to their number. Removes by moving the
 // last item into the gap, reports allocation failure as false and never throws. Access is unchecked in
 // release builds; debug builds assert on reads at or past the count and on the callers' promises.
 template <typename T>
@@ -159,12 +160,16 @@ class Array {
     return true;
   }
 
-  // Appends a copy of the item, growing a full array by the step; item may be one of this array's own.
+  // Appends a copy of the item, growing a full array by the step or by half its capacity (the larger); item
+  // may be one of this array's own.
   bool Add(const T& item) {
     assert(growBy >= 1);
     assert(count <= capacity);
     if (count == capacity) {
-      const int32_t step = growBy >= 1 ? growBy : 1;
+      const int32_t fixedStep = growBy >= 1 ? growBy : 1;
+      const int32_t half = capacity / 2;
+      int32_t step = half > fixedStep ? half : fixedStep;
+      if (capacity > INT32_MAX - step) step = fixedStep;
       if (capacity > INT32_MAX - step) return false;
       T* grown = array_items::AllocateItems<T>(capacity + step);
       if (!grown) return false;
@@ -213,7 +218,7 @@ class Array {
     assert(n >= 0 && n <= capacity);
     count = n;
   }
-  // The step by which a full array grows; at least 1.
+  // The least step by which a full array grows; at least 1.
   void SetGrowBy(int32_t step) {
     assert(step >= 1);
     growBy = step;
@@ -319,23 +324,46 @@ class Array {
   int32_t growBy = 1;
 };
 
+namespace array_items {
+
+// The first occurrence of the needle's bytes in [at, end), or null.
+inline const char* FindBytes(const char* at, const char* end, const char* needle, size_t needleLength) {
+  while (static_cast<size_t>(end - at) >= needleLength) {
+    const void* first =
+        std::memchr(at, static_cast<unsigned char>(needle[0]), static_cast<size_t>(end - at) - needleLength + 1);
+    if (!first) return nullptr;
+    const char* candidate = static_cast<const char*>(first);
+    if (std::memcmp(candidate, needle, needleLength) == 0) return candidate;
+    at = candidate + 1;
+  }
+  return nullptr;
+}
+
+}  // namespace array_items
+
 // Appends the pieces of text between occurrences of separator to out (never clearing it); empty pieces
-// are kept, and an empty or absent separator gives the whole text as one piece.
+// are kept, and an empty or absent separator gives the whole text as one piece. As String::Find does, no
+// separator is found past the text's first 0 byte. One pass over the text, however many pieces it has.
 inline void SplitStringArray(const String& text, const String& separator, Array<String>* out) {
   if (!out) return;
-  int32_t found = text.Find(separator, 0);
-  if (found < 0) {
+  const char* begin = text.Text();
+  const size_t separatorLength = separator.Text() ? std::strlen(separator.Text()) : 0;
+  if (!begin || text.length == 0 || separatorLength == 0) {
     out->Add(text);
     return;
   }
-  out->Add(text.Mid(0, found));
-  for (;;) {
-    const int32_t start = found + separator.length;
-    found = text.Find(separator, start);
-    if (found < 0) {
-      out->Add(text.Mid(start, String::kToEnd));
-      return;
-    }
-    out->Add(text.Mid(start, found - start));
+  const void* zero = std::memchr(begin, 0, static_cast<size_t>(text.length));
+  const char* searchEnd = zero ? static_cast<const char*>(zero) : begin + text.length;
+  const char* found = array_items::FindBytes(begin, searchEnd, separator.Text(), separatorLength);
+  if (!found) {
+    out->Add(text);
+    return;
   }
+  const char* start = begin;
+  while (found) {
+    out->Add(String(start, static_cast<int32_t>(found - start)));
+    start = found + separatorLength;
+    found = array_items::FindBytes(start, searchEnd, separator.Text(), separatorLength);
+  }
+  out->Add(text.Mid(static_cast<int32_t>(start - begin), String::kToEnd));
 }

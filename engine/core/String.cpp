@@ -36,9 +36,10 @@ String PrintNumber(const char* format, Value value) {
 
 String::String(const String& other) { *this = other; }
 
-String::String(String&& other) noexcept : length(other.length), text(other.text) {
+String::String(String&& other) noexcept : length(other.length), text(other.text), capacity(other.capacity) {
   other.length = 0;
   other.text = nullptr;
+  other.capacity = 0;
 }
 
 String::String(const char* source) {
@@ -80,13 +81,15 @@ String& String::operator=(const String& other) {
     Take(nullptr, 0);
     return *this;
   }
-  if (other.length != length || !text) {
+  if (other.length != length || !text || capacity == 0) {
     delete[] text;
     text = nullptr;
     length = 0;
+    capacity = 0;
     // With the old text already gone a failure leaves the String empty.
     text = AllocateText(other.length);
     if (!text) return *this;
+    capacity = other.length;
   }
   std::memcpy(text, other.text, static_cast<size_t>(other.length));
   text[other.length] = 0;
@@ -99,25 +102,31 @@ String& String::operator=(String&& other) noexcept {
   delete[] text;
   length = other.length;
   text = other.text;
+  capacity = other.capacity;
   other.length = 0;
   other.text = nullptr;
+  other.capacity = 0;
   return *this;
 }
 
 void String::AttachLiteral(const char* literal) {
   text = const_cast<char*>(literal);
   length = literal ? ClippedLength(literal) : 0;
+  // No room of its own: the first change makes a block, never writing into the literal.
+  capacity = 0;
 }
 
 void String::Forget() {
   text = nullptr;
   length = 0;
+  capacity = 0;
 }
 
 void String::Take(char* block, int32_t newLength) {
   delete[] text;
   text = block;
   length = block ? newLength : 0;
+  capacity = length;
 }
 
 void String::Assign(const char* source, int32_t count) {
@@ -142,6 +151,11 @@ void String::Resize(int32_t newLength) {
     Take(nullptr, 0);
     return;
   }
+  // Growth within the block: the bytes past the old text are already 0.
+  if (newLength > length && newLength <= capacity) {
+    length = newLength;
+    return;
+  }
   char* block = AllocateText(newLength);
   if (!block) return;
   const int32_t kept = newLength < length ? newLength : length;
@@ -153,12 +167,27 @@ void String::AppendBytes(const char* source, int32_t count) {
   if (count <= 0) return;
   if (count > kToEnd - length) return;
   const int32_t newLength = length + count;
-  char* block = AllocateText(newLength);
+  if (newLength <= capacity) {
+    // Source may be this String's own text, which lies before the bytes written here.
+    std::memmove(text + length, source, static_cast<size_t>(count));
+    length = newLength;
+    return;
+  }
+  // Half as much again as needed, so a text built by many appends is copied a bounded number of times per byte.
+  const int32_t spare = newLength / 2;
+  const int32_t roomy = spare > kToEnd - newLength ? kToEnd : newLength + spare;
+  int32_t blockCapacity = roomy;
+  char* block = AllocateText(roomy);
+  if (!block) {
+    blockCapacity = newLength;
+    block = AllocateText(newLength);
+  }
   if (!block) return;
   // Both copies happen before the old text is freed: source may be this String's own text.
   if (length > 0) std::memcpy(block, text, static_cast<size_t>(length));
   std::memcpy(block + length, source, static_cast<size_t>(count));
   Take(block, newLength);
+  capacity = blockCapacity;
 }
 
 String& String::operator+=(const String& other) {

@@ -3,8 +3,10 @@
 
 #include <cstdint>
 
-// Text of 8-bit characters held in a heap block of exactly length + 1 bytes; empty means no block at all.
-// Bytes compare and order as unsigned values. Allocation failure leaves the text as it was (never throws).
+// Text of 8-bit characters held in a heap block of at least length + 1 bytes, every byte past the text 0; empty
+// means no block at all. Appends grow the block geometrically, so a text built piece by piece costs time in
+// proportion to its length. Bytes compare and order as unsigned values. Allocation failure leaves the text as it
+// was (never throws).
 class String {
  public:
   // The conventional "to the end" count for Erase and Mid.
@@ -47,6 +49,8 @@ class String {
   // Writable text, for callers that fill a block made by Resize; null when empty.
   char* Text() { return text; }
   bool IsEmpty() const { return length == 0; }
+  // Characters the text can reach before its block must grow.
+  int32_t Capacity() const { return capacity; }
 
   // Sets the length to count and fills it from source as strncpy does (stops at a 0 byte, pads with 0).
   void Assign(const char* source, int32_t count);
@@ -112,10 +116,12 @@ class String {
   int Compare(const String& other) const;
   // Appends count bytes; source may point into this String's own text.
   void AppendBytes(const char* source, int32_t count);
-  // Replaces the text by a block the caller made (null for empty).
+  // Replaces the text by a block the caller made (null for empty) of newLength + 1 bytes.
   void Take(char* block, int32_t newLength);
 
   char* text = nullptr;
+  // Characters the block holds besides its terminator; 0 for no block or an attached literal.
+  int32_t capacity = 0;
 };
 
 // A String of the NUL-terminated text.

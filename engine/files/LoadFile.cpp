@@ -65,15 +65,25 @@ bool LoosePath(const char* name, std::string& path) {
 
 // Reads the whole loose file through the host layer's one whole-file reader; false when it cannot be read or does
 // not fit an int32.
+// Why the last loose read found a file and could not read it ("" otherwise).
+thread_local std::string looseRefusal;
+
 bool ReadLooseBytes(const char* name, std::vector<uint8_t>& bytes) {
+  looseRefusal.clear();
   std::string diskPath;
-  if (!LoosePath(name, diskPath) || Failed(ReadWholeFile(diskPath.c_str(), bytes))) return false;
+  if (!LoosePath(name, diskPath)) return false;
+  if (Failed(ReadWholeFile(diskPath.c_str(), bytes))) {
+    if (!LastFileErrorWasMissing()) looseRefusal = LastFileError();
+    return false;
+  }
   return bytes.size() <= static_cast<size_t>(INT32_MAX);
 }
 
 }  // namespace
 
 PackFile& ThePackFile() { return packFile; }
+
+const char* LastLooseFileRefusal() { return looseRefusal.c_str(); }
 
 void ClosePackFile() {
   std::lock_guard<std::recursive_mutex> guard(loaderLock);
@@ -185,8 +195,8 @@ int32_t ReadLooseFileToBuffer(const char* name, uint8_t* buffer, int32_t* size) 
 int32_t GetLooseFileSize(const char* path) {
   std::string diskPath;
   if (path == nullptr || !LoosePath(path, diskPath)) return -1;
-  // Measuring only: the file is opened and its end sought, never read.
-  std::FILE* file = std::fopen(diskPath.c_str(), "rb");
+  // Measuring only: the file is opened (regular files only, never waiting) and its end sought, never read.
+  std::FILE* file = OpenFileStreamForReading(diskPath.c_str());
   if (file == nullptr) return -1;
   long size = -1;
   if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);

@@ -40,6 +40,10 @@ int32_t GetLooseFileSize(const char* path);
 // is larger than the buffer.
 int32_t ReadLooseFile(const char* path, uint8_t* buffer, int32_t bufferSize);
 
+// Why the last loose read on this thread found a file and could not read it (a folder, a FIFO, a device, too
+// large), for messages that must not call such a file missing; "" when it read, was missing or was not tried.
+const char* LastLooseFileRefusal();
+
 // The single package object behind LoadFile.
 PackFile& ThePackFile();
 // Closes the package, so that the next package read opens it again with its package name.

@@ -9,6 +9,7 @@
 
 #include "engine/core/EngineLog.h"
 #include "engine/files/PackageNames.h"
+#include "engine/os/FileIO.h"
 #include "engine/os/Paths.h"
 
 namespace {
@@ -81,13 +82,20 @@ bool PackFile::Open(const char* packageName) {
     return false;
   }
   Close();
+  openFailure = "its name is refused";
   std::string diskPath;
   if (!ResolvePath(packageName, PathSource::Program, diskPath)) {
     EngineLog("ERROR: package name %s refused\n", packageName);
     return false;
   }
-  std::FILE* opened = std::fopen(diskPath.c_str(), "rb");
-  if (opened == nullptr) return false;
+  // Through the regular-file check: a FIFO in its place would hang the open, a folder would be read as huge.
+  std::FILE* opened = OpenFileStreamForReading(diskPath.c_str());
+  if (opened == nullptr) {
+    openFailure = LastFileErrorWasMissing() ? "it is missing" : LastFileError();
+    if (!LastFileErrorWasMissing()) EngineLog("ERROR: package %s cannot be opened: %s\n", packageName, LastFileError());
+    return false;
+  }
+  openFailure = "its index is damaged";
   // Entry reads go straight to the file: one seek and one read, no second copy through a stream buffer.
   std::setvbuf(opened, nullptr, _IONBF, 0);
   int64_t fileSize = -1;
@@ -110,6 +118,7 @@ bool PackFile::Open(const char* packageName) {
   // The handle that read the index stays open for the entry reads.
   file = opened;
   path = String(packageName);
+  openFailure = String();
   return true;
 }
 

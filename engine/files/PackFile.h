@@ -42,6 +42,8 @@ class PackFile {
   int32_t EntryCount() const { return count; }
   const PackEntry& Entry(int32_t index) const { return entries[index]; }
   const String& Path() const { return path; }
+  // Why the last Open failed ("" after a successful one), for a message that names the package and the reason.
+  const String& OpenFailure() const { return openFailure; }
 
  private:
   // Reads and checks the whole index of the open file into a new entry array.
@@ -54,4 +56,5 @@ class PackFile {
   uint8_t namesInverted = 0;  // set by every open: stored names are always complemented
   uint8_t sorted = 0;         // set once an index has been read and sorted
   String path;                // the package name that was opened
+  String openFailure;         // why the last Open failed
 };

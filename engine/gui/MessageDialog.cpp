@@ -227,7 +227,9 @@ void MessageDialog::DrawItem(Bitmap* target, DialogItem& item, Opacity opacity, 
                 hasPoint ? item.y + dy : -1, opacity, 0, true, frameMiddleWidth, frameMiddleHeight);
 
   const FontAppearance saved = font->GetAppearance();
-  font->SetAppearance(textAppearance);
+  // A colorized strip keeps its own look: drawn in the keyed style it would show its black ground around every
+  // word, and the dark text would not read on the frame.
+  if (saved.style == FontStyleKeyed) font->SetAppearance(textAppearance);
   const int lineHeight = LineHeight();
   const int buttonTop = bottom - 2 * edgeHeight - lineHeight;
   const int buttonBottom = bottom - edgeHeight;

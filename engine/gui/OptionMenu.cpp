@@ -1,6 +1,7 @@
 // The option menu: pages and items, stepping bound values, selection, drawing, the mouse and the HTML export.
 #include "engine/gui/OptionMenu.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -16,6 +17,16 @@ constexpr int kMaxChoices = 4096;
 
 // Longest shown value.
 constexpr int kMaxShownValue = 255;
+
+// The backing behind the rows (panel 2) and the soft bar of the selected row (style 4).
+constexpr uint32_t kPanelColour = 0x0A1A2C;
+constexpr Opacity kPanelOpacity = 180;
+constexpr uint32_t kPanelRim = 0xB0C8E0;
+constexpr Opacity kPanelRimOpacity = 110;
+constexpr uint32_t kBarColour = 0x4A80B8;
+constexpr Opacity kBarOpacity = 150;
+constexpr uint32_t kBarRim = 0xD8E8F8;
+constexpr Opacity kBarRimOpacity = 140;
 
 // Formats one value with an item's format, which IsValueFormat has approved, or with the plain fallback.
 template <typename Value>
@@ -375,7 +386,12 @@ void OptionMenu::Draw(Bitmap* into, Font* font, Font* helpFont, int drawOffset, 
   const int half = m / 2;
   const int lt = font->GetTextWidth(" < ");
   const int firstY = drawOffset + H / 2 + 2 * m - n * m / 2;
+  const int rowInset = RowsInset(*font, W, drawInset);
 
+  if (drawPanel == 2) {
+    into->FillRect(rowInset - m, firstY - half, W - rowInset + m, firstY + n * m + half, kPanelColour, kPanelOpacity);
+    into->DrawRect(rowInset - m, firstY - half, W - rowInset + m, firstY + n * m + half, kPanelRim, kPanelRimOpacity);
+  }
   if (drawPanel == 1) {
     into->FillRect(drawOffset - half, firstY - half, W - drawOffset + half, firstY + n * m + half, 0, 128);
     into->DrawRect(drawOffset - half, firstY - half, W - drawOffset + half, firstY + n * m + half, 0xFFFFFF, 128);
@@ -394,8 +410,8 @@ void OptionMenu::Draw(Bitmap* into, Font* font, Font* helpFont, int drawOffset, 
           helpFont->DrawTextBox(into, half, helpY, W - half, H, TextPrintf, item.description.Text(), nullptr, nullptr,
                                 -1);
       }
-      const int x0 = fullWidthHighlight != 0 ? 0 : drawInset - half;
-      const int x1 = fullWidthHighlight != 0 ? W : W - drawInset + half;
+      const int x0 = fullWidthHighlight != 0 ? 0 : rowInset - half;
+      const int x1 = fullWidthHighlight != 0 ? W : W - rowInset + half;
       const int helpLeading = helpFont != nullptr ? helpFont->GetLeading() : 0;
       if (style == 0)
         into->InvertRect(x0, v - L / 2, x1 - x0, m);
@@ -403,15 +419,19 @@ void OptionMenu::Draw(Bitmap* into, Font* font, Font* helpFont, int drawOffset, 
         into->FillRect(x0 + 1, v - L / 2, x1 - helpLeading / 2 - 1, v + m + L / 2, 0xFFFFFF, 128);
       else if (style == 2)
         into->FillRect(x0 + 1, v - L / 2, x1 - helpLeading / 2 - 1, v + m + L / 2, 0, 200);
+      else if (style == 4) {
+        into->FillRect(x0 + 1, v - L / 2, x1 - 1, v + m - L / 2, kBarColour, kBarOpacity);
+        into->DrawRect(x0 + 1, v - L / 2, x1 - 1, v + m - L / 2, kBarRim, kBarRimOpacity);
+      }
     }
     if (style == 3) font->Appearance().colour = i == currentItem ? selectedColour : normalColour;
     const bool adjustable = item.kind >= OptionToggle && item.kind <= OptionChoice;
     if (adjustable)
-      font->DrawString(into, drawInset + lt, v, TextPrintf, item.name.Text());
+      font->DrawString(into, rowInset + lt, v, TextPrintf, item.name.Text());
     else
       font->DrawString(into, W / 2, v, TextCentre | TextPrintf, item.name.Text());
     if (!item.shownValue.IsEmpty())
-      font->DrawString(into, W - lt - drawInset, v, TextRight | TextPrintf, item.shownValue.Text());
+      font->DrawString(into, W - lt - rowInset, v, TextRight | TextPrintf, item.shownValue.Text());
     if (numbers) {
       static const char* const kLabels[] = {" 1", " 2", " 3", " 4", " 5", " 6", " 7", " 8", " 9", " 0", " *", " #"};
       char label[16];
@@ -428,6 +448,24 @@ void OptionMenu::Draw(Bitmap* into, Font* font, Font* helpFont, int drawOffset, 
   font->Appearance().colour = savedColour;
 }
 
+int OptionMenu::RowsInset(Font& font, int width, int wantedInset) const {
+  const OptionPage* page = GetPage(currentPage);
+  if (page == nullptr) return wantedInset;
+  // The names start after " < " and the values end before it; the gap between them is at least that wide too.
+  const int margin = font.GetTextWidth(" < ");
+  int widestName = 0;
+  int widestValue = 0;
+  for (int i = 0; i < page->items.Count(); ++i) {
+    const OptionItem& item = *page->items[i];
+    if (item.kind < OptionToggle || item.kind > OptionChoice) continue;
+    widestName = std::max(widestName, font.GetTextWidth(item.name.Text() ? item.name.Text() : ""));
+    widestValue = std::max(widestValue, font.GetTextWidth(item.shownValue.Text() ? item.shownValue.Text() : ""));
+  }
+  const int needed = 3 * margin + widestName + widestValue;
+  if (width - 2 * wantedInset >= needed) return wantedInset;
+  return std::max(0, (width - needed) / 2);
+}
+
 void OptionMenu::DrawDefault() { Draw(target, itemFont, descFont, offset, inset, panel, descY, highlightStyle, false); }
 
 bool OptionMenu::OnMouse(Bitmap* into, Font* font, const Point& point, int action, int mouseOffset, int mouseInset) {
@@ -439,8 +477,9 @@ bool OptionMenu::OnMouse(Bitmap* into, Font* font, const Point& point, int actio
   const int n = GetItemCount(currentPage);
   if (m <= 0) return false;
   const int top = mouseOffset + 2 * m + H / 2 - n * m / 2 - font->GetLeading() / 2;
-  const int left = fullWidthHighlight != 0 ? 0 : mouseInset;
-  const int right = fullWidthHighlight != 0 ? W : W - mouseInset;
+  const int rowInset = RowsInset(*font, W, mouseInset);
+  const int left = fullWidthHighlight != 0 ? 0 : rowInset;
+  const int right = fullWidthHighlight != 0 ? W : W - rowInset;
   if (point.x < left || point.x >= right || point.y < top || point.y >= top + n * m) return false;
   SelectItem((point.y - top) / m);
   if (action != 1) return false;

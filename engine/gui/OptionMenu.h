@@ -120,8 +120,13 @@ class OptionMenu {
     normalColour = normal;
     selectedColour = selected;
   }
+  // Panel 1 shades the rows across the offsets, panel 2 backs them between the insets; highlight style 0 inverts
+  // the selected row, 1 and 2 shade it, 3 colours its text, 4 lays a soft bar under it.
   void Draw(Bitmap* target, Font* itemFont, Font* descFont, int offset, int inset, int panel, int descY,
             int highlightStyle, bool numbers);
+  // The distance of the rows from the sides on the current page: the inset asked for, or less when the widest
+  // name and the widest value would not fit beside each other with a gap, so a value never touches its name.
+  int RowsInset(Font& font, int width, int wantedInset) const;
   void DrawDefault();
   // Hovering selects the line under the point; a click (action 1) steps it: down on the left half, up on the
   // right half. True when an item was stepped.

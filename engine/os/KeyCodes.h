@@ -139,3 +139,6 @@ constexpr int32_t VK_OEM_6 = 0xDD;       // ] }
 constexpr int32_t VK_OEM_7 = 0xDE;       // ' "
 constexpr int32_t VK_OEM_8 = 0xDF;
 constexpr int32_t VK_OEM_102 = 0xE2;  // the extra key beside left Shift on European keyboards
+
+// True when some key of the keyboard arrives in key messages with this code.
+bool IsHostKeyCode(int32_t code);

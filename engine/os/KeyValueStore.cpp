@@ -146,54 +146,6 @@ bool ParseLine(const std::string& line, StoreEntry& entry) {
   return false;
 }
 
-// Damaged files are set aside under ".damaged" and ".damaged.1" to ".damaged.99" (every name is used
-// before one is reused); only the newest few are kept, so damage never fills the folder or, once every
-// name is taken, stops the store from being written.
-constexpr int kDamagedCopyNames = 100;
-constexpr int kKeptDamagedCopies = 5;
-
-std::string DamagedCopyName(const std::string& path, int number) {
-  return number == 0 ? path + ".damaged" : path + ".damaged." + std::to_string(number);
-}
-
-// Moves the damaged file aside and drops the oldest copies; false when it could not be moved.
-bool SetDamagedFileAside(const std::string& path, std::string& aside) {
-  struct Copy {
-    int number;
-    struct timespec setAside;
-  };
-  std::vector<Copy> copies;
-  int freeNumber = -1;
-  for (int number = 0; number < kDamagedCopyNames; ++number) {
-    struct stat info {};
-    if (lstat(DamagedCopyName(path, number).c_str(), &info) == 0) {
-      copies.push_back({number, info.st_mtim});
-    } else if (freeNumber < 0) {
-      freeNumber = number;
-    }
-  }
-  // Oldest first: by the time each copy was set aside, then by name.
-  std::sort(copies.begin(), copies.end(), [](const Copy& a, const Copy& b) {
-    if (a.setAside.tv_sec != b.setAside.tv_sec) return a.setAside.tv_sec < b.setAside.tv_sec;
-    if (a.setAside.tv_nsec != b.setAside.tv_nsec) return a.setAside.tv_nsec < b.setAside.tv_nsec;
-    return a.number < b.number;
-  });
-  if (freeNumber < 0) {
-    if (std::remove(DamagedCopyName(path, copies.front().number).c_str()) != 0) return false;
-    freeNumber = copies.front().number;
-    copies.erase(copies.begin());
-  }
-  aside = DamagedCopyName(path, freeNumber);
-  if (std::rename(path.c_str(), aside.c_str()) != 0) return false;
-  // The copy's time now tells when it was set aside, which orders the copies.
-  utimensat(AT_FDCWD, aside.c_str(), nullptr, 0);
-  while (copies.size() + 1 > static_cast<size_t>(kKeptDamagedCopies)) {
-    std::remove(DamagedCopyName(path, copies.front().number).c_str());
-    copies.erase(copies.begin());
-  }
-  return true;
-}
-
 // An advisory lock on a file beside the store, held around each read-modify-write so that two
 // processes writing at once (two copies of the game, or the game and the install helper) never lose
 // each other's values. Readers do without it, as the store is only ever replaced whole.
@@ -231,6 +183,9 @@ class StoreFileLock {
   bool held = false;
 };
 
+// Largest store file read: far above what its values make (a few kilobytes, a profile of a few hundred).
+constexpr size_t kMaxStoreFileBytes = size_t{8} << 20;
+
 // How reading the store's file went.
 enum class StoreFileState { Missing, Read, Unreadable, Damaged };
 
@@ -239,7 +194,9 @@ StoreFileState ReadStoreFile(const std::string& path, std::vector<StoreEntry>& e
   entries.clear();
   lineNumber = 0;
   std::vector<uint8_t> bytes;
-  if (ReadWholeFile(path.c_str(), bytes) != S_OK) {
+  if (ReadWholeFile(path.c_str(), bytes, kMaxStoreFileBytes) != S_OK) {
+    // A store far larger than its few values ever make is damage, set aside like any other.
+    if (LastFileErrorNumber() == EFBIG) return StoreFileState::Damaged;
     struct stat info {};
     // A file that exists but cannot be read (or is no regular file) must not be written over.
     return lstat(path.c_str(), &info) == 0 ? StoreFileState::Unreadable : StoreFileState::Missing;
@@ -283,7 +240,7 @@ std::vector<StoreEntry> LoadEntries(bool* writable = nullptr, bool locked = fals
     if (state != StoreFileState::Damaged) return entries;
   }
   std::string aside;
-  const bool kept = SetDamagedFileAside(path, aside);
+  const bool kept = SetDamagedFileAside(path.c_str(), aside);
   if (!kept && writable) *writable = false;
   EngineLog("Stored values in \"%s\" are damaged (line %zu) and were not used; %s \"%s\".\n", path.c_str(), lineNumber,
             kept ? "the file was kept as" : "the file could not be moved aside to", aside.c_str());
@@ -358,7 +315,7 @@ int32_t EditEntries(Edit edit) {
   std::vector<StoreEntry> entries = LoadEntries(&writable, true);
   if (!writable) {
     EngineLog("Stored values: \"%s\" can be neither read nor set aside, so it is left as it is and not changed.\n",
-            path.c_str());
+              path.c_str());
     return E_FILE_IO;
   }
   return edit(entries);
@@ -459,6 +416,28 @@ int32_t WriteStoreBytes(const char* keyPath, const char* valueName, const std::v
 
 int32_t WriteStoreText(const char* keyPath, const char* valueName, const std::string& text) {
   return WriteValue(keyPath, valueName, EntryType::Text, text, 0);
+}
+
+int32_t EditStoreText(const char* keyPath, const char* valueName, const std::function<bool(std::string& text)>& edit) {
+  if (!IsUsable(keyPath) || !valueName || !edit) return E_INVALIDARG;
+  return EditEntries([&](std::vector<StoreEntry>& entries) {
+    StoreEntry* found = FindValue(entries, keyPath, valueName);
+    std::string text = found && found->type == EntryType::Text ? found->text : std::string();
+    if (!edit(text)) return S_FALSE;
+    if (found) {
+      found->type = EntryType::Text;
+      found->text = std::move(text);
+      found->word = 0;
+    } else {
+      StoreEntry value;
+      value.type = EntryType::Text;
+      value.key = keyPath;
+      value.name = valueName;
+      value.text = std::move(text);
+      entries.push_back(std::move(value));
+    }
+    return SaveEntries(entries);
+  });
 }
 
 int32_t WriteStoreWord(const char* keyPath, const char* valueName, uint32_t word) {

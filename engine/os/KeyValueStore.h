@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ bool ReadStoreBytes(const char* keyPath, const char* valueName, std::vector<uint
 int32_t WriteStoreText(const char* keyPath, const char* valueName, const std::string& text);
 int32_t WriteStoreWord(const char* keyPath, const char* valueName, uint32_t value);
 int32_t WriteStoreBytes(const char* keyPath, const char* valueName, const std::vector<uint8_t>& bytes);
+
+// Reads a text value (empty when missing) and hands it to edit under the store's lock; when edit returns true
+// the text it leaves is written before the lock is let go, so a count kept there by two programs loses no step.
+// S_OK when written, S_FALSE when edit kept the value, or a file error (edit is not called then).
+int32_t EditStoreText(const char* keyPath, const char* valueName, const std::function<bool(std::string& text)>& edit);
 
 // S_OK when removed, S_FALSE when there was nothing to remove.
 int32_t DeleteStoreValue(const char* keyPath, const char* valueName);

@@ -244,6 +244,18 @@ std::string WebHost() {
   return state.hostText;
 }
 
+bool HasWebHost() {
+  WebState& state = State();
+  std::lock_guard<std::mutex> hold(state.lock);
+  return state.hostSet;
+}
+
+bool HasOrderLink() {
+  WebState& state = State();
+  std::lock_guard<std::mutex> hold(state.lock);
+  return state.orderLinkSet;
+}
+
 void SetOrderLinkAddress(const char* address) {
   WebState& state = State();
   std::lock_guard<std::mutex> hold(state.lock);

@@ -11,6 +11,14 @@
 void SetWebHost(const char* base);
 std::string WebHost();
 void SetOrderLinkAddress(const char* address);
+// Whether a usable host is set, and whether a usable order link was found.
+bool HasWebHost();
+bool HasOrderLink();
+// Whether the order page can open: on the maker's host, or through the order link the installer left. Items and
+// buttons that only open it are not shown otherwise.
+inline bool CanOpenOrderPage() { return HasWebHost() || HasOrderLink(); }
+// Whether the share pages can open: only on the maker's host.
+inline bool CanOpenSharePages() { return HasWebHost(); }
 
 // An address split into its parts; the port is the scheme's default when none is written.
 struct WebAddressParts {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "engine/os/WindowInternal.h"
@@ -29,6 +30,8 @@ int64_t runFramesCounted = 0;
 bool runLimitRead = false;
 
 constexpr int32_t kProgramIconId = 101;
+
+constexpr const char* kHeadlessHint = "To run without a screen, start it with SDL_VIDEODRIVER=dummy.";
 constexpr int32_t kIconSize = 32;
 
 void OnTerminationSignal(int) { terminationRequested = 1; }
@@ -61,17 +64,53 @@ SDL_Surface* MakeProgramIcon() {
 
 }  // namespace
 
+VideoDriverChoice ChooseVideoDriver(const char* requested, const char* display, const char* waylandDisplay) {
+  VideoDriverChoice choice;
+  // A driver the user names is theirs to choose, the offscreen one included.
+  if (requested && *requested) return choice;
+  const bool x11 = display && *display;
+  const bool wayland = waylandDisplay && *waylandDisplay;
+  if (!x11 && !wayland) {
+    choice.usable = false;
+    choice.problem = std::string(
+                         "No display: neither DISPLAY nor WAYLAND_DISPLAY is set, so the game has no screen "
+                         "to open its window on. ") +
+                     kHeadlessHint;
+    return choice;
+  }
+  // X11 first, as SDL itself prefers it; each only when its screen is named.
+  if (x11) choice.drivers = "x11";
+  if (wayland) choice.drivers += x11 ? ",wayland" : "wayland";
+  choice.problem = "Cannot open the display";
+  if (x11) choice.problem += std::string(" DISPLAY=") + display;
+  if (wayland) choice.problem += std::string(x11 ? " or" : "") + " WAYLAND_DISPLAY=" + waylandDisplay;
+  return choice;
+}
+
 namespace host {
 
 bool VideoRunning() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
 bool EnsureVideo() {
   if (VideoRunning()) return true;
+  const VideoDriverChoice choice =
+      ChooseVideoDriver(std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+  if (!choice.usable) {
+    SDL_SetError("%s", choice.problem.c_str());
+    return false;
+  }
   // Termination signals are ours to route (InstallTerminationHandlers), not SDL's.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The game decides itself what a lost focus means in full screen.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  // Only the drivers of the named screens are tried: SDL would otherwise end at its offscreen driver.
+  if (!choice.drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, choice.drivers.c_str());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  if (!choice.drivers.empty()) {
+    const std::string reason = SDL_GetError();
+    SDL_SetError("%s (%s). %s", choice.problem.c_str(), reason.c_str(), kHeadlessHint);
+  }
+  return false;
 }
 
 bool IsHeadless() {

@@ -2,8 +2,21 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/os/WindowMessages.h"
+
+// How the window system starts: the SDL video drivers to try, or why no window can be had.
+struct VideoDriverChoice {
+  bool usable = true;
+  std::string drivers;  // comma-separated; empty: SDL's own choice (the driver the user named)
+  std::string problem;  // what to tell the player when no driver starts
+};
+
+// The video drivers for the environment's SDL_VIDEODRIVER, DISPLAY and WAYLAND_DISPLAY (each may be null): the
+// driver the user names, else only those of the screens that are named. Without either screen nothing is
+// usable, since SDL's fallback would be an invisible offscreen window that never becomes active.
+VideoDriverChoice ChooseVideoDriver(const char* requested, const char* display, const char* waylandDisplay);
 
 // The running program, as the start record names it.
 struct HostInstance;

@@ -141,8 +141,8 @@ int32_t VirtualKeyOf(const SDL_Keysym& key) {
   for (const KeypadKey& keypad : kKeypadTable)
     if (keypad.scancode == key.scancode) return (key.mod & KMOD_NUM) ? keypad.withNumLock : keypad.withoutNumLock;
   if (int32_t code = Lookup(std::begin(kKeycodeTable), std::end(kKeycodeTable), key.sym)) return code;
+  // F13 to F24 stay unmapped: their codes are the game's joystick codes (134 is the direction pad).
   if (key.sym >= SDLK_F1 && key.sym <= SDLK_F12) return VK_F1 + (key.sym - SDLK_F1);
-  if (key.sym >= SDLK_F13 && key.sym <= SDLK_F24) return VK_F13 + (key.sym - SDLK_F13);
   if (key.sym >= 'a' && key.sym <= 'z') return VK_A + (key.sym - 'a');
   if (key.sym >= '0' && key.sym <= '9') return VK_0 + (key.sym - '0');
   if (int32_t code = Lookup(std::begin(kPunctuationTable), std::end(kPunctuationTable), key.sym)) return code;
@@ -243,6 +243,9 @@ void TranslateWindowEvent(HostWindow* window, const SDL_WindowEvent& event, std:
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       queue.push_back(WindowMessage{window, WM_ACTIVATE, WA_ACTIVE, 0});
       break;
+    case SDL_WINDOWEVENT_SHOWN:
+      queue.push_back(WindowMessage{window, WM_SHOWWINDOW, 1, 0});
+      break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       queue.push_back(WindowMessage{window, WM_ACTIVATE, WA_INACTIVE, 0});
       break;
@@ -293,6 +296,21 @@ uint32_t ButtonMessage(uint8_t button, bool down, bool doubleClick) {
 }
 
 }  // namespace
+
+bool IsHostKeyCode(int32_t code) {
+  if ((code >= VK_A && code <= VK_Z) || (code >= VK_0 && code <= VK_9) || (code >= VK_F1 && code <= VK_F12))
+    return true;
+  for (const KeypadKey& keypad : kKeypadTable)
+    if (keypad.withNumLock == code || keypad.withoutNumLock == code) return true;
+  auto listed = [code](const KeyPair* begin, const KeyPair* end) {
+    for (const KeyPair* pair = begin; pair != end; ++pair)
+      if (pair->virtualKey == code) return true;
+    return false;
+  };
+  return listed(std::begin(kKeycodeTable), std::end(kKeycodeTable)) ||
+         listed(std::begin(kPunctuationTable), std::end(kPunctuationTable)) ||
+         listed(std::begin(kScancodeTable), std::end(kScancodeTable));
+}
 
 namespace host {
 

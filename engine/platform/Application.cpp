@@ -16,7 +16,8 @@ namespace {
 constexpr const char* kDefaultTitle = "VLMN Application";
 constexpr const char* kClassSuffix = " WndCls";
 constexpr int32_t kInputWaitMilliseconds = 250;
-constexpr uint32_t kWindowColour = 0x00FFFFFF;
+// What the window shows where the game draws nothing: black, as the game's own screens are framed.
+constexpr uint32_t kWindowColour = 0x00000000;
 
 // Display pixels from client pixels, truncated toward zero; kept inside int32_t whatever the sizes.
 int32_t ScaleCoordinate(int32_t value, int32_t displaySize, int32_t clientSize) {
@@ -33,6 +34,7 @@ const Application::DispatchEntry Application::kDispatchTable[] = {
     {WM_DESTROY, &Application::HandleDestroy, 0},
     {WM_SIZE, &Application::HandleSize, 0},
     {WM_ACTIVATE, &Application::HandleActivate, 0},
+    {WM_SHOWWINDOW, &Application::HandleShow, 0},
     {WM_PAINT, &Application::HandlePaint, 0},
     {WM_ERASEBKGND, &Application::HandleEraseBackground, 0},
     {WM_KEYDOWN, &Application::HandleKey, 0},
@@ -245,10 +247,16 @@ int32_t Application::CreateMainWindow() {
   window = CreateHostWindow(desc);
   if (!window) {
     EngineLog("Main window: %s\n", HostWindowError());
-    SetErrorText("Could not create main window.", 0);
+    // The reason goes to the player too: without a screen it is the only thing they see.
+    char text[kApplicationTextSize];
+    CopyBounded(text, "Could not create main window.\n", kApplicationTextSize);
+    AppendBounded(text, HostWindowError(), kApplicationTextSize);
+    SetErrorText(text, 0);
     return E_FAIL;
   }
   ShowHostWindow(window);
+  // Until the first frame is presented the window would show the window system's white.
+  FillClientArea(window, kWindowColour);
   RaiseHostWindow(window);
   SetFullScreen(true);
   return S_OK;
@@ -443,6 +451,17 @@ intptr_t Application::HandleActivate(const MessageArgs& args) {
   // The window system names no related window here, so in full screen every loss of focus minimises the game.
   if (IsFullScreen()) RequestMinimize();
   OnDeactivate();
+  return 0;
+}
+
+intptr_t Application::HandleShow(const MessageArgs& args) {
+  // A window shown again after it was hidden runs as if it had the focus: drivers without a keyboard focus
+  // (offscreen) never send one, and the game would wait for it for good.
+  if (args.wordParam == 0 || active) return 0;
+  OnReactivate();
+  active = 1;
+  SetFullScreen(true);
+  OnActivate();
   return 0;
 }
 

@@ -176,6 +176,7 @@ class Application {
   intptr_t HandleDestroy(const MessageArgs& args);
   intptr_t HandleSize(const MessageArgs& args);
   intptr_t HandleActivate(const MessageArgs& args);
+  intptr_t HandleShow(const MessageArgs& args);
   intptr_t HandlePaint(const MessageArgs& args);
   intptr_t HandleEraseBackground(const MessageArgs& args);
   intptr_t HandleKey(const MessageArgs& args);

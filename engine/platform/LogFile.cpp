@@ -8,13 +8,23 @@
 
 #include "engine/os/SystemInfo.h"
 
-LogFile::~LogFile() {
-  if (buffered) SetBuffered(false);
+LogFile::~LogFile() { Release(); }
+
+void LogFile::Release() {
+  if (held) std::fclose(held);
+  held = nullptr;
 }
 
-void LogFile::SetPath(const char* newPath) { CopyBounded(path, newPath ? newPath : "", sizeof(path)); }
+void LogFile::SetPath(const char* newPath) {
+  Release();
+  CopyBounded(path, newPath ? newPath : "", sizeof(path));
+}
 
 void LogFile::AppendToFile(const char* bytes, int32_t count) const {
+  if (held) {
+    std::fwrite(bytes, 1, static_cast<size_t>(count), held);
+    return;
+  }
   std::FILE* file = std::fopen(path, "a");
   if (!file) return;
   std::fwrite(bytes, 1, static_cast<size_t>(count), file);
@@ -23,9 +33,10 @@ void LogFile::AppendToFile(const char* bytes, int32_t count) const {
 
 void LogFile::Write(const char* text) {
   if (!path[0] || !text) return;
-  if (buffered) {
-    buffer += text;
-    return;
+  if (buffered && !held) {
+    held = std::fopen(path, "a");
+    // No buffer of the C library's either: each entry is one write, in the file before the next step runs.
+    if (held) std::setvbuf(held, nullptr, _IONBF, 0);
   }
   AppendToFile(text, static_cast<int32_t>(std::strlen(text)));
 }
@@ -42,9 +53,7 @@ void LogFile::Printf(const char* format, ...) {
 
 void LogFile::SetBuffered(bool on) {
   buffered = on;
-  if (on) return;
-  if (path[0] && buffer.length > 0) AppendToFile(buffer.Text(), buffer.length);
-  buffer.Resize(0);
+  if (!on) Release();
 }
 
 namespace {

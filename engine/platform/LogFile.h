@@ -1,10 +1,13 @@
 // LogFile, the program's plain-text log, and the entries that describe the machine.
 #pragma once
 
+#include <cstdio>
+
 #include "engine/core/String.h"
 
-// Appends each entry to the file on its own (opened, written, closed) so the log survives a crash;
-// while buffered, entries wait in memory and are written in one go when buffering ends.
+// Appends each entry to the file on its own (opened, written, closed) so the log survives a crash. While
+// buffered (the busy start-up) the file is held open instead of opened per entry, and each entry still reaches
+// the file as it is written: a crash or a fatal step at any point leaves every line before it in the file.
 class LogFile {
  public:
   // Longest path kept, without its terminator.
@@ -15,7 +18,7 @@ class LogFile {
   LogFile() = default;
   LogFile(const LogFile&) = delete;
   LogFile& operator=(const LogFile&) = delete;
-  // Writes what is still buffered.
+  // Lets go of a file held open while buffered.
   ~LogFile();
 
   // Names the file (at most kMaxPath characters are kept); an empty or null path means no log.
@@ -26,7 +29,7 @@ class LogFile {
   void Write(const char* text);
   // Formats a text of at most kMaxPrintf characters and writes it as Write does.
   void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
-  // Stores the flag; switching off (any call with false) writes the collected entries as one and empties them.
+  // Stores the flag; on holds the file open for the entries that follow, off lets it go.
   void SetBuffered(bool on);
   bool IsBuffered() const { return buffered; }
 
@@ -34,8 +37,12 @@ class LogFile {
   // Appends bytes to the file; the file is never held open between entries.
   void AppendToFile(const char* bytes, int32_t count) const;
 
+  // Closes the file held open while buffered.
+  void Release();
+
   char path[kMaxPath + 1] = {};
-  String buffer;
+  // The file held open while buffered (null when not open); unbuffered, so every entry is in the file at once.
+  std::FILE* held = nullptr;
   bool buffered = false;
 };
 

@@ -54,6 +54,8 @@ struct FontAppearance {
 // draws, and takes a byte that starts no well-formed sequence as a code of that page.
 class Font {
  public:
+  // Largest spacing or leading, either way, in pixels.
+  static constexpr int kMaxSpacing = 256;
   Font();
   ~Font();
   Font(const Font&) = delete;
@@ -64,8 +66,14 @@ class Font {
   bool BuildGlyphsFromStrip();
   void SetTarget(Bitmap* newTarget) { target = newTarget; }
   Bitmap* GetTarget() const { return target; }
-  void SetSpacing(int value) { spacing = value; }
-  void SetLeading(int value) { leading = value; }
+  // Spacing and leading come from language data; they are held within kMaxSpacing either way, so text
+  // positions built from them stay far inside 32 bits.
+  void SetSpacing(int value) {
+    spacing = value < -kMaxSpacing ? -kMaxSpacing : value > kMaxSpacing ? kMaxSpacing : value;
+  }
+  void SetLeading(int value) {
+    leading = value < -kMaxSpacing ? -kMaxSpacing : value > kMaxSpacing ? kMaxSpacing : value;
+  }
   int GetSpacing() const { return spacing; }
   int GetLeading() const { return leading; }
   void SetName(const char* newName) { name = newName; }

@@ -1,24 +1,14 @@
 // The computer players' sort orders of unit types and units.
 #include "game/ai/AISortOrders.h"
 
+#include "game/world/SortOrders.h"
 #include "game/world/Unit.h"
 
+using sortkeys::Ascending;
+using sortkeys::Element;
+using sortkeys::HasFirst;
+
 namespace {
-
-const Unit* Element(const void* address) { return *static_cast<Unit* const*>(address); }
-
-// The element that has the flag goes first when only one of the two has it.
-int32_t HasFirst(bool firstHas, bool secondHas) {
-  if (firstHas == secondHas) return 0;
-  return firstHas ? -1 : 1;
-}
-
-template <typename Value>
-int32_t Ascending(Value a, Value b) {
-  if (a < b) return -1;
-  if (b < a) return 1;
-  return 0;
-}
 
 bool Has(const Unit* unit, uint32_t flag) { return unit->HasClassFlags(flag); }
 

@@ -65,6 +65,9 @@ void FrontEndScreens::DrawCredits() {
                  static_cast<double>(host.GetTimePlayed()) / 3600.0);
   next += (small ? 1 : 2) * line;
   font->DrawString(&target, centre, next, TextCentre, host.GetText(154, kCreditsThanks));
+  // Nothing on the page is a button: the player is told how to get back.
+  font->DrawString(&target, centre, height - 2 * line, TextCentre,
+                   host.GetText(940, "Press any key or click to return."));
 
   if (input && input->creditsPicture) {
     Bitmap* picture = nullptr;

@@ -13,7 +13,7 @@
 #include "engine/sound/SoundManager.h"
 #include "engine/text/Font.h"
 #include "game/frontend/FrontEndScreens.h"
-#include "game/shell/TextFormat.h"
+#include "game/services/TextFormat.h"
 
 namespace {
 
@@ -48,6 +48,7 @@ void FrontEndScreens::PlayTitleDemo(int32_t demo) {
   if (demo < 0 || demo >= kTitleDemoCount) return;
   ResetGameState();
   host.MuteWorldVoices();
+  demoWorldShown = false;
 
   char name[64];
   std::snprintf(name, sizeof(name), "ads\\ad%d.save", demo);
@@ -69,6 +70,7 @@ void FrontEndScreens::PlayTitleDemo(int32_t demo) {
   }
   bytes.Free();
   host.ShowDemonstrationWorld();
+  demoWorldShown = true;
   menu.SelectPage(0);
 
   if (host.GetSoundVolume() != 0 && host.GetLanguage() == 0) {
@@ -123,10 +125,14 @@ void FrontEndScreens::ShowPopup(const char* name, int32_t x, int32_t y) {
     popups.Add(&target, text.Text(), x, y, kPopupInformation, 0, -1, -1);
 }
 
+void FrontEndScreens::ShowNotice(const char* text) {
+  if (!text || !*text) return;
+  popups.Add(&host.GetBackBuffer(), text, -1, -1, kPopupInformation, 0, -1, -1);
+}
+
 int32_t FrontEndScreens::ReturnToTitle() {
+  // Entering the demonstration unpauses the game and puts its clock back to 0 at speed 1.
   host.SetScreen(GameScreen::TitleDemo);
-  host.ClearPausedFlag();
-  host.ResetGameClock();
   titleClock = 0.0f;
   ResetGameState();
   host.MuteWorldVoices();

@@ -6,7 +6,7 @@
 #include "engine/core/EngineLog.h"
 #include "engine/platform/SystemHelpers.h"
 #include "game/frontend/TitlePictures.h"
-#include "game/shell/ControlSettings.h"
+#include "game/services/ControlSettings.h"
 
 namespace {
 
@@ -154,7 +154,7 @@ void FrontEndInput::CreditsKeyDown(int32_t key) {
 }
 
 void FrontEndInput::LeaveCredits() {
-  ReleaseTitlePictures();
+  // The state switch drops the title's pictures on leaving the credits.
   if (OptionMenu* menu = host.GetOptionMenu()) menu->SelectPage(0);
   host.SetScreen(GameScreen::Title);
 }

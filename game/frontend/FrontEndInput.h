@@ -6,7 +6,8 @@
 
 #include "engine/core/Rect.h"
 #include "engine/core/String.h"
-#include "game/interface/MouseDispatch.h"
+#include "game/services/GameScreen.h"
+#include "game/services/PopupIds.h"
 
 class ControlSettings;
 class OptionMenu;

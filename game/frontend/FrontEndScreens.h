@@ -9,7 +9,8 @@
 #include "engine/core/Rect.h"
 #include "engine/core/String.h"
 #include "game/frontend/FrontEndInput.h"
-#include "game/interface/MouseDispatch.h"
+#include "game/services/GameScreen.h"
+#include "game/services/PopupIds.h"
 
 class Bitmap;
 class ButtonPanel;
@@ -28,8 +29,8 @@ struct FrameInfo {
   bool buttonHeld = false;
 };
 
-// What the screens need from the game around them. The world, the definitions and the saved-game reader come
-// with later parts of the game; until then their calls are seams that do nothing.
+// What the screens need from the game around them. The world's parts (the reset, the definitions, the saved-game
+// reader, the demonstration world) default to doing nothing for a host that has no world.
 class ScreenHost {
  public:
   virtual ~ScreenHost() = default;
@@ -84,8 +85,6 @@ class ScreenHost {
   virtual void SetShowHelp(int32_t /*value*/) {}
   // Ends the help mode of the "?" command.
   virtual void EndHelpMode() {}
-  // Back to the start of time: game time 0 and game speed 1.
-  virtual void ResetGameClock() {}
 
   // Loads one more effect and unit type while the title waits for the player.
   virtual void LoadInBackground() {}
@@ -141,6 +140,12 @@ class FrontEndScreens {
   void PlayTitleDemo(int32_t demo);
   // Queues a named pop-up: the missile and kill questions, the coupon offer, help topics, "System Online".
   void ShowPopup(const char* name, int32_t x, int32_t y);
+  // The title's picture with its drifting clouds, and with its name over them when asked: behind the title's menu,
+  // the key page opened from it (which covers the name with its list), and the demonstration's overlay when no
+  // demonstration game ships.
+  void DrawTitleBackdrop(bool withName = true);
+  // Queues an information pop-up with this text, shown as it stands, where the pop-up queue places it.
+  void ShowNotice(const char* text);
   // Leaves a game or a screen for the demonstration behind the title: 0.
   int32_t ReturnToTitle();
   // Clears what a previous game left: the world, pauses, the pop-ups, and offers the coupon and the tutorial.
@@ -168,12 +173,19 @@ class FrontEndScreens {
   bool skipFirstFrame = true;
   float fadeLevel = 255.0f;
   float cloudOffsets[2] = {0.0f, -1.0f};
+  // The name's mask as last measured, and how many of its rows from the top hold any of the name.
+  const Bitmap* nameMask = nullptr;
+  // A demonstration game is loaded behind the demonstration's overlay; without one the title's backdrop shows.
+  bool demoWorldShown = false;
+  int32_t nameRows = 0;
   bool couponOffered = false;
 
  private:
   // The full-screen picture at the back buffer's size, or scaled to its height, centred with black bars.
   bool DrawBackground(const char* name);
   void DrawClouds(const FrameInfo& frame);
+  // Draws the title picture's name again through its mask, so the clouds pass behind it.
+  void DrawTitleName();
   void DrawTitleButtons(const FrameInfo& frame);
   void DrawItemDescription();
   void DrawCouponOffer(const FrameInfo& frame);

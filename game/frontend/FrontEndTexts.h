@@ -9,5 +9,7 @@ const char* TitleOrderNoticeDefault();
 // Text 609: the demonstration and loading screens' line while another language than the first is chosen
 // (scrambled).
 const char* DemoNoticeDefault();
+// Text 605: the order command's caption on the title and in the main menu (scrambled).
+const char* OrderCaptionDefault();
 // Text 154: the credits' closing line.
 inline constexpr const char* kCreditsThanks = "Thank you for playing Tidefront!";

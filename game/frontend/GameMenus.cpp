@@ -6,9 +6,9 @@
 
 #include <cstdio>
 
+#include "engine/os/Web.h"
 #include "engine/os/WindowDisplay.h"
 #include "game/frontend/FrontEndTexts.h"
-#include "game/shell/Offers.h"
 
 namespace {
 
@@ -31,6 +31,7 @@ enum class Choices {
   DisplayModes,
   Countries,
   Languages,
+  Framerate,
 };
 
 // An item variable that the menus keep themselves rather than the settings.
@@ -55,6 +56,9 @@ struct ItemDef {
 };
 
 constexpr float kList = -1.0f;
+
+// The text of the main menu's order item, which opens the order page.
+constexpr int32_t kOrderTextNumber = 605;
 
 constexpr ItemDef Link(int32_t n, const char* name, int32_t d, const char* desc, int32_t target) {
   return {n, name, d, desc, OptionPageLink, target, nullptr, OwnValue::None, 0, 0, 1, "%d", Choices::None};
@@ -98,7 +102,7 @@ using B = MenuBindings;
 constexpr ItemDef kMainMenu[] = {
     Link(226, "Play", 0, "", PageRandomMapSettings),
     Link(222, "Load", 0, "", PageLoadGame),
-    Plain(605, nullptr, 0, ""),  // the order caption, unscrambled at build time
+    Plain(kOrderTextNumber, nullptr, 0, ""),  // the order caption, unscrambled at build time
     Link(223, "Settings", 0, "", PageSettings),
     Plain(158, "Unit Index", 0, ""),
     Plain(224, "Credits", 0, ""),
@@ -216,7 +220,7 @@ constexpr ItemDef kInGameSettings[] = {
     Link(437, "Done", 438, "", PageInGameMenu),
 };
 constexpr ItemDef kAdvanced[] = {
-    Range(261, "Framerate", 262, "Display frames rendered per second", &B::ShowStats, 0, 6, 1, "%d"),
+    Choice(261, "Framerate", 262, "Display frames rendered per second", &B::ShowStats, 0, 6, Choices::Framerate),
     Range(359, "Enemy Stat", 360, "Amount to change enemy armor and attack on newbie and robotic.", &B::EnemyStatMult,
           0, 100, 5, "%d%%"),
     Toggle(389, "Detailed Info", 390, "Displays more unit stats on popup info window", &B::DetailedIconInfo),
@@ -283,6 +287,7 @@ constexpr const char* kRevealModes[] = {"Normal", "Discovered", "Visible"};
 constexpr const char* kOffOn[] = {"Off", "On"};
 constexpr const char* kParticleLevels[] = {"Off", "Medium", "High"};
 constexpr const char* kClick[] = {"Click"};
+constexpr const char* kFramerateViews[] = {"", "", "2", "3", "4", "5", "6"};
 constexpr const char* kAlignments[] = {"None", "You+AI vs AI", "You vs AI+AI", "You vs 3 AI"};
 
 template <size_t N>
@@ -309,6 +314,16 @@ String FormatSaveSlotLabel(const SaveSlotHeader& header) {
   return String(label);
 }
 
+String FormatDisplayMode(const DisplayMode& mode) {
+  char text[96];
+  // A screen that reports no refresh rate gets none in the text, so the next start does not ask for 0 Hz.
+  if (mode.refreshRate > 0)
+    std::snprintf(text, sizeof(text), "%dx%dx%d %dHz", mode.width, mode.height, mode.bitsPerPixel, mode.refreshRate);
+  else
+    std::snprintf(text, sizeof(text), "%dx%dx%d", mode.width, mode.height, mode.bitsPerPixel);
+  return String(text);
+}
+
 void ListDisplayModes(Array<String>& list, bool sameDepth, int32_t minWidth, int32_t minHeight, int32_t maxWidth,
                       int32_t maxHeight, DisplayModeQuery modeAt, DesktopModeQuery desktop) {
   if (!modeAt) modeAt = GetDisplayModeAt;
@@ -322,9 +337,7 @@ void ListDisplayModes(Array<String>& list, bool sameDepth, int32_t minWidth, int
     if ((minWidth && mode.width < minWidth) || (minHeight && mode.height < minHeight) ||
         (maxWidth && mode.width > maxWidth) || (maxHeight && mode.height > maxHeight))
       continue;
-    char text[96];
-    std::snprintf(text, sizeof(text), "%dx%dx%d %dHz", mode.width, mode.height, mode.bitsPerPixel, mode.refreshRate);
-    list.Add(String(text));
+    list.Add(FormatDisplayMode(mode));
   }
 }
 
@@ -360,7 +373,13 @@ void GameMenus::BuildMenus() {
   displayModes.Clear();
   host.ListDisplayModes(displayModes);
 
+  static_assert(Count(kFramerateViews) == kFramerateChoices);
+  framerateNames[0] = onOff.names[0];
+  framerateNames[1] = onOff.names[1];
+  for (int32_t value = 2; value < kFramerateChoices; ++value) framerateNames[value] = kFramerateViews[value];
+
   menu.Clear();
+  leftOutOrderPlace = -1;
   menu.SetCaptions(onOff.names[1], onOff.names[0]);
   BuildPages(PageMainMenu, PageRandomMapSettings2);
   FillRandomMapChoices();
@@ -395,6 +414,11 @@ void GameMenus::BuildPages(int32_t first, int32_t last) {
     menu.AddPage(def.title, "");
     for (int32_t i = 0; i < def.count; ++i) {
       const ItemDef& item = def.items[i];
+      // The order item only opens a web page: without a place to open it, it is not offered.
+      if (item.nameNumber == kOrderTextNumber && !CanOpenOrderPage()) {
+        leftOutOrderPlace = i;
+        continue;
+      }
       void* value = item.value ? bindings.*item.value : nullptr;
       if (item.own == OwnValue::CustomizeControls) value = &CustomizeControlsChoice;
       if (item.own == OwnValue::MusicTrack) value = &MusicTrack;
@@ -439,6 +463,11 @@ void GameMenus::BuildPages(int32_t first, int32_t last) {
           break;
         case Choices::Languages:
           list = &host.GetLanguageNames();
+          break;
+        case Choices::Framerate:
+          // Off and On like every other toggle; the developers' overlays beyond keep their numbers.
+          choices = framerateNames;
+          choiceCount = kFramerateChoices;
           break;
         case Choices::None:
           break;

@@ -9,7 +9,8 @@
 #include "engine/core/Array.h"
 #include "engine/core/String.h"
 #include "engine/gui/OptionMenu.h"
-#include "game/interface/MouseDispatch.h"
+#include "game/services/GameScreen.h"
+#include "game/services/PopupIds.h"
 
 class TiXmlNode;
 struct DisplayMode;
@@ -163,13 +164,16 @@ String FormatSaveSlotLabel(const SaveSlotHeader& header);
 using DisplayModeQuery = bool (*)(int32_t index, DisplayMode* mode);
 using DesktopModeQuery = bool (*)(DisplayMode* mode);
 
-// Appends "WxHxB RHz" for each mode from the first on, up to mode 1022, that passes the filters: with sameDepth,
+// "WxHxB RHz", or "WxHxB" for a mode whose refresh rate the screen does not report.
+String FormatDisplayMode(const DisplayMode& mode);
+
+// Appends the text of each mode from the first on, up to mode 1022, that passes the filters: with sameDepth,
 // at least 16 bits and the desktop's depth; a size limit of 0 is no limit.
 void ListDisplayModes(Array<String>& list, bool sameDepth, int32_t minWidth, int32_t minHeight, int32_t maxWidth,
                       int32_t maxHeight, DisplayModeQuery modeAt = nullptr, DesktopModeQuery desktop = nullptr);
 
-// What the menus need from the game around them; the actions that come with later parts of the game are seams
-// that do nothing.
+// What the menus need from the game around them; the actions on a running game, campaign saves and saved-game
+// slots default to doing nothing for a host that has none.
 class MenuHost {
  public:
   virtual ~MenuHost() = default;
@@ -198,7 +202,7 @@ class MenuHost {
   virtual bool IsCampaignMission() const { return false; }
   // Applies the Language setting and rebuilds every menu from inside the menu's own notification.
   virtual void SetLanguage() = 0;
-  // Seams of later parts: the unit index, campaign saves, saved-game slots.
+  // The unit index, campaign saves and saved-game slots.
   virtual void OpenUnitIndex() {}
   virtual void SaveCampaign() {}
   virtual void LoadCampaignSave() {}
@@ -207,7 +211,6 @@ class MenuHost {
 
   virtual void SetFullScreen(bool on) = 0;
   virtual void OpenKeyDefinition() = 0;
-  virtual void ReleaseTitlePictures() = 0;
   virtual int32_t ExecuteCommand(int32_t id) = 0;
   // Restarts sound with the volume settings.
   virtual void RestartSound() = 0;
@@ -272,8 +275,6 @@ class GameMenus final : public OptionMenuListener {
                    const char* const* choices, int32_t choiceCount);
   void BuildPages(int32_t first, int32_t last);
   void FillRandomMapChoices();
-  // The current language's text for a number, compared with item names.
-  bool Is(const String& name, int32_t number, const char* englishDefault);
 
   OptionMenu& menu;
   MenuHost& host;
@@ -292,5 +293,11 @@ class GameMenus final : public OptionMenuListener {
   NameTable particles;
   NameTable click;
   NameTable alignPlayers;
+  // Where the main page's table has the order item that this build left out (no place to open the page), or -1:
+  // the items after it sit one place earlier than the actions know them.
+  int32_t leftOutOrderPlace = -1;
+  // The Framerate item's values: Off, On, then the overlays' numbers.
+  static constexpr int32_t kFramerateChoices = 7;
+  const char* framerateNames[kFramerateChoices] = {};
   Array<String> displayModes;
 };

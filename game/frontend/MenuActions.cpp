@@ -3,9 +3,8 @@
 #include <cstdio>
 
 #include "game/frontend/FrontEndTexts.h"
-#include "game/shell/Offers.h"
 #include "game/frontend/GameMenus.h"
-#include "game/shell/TextFormat.h"
+#include "game/services/TextFormat.h"
 
 namespace {
 
@@ -13,11 +12,80 @@ constexpr int32_t kOrderCommand = 118;
 constexpr int32_t kLanguageItem = 5;
 constexpr int32_t kSlotCount = 5;
 
-}  // namespace
+// What choosing an item does; the items are known by page and position, whatever language their captions are in.
+enum class MenuAction {
+  Start,
+  LoadSlot,
+  SaveSlot,
+  CancelSlots,
+  UnitIndex,
+  FullScreen,
+  Resolution,
+  CustomizeControls,
+  Language,
+  Credits,
+  Order,
+  RestartSound,
+  MusicTrack,
+  Quit,
+  SaveGame,
+  LoadGame,
+  Minimize,
+  Continue,
+  EnableTutorial,
+  Resign,
+  LeaveGame,
+};
 
-bool GameMenus::Is(const String& name, int32_t number, const char* englishDefault) {
-  return name == host.GetText(number, englishDefault);
+struct MenuActionRow {
+  int32_t page;
+  int32_t item;  // the item's position on its page, as the page tables in GameMenus.cpp lay them out
+  MenuAction action;
+};
+
+constexpr MenuActionRow kMenuActions[] = {
+    {PageMainMenu, 2, MenuAction::Order},
+    {PageMainMenu, 4, MenuAction::UnitIndex},
+    {PageMainMenu, 5, MenuAction::Credits},
+    {PageMainMenu, 6, MenuAction::Quit},
+    {PageGraphicsOptions, 1, MenuAction::Resolution},
+    {PageGraphicsOptions, 2, MenuAction::FullScreen},
+    {PageControls, 1, MenuAction::CustomizeControls},
+    {PageInGameMenu, 0, MenuAction::Continue},
+    {PageInGameMenu, 1, MenuAction::EnableTutorial},
+    {PageInGameMenu, 2, MenuAction::SaveGame},
+    {PageInGameMenu, 3, MenuAction::LoadGame},
+    {PageInGameMenu, 4, MenuAction::Minimize},
+    {PageInGameQuit, 0, MenuAction::LeaveGame},
+    {PageResignConfirm, 0, MenuAction::Resign},
+    {PageRandomMapSettings, 0, MenuAction::Start},
+    {PageGameSettings, kLanguageItem, MenuAction::Language},
+    {PageLoadGame, 0, MenuAction::LoadSlot},
+    {PageLoadGame, 1, MenuAction::LoadSlot},
+    {PageLoadGame, 2, MenuAction::LoadSlot},
+    {PageLoadGame, 3, MenuAction::LoadSlot},
+    {PageLoadGame, 4, MenuAction::LoadSlot},
+    {PageLoadGame, kSlotCount, MenuAction::CancelSlots},
+    {PageSaveGame, 0, MenuAction::SaveSlot},
+    {PageSaveGame, 1, MenuAction::SaveSlot},
+    {PageSaveGame, 2, MenuAction::SaveSlot},
+    {PageSaveGame, 3, MenuAction::SaveSlot},
+    {PageSaveGame, 4, MenuAction::SaveSlot},
+    {PageSaveGame, kSlotCount, MenuAction::CancelSlots},
+    {PageInGameSettings, 0, MenuAction::CustomizeControls},
+    {PageInGameSettings, 1, MenuAction::RestartSound},
+    {PageInGameSettings, 2, MenuAction::RestartSound},
+    {PageInGameSettings, 3, MenuAction::MusicTrack},
+};
+
+// The action of the item at that place, or null for an item that only steps its value or opens its page.
+const MenuActionRow* FindMenuAction(int32_t page, int32_t item) {
+  for (const MenuActionRow& row : kMenuActions)
+    if (row.page == page && row.item == item) return &row;
+  return nullptr;
 }
+
+}  // namespace
 
 void GameMenus::ResumeGame() {
   menu.SelectPage(PageMainMenu);
@@ -25,127 +93,121 @@ void GameMenus::ResumeGame() {
 }
 
 void GameMenus::OnMenuSelect(OptionMenu*, void*, int, int, const char*, int) {
-  // Everything the checks read is copied first: several actions rebuild the menu, which frees the item.
+  // Everything the actions read is copied first: several actions rebuild the menu, which frees the item.
   const int32_t page = menu.GetCurrentPage();
   const int32_t index = menu.GetCurrentItem();
   const OptionItem* item = menu.GetItem(page, index);
   if (!item) return;
-  const String name = item->name;
   const String shownValue = item->shownValue;
   item = nullptr;
+  // The actions know the items by their places in the page tables, which a left-out order item shifts.
+  const bool shifted = page == PageMainMenu && leftOutOrderPlace >= 0 && index >= leftOutOrderPlace;
+  const MenuActionRow* row = FindMenuAction(page, shifted ? index + 1 : index);
+  if (!row) return;
 
-  if (page == PageRandomMapSettings && Is(name, 333, "START")) {
-    // A language other than the first reads its text table again, which frees every text looked up so far:
-    // the name tables and the menus are built anew so that nothing points into the old table.
-    if (host.ApplyLanguageForGame()) BuildMenus();
-    char tutorial[128];
-    std::snprintf(tutorial, sizeof(tutorial), "languages\\%s tutorial.txt", host.GetLanguageCode());
-    host.ShowHelpWindow(tutorial);
-    host.ClearCampaignMission();
-    host.SetScreen(GameScreen::InitGame);
-    return;
-  }
-  if (page == PageLoadGame || page == PageSaveGame) {
-    if (Is(name, 403, "Cancel")) {
-      menu.SelectPage(page == PageSaveGame || host.GetScreen() != GameScreen::Title ? PageInGameMenu : PageMainMenu);
-    } else if (index >= 0 && index < kSlotCount) {
-      if (page == PageLoadGame)
-        host.LoadSlot(index + 1);
-      else
-        host.SaveSlot(index + 1);
+  switch (row->action) {
+    case MenuAction::Start: {
+      // A language other than the first reads its text table again, which frees every text looked up so far:
+      // the name tables and the menus are built anew so that nothing points into the old table.
+      if (host.ApplyLanguageForGame()) BuildMenus();
+      char tutorial[128];
+      std::snprintf(tutorial, sizeof(tutorial), "languages\\%s tutorial.txt", host.GetLanguageCode());
+      host.ShowHelpWindow(tutorial);
+      host.ClearCampaignMission();
+      host.SetScreen(GameScreen::InitGame);
+      break;
     }
-    return;
-  }
-
-  if (page == PageMainMenu && Is(name, 158, "Unit Index")) {
-    host.OpenUnitIndex();
-    return;
-  }
-  if (Is(name, 247, "Full Screen")) {
-    host.SetFullScreen(bindings.Fullscreen && *static_cast<const uint8_t*>(bindings.Fullscreen) != 0);
-    return;
-  }
-  if (Is(name, 245, "Resolution")) {
-    if (bindings.ResolutionString) *bindings.ResolutionString = shownValue;
-    return;
-  }
-  if (Is(name, 279, "Customize Controls")) {
-    host.OpenKeyDefinition();
-    return;
-  }
-  if (page == PageGameSettings && index == kLanguageItem) {
-    // SetLanguage empties and rebuilds this very menu: nothing of the old item may be touched after it, and
-    // the player stays on the Language item of the rebuilt page.
-    host.SetLanguage();
-    menu.SelectPage(PageGameSettings);
-    menu.SelectItem(kLanguageItem);
-    return;
-  }
-  if (page == PageMainMenu && Is(name, 224, "Credits")) {
-    host.ReleaseTitlePictures();
-    host.SetScreen(GameScreen::Credits);
-    return;
-  }
-  if (page == PageMainMenu && Is(name, 605, OrderCaptionDefault())) {
-    host.ExecuteCommand(kOrderCommand);
-    return;
-  }
-  if (page == PageInGameSettings) {
-    if (Is(name, 295, "Effects Volume") || Is(name, 297, "Music Volume")) {
+    case MenuAction::LoadSlot:
+      host.LoadSlot(index + 1);
+      break;
+    case MenuAction::SaveSlot:
+      host.SaveSlot(index + 1);
+      break;
+    case MenuAction::CancelSlots:
+      menu.SelectPage(page == PageSaveGame || host.GetScreen() != GameScreen::Title ? PageInGameMenu : PageMainMenu);
+      break;
+    case MenuAction::UnitIndex:
+      host.OpenUnitIndex();
+      break;
+    case MenuAction::FullScreen:
+      host.SetFullScreen(bindings.Fullscreen && *static_cast<const uint8_t*>(bindings.Fullscreen) != 0);
+      break;
+    case MenuAction::Resolution:
+      if (bindings.ResolutionString) *bindings.ResolutionString = shownValue;
+      break;
+    case MenuAction::CustomizeControls:
+      host.OpenKeyDefinition();
+      break;
+    case MenuAction::Language:
+      // SetLanguage empties and rebuilds this very menu: nothing of the old item may be touched after it, and
+      // the player stays on the Language item of the rebuilt page.
+      host.SetLanguage();
+      menu.SelectPage(PageGameSettings);
+      menu.SelectItem(kLanguageItem);
+      break;
+    case MenuAction::Credits:
+      // The state switch drops the title's pictures on entering the credits.
+      host.SetScreen(GameScreen::Credits);
+      break;
+    case MenuAction::Order:
+      host.ExecuteCommand(kOrderCommand);
+      break;
+    case MenuAction::RestartSound:
       host.RestartSound();
-    } else if (Is(name, 425, "Music Track")) {
+      break;
+    case MenuAction::MusicTrack:
       host.SelectMusicTrack(MusicTrack);
       host.UpdateMusicTrackOption();
-    }
-    return;
-  }
-  if (page == PageMainMenu && Is(name, 225, "Quit")) {
-    host.Quit();
-    return;
-  }
-  if (page == PageInGameMenu) {
-    if (Is(name, 315, "Save")) {
+      break;
+    case MenuAction::Quit:
+      host.Quit();
+      break;
+    case MenuAction::SaveGame:
       if (host.IsCampaignMission()) {
         host.SaveCampaign();
         ResumeGame();
       } else {
         menu.SelectPage(PageSaveGame);
       }
-    } else if (Is(name, 222, "Load")) {
+      break;
+    case MenuAction::LoadGame:
       if (host.IsCampaignMission()) {
         host.LoadCampaignSave();
         ResumeGame();
       } else {
         menu.SelectPage(PageLoadGame);
       }
-    } else if (Is(name, 317, "Minimize")) {
+      break;
+    case MenuAction::Minimize:
       host.RequestMinimize();
-    } else if (Is(name, 311, "Continue")) {
+      break;
+    case MenuAction::Continue:
       ResumeGame();
-    } else if (Is(name, 417, "Enable Tutorial") && bindings.ShowTutorial) {
+      break;
+    case MenuAction::EnableTutorial:
+      if (!bindings.ShowTutorial) break;
       *bindings.ShowTutorial = *bindings.ShowTutorial != 0 ? 0 : 1;
       if (*bindings.ShowTutorial == 1) {
         menu.SelectPage(PageMainMenu);
         if (bindings.AskTutorial) *bindings.AskTutorial = 1;
         host.RestartTutorial();
       }
+      break;
+    case MenuAction::Resign: {
+      const String player = host.ResignLocalPlayer();
+      if (player.IsEmpty()) break;
+      // The player's name is filled in here: a translated text is never handed to printf.
+      const String message =
+          FillTextArgument(host.GetText(90, "%s has resigned. (4)"), "%s has resigned. (4)", player.Text());
+      host.AddMessageForAll(message.Text());
+      menu.SelectPage(PageMainMenu);
+      host.SetPaused(false);
+      break;
     }
-    return;
-  }
-  if (page == PageResignConfirm && Is(name, 227, "YES")) {
-    const String player = host.ResignLocalPlayer();
-    if (player.IsEmpty()) return;
-    // The player's name is filled in here: a translated text is never handed to printf.
-    const String message =
-        FillTextArgument(host.GetText(90, "%s has resigned. (4)"), "%s has resigned. (4)", player.Text());
-    host.AddMessageForAll(message.Text());
-    menu.SelectPage(PageMainMenu);
-    host.SetPaused(false);
-    return;
-  }
-  if (page == PageInGameQuit && Is(name, 227, "YES")) {
-    host.LeaveGame();
-    menu.SelectPage(PageMainMenu);
-    host.SetScreen(GameScreen::Title);
+    case MenuAction::LeaveGame:
+      host.LeaveGame();
+      menu.SelectPage(PageMainMenu);
+      host.SetScreen(GameScreen::Title);
+      break;
   }
 }

@@ -9,6 +9,7 @@ inline constexpr const char* kTitlePictures[] = {
     "title.jpg",
     "title2.jpg",
     "title clouds.bmp",
+    "title mask.bmp",
     "climates\\Grassland.jpg",
     "climates\\Desert.jpg",
     "climates\\Tundra.jpg",

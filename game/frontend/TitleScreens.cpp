@@ -16,19 +16,21 @@
 #include "engine/platform/Profiler.h"
 #include "engine/platform/SystemHelpers.h"
 #include "engine/sound/SoundManager.h"
+#include "engine/os/Web.h"
 #include "engine/text/Font.h"
 #include "game/frontend/FrontEndScreens.h"
 #include "game/frontend/FrontEndTexts.h"
+#include "game/frontend/NewsNotice.h"
 #include "game/frontend/TitlePictures.h"
-#include "game/shell/Offers.h"
-#include "game/shell/SoundEvents.h"
-#include "game/shell/TextFormat.h"
-#include "game/shell/UtcDate.h"
+#include "game/services/SoundEvents.h"
+#include "game/services/TextFormat.h"
+#include "game/services/UtcDate.h"
 
 namespace {
 
-constexpr uint32_t kTitleTextColour = 0x403488;
-constexpr uint32_t kWhite = 0xFFFFFF;
+// The menu's light text with a dark shadow, on the dark backing the menu draws behind its rows.
+constexpr uint32_t kTitleTextColour = 0xFFFFFF;
+constexpr uint32_t kTitleTextShadow = 0x000000;
 constexpr uint32_t kOfferOutline = 0xFF0000;
 constexpr float kFadePerSecond = 160.0f;
 constexpr float kDemoButtonsAfter = 5.0f;
@@ -54,7 +56,6 @@ constexpr const char* kBuiltInLanguageNames[] = {"English",
                                                  "Nihongo"};
 constexpr int32_t kBuiltInLanguageCount = 6;
 
-constexpr const char* kNoticeHeader = "NOTIFY 1.0";
 constexpr const char* kCallToAction = "CALL TO ACTION";
 
 // Draws a text from data or a language file as it is: centred on one line when it fits, else wrapped.
@@ -140,21 +141,60 @@ void FrontEndScreens::DrawClouds(const FrameInfo& frame) {
   }
 }
 
+void FrontEndScreens::DrawTitleBackdrop(bool withName) {
+  if (!DrawBackground("title.jpg")) host.GetBackBuffer().Fill(0);
+  DrawClouds(host.GetFrame());
+  if (withName) DrawTitleName();
+}
+
+void FrontEndScreens::DrawTitleName() {
+  Bitmap& target = host.GetBackBuffer();
+  Bitmap* picture = nullptr;
+  Bitmap* mask = nullptr;
+  if (Failed(LoadResPicture("title.jpg", &picture)) || !picture || !picture->pixels) return;
+  if (Failed(LoadResPicture("title mask.bmp", &mask)) || !mask || !mask->pixels) return;
+  if (mask->width != picture->width || mask->height != picture->height) {
+    mask->Resize(picture->width, picture->height, 0, 0xFF00FF);
+    nameMask = nullptr;
+  }
+  if (mask != nameMask || mask->width != picture->width) {
+    // Only the rows down to the name's last one are blended each frame.
+    nameRows = 0;
+    for (int32_t y = mask->height - 1; y >= 0 && nameRows == 0; --y) {
+      const uint32_t* row = mask->pixels + static_cast<size_t>(y) * mask->width;
+      for (int32_t x = 0; x < mask->width; ++x) {
+        if ((row[x] & 0xFFFFFF) == 0) continue;
+        nameRows = y + 1;
+        break;
+      }
+    }
+    nameMask = mask;
+  }
+  if (nameRows <= 0) return;
+  target.BlitMasked(*picture, *mask, 0, 0, picture->width, nameRows, (target.width - picture->width) / 2,
+                    (target.height - picture->height) / 2);
+}
+
 void FrontEndScreens::DrawTitleButtons(const FrameInfo& frame) {
   Font* font = host.FindFont("Buttons");
   if (!font) return;
   Bitmap& target = host.GetBackBuffer();
   const int32_t margin = target.width <= 480 ? 3 : kTitleButtonMargin;
   if (buttons.BeginLayout(kTitleLayout)) {
+    // Buttons that only open web pages are offered only where the pages can open.
     int32_t y = margin;
-    buttons.AddButton(kCommandOrder, target.width - margin - buttons.GetPictureWidth(kButtonPicture), y, kButtonPicture,
-                      host.GetText(605, OrderCaptionDefault()), 0, 0, 0, nullptr);
-    y += buttons.GetPictureHeight(kButtonPicture) + 4;
-    buttons.AddButton(kCommandShareLong, target.width - margin - buttons.GetPictureWidth(kShareLongPicture), y,
-                      kShareLongPicture, "", 0, 0, 0, nullptr);
-    y += buttons.GetPictureHeight(kShareLongPicture) + 4;
-    buttons.AddButton(kCommandShareShort, target.width - margin - buttons.GetPictureWidth(kShareShortPicture), y,
-                      kShareShortPicture, "", 0, 0, 0, nullptr);
+    if (CanOpenOrderPage()) {
+      buttons.AddButton(kCommandOrder, target.width - margin - buttons.GetPictureWidth(kButtonPicture), y,
+                        kButtonPicture, host.GetText(605, OrderCaptionDefault()), 0, 0, 0, nullptr);
+      y += buttons.GetPictureHeight(kButtonPicture) + 4;
+    }
+    if (CanOpenSharePages()) {
+      buttons.AddButton(kCommandShareLong, target.width - margin - buttons.GetPictureWidth(kShareLongPicture), y,
+                        kShareLongPicture, "", 0, 0, 0, nullptr);
+      y += buttons.GetPictureHeight(kShareLongPicture) + 4;
+      buttons.AddButton(kCommandShareShort, target.width - margin - buttons.GetPictureWidth(kShareShortPicture), y,
+                        kShareShortPicture, "", 0, 0, 0, nullptr);
+    }
   }
   // The logo flashes over the order button for two seconds every five minutes.
   const int32_t seconds = static_cast<int32_t>(frame.runningClock) % 300;
@@ -198,7 +238,9 @@ void FrontEndScreens::DrawItemDescription() {
     return;
   }
   DrawPlainCentred(*font, target, y, host.GetText(600, TitleNoticeDefault()));
-  if (!host.HasOrderUrl()) DrawPlainCentred(*font, target, y + line, host.GetText(601, TitleOrderNoticeDefault()));
+  // The line sends the player to the maker's site, so it needs one to send them to.
+  if (!host.HasOrderUrl() && CanOpenOrderPage())
+    DrawPlainCentred(*font, target, y + line, host.GetText(601, TitleOrderNoticeDefault()));
 }
 
 String FrontEndScreens::CouponLines(int64_t secondsLeft, String* second) {
@@ -269,6 +311,8 @@ void FrontEndScreens::DrawLanguageFlag() {
 
 int32_t FrontEndScreens::DrawTitleScreen() {
   host.ClearPausedFlag();
+  // Every title frame arms the option menu, so the first click and the first key on it count.
+  if (input) input->menuArmed = 1;
   // The first title frame keeps the splash on the screen.
   if (skipFirstFrame) {
     skipFirstFrame = false;
@@ -277,13 +321,12 @@ int32_t FrontEndScreens::DrawTitleScreen() {
   Font* font = host.GetMenuFont();
   if (!font) return E_FAIL;
   font->Appearance().colour = kTitleTextColour;
-  font->Appearance().shadowColour = kWhite;
+  font->Appearance().shadowColour = kTitleTextShadow;
   const FrameInfo frame = host.GetFrame();
   Bitmap& target = host.GetBackBuffer();
 
-  if (!DrawBackground("title.jpg")) target.Fill(0);
   ProfileBegin();
-  DrawClouds(frame);
+  DrawTitleBackdrop();
   ProfileEnd("draw gui");
   DrawTitleButtons(frame);
 
@@ -295,8 +338,6 @@ int32_t FrontEndScreens::DrawTitleScreen() {
     menu.DrawDefault();
     if (current) current->description = std::move(ownDescription);
   }
-  font->Appearance().colour = 0;
-  font->Appearance().shadowColour = kWhite;
   DrawItemDescription();
 
   if (fadeLevel > 0.0f) {
@@ -313,11 +354,16 @@ int32_t FrontEndScreens::DrawTitleScreen() {
 void FrontEndScreens::DrawTitleDemoScreen() {
   host.ClearPausedFlag();
   host.SetShowHelp(0);
-  ForEachTitlePicture([this](const char* name) { host.ReleaseBitmap(name); });
-  Font* font = host.GetMenuFont();
-  if (!font) return;
   const FrameInfo frame = host.GetFrame();
   Bitmap& target = host.GetBackBuffer();
+  if (demoWorldShown) {
+    ForEachTitlePicture([this](const char* name) { host.ReleaseBitmap(name); });
+  } else {
+    // No demonstration game ships: the title's sky and sea stand behind the overlay instead of a black screen.
+    DrawTitleBackdrop();
+  }
+  Font* font = host.GetMenuFont();
+  if (!font) return;
   titleClock += frame.frameTime;
   demoTimer += frame.frameTime;
   host.GetSounds().UpdatePlaying(frame.frameTime);
@@ -357,10 +403,13 @@ void FrontEndScreens::DrawTitleDemoScreen() {
       target.BlitRop(*logo, 0, 0, logo->width, logo->height, (target.width - logo->width) / 2, top - logo->height - 4,
                      BlitOp::Add);
     if (buttons.BeginLayout(kDemoLayout)) {
-      buttons.AddButton(kCommandLeave, left, top, kButtonPicture, host.GetText(607, LeaveCaptionDefault()), 0, 0, 0,
-                        nullptr);
-      buttons.AddButton(kCommandOrder, left + 2 * pictureWidth, top, kButtonPicture,
-                        host.GetText(605, OrderCaptionDefault()), 0, 0, 0, nullptr);
+      // Alone, the way out sits in the middle.
+      const int32_t leaveLeft = CanOpenOrderPage() ? left : left + pictureWidth;
+      buttons.AddButton(kCommandLeave, leaveLeft, top, kButtonPicture, host.GetText(607, LeaveCaptionDefault()), 0, 0,
+                        0, nullptr);
+      if (CanOpenOrderPage())
+        buttons.AddButton(kCommandOrder, left + 2 * pictureWidth, top, kButtonPicture,
+                          host.GetText(605, OrderCaptionDefault()), 0, 0, 0, nullptr);
     }
     if (!host.IsSmartphoneControls()) buttons.Draw(&target, buttonFont, frame.mouse.x, frame.mouse.y);
   }
@@ -382,28 +431,19 @@ void FrontEndScreens::DrawNotification() {
   Bitmap& target = host.GetBackBuffer();
   String notice;
   if (host.GetScreen() == GameScreen::Title && TakeFetchedText(notice)) {
-    // Downloaded text: only the exact three-line form is shown, and its message is drawn as plain text.
-    if (notice.Find(kNoticeHeader, 0) == 0) {
-      Array<String> lines;
-      int32_t start = 0;
-      const int32_t length = static_cast<int32_t>(notice.Text() ? std::strlen(notice.Text()) : 0);
-      for (int32_t at = 0; at <= length; ++at) {
-        if (at < length && notice.Text()[at] != '\n') continue;
-        lines.Add(notice.Mid(start, at - start));
-        start = at + 1;
-      }
-      if (lines.Count() == 3) {
-        noticeLink = lines[2];
-        if (input) input->newsLink = lines[2];
-        String message = lines[1];
-        message.Replace(String("\\r"), String("\r"));
-        message.Replace(String("\\n"), String("\n"));
-        popups.Ask(&target, message.Text(), kPopupNewsNotice, -1, -1);
-        // The news check counts days since 1970, so the day a notice was shown is kept the same way.
-        host.SetNotifyDay(UtcDayNumber(host.GetTimeNow()));
-      } else {
-        EngineLog("News notice of %d lines dropped\n", lines.Count());
-      }
+    // Downloaded text: only the exact three-line form is shown, and its message is drawn as plain text, bounded
+    // once here so that no answer can make the frames that draw it slow.
+    NewsNotice news;
+    int32_t lineCount = 0;
+    if (ReadNewsNotice(notice, news, lineCount)) {
+      noticeLink = news.link;
+      if (input) input->newsLink = news.link;
+      const String message = BoundNoticeMessage(news.message);
+      popups.Ask(&target, message.Text(), kPopupNewsNotice, -1, -1);
+      // The news check counts days since 1970, so the day a notice was shown is kept the same way.
+      host.SetNotifyDay(UtcDayNumber(host.GetTimeNow()));
+    } else if (lineCount > 0) {
+      EngineLog("News notice of %d lines dropped\n", lineCount);
     }
   }
 

@@ -8,7 +8,8 @@
 #include "engine/core/Rect.h"
 #include "engine/core/Vector2D.h"
 #include "engine/platform/Stopwatch.h"
-#include "game/interface/GameScreen.h"
+#include "game/services/GameScreen.h"
+#include "game/services/PopupIds.h"
 
 class ButtonPanel;
 class MessageDialog;
@@ -37,18 +38,8 @@ enum MouseModeKind : int32_t {
   kMouseZoomSliderDrag = 6,
 };
 
-// The pop-ups whose answers a release collects, by dialog id.
-enum PopupId : int32_t {
-  kPopupTutorialOffer = 1,
-  kPopupMissileLaunch = 2,
-  kPopupSalvage = 3,
-  kPopupQuit = 4,
-  kPopupNewsNotice = 5,
-  kPopupLastId = 5,
-};
-
-// What the dispatch needs from the game around it. The screens and widgets are the game's; each panel of the
-// playing screen is a seam that takes nothing, and shows nothing open, until that panel is built.
+// What the dispatch needs from the game around it. The screens and widgets are the game's; a panel of the playing
+// screen that a host does not answer takes nothing and shows nothing open.
 class MouseHost {
  public:
   virtual ~MouseHost() = default;

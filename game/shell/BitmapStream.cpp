@@ -103,24 +103,26 @@ int32_t BitmapStream::Load(ResourceCache<Bitmap>& cache, Stopwatch* total, const
   Stopwatch section;
   std::string path;
   if (!fileName || !ResolvePath(fileName, PathSource::Program, path)) {
-    EngineLog("CreateFileForMapping failed last error %u\n", 0u);
+    EngineLog("Stream %s cannot be read: not a name of the game's folder\n", fileName ? fileName : "(none)");
     return StopLoad(E_FAIL);
   }
-  const int32_t opened = file.Open(path.c_str());
-  if (opened == E_FILE_OPEN) {
-    EngineLog("CreateFileForMapping failed last error %u\n", LastFileErrorNumber());
+  // Read whole, through the regular-file check: a FIFO or a folder in its place is refused at once.
+  const int32_t read = ReadWholeFile(path.c_str(), bytes, kMaxFileBytes);
+  if (read != S_OK) {
+    EngineLog("Stream %s cannot be read: %s\n", path.c_str(), LastFileError());
+    bytes.clear();
     return StopLoad(E_FAIL);
   }
-  if (opened != S_OK) {
-    EngineLog("MapViewOfFile failed last error %u\n", LastFileErrorNumber());
+  if (bytes.empty()) {
+    EngineLog("Stream %s is empty\n", path.c_str());
     return StopLoad(E_FAIL);
   }
 
-  StreamReader header(file.Data(), file.Size());
+  StreamReader header(bytes.data(), bytes.size());
   uint32_t words[7] = {};
   for (uint32_t& word : words) {
     if (!header.Read32(word)) {
-      EngineLog("Stream header cut short: %zu bytes\n", file.Size());
+      EngineLog("Stream header cut short: %zu bytes\n", bytes.size());
       Drop();
       return StopLoad(E_FAIL);
     }
@@ -135,9 +137,9 @@ int32_t BitmapStream::Load(ResourceCache<Bitmap>& cache, Stopwatch* total, const
   const uint32_t pictureCount = words[6];
   EngineLog("Stream bytes %u count %u\n", words[5], pictureCount);
   // Each picture needs an entry and a block; a count the file cannot hold is refused before anything is sized.
-  if (pictureCount == 0 || pictureCount > (file.Size() - kHeaderBytes) / (kMinimumEntryBytes + kMinimumBlockBytes) ||
+  if (pictureCount == 0 || pictureCount > (bytes.size() - kHeaderBytes) / (kMinimumEntryBytes + kMinimumBlockBytes) ||
       pictureCount > INT32_MAX) {
-    if (pictureCount != 0) EngineLog("Stream count %u does not fit in %zu bytes\n", pictureCount, file.Size());
+    if (pictureCount != 0) EngineLog("Stream count %u does not fit in %zu bytes\n", pictureCount, bytes.size());
     Drop();
     return StopLoad(E_FAIL);
   }
@@ -173,7 +175,7 @@ int32_t BitmapStream::Load(ResourceCache<Bitmap>& cache, Stopwatch* total, const
 }
 
 bool BitmapStream::DecodeEntries(uint32_t pictureCount) {
-  StreamReader reader(file.Data(), file.Size());
+  StreamReader reader(bytes.data(), bytes.size());
   reader.Skip(kHeaderBytes);
   Stopwatch section;
   for (uint32_t i = 0; i < pictureCount; ++i) {
@@ -253,12 +255,13 @@ void BitmapStream::Release() {
 }
 
 void BitmapStream::Drop() {
-  // Pictures that still point into the view forget it; those that copied their pixels free their copies.
+  // Pictures that still point into the bytes forget them; those that copied their pixels free their copies.
   for (Bitmap& picture : pictures) {
     if (!picture.ownsPixels) picture.pixels = nullptr;
   }
   pictures.Free();
   names.Free();
   count = 0;
-  file.Close();
+  bytes.clear();
+  bytes.shrink_to_fit();
 }

@@ -1,7 +1,8 @@
-// BitmapStream: the prepared pictures of "stream-48-32.dat", mapped read-only and lent to the picture cache.
+// BitmapStream: the prepared pictures of "stream-48-32.dat", read into memory and lent to the picture cache.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/Array.h"
 #include "engine/core/String.h"
@@ -12,13 +13,16 @@ template <typename T>
 class ResourceCache;
 class Stopwatch;
 
-// Maps the stream file and lends each picture in it to the picture cache under its name; the pixels are used
-// where they lie in the mapping, never copied. Pictures the game changes copy their pixels first; releasing
-// one from the cache only takes it out. Release (or destruction) takes every stream picture out of the
-// cache by identity and unmaps the file. Main thread only.
+// Reads the stream file into memory and lends each picture in it to the picture cache under its name; the
+// pixels are used where they lie in those bytes, never copied again. A copy of its own, not a mapping, so the
+// file changing or shrinking under a running game cannot take pixels away. Pictures the game changes copy their
+// pixels first; releasing one from the cache only takes it out. Release (or destruction) takes every stream
+// picture out of the cache by identity and frees the bytes. Main thread only.
 class BitmapStream {
  public:
   static constexpr const char* kFileName = "stream-48-32.dat";
+  // Largest stream file read: far above any real one (a few megabytes).
+  static constexpr size_t kMaxFileBytes = size_t{256} << 20;
 
   BitmapStream() = default;
   ~BitmapStream() { Release(); }
@@ -44,7 +48,7 @@ class BitmapStream {
   bool DecodeEntries(uint32_t pictureCount);
   void Drop();
 
-  MappedFile file;
+  std::vector<uint8_t> bytes;
   Array<Bitmap> pictures;
   Array<String> names;
   int32_t count = 0;

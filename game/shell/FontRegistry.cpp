@@ -11,7 +11,7 @@
 #include "engine/core/EngineLog.h"
 #include "engine/platform/Stopwatch.h"
 #include "engine/text/Font.h"
-#include "game/world/XmlValues.h"
+#include "game/services/XmlValues.h"
 
 const char* const kRequiredFontNames[] = {"Buttons", "TechStats", "ChartTotals", "ChartTitle", "ChartAxis"};
 const int32_t kRequiredFontCount = static_cast<int32_t>(sizeof(kRequiredFontNames) / sizeof(kRequiredFontNames[0]));

@@ -16,25 +16,24 @@
 #include "game/campaign/Campaign.h"
 #include "game/frontend/FrontEndInput.h"
 #include "game/interface/CommandMenu.h"
-#include "game/interface/GameScreen.h"
+#include "game/services/GameScreen.h"
 #include "game/interface/Interface.h"
 #include "game/interface/MouseDispatch.h"
 #include "game/interface/TextPanel.h"
 #include "game/shell/BitmapStream.h"
-#include "game/shell/ControlSettings.h"
+#include "game/services/ControlSettings.h"
 #include "game/shell/GameApplication.h"
 #include "game/shell/GameHosts.h"
-#include "game/shell/GuiLayout.h"
+#include "game/services/GuiLayout.h"
 #include "game/shell/GuiPictures.h"
-#include "game/shell/Languages.h"
+#include "game/services/Languages.h"
 #include "game/shell/SchemaDocument.h"
-#include "game/shell/SoundEvents.h"
+#include "game/services/SoundEvents.h"
 #include "game/shell/SettingsLoader.h"
 #include "game/shell/WebServices.h"
 #include "game/terrain/TerrainMap.h"
 #include "game/view/WorldView.h"
 #include "game/world/FrameContext.h"
-#include "game/world/PlayerTables.h"
 #include "game/world/World.h"
 
 // The screen state switched each frame: the screens the input also knows.
@@ -106,10 +105,15 @@ class Game : public GameApplication, public Serializable {
   // Records the finished game in the player profile and saves it.
   void UpdateProfile();
 
+  // The screen state shown; only ChangeState switches it.
+  GameState State() const { return gameState; }
+  // Switches the screen state: the leave step of the state left, then the enter step of the new one. Asking for
+  // the state already shown does nothing.
+  void ChangeState(GameState next);
+
   // Arguments of the program, without its own path.
   Array<String> commandLine;
 
-  GameState gameState = GameState::Title;
   uint8_t paused = 0;
   uint8_t neverPause = 0;
   uint8_t gameOver = 0;
@@ -163,7 +167,6 @@ class Game : public GameApplication, public Serializable {
   GameGuiAnimations guiAnimationList{*this};
   GuiLayout guiLayout{};
   Languages languages;
-  PlayerTables players;
   ControlSettings controls;
   // The numbered sound events with the count of sound files of each.
   SoundEvents soundEvents;
@@ -197,6 +200,14 @@ class Game : public GameApplication, public Serializable {
   Campaign campaign;
 
  private:
+  // The enter and leave steps of the screen states (GameStates.cpp).
+  struct StateSteps;
+  static const StateSteps kStateSteps[];
+  void EnterTitleDemo();
+  void ReleaseTitlePictures();
+
+  GameState gameState = GameState::Title;
+
   // The sound upkeep of a frame: music, playing copies, ducking, attenuation, unloads, the effects gain.
   void UpdateSound();
   // The background and buttons of the Briefing state, then the briefing itself.

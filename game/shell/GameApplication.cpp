@@ -2,6 +2,7 @@
 // buffer, fonts, pictures, and the frame that finishes start-up over its first three passes.
 #include "game/shell/GameApplication.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cinttypes>
 #include <cstdarg>
@@ -25,7 +26,6 @@ constexpr const char* kUserFolder = "Velmarn\\Tidefront";
 constexpr int32_t kIconId = 101;
 constexpr int32_t kRefreshRate = 60;
 constexpr int32_t kErrorTextSize = 1024;
-constexpr int32_t kSplashMinimumSide = 240;
 constexpr double kMegabyte = 1048576.0;
 
 // The game whose log takes the engine's lines while it runs; its Log holds the log's lock.
@@ -347,20 +347,13 @@ void GameApplication::ShowSplash() {
     Log("No splash picture %s (0x%x); starting without it.\n", name, static_cast<uint32_t>(result));
     return;
   }
-  if (displayWidth < kSplashMinimumSide || displayHeight < kSplashMinimumSide) {
-    const double aspect = static_cast<double>(picture->width) / picture->height;
-    int32_t width = 0;
-    int32_t height = 0;
-    if (displayWidth < displayHeight) {
-      width = displayWidth;
-      height = static_cast<int32_t>(displayWidth / aspect);
-    } else {
-      width = static_cast<int32_t>(aspect * displayHeight);
-      height = displayHeight;
-    }
-    if (width > 0 && height > 0 && (width != picture->width || height != picture->height))
-      picture->Resize(width, height, 0, 0xFF00FF);
-  }
+  // The splash fills the screen as far as its shape allows, on small screens and large ones alike.
+  const double scale = std::min(static_cast<double>(displayWidth) / picture->width,
+                                static_cast<double>(displayHeight) / picture->height);
+  const auto width = static_cast<int32_t>(picture->width * scale);
+  const auto height = static_cast<int32_t>(picture->height * scale);
+  if (width > 0 && height > 0 && (width != picture->width || height != picture->height))
+    picture->Resize(width, height, 0, 0xFF00FF);
   backBuffer.BlitAt(*picture, (backBuffer.width - picture->width) / 2, (backBuffer.height - picture->height) / 2);
   pictureCache.Release(String(name), picture);
 }

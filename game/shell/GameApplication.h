@@ -14,7 +14,7 @@
 #include "engine/sound/SoundManager.h"
 #include "engine/text/Font.h"
 #include "game/shell/FontRegistry.h"
-#include "game/shell/GameSettings.h"
+#include "game/services/GameSettings.h"
 #include "game/shell/ProfileTable.h"
 
 // The application hooks of the game that need no world: start-up checks and the log, the display's back buffer,

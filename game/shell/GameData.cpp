@@ -58,11 +58,9 @@ int32_t Game::InitializeGame() {
     if (worldView.LoadParticleControllers(1) == S_OK) ClockSleep(1);
   }
 
-  if (settings.AutoStartGame) {
-    gameState = GameState::InitGame;
-    // The option menu takes input at once when the game comes back to the title.
-    frontEndInput.menuArmed = 1;
-  }
+  // From here on the option menu takes the first click and key, on the title and when the game comes back to it.
+  frontEndInput.menuArmed = 1;
+  if (settings.AutoStartGame) ChangeState(GameState::InitGame);
   return S_OK;
 }
 
@@ -76,7 +74,8 @@ void Game::ReleaseBitmapStream() { bitmapStream.Release(); }
 int32_t Game::LoadSchema(Stopwatch& sectionWatch) {
   const int32_t result = schema.Load(&sectionWatch);
   if (Failed(result))
-    return StartupFailure(result, String(), "Failed to load the schema (schema.xml and the files merged into it)");
+    return StartupFailure(result, schema.FailureText(),
+                          "Failed to load the schema (schema.xml and the files merged into it)");
   return S_OK;
 }
 
@@ -168,9 +167,9 @@ void Game::SetLanguage() {
   context.pictures = &guiPictures;
   context.widgets = Widgets();
   context.helpPanel = &helpPanel;
-  context.players = &players;
+  context.players = &world.playerTables;
   context.hooks = &languageHooks;
-  languages.SetLanguage(context);
+  ApplyLanguage(languages, context);
 }
 
 void Game::StartMenuSoundsAndMusic() {

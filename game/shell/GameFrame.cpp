@@ -65,7 +65,7 @@ int32_t Game::DrawGame() {
       testWaitTime += realFrameTime;
       ++statisticsChart;
       if (testWaitTime > kTestGameEndSeconds) {
-        gameState = GameState::Title;
+        ChangeState(GameState::Title);
         soundManager.Stop(-1, 0, 0);
         world.DeleteAllObjects();
       }
@@ -73,7 +73,7 @@ int32_t Game::DrawGame() {
     // In test mode the title never shows: every game is followed by the next.
     if (gameState == GameState::Title) {
       testWaitTime = 0.0f;
-      gameState = GameState::InitGame;
+      ChangeState(GameState::InitGame);
     }
   }
 
@@ -93,7 +93,7 @@ int32_t Game::DrawGame() {
       const int32_t result = DrawInitGame();
       if (Failed(result)) {
         SetLogBuffered(false);
-        gameState = GameState::Title;
+        ChangeState(GameState::Title);
         Log("DrawInitGame FAILED\n");
         return result;
       }
@@ -149,8 +149,10 @@ void Game::DrawNotification() { screens.DrawNotification(); }
 void Game::DrawCredits() { screens.DrawCredits(); }
 
 void Game::DrawControlsPage() {
-  // The page takes the option menu's fonts: its items' for the title, its descriptions' for the rows.
-  controls.DrawControlsPage(backBuffer, FindFont("Menu"), FindFont("MenuDesc"));
+  // Opened from the title, the page lies over the title's sky and sea like the menu it came from; it takes the
+  // menu's own font for its title and rows alike.
+  if (gameState == GameState::Title) screens.DrawTitleBackdrop(false);
+  controls.DrawControlsPage(backBuffer, FindFont("Menu"), FindFont("Menu"));
 }
 
 int32_t Game::LoadResPicture(const char* name, Bitmap** picture) {

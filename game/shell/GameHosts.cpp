@@ -7,8 +7,8 @@
 #include "engine/os/Web.h"
 #include "game/shell/Game.h"
 #include "game/shell/Offers.h"
-#include "game/shell/SoundEvents.h"
-#include "game/shell/UtcDate.h"
+#include "game/services/SoundEvents.h"
+#include "game/services/UtcDate.h"
 #include "game/world/Ani.h"
 #include "game/world/ObjectPools.h"
 
@@ -38,9 +38,9 @@ void SwitchFullScreen(Game& game, bool on) {
 
 // Front-end input.
 
-GameScreen GameFrontEndHost::GetScreen() const { return game.gameState; }
+GameScreen GameFrontEndHost::GetScreen() const { return game.State(); }
 
-void GameFrontEndHost::SetScreen(GameScreen screen) { game.gameState = screen; }
+void GameFrontEndHost::SetScreen(GameScreen screen) { game.ChangeState(screen); }
 
 OptionMenu* GameFrontEndHost::GetOptionMenu() { return MadeOptionMenu(game); }
 
@@ -118,7 +118,7 @@ int32_t GameFrontEndHost::PlayingKeyUp(int32_t key) { return game.gameInterface.
 
 // The mouse switchboard.
 
-GameScreen GameMouseHost::GetScreen() const { return game.gameState; }
+GameScreen GameMouseHost::GetScreen() const { return game.State(); }
 
 bool GameMouseHost::IsControlsPageOpen() const { return game.controls.open; }
 
@@ -196,9 +196,9 @@ int32_t GameScreenHost::GetLanguage() const { return game.settings.Language; }
 
 const Array<String>& GameScreenHost::GetLanguageNames() { return game.languages.GetLanguageNames(); }
 
-GameScreen GameScreenHost::GetScreen() const { return game.gameState; }
+GameScreen GameScreenHost::GetScreen() const { return game.State(); }
 
-void GameScreenHost::SetScreen(GameScreen screen) { game.gameState = screen; }
+void GameScreenHost::SetScreen(GameScreen screen) { game.ChangeState(screen); }
 
 SoundManager& GameScreenHost::GetSounds() { return game.soundManager; }
 
@@ -255,9 +255,9 @@ void GameScreenHost::SetNotifyDay(int32_t day) { game.settings.NotifyDay = day; 
 
 void GameScreenHost::SetShowHelp(int32_t value) { game.settings.ShowHelp = value; }
 
-void GameScreenHost::ResetGameClock() {
+void GameScreenHost::ResetWorld() {
   game.gameTime = 0.0f;
-  game.settings.UpdateScale = 1.0f;
+  game.world.ResetWorld();
 }
 
 void GameScreenHost::LoadInBackground() {
@@ -272,8 +272,6 @@ void GameScreenHost::ReloadDefinitions() {
   game.world.BuildAiBaseLists();
   game.Log("Loaded units in %.1f\n", static_cast<double>(watch.Elapsed()));
 }
-
-void GameScreenHost::ResetWorld() { game.world.ResetWorld(); }
 
 void GameScreenHost::ClearMessages() { game.messages.Clear(); }
 
@@ -301,11 +299,11 @@ const TiXmlNode* GameMenuHost::GetSchemaRoot() { return &game.schema.Document();
 
 const Array<String>& GameMenuHost::GetLanguageNames() { return game.languages.GetLanguageNames(); }
 
-const Array<String>& GameMenuHost::GetCountryNames() { return game.players.GetNames(); }
+const Array<String>& GameMenuHost::GetCountryNames() { return game.world.playerTables.GetNames(); }
 
-GameScreen GameMenuHost::GetScreen() const { return game.gameState; }
+GameScreen GameMenuHost::GetScreen() const { return game.State(); }
 
-void GameMenuHost::SetScreen(GameScreen screen) { game.gameState = screen; }
+void GameMenuHost::SetScreen(GameScreen screen) { game.ChangeState(screen); }
 
 bool GameMenuHost::ApplyLanguageForGame() {
   game.SetLanguage();
@@ -327,8 +325,6 @@ void GameMenuHost::OpenKeyDefinition() {
   game.controls.open = true;
   game.controls.awaitingRow = -1;
 }
-
-void GameMenuHost::ReleaseTitlePictures() { game.frontEndInput.ReleaseTitlePictures(); }
 
 int32_t GameMenuHost::ExecuteCommand(int32_t id) { return RunCommand(game, id); }
 

@@ -9,8 +9,8 @@
 #include "game/frontend/FrontEndScreens.h"
 #include "game/frontend/GameMenus.h"
 #include "game/interface/MouseDispatch.h"
-#include "game/shell/GuiLayout.h"
-#include "game/shell/Languages.h"
+#include "game/services/GuiLayout.h"
+#include "game/shell/LanguageChange.h"
 #include "game/shell/SettingsLoader.h"
 #include "game/world/PictureSource.h"
 #include "game/world/WorldHost.h"
@@ -71,8 +71,8 @@ class GameFrontEndHost final : public FrontEndHost {
   Game& game;
 };
 
-// What the mouse switchboard asks of the game. The playing screen's panels keep the interface's defaults (they
-// take nothing) until the in-game interface is built.
+// What the mouse switchboard asks of the game. The playing screen's panels keep the dispatch's defaults, which take
+// nothing.
 class GameMouseHost final : public MouseHost {
  public:
   explicit GameMouseHost(Game& owner) : game(owner) {}
@@ -101,7 +101,7 @@ class GameMouseHost final : public MouseHost {
 };
 
 // What the title, credits and demonstration screens ask of the game. The world's parts (demonstration games,
-// definitions, the world reset) keep the screens' defaults until the world is built.
+// definitions, the world reset) keep the screens' defaults, which do nothing.
 class GameScreenHost final : public ScreenHost {
  public:
   explicit GameScreenHost(Game& owner) : game(owner) {}
@@ -142,7 +142,6 @@ class GameScreenHost final : public ScreenHost {
   float GetLowResScale() const override;
   void SetNotifyDay(int32_t day) override;
   void SetShowHelp(int32_t value) override;
-  void ResetGameClock() override;
   // One more unit type while the title waits for the player.
   void LoadInBackground() override;
   // The unit types, loaded in full again, and the computer players' lists.
@@ -178,7 +177,6 @@ class GameMenuHost final : public MenuHost {
   void SetLanguage() override;
   void SetFullScreen(bool on) override;
   void OpenKeyDefinition() override;
-  void ReleaseTitlePictures() override;
   int32_t ExecuteCommand(int32_t id) override;
   void RestartSound() override;
   void SelectMusicTrack(int32_t track) override;

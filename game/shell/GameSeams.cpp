@@ -1,10 +1,27 @@
 // The smallest forms of the operations the frame calls that need the world: the unit index, the loading screen
 // and the Playing frame. Each is what a game without a world needs.
+#include <cstdio>
+
 #include "engine/core/Result.h"
 #include "engine/os/Clock.h"
 #include "game/shell/Game.h"
 
 void Game::DrawUnitIndex(int32_t, int32_t) {}
+
+namespace {
+
+// A game that cannot start is logged and told at once, in a pop-up over the title that comes back, and once:
+// the program's exit has nothing left to report.
+void ShowStartFailure(Game& game, const char* what, int32_t code) {
+  char text[256];
+  std::snprintf(text, sizeof(text), "%s\r\n%s\r\nError code: 0x%x.", what, DescribeResult(code),
+                static_cast<uint32_t>(code));
+  game.Log("%s\n", text);
+  game.ChangeState(GameState::Title);
+  game.screens.ShowNotice(text);
+}
+
+}  // namespace
 
 int32_t Game::DrawInitGame() {
   // Every game starts with the world's pools empty, so the unit types load again into them.
@@ -12,16 +29,14 @@ int32_t Game::DrawInitGame() {
   Stopwatch watch;
   const int32_t loaded = world.LoadUnits(&schema.Document(), &frameContext, false);
   if (loaded < 0) {
-    HResultText(loaded, "Error loading units.  Probably out of memory.");
-    gameState = GameState::Title;
+    ShowStartFailure(*this, "Error loading units.  Probably out of memory.", loaded);
     return loaded;
   }
   world.BuildAiBaseLists();
   Log("Loaded units in %.1f\n", static_cast<double>(watch.Elapsed()));
-  // No world can be made yet: the player is told so and the title comes back. The first failure's text stays.
-  if (!GetErrorText()[0])
-    HResultText(static_cast<int32_t>(0x80004001u), "Error creating game.  Try using a smaller map size.");
-  gameState = GameState::Title;
+  // This form makes no world, so the player is told the game could not be created.
+  constexpr uint32_t kNotMade = 0x80004001u;
+  ShowStartFailure(*this, "Error creating game.  Try using a smaller map size.", static_cast<int32_t>(kNotMade));
   return S_OK;
 }
 

@@ -3,15 +3,19 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cstdio>
+#include <string>
 
 #include "engine/core/Result.h"
 #include "engine/files/LoadFile.h"
 #include "engine/os/Clock.h"
+#include "engine/os/FileIO.h"
+#include "engine/os/KeyValueStore.h"
 #include "engine/os/Window.h"
 #include "engine/platform/SystemHelpers.h"
 #include "game/shell/MachineFacts.h"
 #include "game/shell/Offers.h"
-#include "game/shell/UtcDate.h"
+#include "game/services/UtcDate.h"
 #include "game/world/ObjectPools.h"
 
 namespace {
@@ -36,7 +40,6 @@ Game::Game() {
   commandLine.SetGrowBy(4);
   pendingUnloads.SetGrowBy(16);
   controls.SetTexts(&languages.GetTextTable());
-  frameContext.Game = this;
   frameContext.Target = &backBuffer;
   frameContext.Pictures = &pictureSource;
   world.SetHost(&worldHost);
@@ -61,6 +64,15 @@ const char* Game::GetPackageName() { return "data.pak"; }
 int32_t Game::ExchangeSettings(const char* path, bool read) { return ::ExchangeSettings(settings, path, read); }
 
 int32_t Game::LoadSettings() {
+  // New files of writers killed before their rename would pile up run after run.
+  const String userFolder = UserFile(window, "");
+  const std::string storeFile = KeyValueStorePath();
+  const std::string storeFolder = storeFile.substr(0, storeFile.find_last_of('/'));
+  for (const char* folder : {userFolder.Text(), storeFolder.c_str()}) {
+    if (!folder || !*folder) continue;
+    const int32_t removed = RemoveDeadWritersFiles(folder);
+    if (removed > 0) Log("Removed %d unfinished files of ended runs in %s\n", removed, folder);
+  }
   SettingsLoadInput input;
   for (const String& argument : commandLine) input.arguments.Add(argument);
   input.machine = ReadMachineFacts();
@@ -83,7 +95,6 @@ int32_t Game::OnDisplayReady() {
   screenCentre = Vector2D(static_cast<float>(displayWidth / 2), static_cast<float>(displayHeight / 2));
   worldView.viewRect = Rect(0, 0, displayWidth, displayHeight);
   frameContext.Target = &backBuffer;
-  frameContext.Game = this;
   return S_OK;
 }
 
@@ -114,12 +125,23 @@ void Game::SetPaused(bool on) {
 
 void Game::SaveSettingsAtExit() {
   const String path = UserFile(window, "settings.xml");
-  const int32_t result = ExchangeSettings(path.Text(), false);
-  // A settings file that could not be written loses the player's changes: say so instead of claiming success.
-  if (result != S_OK)
+  // What the "test" argument set holds for its run only: the file keeps the player's own values.
+  GameSettings written = settings;
+  if (startup.testMode) {
+    written.AutoSave = startup.playerValues.AutoSave;
+    written.AutoPlay = startup.playerValues.AutoPlay;
+    written.UpdateScale = startup.playerValues.UpdateScale;
+  }
+  const int32_t result = ::ExchangeSettings(written, path.Text(), false);
+  // A settings file that could not be written loses the player's changes: say so instead of claiming success,
+  // on standard error too, since the log may lie in the very folder that refused the write.
+  if (result != S_OK) {
     Log("FAILED to write settings %s: 0x%x\n", path.Text(), static_cast<uint32_t>(result));
-  else
+    std::fprintf(stderr, "Tidefront: the settings could not be written to %s (%s); this run's changes are lost\n",
+                 path.Text(), LastFileError());
+  } else {
     Log("Settings written\n");
+  }
 }
 
 int32_t Game::ExitInstance() {

@@ -8,9 +8,9 @@
 #include "engine/text/Font.h"
 #include "game/interface/CommandMenu.h"
 #include "game/shell/FontRegistry.h"
-#include "game/shell/GuiLayout.h"
+#include "game/services/GuiLayout.h"
 #include "game/shell/GuiPictures.h"
-#include "game/world/GameTexts.h"
+#include "game/services/GameTexts.h"
 
 namespace {
 
@@ -67,9 +67,10 @@ void HandOverGuiLayout(GuiLayout& layout, const GuiWidgets& widgets, const FontR
 
 void ApplyOptionMenuLayout(const GuiLayout& layout, const GuiWidgets& widgets, const FontRegistry& fonts) {
   if (widgets.optionMenu == nullptr) return;
+  // The rows get a dark backing and the selected one a soft bar, so the menu reads over sky, sea and game alike.
   widgets.optionMenu->SetLayout(widgets.backBuffer, fonts.FindFont("Menu"), fonts.FindFont("MenuDesc"),
-                                layout.MenuLayout.offset, layout.MenuLayout.inset, false, 0, layout.MenuLayout.descY,
-                                0);
+                                layout.MenuLayout.offset, layout.MenuLayout.inset, false, 2, layout.MenuLayout.descY,
+                                4);
 }
 
 void SetDialogStyle(const GuiLayout& layout, const GuiWidgets& widgets, const FontRegistry& fonts,

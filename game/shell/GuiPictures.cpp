@@ -9,8 +9,10 @@
 #include "engine/core/Result.h"
 #include "engine/gui/ButtonPanel.h"
 #include "engine/core/EngineLog.h"
+#include "engine/files/LoadFile.h"
+#include "engine/files/PackFile.h"
 #include "engine/platform/Stopwatch.h"
-#include "game/world/XmlValues.h"
+#include "game/services/XmlValues.h"
 
 namespace {
 
@@ -132,6 +134,14 @@ int32_t GuiPictures::LoadRequired(const char* name, Bitmap** picture, String& er
   EngineLog("GUI picture %s could not be loaded\n", name);
   errorText = "Missing GUI picture: ";
   errorText += name;
+  // Without its package the picture was never there to find: the message names the package and why.
+  if (LoaderStatus == -2 && !ThePackFile().IsOpen()) {
+    errorText += " (the package ";
+    errorText += packageName.IsEmpty() ? "data.pak" : packageName.Text();
+    errorText += " cannot be read: ";
+    errorText += ThePackFile().OpenFailure();
+    errorText += ")";
+  }
   return Failed(result) ? result : E_FAIL;
 }
 

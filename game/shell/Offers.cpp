@@ -7,10 +7,10 @@
 #include "engine/core/NumberScan.h"
 #include "engine/platform/SystemHelpers.h"
 #include "engine/platform/TextFileHelpers.h"
-#include "game/shell/GameSettings.h"
+#include "game/services/GameSettings.h"
 #include "game/shell/ProfileTable.h"
-#include "game/shell/ScrambledText.h"
-#include "game/shell/UtcDate.h"
+#include "game/services/ScrambledText.h"
+#include "game/services/UtcDate.h"
 #include "game/shell/WebText.h"
 
 namespace {
@@ -19,7 +19,6 @@ ScrambledText platformParam(1, "FCB!)");
 ScrambledText productNumberParam(1, "A8cL-!,Zjr");
 ScrambledText productCodeParam(1, "A8cL-ARo^h");
 ScrambledText profileParam(1, "AoD^/!+ft\\");
-ScrambledText orderCaption(1, "+F/)r+D#5.ASkjG");
 
 // Weights of the date check number; the order server computes the same.
 constexpr uint32_t kMonthWeight = 413;
@@ -49,7 +48,6 @@ const char* CouponPlatformParam() { return platformParam.Get(); }
 const char* CouponProductNumberParam() { return productNumberParam.Get(); }
 const char* CouponProductCodeParam() { return productCodeParam.Get(); }
 const char* CouponProfileParam() { return profileParam.Get(); }
-const char* OrderCaptionDefault() { return orderCaption.Get(); }
 
 bool BuildShareAddress(int32_t network, const char* suffix, String& address) {
   if (!MakeServiceAddress(network == 0 ? WebService::ShareFirst : WebService::ShareSecond, address)) return false;

@@ -13,16 +13,15 @@ class ProfileTable;
 constexpr const char* kOrderSourceClosing = "closingad";
 constexpr const char* kOrderSourceInGame = "ingame";
 
-// The scrambled texts of the program: the four parameter names of the coupon request and the default caption
-// of the order command.
+// The scrambled texts of the program: the four parameter names of the coupon request.
 const char* CouponPlatformParam();
 const char* CouponProductNumberParam();
 const char* CouponProductCodeParam();
 const char* CouponProfileParam();
-const char* OrderCaptionDefault();
 
 // The share page of network 0 (the first) or any other value (the second), with the suffix appended as it is;
 // false when no host is set.
+
 bool BuildShareAddress(int32_t network, const char* suffix, String& address);
 void OpenShareUrl(int32_t network, const char* suffix);
 

@@ -1,6 +1,7 @@
 // The player profile's table, its joined and stored forms, the key/value store and the statistics update.
 #include "game/shell/ProfileTable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,7 +12,7 @@
 #include "engine/core/EngineLog.h"
 #include "engine/platform/TextFileHelpers.h"
 #include "game/shell/MachineFacts.h"
-#include "game/shell/UtcDate.h"
+#include "game/services/UtcDate.h"
 
 namespace {
 
@@ -21,6 +22,13 @@ constexpr uint8_t kStoredByteOffset = 0x5A;
 
 const char kProfileKeyPath[] = "Software\\Velmarn Graphics\\Config\\";
 const char kProfileValueName[] = "Config";
+const char kSessionsKey[] = "Sessions";
+
+// One more than a count, held at the largest 32-bit value and never below 1.
+int32_t NextCount(int32_t count) {
+  if (count < 0) return 1;
+  return count < 2147483647 ? count + 1 : count;
+}
 
 String StorePath(const char* code) { return String(kProfileKeyPath) + String(code); }
 
@@ -172,55 +180,135 @@ void ProfileTable::Parse(const String& joined) {
 
 void ProfileTable::DecodeText(const String& stored, String& out) {
   out = String();
+  // Written into a block of the largest size and cut to what was decoded: one pass, however long the value.
+  String decoded;
+  decoded.Resize(stored.length / 2);
+  if (decoded.length != stored.length / 2) return;
   const char* text = stored.Text();
+  char* into = decoded.Text();
+  int32_t made = 0;
   for (int32_t i = 0; i + 1 < stored.length; i += 2) {
     const int32_t high = HexDigit(text[i]);
     const int32_t low = HexDigit(text[i + 1]);
     if (high < 0 || low < 0) continue;
-    out += static_cast<char>(static_cast<uint8_t>(high * 16 + low - kStoredByteOffset));
+    into[made++] = static_cast<char>(static_cast<uint8_t>(high * 16 + low - kStoredByteOffset));
   }
+  decoded.Resize(made);
+  out = static_cast<String&&>(decoded);
 }
 
 void ProfileTable::EncodeText(const String& joined, String& out) {
   static const char kDigits[] = "0123456789abcdef";
   out = String();
+  if (joined.length <= 0 || joined.length > String::kToEnd / 2) return;
+  String encoded;
+  encoded.Resize(joined.length * 2);
+  if (encoded.length != joined.length * 2) return;
+  char* into = encoded.Text();
   for (int32_t i = 0; i < joined.length; ++i) {
     const auto shifted = static_cast<uint8_t>(static_cast<uint8_t>(joined.Text()[i]) + kStoredByteOffset);
-    out += kDigits[shifted >> 4];
-    out += kDigits[shifted & 15];
+    into[2 * i] = kDigits[shifted >> 4];
+    into[2 * i + 1] = kDigits[shifted & 15];
   }
+  out = static_cast<String&&>(encoded);
 }
 
 bool ProfileTable::Load(const char* code) {
   if (!code) return false;
   std::string stored;
   if (!ReadStoreText(StorePath(code).Text(), kProfileValueName, stored)) return false;
+  ParseStored(stored);
+  return true;
+}
+
+void ProfileTable::DropRepeatedKeys() {
+  const int32_t total = keys.Count();
+  if (total < 2) return;
+  // The entries sorted by key, then by place, find every repeat in one sorted pass instead of a pass per entry.
+  Array<int32_t> order;
+  if (!order.SetSize(total, false)) return;
+  for (int32_t i = 0; i < total; ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [this](int32_t a, int32_t b) {
+    const int order = std::strcmp(keys[a].Text() ? keys[a].Text() : "", keys[b].Text() ? keys[b].Text() : "");
+    return order != 0 ? order < 0 : a < b;
+  });
+  Array<uint8_t> repeated;
+  if (!repeated.SetSize(total, false)) return;
+  std::memset(repeated.Data(), 0, static_cast<size_t>(total));
+  for (int32_t i = 1; i < total; ++i) {
+    if (keys[order[i]] == keys[order[i - 1]]) repeated[order[i]] = 1;
+  }
+  // The first entry of each key stays, the others keeping their order.
+  int32_t kept = 0;
+  for (int32_t i = 0; i < total; ++i) {
+    if (repeated[i]) continue;
+    if (kept != i) {
+      keys[kept] = static_cast<String&&>(keys[i]);
+      values[kept] = static_cast<String&&>(values[i]);
+    }
+    ++kept;
+  }
+  keys.SetCount(kept);
+  values.SetCount(kept);
+}
+
+void ProfileTable::ParseStored(const std::string& stored) {
   String joined;
-  DecodeText(String(stored.data(), static_cast<int32_t>(stored.size())), joined);
+  DecodeText(String(stored.data(), static_cast<int32_t>(stored.size() < 2147483647u ? stored.size() : 0)), joined);
   keys.Clear();
   values.Clear();
   Parse(joined);
-  // From the last entry to the first, an entry whose key occurred earlier goes, so the first one wins.
-  for (int32_t i = keys.Count() - 1; i > 0; --i) {
-    bool repeated = false;
-    for (int32_t j = 0; j < i && !repeated; ++j) repeated = keys[j] == keys[i];
-    if (!repeated) continue;
-    for (int32_t k = i + 1; k < keys.Count(); ++k) {
-      keys[k - 1] = keys[k];
-      values[k - 1] = values[k];
-    }
-    keys.SetCount(keys.Count() - 1);
-    values.SetCount(values.Count() - 1);
+  DropRepeatedKeys();
+}
+
+std::string ProfileTable::StoredText() const {
+  String stored;
+  EncodeText(Join(), stored);
+  return stored.Text() ? std::string(stored.Text(), static_cast<size_t>(stored.length)) : std::string();
+}
+
+int32_t ProfileTable::CountSession(const char* code) {
+  int32_t sessions = 0;
+  GetInt(kSessionsKey, &sessions);
+  const String version = Get("Version");
+  bool counted = false;
+  // Counted in the stored profile under the store's lock, so two copies of the game started together count two.
+  if (code && !version.IsEmpty()) {
+    EditStoreText(StorePath(code).Text(), kProfileValueName, [&](std::string& stored) {
+      ProfileTable current;
+      current.ParseStored(stored);
+      if (!(current.Get("Version") == version)) return false;
+      int32_t storedSessions = 0;
+      current.GetInt(kSessionsKey, &storedSessions);
+      sessions = NextCount(storedSessions);
+      current.SetInt(kSessionsKey, sessions);
+      stored = current.StoredText();
+      counted = true;
+      return true;
+    });
   }
-  return true;
+  if (!counted) sessions = NextCount(sessions);
+  SetInt(kSessionsKey, sessions);
+  return sessions;
 }
 
 bool ProfileTable::Save(const char* code) const {
   if (!code) return false;
-  String stored;
-  EncodeText(Join(), stored);
-  const std::string text = stored.Text() ? std::string(stored.Text(), static_cast<size_t>(stored.length)) : "";
-  const int32_t result = WriteStoreText(StorePath(code).Text(), kProfileValueName, text);
+  const String version = Get("Version");
+  const int32_t result = EditStoreText(StorePath(code).Text(), kProfileValueName, [&](std::string& stored) {
+    // Another copy of the game may have counted a later session since this one started: the larger count stays.
+    ProfileTable written(*this);
+    ProfileTable current;
+    current.ParseStored(stored);
+    int32_t storedSessions = 0;
+    int32_t ownSessions = 0;
+    if (current.Get("Version") == version && current.GetInt(kSessionsKey, &storedSessions) &&
+        written.GetInt(kSessionsKey, &ownSessions) && storedSessions > ownSessions) {
+      written.SetInt(kSessionsKey, storedSessions);
+    }
+    stored = written.StoredText();
+    return true;
+  });
   if (Failed(result)) {
     EngineLog("Profile: cannot store the player profile (error %d)\n", result);
     return false;

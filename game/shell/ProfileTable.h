@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/core/Array.h"
 #include "engine/core/String.h"
@@ -47,8 +48,12 @@ class ProfileTable {
   // Replaces the table with the stored profile of the product (the first of repeated keys wins); false,
   // table untouched, when there is none.
   bool Load(const char* code);
-  // Stores the table under the product; false (logged) when the store cannot be written.
+  // Stores the table under the product; false (logged) when the store cannot be written. A larger "Sessions"
+  // in the stored profile of the same version (another copy of the game counted since) is kept.
   bool Save(const char* code) const;
+  // Counts this program start: "Sessions" of the stored profile plus one, stored at once under the store's
+  // lock when the stored profile has this table's version, else this table's own plus one. Gives the count.
+  int32_t CountSession(const char* code);
 
   // "OEM", "OSVersion" (when known), "CPUSpeed" (when known) and "Screen".
   void RecordSystemInfo(const MachineFacts& machine);
@@ -59,6 +64,11 @@ class ProfileTable {
 
  private:
   int32_t IndexOf(const char* key) const;
+  // Replaces the table with the stored form's entries (the first of repeated keys wins).
+  void ParseStored(const std::string& stored);
+  std::string StoredText() const;
+  // Drops every entry whose key an earlier entry has, keeping the order of the rest.
+  void DropRepeatedKeys();
 
   Array<String> keys;
   Array<String> values;

@@ -8,25 +8,37 @@
 #include "engine/os/Paths.h"
 #include "engine/core/EngineLog.h"
 #include "engine/platform/Stopwatch.h"
+#include "game/services/XmlFile.h"
 
-bool LoadDataXml(TiXmlDocument& document, const char* fileName) {
+bool LoadDataXml(TiXmlDocument& document, const char* fileName, String* reason) {
   std::string path;
-  if (!fileName || !ResolvePath(fileName, PathSource::Program, path)) return false;
+  if (!fileName || !ResolvePath(fileName, PathSource::Program, path)) {
+    if (reason) *reason = "its name is refused";
+    return false;
+  }
   // Text in the schema keeps its blanks and line breaks exactly as written.
   TiXmlBase::SetCondenseWhiteSpace(false);
-  return document.LoadFile(path.c_str());
+  XmlFileFailure failure;
+  if (Succeeded(ReadXmlFile(path.c_str(), XmlFileKind::Data, document, failure))) return true;
+  if (reason) *reason = failure.missing ? String("it is missing") : failure.reason;
+  return false;
 }
 
 int32_t SchemaDocument::Load(Stopwatch* section) {
   document.Clear();
-  if (!LoadDataXml(document, "schema.xml")) {
-    EngineLog("FAILED to load schema.xml\n");
+  failureText = String();
+  String reason;
+  if (!LoadDataXml(document, "schema.xml", &reason)) {
+    EngineLog("FAILED to load schema.xml: %s\n", reason.Text() ? reason.Text() : "");
+    failureText = String("The data file schema.xml cannot be loaded: ") + reason;
     return E_FAIL;
   }
   for (const char* fileName : kMergedFiles) {
-    const int32_t result = Merge(fileName);
+    const int32_t result = Merge(fileName, &reason);
     if (Failed(result)) {
-      EngineLog("FAILED to merge %s\n", fileName);
+      EngineLog("FAILED to merge %s: %s\n", fileName, reason.Text() ? reason.Text() : "out of memory");
+      failureText = String("The data file ") + String(fileName) + String(" cannot be merged into the schema: ") +
+                    (reason.IsEmpty() ? String("out of memory") : reason);
       return result;
     }
   }
@@ -34,9 +46,10 @@ int32_t SchemaDocument::Load(Stopwatch* section) {
   return S_OK;
 }
 
-int32_t SchemaDocument::Merge(const char* fileName) {
+int32_t SchemaDocument::Merge(const char* fileName, String* reason) {
+  if (reason) *reason = String();
   TiXmlDocument merged;
-  if (!LoadDataXml(merged, fileName)) return E_FAIL;
+  if (!LoadDataXml(merged, fileName, reason)) return E_FAIL;
   for (const TiXmlElement* element = merged.FirstChildElement(); element; element = element->NextSiblingElement()) {
     TiXmlElement* target = FindTopLevel(element->Value());
     if (!target) {

@@ -14,9 +14,9 @@
 #include "engine/platform/Profiler.h"
 #include "engine/platform/SystemHelpers.h"
 #include "engine/platform/TextFileHelpers.h"
-#include "game/shell/GameSettings.h"
+#include "game/services/GameSettings.h"
 #include "game/shell/ProfileTable.h"
-#include "game/shell/UtcDate.h"
+#include "game/services/UtcDate.h"
 #include "game/shell/WebServices.h"
 
 namespace {
@@ -58,6 +58,20 @@ int32_t ScanResolution(const char* text, int32_t numbers[4]) {
 
 int32_t ClampSide(int32_t value, int32_t low) {
   return value < low ? low : value > kMaxDisplaySide ? kMaxDisplaySide : value;
+}
+
+// The largest width and height among the display's modes and its desktop; 0 when nothing is known.
+void LargestDisplaySize(const MachineFacts& machine, int32_t& width, int32_t& height) {
+  width = 0;
+  height = 0;
+  for (const DisplayMode& mode : machine.modes) {
+    if (mode.width > width) width = mode.width;
+    if (mode.height > height) height = mode.height;
+  }
+  if (machine.hasDesktop) {
+    if (machine.desktop.width > width) width = machine.desktop.width;
+    if (machine.desktop.height > height) height = machine.desktop.height;
+  }
 }
 
 bool HasArgument(const Array<String>& arguments, const char* word) {
@@ -132,7 +146,24 @@ DisplayChoice ChooseDisplayMode(GameSettings& settings, const MachineFacts& mach
     if (count >= 2) {
       choice.width = ClampSide(numbers[0], kMinDisplayWidth);
       choice.height = ClampSide(numbers[1], kMinDisplayHeight);
-      if (count == 4) choice.refresh = numbers[3] >= 0 && numbers[3] <= kMaxRefresh ? numbers[3] : 60;
+      // 0 Hz is a screen that did not say (an earlier run stored it so): it is no rate to ask for.
+      if (count == 4) choice.refresh = numbers[3] > 0 && numbers[3] <= kMaxRefresh ? numbers[3] : 60;
+      // A size the display cannot show would make a window of that size (gigabytes of pictures, seconds a
+      // frame); it is held to the largest the display offers, and the held size is what is kept.
+      int32_t largestWidth = 0;
+      int32_t largestHeight = 0;
+      LargestDisplaySize(machine, largestWidth, largestHeight);
+      if (largestWidth > 0 && largestHeight > 0 && (choice.width > largestWidth || choice.height > largestHeight)) {
+        EngineLog("Resolution %dx%d is larger than the display's %dx%d\n", choice.width, choice.height, largestWidth,
+                  largestHeight);
+        if (choice.width > largestWidth) choice.width = ClampSide(largestWidth, kMinDisplayWidth);
+        if (choice.height > largestHeight) choice.height = ClampSide(largestHeight, kMinDisplayHeight);
+        char text[64];
+        std::snprintf(text, sizeof(text), "%dx%dx%d %dHz", choice.width, choice.height,
+                      machine.hasDesktop && machine.desktop.bitsPerPixel > 0 ? machine.desktop.bitsPerPixel : 32,
+                      choice.refresh);
+        settings.ResolutionString = text;
+      }
       return choice;
     }
   }
@@ -206,7 +237,11 @@ DisplayChoice ChooseDisplayMode(GameSettings& settings, const MachineFacts& mach
   choice.height = ClampSide(height, kMinDisplayHeight);
   choice.refresh = refresh;
   char text[64];
-  std::snprintf(text, sizeof(text), "%dx%dx%d %dHz", width, height, desktop.bitsPerPixel, desktop.refreshRate);
+  // A desktop that reports no refresh rate stores none, as the Resolution item shows its modes.
+  if (desktop.refreshRate > 0)
+    std::snprintf(text, sizeof(text), "%dx%dx%d %dHz", width, height, desktop.bitsPerPixel, desktop.refreshRate);
+  else
+    std::snprintf(text, sizeof(text), "%dx%dx%d", width, height, desktop.bitsPerPixel);
   settings.ResolutionString = text;
   return choice;
 }
@@ -231,9 +266,7 @@ int32_t LoadSettings(GameSettings& settings, ProfileTable& profile, WebServices&
 
   profile.Load(kProfileProductCode);
   if (!(profile.Get("Version") == kProfileVersion)) StartNewProfile(settings, profile, input.machine);
-  profile.GetInt("Sessions", &result.SessionCount);
-  if (result.SessionCount < 0) result.SessionCount = 0;
-  if (result.SessionCount < 2147483647) ++result.SessionCount;
+  result.SessionCount = profile.CountSession(kProfileProductCode);
 
   if (!settingsLoaded) {
     result.FirstRun = true;
@@ -249,6 +282,9 @@ int32_t LoadSettings(GameSettings& settings, ProfileTable& profile, WebServices&
   if (!settingsLoaded && result.display.width < 1024) settings.ShowTacticalHelp = 0;
 
   // Whole arguments only: a folder named "test" in the program's path is no request for test mode.
+  result.playerValues.AutoSave = settings.AutoSave;
+  result.playerValues.AutoPlay = settings.AutoPlay;
+  result.playerValues.UpdateScale = settings.UpdateScale;
   if (HasArgument(input.arguments, "test")) {
     settings.AutoSave = 1;
     settings.AutoPlay = 1;

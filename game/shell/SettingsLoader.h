@@ -74,7 +74,13 @@ struct SettingsLoadResult {
   bool FirstRun = false;     // the settings file gave no settings
   int32_t SessionCount = 0;  // program starts, this one included
   bool testMode = false;     // the developer test flag, set by the argument "test"
-  String uiLanguage;         // the user's interface language code
+  // The player's own values of what the "test" argument changes, which the settings file keeps.
+  struct {
+    uint8_t AutoSave = 0;
+    uint8_t AutoPlay = 0;
+    float UpdateScale = 1.0f;
+  } playerValues;
+  String uiLanguage;  // the user's interface language code
   TileSetup tiles;
   float tileRangeSquared = 0.0f;  // the square of 25 tiles' distance
   ObjectPoolSizes pools{};

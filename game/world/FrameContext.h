@@ -20,12 +20,11 @@ struct FrameContext {
   float DrawY = 0;
   float ShadowDX = 0;  // added to the draw position for shadow pictures
   float ShadowDY = 0;
-  float Angle = 0;             // degrees, for rotated drawing
-  class Game* Game = nullptr;  // the game object, opaque to the world; set once at start
-  Bitmap* Target = nullptr;    // the picture drawn into: the back buffer
-  float TimeStep = 0;          // seconds of game time in this frame, 0 while paused
-  float GameTime = 0;          // the game clock in seconds
-  int32_t TileWidth = 48;      // 48, or 32 in low resolution
+  float Angle = 0;           // degrees, for rotated drawing
+  Bitmap* Target = nullptr;  // the picture drawn into: the back buffer
+  float TimeStep = 0;        // seconds of game time in this frame, 0 while paused
+  float GameTime = 0;        // the game clock in seconds
+  int32_t TileWidth = 48;    // 48, or 32 in low resolution
   int32_t TileHeight = 48;
   uint32_t TeamColor = 0;     // 0x00RRGGBB of team-coloured frames
   uint32_t OverlayColor = 0;  // when non-zero, run-list frames are painted once more in it

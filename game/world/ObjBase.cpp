@@ -7,7 +7,7 @@
 
 #include "engine/core/NumberScan.h"
 #include "engine/core/Result.h"
-#include "game/world/XmlValues.h"
+#include "game/services/XmlValues.h"
 
 namespace {
 

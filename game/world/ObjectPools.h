@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/core/ObjectPool.h"
+#include "game/services/GameSettings.h"
 
 // The five pools one world's objects are made in. A world owns its pools and empties them before they go.
 struct ObjectPools {
@@ -45,5 +46,4 @@ struct ObjectPoolSizes {
 };
 ObjectPoolSizes ObjectPoolSizesFor(int32_t memoryPoolSize);
 
-// The largest MemoryPoolSize whose pools all fit in ObjectPool::MaxCapacity slots.
-inline constexpr int32_t kMaxMemoryPoolSize = static_cast<int32_t>(ObjectPool::MaxCapacity / 10);
+// kMaxMemoryPoolSize (game/services/GameSettings.h) is the largest setting whose pools all fit their slots.

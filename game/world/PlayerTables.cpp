@@ -4,12 +4,15 @@
 #include <tinyxml.h>
 
 #include <cstdio>
+#include <string>
 
 #include "engine/core/Result.h"
 #include "engine/core/EngineLog.h"
+#include "engine/os/Paths.h"
 #include "engine/platform/SystemHelpers.h"
-#include "game/world/GameTexts.h"
-#include "game/world/XmlValues.h"
+#include "game/services/GameTexts.h"
+#include "game/services/XmlFile.h"
+#include "game/services/XmlValues.h"
 
 PlayerTables::PlayerTables() {
   playerNames.SetGrowBy(1);
@@ -17,18 +20,15 @@ PlayerTables::PlayerTables() {
 }
 
 int32_t PlayerTables::LoadPlayers(const GameTexts& texts, const char* fileName) {
-  char* text = nullptr;
-  int32_t size = 0;
-  if (fileName == nullptr || Failed(ReadFileText(fileName, &text, &size))) {
-    EngineLog("FAILED to load %s\n", fileName != nullptr ? fileName : "players.xml");
+  std::string path;
+  if (fileName == nullptr || !ResolvePath(fileName, PathSource::Program, path)) {
+    EngineLog("FAILED to load %s: its name is refused\n", fileName != nullptr ? fileName : "players.xml");
     return E_FAIL;
   }
   TiXmlDocument document;
-  document.Parse(text);
-  delete[] text;
-  if (document.Error()) {
-    EngineLog("FAILED to load %s\n", fileName);
-    EngineLog("%s: %s (row %d)\n", fileName, document.ErrorDesc(), document.ErrorRow());
+  XmlFileFailure failure;
+  if (Failed(ReadXmlFile(path.c_str(), XmlFileKind::Data, document, failure))) {
+    EngineLog("FAILED to load %s: %s\n", fileName, failure.missing ? "it is missing" : failure.reason.Text());
     return E_FAIL;
   }
 

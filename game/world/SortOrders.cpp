@@ -3,25 +3,9 @@
 
 #include "game/world/Unit.h"
 
-namespace {
-
-const Unit* Element(const void* address) { return *static_cast<Unit* const*>(address); }
-
-// A flag key: the element that has the flag goes first when only one of the two has it.
-int32_t HasFirst(bool firstHas, bool secondHas) {
-  if (firstHas == secondHas) return 0;
-  return firstHas ? -1 : 1;
-}
-
-// Ascending; values that are neither less nor greater count as equal.
-template <typename Value>
-int32_t Ascending(Value a, Value b) {
-  if (a < b) return -1;
-  if (b < a) return 1;
-  return 0;
-}
-
-}  // namespace
+using sortkeys::Ascending;
+using sortkeys::Element;
+using sortkeys::HasFirst;
 
 int32_t CompareDrawItems(const void* first, const void* second) {
   const Unit* a = Element(first);

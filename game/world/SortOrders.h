@@ -10,6 +10,28 @@
 
 class Unit;
 
+// The keys every sort order is built from, shared by the world's and the computer players' comparisons.
+namespace sortkeys {
+
+// The unit a comparison's element address holds.
+inline const Unit* Element(const void* address) { return *static_cast<Unit* const*>(address); }
+
+// A flag key: the element that has the flag goes first when only one of the two has it.
+inline int32_t HasFirst(bool firstHas, bool secondHas) {
+  if (firstHas == secondHas) return 0;
+  return firstHas ? -1 : 1;
+}
+
+// Ascending; values that are neither less nor greater count as equal.
+template <typename Value>
+int32_t Ascending(Value a, Value b) {
+  if (a < b) return -1;
+  if (b < a) return 1;
+  return 0;
+}
+
+}  // namespace sortkeys
+
 // A three-way comparison of two array elements, each passed by its address: negative puts the first element
 // first, positive the second, 0 means equal.
 using ThreeWayCompare = int32_t (*)(const void* first, const void* second);

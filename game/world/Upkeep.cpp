@@ -4,7 +4,7 @@
 
 #include "engine/core/Random.h"
 #include "game/world/FrameContext.h"
-#include "game/world/GameTexts.h"
+#include "game/services/GameTexts.h"
 #include "game/world/World.h"
 #include "game/world/WorldHost.h"
 

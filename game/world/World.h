@@ -9,6 +9,7 @@
 #include "game/world/Ani.h"
 #include "game/world/ObjectPools.h"
 #include "game/world/Player.h"
+#include "game/world/PlayerTables.h"
 #include "game/world/Unit.h"
 
 struct FrameContext;
@@ -165,6 +166,8 @@ class World {
   // nothing becomes null and is logged.
   void RelinkPlayers();
 
+  // The countries of "players.xml" in the chosen language: names, colours and the new-game check.
+  PlayerTables playerTables;
   Array<Player*> players;  // owned, in player order
   Player* localPlayer = nullptr;
   Unit* placementObject = nullptr;  // the object the user is placing; counted in its owner's preview

@@ -24,12 +24,12 @@
 #include "engine/files/LoadFile.h"
 #include "engine/files/Loader.h"
 #include "engine/files/ResourceCache.h"
-#include "game/shell/SoundEvents.h"
 #include "game/world/FrameContext.h"
 #include "game/world/ObjectPools.h"
 #include "game/world/PictureSource.h"
 #include "game/world/World.h"
 #include "tests/support/LogCapture.h"
+#include "game/services/SoundEvents.h"
 
 namespace {
 

@@ -18,75 +18,11 @@
 #include <vector>
 
 #include "tests/engine/files/FileTestSupport.h"
-
-extern char** environ;
+#include "tests/support/GameProcess.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// What one run of the game left behind.
-struct RunResult {
-  bool exited = false;  // ended by itself within the time limit
-  int exitCode = -1;
-  std::string output;  // its standard output and error
-};
-
-// Starts the game with the given environment changes in its data folder and waits for it to end.
-RunResult RunGame(const fs::path& binary, const fs::path& folder, const std::vector<std::string>& settings,
-                  const fs::path& outputFile) {
-  // Everything the child needs is built before the fork: after it only async-signal-safe calls are made.
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry; ++entry) {
-    const std::string text = *entry;
-    bool replaced = false;
-    for (const std::string& setting : settings)
-      replaced = replaced || text.compare(0, setting.find('=') + 1, setting, 0, setting.find('=') + 1) == 0;
-    if (!replaced) environment.push_back(text);
-  }
-  environment.insert(environment.end(), settings.begin(), settings.end());
-  std::vector<char*> envp;
-  for (std::string& text : environment) envp.push_back(text.data());
-  envp.push_back(nullptr);
-  std::string program = binary.string();
-  char* argv[] = {program.data(), nullptr};
-  const std::string folderText = folder.string();
-  const int output = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-
-  RunResult result;
-  const pid_t child = fork();
-  if (child == 0) {
-    if (chdir(folderText.c_str()) != 0) _exit(126);
-    if (output >= 0) {
-      dup2(output, 1);
-      dup2(output, 2);
-    }
-    execve(argv[0], argv, envp.data());
-    _exit(127);
-  }
-  if (output >= 0) close(output);
-  if (child < 0) return result;
-
-  // Two minutes is far beyond a normal run; a game that hangs is ended here and reported.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  int status = 0;
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      result.output = "the game did not end within two minutes";
-      return result;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  result.exited = WIFEXITED(status);
-  result.exitCode = result.exited ? WEXITSTATUS(status) : -1;
-  std::ifstream in(outputFile);
-  std::stringstream text;
-  text << in.rdbuf();
-  result.output = text.str();
-  return result;
-}
 
 std::vector<std::string> ReadLines(const fs::path& file) {
   std::vector<std::string> lines;
@@ -97,24 +33,6 @@ std::vector<std::string> ReadLines(const fs::path& file) {
     lines.push_back(line);
   }
   return lines;
-}
-
-// The environment of a headless run whose per-user folders lie in the scratch home and that ends after 30 frames.
-std::vector<std::string> HeadlessSettings(const fs::path& home) {
-  // The sanitizers' leak check sees the system libraries SDL loads; they are not ours, as in the test program.
-  filetest::WriteFile(home / "lsan.supp",
-                      filetest::TextBytes("leak:libdbus\nleak:libX11\nleak:libxcb\nleak:libSDL2\nleak:libasound\n"
-                                          "leak:libpulse\n"));
-  return {
-      "HOME=" + home.string(),
-      "XDG_DATA_HOME=" + (home / "data").string(),
-      "XDG_CONFIG_HOME=" + (home / "config").string(),
-      "XDG_CACHE_HOME=" + (home / "cache").string(),
-      "SDL_VIDEODRIVER=dummy",
-      "SDL_AUDIODRIVER=dummy",
-      "TIDEFRONT_RUN_FRAMES=30",
-      "LSAN_OPTIONS=suppressions=" + (home / "lsan.supp").string(),
-  };
 }
 
 bool LogHas(const std::vector<std::string>& lines, const char* text) {
@@ -128,10 +46,10 @@ TEST(HeadlessRunTest, GameReachesItsTitleAndSavesItsSettingsAtExit) {
   const fs::path binary = folder / "tidefront";
   ASSERT_TRUE(fs::is_regular_file(binary)) << binary;
   filetest::ScratchFolder home;
-  const std::vector<std::string> settings = HeadlessSettings(home.Path());
+  const std::vector<std::string> settings = gameprocess::HeadlessSettings(home.Path(), 30);
   // The test build's game lies in a folder named "test": a run that took that for the "test" argument would
   // start games on its own instead of staying at the title.
-  const RunResult run = RunGame(binary, folder, settings, home.Path() / "output.txt");
+  const gameprocess::RunResult run = gameprocess::Run(binary, folder, settings, home.Path() / "output.txt");
   ASSERT_TRUE(run.exited) << run.output;
   EXPECT_EQ(run.exitCode, 0) << run.output;
 
@@ -184,9 +102,9 @@ TEST(HeadlessRunTest, GameFindsItsDataBesideItsProgramFromAnyFolder) {
   const fs::path binary = folder / "tidefront";
   ASSERT_TRUE(fs::is_regular_file(binary)) << binary;
   filetest::ScratchFolder home;
-  const std::vector<std::string> settings = HeadlessSettings(home.Path());
+  const std::vector<std::string> settings = gameprocess::HeadlessSettings(home.Path(), 30);
 
-  const RunResult run = RunGame(binary, home.Path(), settings, home.Path() / "output.txt");
+  const gameprocess::RunResult run = gameprocess::Run(binary, home.Path(), settings, home.Path() / "output.txt");
   ASSERT_TRUE(run.exited) << run.output;
   EXPECT_EQ(run.exitCode, 0) << run.output;
   const std::vector<std::string> lines = ReadLines(home.Path() / "data" / "Velmarn" / "Tidefront" / "log.txt");
@@ -200,7 +118,8 @@ TEST(HeadlessRunTest, GameFindsItsDataBesideItsProgramFromAnyFolder) {
   fs::create_directories(lonely);
   fs::create_directories(elsewhere);
   fs::copy_file(binary, lonely / "tidefront");
-  const RunResult missing = RunGame(lonely / "tidefront", elsewhere, settings, home.Path() / "missing.txt");
+  const gameprocess::RunResult missing =
+      gameprocess::Run(lonely / "tidefront", elsewhere, settings, home.Path() / "missing.txt");
   ASSERT_TRUE(missing.exited) << missing.output;
   EXPECT_EQ(missing.exitCode, 1) << missing.output;
   EXPECT_NE(missing.output.find("The game's data was not found"), std::string::npos) << missing.output;

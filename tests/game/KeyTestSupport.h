@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "game/world/GameTexts.h"
+#include "game/services/GameTexts.h"
 #include "tests/engine/files/FileTestSupport.h"
 #include "tests/support/LogCapture.h"
 

@@ -12,9 +12,9 @@
 #include "game/interface/CommandMenu.h"
 #include "game/interface/TextPanel.h"
 #include "game/shell/FontRegistry.h"
-#include "game/shell/GuiLayout.h"
+#include "game/services/GuiLayout.h"
 #include "game/shell/GuiPictures.h"
-#include "game/shell/Languages.h"
+#include "game/shell/LanguageChange.h"
 #include "game/world/PlayerTables.h"
 
 namespace testsupport {

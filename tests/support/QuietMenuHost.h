@@ -16,7 +16,6 @@ class QuietMenuHost : public MenuHost {
   void SetLanguage() override {}
   void SetFullScreen(bool) override {}
   void OpenKeyDefinition() override {}
-  void ReleaseTitlePictures() override {}
   int32_t ExecuteCommand(int32_t id) override { return id; }
   void RestartSound() override {}
   void SelectMusicTrack(int32_t) override {}

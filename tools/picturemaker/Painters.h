@@ -397,11 +397,13 @@ inline void PaintSeaScene(PaintJob& job, const SeaScene& scene, float sunX, floa
   }
 }
 
-// The title picture: a bright coastal morning (the menu's dark text reads on the sky) and the name on top.
+// The title picture: a bright coastal morning and the name on top. With part=mask it is only the name's coverage,
+// white on black, by which the title draws its name again over the drifting clouds.
 inline bool PaintTitle(PaintJob& job) {
   const float w = float(job.W()), h = float(job.H());
+  const bool mask = job.recipe.Text("part") == "mask";
   SeaScene scene{Hex(0x78A8D8), Hex(0xE6F0F8), Hex(0x4E8CBC), Hex(0x0E3454), Hex(0x8CA8C0), 0.64f, true};
-  PaintSeaScene(job, scene, w * 0.68f, h * 0.6f, Hex(0xFFF4D8), 0.55f);
+  if (!mask) PaintSeaScene(job, scene, w * 0.68f, h * 0.6f, Hex(0xFFF4D8), 0.55f);
   const float scale = h / 720;
   TextStyle style;
   style.centreX = job.W() / 2;
@@ -417,6 +419,14 @@ inline bool PaintTitle(PaintJob& job) {
     sub.scale = scale;
     sub.colour = Hex(0x203C64);
     if (!Text(job, job.recipe.Text("subfont", "sansbold32"), job.recipe.Text("subtitle"), sub)) return false;
+  }
+  if (mask) {
+    for (int y = 0; y < job.H(); ++y)
+      for (int x = 0; x < job.W(); ++x) {
+        float* pixel = job.layer.At(x, y);
+        pixel[0] = pixel[1] = pixel[2] = pixel[3];
+        pixel[3] = 1;
+      }
   }
   return true;
 }

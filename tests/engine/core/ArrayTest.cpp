@@ -63,14 +63,14 @@ struct Owner {
 
 }  // namespace
 
-TEST(ArrayTest, GrowsByItsFixedStep) {
+TEST(ArrayTest, GrowsByItsStepOrByHalfItsCapacity) {
   struct Case {
     int32_t step;
     int32_t adds;
     std::vector<int32_t> capacities;  // after each add
   };
   const Case cases[] = {
-      {1, 4, {1, 2, 3, 4}},
+      {1, 8, {1, 2, 3, 4, 6, 6, 9, 9}},
       {16, 17, {16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 32}},
       {256, 2, {256, 256}},
   };
@@ -86,6 +86,23 @@ TEST(ArrayTest, GrowsByItsFixedStep) {
     EXPECT_EQ(array.Count(), c.adds);
     EXPECT_EQ(*array.Get(c.adds - 1), (c.adds - 1) * 10);
   }
+}
+
+TEST(ArrayTest, ManyAddsMoveTheItemsOnlyAFewTimes) {
+  // Settings with 160 000 help items or a playlist of 100 000 tracks must not copy the whole list per item.
+  Array<String> names;
+  int32_t moves = 0;
+  const String* block = nullptr;
+  for (int32_t i = 0; i < 200000; ++i) {
+    ASSERT_TRUE(names.Add(String(i)));
+    if (names.Data() != block) {
+      ++moves;
+      block = names.Data();
+    }
+  }
+  EXPECT_LT(moves, 40);
+  EXPECT_EQ(names.Count(), 200000);
+  EXPECT_TRUE(names[199999] == "199999");
 }
 
 TEST(ArrayTest, ResizeAndSetSizeNeverTouchTheCountUnlessTold) {

@@ -100,6 +100,44 @@ TEST(StringTest, AppendingAndAssigning) {
   EXPECT_EQ(grown.Text(), nullptr);
 }
 
+TEST(StringTest, AppendsGrowTheBlockGeometrically) {
+  // A long text built a byte at a time (the start-up log, a decoded profile) moves to a new block only a few
+  // dozen times, not once per byte; the bytes past the text stay 0, so Resize and the terminator still hold.
+  String built;
+  int32_t moves = 0;
+  const char* block = nullptr;
+  for (int32_t i = 0; i < 200000; ++i) {
+    built += static_cast<char>('a' + i % 26);
+    if (built.Text() != block) {
+      ++moves;
+      block = built.Text();
+    }
+    ASSERT_GE(built.Capacity(), built.length);
+  }
+  EXPECT_LT(moves, 40);
+  EXPECT_EQ(built.length, 200000);
+  EXPECT_EQ(built.Text()[built.length], '\0');
+  EXPECT_EQ(built.Text()[199999], static_cast<char>('a' + 199999 % 26));
+
+  built += built;
+  EXPECT_EQ(built.length, 400000);
+  EXPECT_EQ(std::memcmp(built.Text(), built.Text() + 200000, 200000), 0);
+  const int32_t spare = built.Capacity() - built.length;
+  if (spare > 0) {
+    built.Resize(built.length + spare);
+    EXPECT_EQ(built.Text()[built.length - 1], '\0');
+  }
+
+  // Copies and literals never share the spare room: writing into one changes nothing else.
+  String copy = built;
+  copy += "x";
+  EXPECT_EQ(built.length, 400000 + (spare > 0 ? spare : 0));
+  String literal;
+  literal.AttachLiteral("fixed");
+  EXPECT_EQ(literal.Capacity(), 0);
+  literal.Forget();
+}
+
 TEST(StringTest, EqualityAndByteOrder) {
   const String empty;
   EXPECT_TRUE(String("abc") == String("abc"));

@@ -2,10 +2,16 @@
 #include "engine/files/PackFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
 
 #include "engine/core/EngineLog.h"
 #include "tests/engine/files/FileTestSupport.h"
 #include "tests/engine/files/PackageFixture.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/LogCapture.h"
 
 using filetest::Bytes;
 using filetest::ScratchFolder;
@@ -113,6 +119,28 @@ TEST_F(PackFileTest, OpensOnlyNamesWithPakOrDat) {
   std::string dat = folder / "stream.dat";
   filetest::WriteFile(dat, filetest::PackageBytes({}, 0));
   EXPECT_TRUE(pack.Open(dat.c_str()));
+}
+
+TEST_F(PackFileTest, WhatIsNotAFileIsRefusedAtOnceWithItsReason) {
+  // A FIFO in place of data.pak would hang the open; a folder would be taken as a file of absurd size.
+  const std::string fifo = folder / "fifo.pak";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string folderPak = folder / "folder.pak";
+  std::filesystem::create_directories(folderPak);
+  for (const std::string& path : {fifo, folderPak}) {
+    testsupport::LogCapture log;
+    const int status = childprocess::Run(
+        [&] {
+          PackFile pack;
+          return pack.Open(path.c_str()) ? 1 : 0;
+        },
+        10);
+    EXPECT_EQ(status, 0) << path << " (-1: the open hung)";
+    PackFile pack;
+    EXPECT_FALSE(pack.Open(path.c_str()));
+    EXPECT_TRUE(log.Contains("cannot be opened: open \"")) << log.Text();
+    EXPECT_TRUE(log.Contains("not a regular file")) << log.Text();
+  }
 }
 
 }  // namespace

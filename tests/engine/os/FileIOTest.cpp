@@ -81,6 +81,58 @@ TEST_F(FileIOTest, ReadingRefusesWhatIsNotAFile) {
   EXPECT_NE(std::string(LastFileError()), "");
 }
 
+TEST_F(FileIOTest, AReadTakesTheFileSizeOnceAndRefusesPastItsLimit) {
+  // A file near the read limit must not briefly take twice its size while it is read.
+  const std::string path = PathOf("large.bin");
+  WriteRaw(path, std::string(100000, 'x'));
+  std::vector<uint8_t> bytes;
+  ASSERT_EQ(ReadWholeFile(path.c_str(), bytes), S_OK);
+  EXPECT_EQ(bytes.size(), 100000u);
+  EXPECT_LE(bytes.capacity(), 100001u);
+
+  EXPECT_EQ(ReadWholeFile(path.c_str(), bytes, 100000), S_OK);
+  EXPECT_EQ(ReadWholeFile(path.c_str(), bytes, 99999), E_FILE_IO);
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_NE(std::string(LastFileError()).find("larger than 99999 bytes"), std::string::npos) << LastFileError();
+}
+
+TEST_F(FileIOTest, ALinkToAFileIsWrittenThroughAndAnyOtherLinkIsReplaced) {
+  const std::string real = PathOf("real.xml");
+  WriteRaw(real, "old");
+  const std::string link = PathOf("settings.xml");
+  fs::create_symlink(real, link);
+  ASSERT_EQ(WriteFileAtomic(link.c_str(), "new", 3), S_OK);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadRaw(real), "new");
+
+  // A link to a device or to nothing never has the device written or a file made elsewhere.
+  for (const char* target : {"/dev/zero", "missing-target"}) {
+    const std::string other = PathOf("other.xml");
+    fs::remove(other);
+    fs::create_symlink(target, other);
+    ASSERT_EQ(WriteFileAtomic(other.c_str(), "mine", 4), S_OK) << target;
+    EXPECT_FALSE(fs::is_symlink(other)) << target;
+    EXPECT_EQ(ReadRaw(other), "mine") << target;
+  }
+  EXPECT_FALSE(fs::exists(PathOf("missing-target")));
+}
+
+TEST_F(FileIOTest, NewFilesOfKilledWritersAreRemovedAndLiveOnesStay) {
+  // A writer killed between its write and its rename leaves "<name>.tmp.<pid>.<n>" behind.
+  const pid_t dead = childprocess::Start([] { return 0; });
+  ASSERT_EQ(childprocess::Wait(dead), 0);
+  const std::string deadFile = PathOf(("settings.xml.tmp." + std::to_string(dead) + ".0").c_str());
+  const std::string liveFile = PathOf(("settings.xml.tmp." + std::to_string(getpid()) + ".3").c_str());
+  WriteRaw(deadFile, "half");
+  WriteRaw(liveFile, "busy");
+  for (const char* kept : {"notes.tmp.txt", "a.tmp.12x.1", "a.tmp.1.", "settings.xml"}) WriteRaw(PathOf(kept), "k");
+  EXPECT_EQ(RemoveDeadWritersFiles(folder.string().c_str()), 1);
+  EXPECT_FALSE(fs::exists(deadFile));
+  EXPECT_TRUE(fs::exists(liveFile));
+  EXPECT_EQ(Entries().size(), 5u);
+  EXPECT_EQ(RemoveDeadWritersFiles(PathOf("missing").c_str()), 0);
+}
+
 TEST_F(FileIOTest, FailedReplaceLeavesTheOldStateAndNoTemporaryFile) {
   // No folder to create the new file in.
   EXPECT_EQ(WriteFileAtomic(PathOf("nowhere/file.bin").c_str(), "x", 1), E_FILE_OPEN);

@@ -109,15 +109,17 @@ TEST_F(KeyValueStoreTest, DamagedFileIsRefusedKeptAsideAndDefaultsServe) {
       "TidefrontStore 1\nT\tkey\tname\tbad escape \\q\n",
       "TidefrontStore 1\nX\tkey\n",
       "TidefrontStore 1\nB\tkey\tname\t0g\n",
+      // Far larger than its values ever make: refused as damage rather than read whole at every look-up.
+      "TidefrontStore 1\nT\tkey\tname\t" + std::string(9 << 20, 'x') + "\n",
   };
   int copy = 0;
   for (const std::string& damaged : cases) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
     uint32_t value = 44100;
-    EXPECT_FALSE(ReadStoreWord(kSoundKey, "frequency", value)) << damaged;
+    EXPECT_FALSE(ReadStoreWord(kSoundKey, "frequency", value)) << damaged.substr(0, 40);
     EXPECT_EQ(value, 44100u);
     const std::string aside = path + ".damaged" + (copy == 0 ? "" : "." + std::to_string(copy));
-    EXPECT_EQ(Contents(aside), damaged) << "each damaged file is kept under its own name";
+    EXPECT_EQ(Contents(aside), damaged) << "each damaged file is kept under its own name: " << damaged.substr(0, 40);
     ++copy;
   }
   // The store works again, fresh.

@@ -173,7 +173,7 @@ TEST(ApplicationTest, EachFailingStartStepLogsItsTagAndTearsDown) {
       {"pre-create", [](RecordingApplication& app) { app.preCreateResult = E_OUTOFMEMORY; }, "PCW FAILED\n",
        E_OUTOFMEMORY, "", Calls{"PreInit", "PreCreateWindow", "PreDestroyWindow"}},
       {"window", [](RecordingApplication& app) { app.adjustParams = [](StartupParams& p) { p.width = 0; }; },
-       "CMW FAILED\n", E_FAIL, "Could not create main window.",
+       "CMW FAILED\n", E_FAIL, "Could not create main window.\nInvalid window size or procedure.",
        Calls{"PreInit", "PreCreateWindow", "PreDestroyWindow"}},
       {"no mode", [](RecordingApplication& app) { app.adjustParams = [](StartupParams& p) { p.displayFlags = 0; }; },
        "OD FAILED\n", E_FAIL, "Display mode not set.\nError code: 0x80004005.",
@@ -381,6 +381,11 @@ TEST(ApplicationTest, InjectedEventsArriveAsHandlerCalls) {
        {"deactivate", "activate"}},
       // Minimised, the loop only waits for input; the close request still ends it.
       {"minimised", windowEvents({SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_CLOSE}), {"OnMinimized"}},
+      // A driver without a keyboard focus (offscreen) hides and shows the window but never gives it the focus:
+      // being shown makes it active, so the frames go on and the run ends.
+      {"hidden, then shown",
+       windowEvents({SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN}),
+       {"OnMinimized", "activate"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

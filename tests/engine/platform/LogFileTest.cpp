@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
@@ -43,7 +46,8 @@ TEST_F(LogFileTest, EntriesAreAppendedAsTheyCome) {
   EXPECT_EQ(Contents(), "first\nsecond 2\n");
 }
 
-TEST_F(LogFileTest, BufferedEntriesReachTheFileInOneGo) {
+TEST_F(LogFileTest, BufferedEntriesReachTheFileAsTheyAreWritten) {
+  // A crash during the buffered start-up must find every line before it in the file, in order.
   LogFile framework;  // a second log on the same file, never buffered
   framework.SetPath(path.c_str());
   LogFile log;
@@ -51,25 +55,43 @@ TEST_F(LogFileTest, BufferedEntriesReachTheFileInOneGo) {
   log.SetBuffered(true);
   log.Write("a");
   log.Write("b\n");
+  EXPECT_EQ(Contents(), "ab\n");
   log.Printf("%c", 'c');
   framework.Write("OD FAILED\n");
-  EXPECT_EQ(Contents(), "OD FAILED\n");
+  EXPECT_EQ(Contents(), "ab\ncOD FAILED\n");
   log.SetBuffered(false);
-  EXPECT_EQ(Contents(), "OD FAILED\nab\nc");
-  // The buffer was emptied: switching off again writes nothing more.
   log.SetBuffered(false);
-  EXPECT_EQ(Contents(), "OD FAILED\nab\nc");
+  log.Write("d");
+  EXPECT_EQ(Contents(), "ab\ncOD FAILED\nd");
 }
 
-TEST_F(LogFileTest, StillBufferedEntriesAreWrittenAtDestruction) {
-  {
+TEST_F(LogFileTest, ABufferedLineIsInTheFileWhenTheProgramDiesRightAfter) {
+  const int status = childprocess::Run([&] {
     LogFile log;
     log.SetPath(path.c_str());
     log.SetBuffered(true);
-    log.Write("kept\n");
-    EXPECT_FALSE(Exists());
-  }
-  EXPECT_EQ(Contents(), "kept\n");
+    log.Write("last words\n");
+    std::abort();
+    return 0;
+  });
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(Contents(), "last words\n");
+}
+
+TEST_F(LogFileTest, ManyBufferedEntriesCostTimeInProportion) {
+  // Forty thousand start-up lines (unknown controls, each logged) must not copy the whole log per line.
+  const int status = childprocess::Run(
+      [&] {
+        LogFile log;
+        log.SetPath(path.c_str());
+        log.SetBuffered(true);
+        for (int i = 0; i < 40000; ++i) log.Printf("Unknown control %d in controls.xml, skipped\n", i);
+        log.SetBuffered(false);
+        return 0;
+      },
+      20);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(Contents().find("Unknown control 39999 in"), std::string::npos);
 }
 
 TEST_F(LogFileTest, EmptyPathWritesNothingAndStillEmptiesTheBuffer) {

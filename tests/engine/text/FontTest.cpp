@@ -63,6 +63,21 @@ TEST(FontTest, MeasuresWithSpacingAndLeading) {
   EXPECT_EQ(font.GetSpaceWidth(), font.GetStrip().width / 224 + 2);
 }
 
+TEST(FontTest, SpacingAndLeadingFromDataAreHeld) {
+  // A language's Kerning1 of INT_MAX would overflow every advance; it is held to what a font can use.
+  Font font;
+  texttest::MakeBlockStrip(font, Widths({{'a', 6}, {'b', 7}}), 9);
+  font.SetSpacing(2147483647);
+  font.SetLeading(-2147483647 - 1);
+  EXPECT_EQ(font.GetSpacing(), Font::kMaxSpacing);
+  EXPECT_EQ(font.GetLeading(), -Font::kMaxSpacing);
+  EXPECT_EQ(font.GetTextWidth("abab"), 6 + 7 + 6 + 7 + 4 * Font::kMaxSpacing);
+  font.DrawString(nullptr, 0, 0, TextMeasureOnly, std::string(10000, 'a').c_str());
+  font.SetSpacing(-2147483647 - 1);
+  EXPECT_EQ(font.GetSpacing(), -Font::kMaxSpacing);
+  EXPECT_LT(font.GetTextWidth("abab"), 0);
+}
+
 TEST(FontTest, AlignmentShiftsTheLine) {
   struct Case {
     int flags;

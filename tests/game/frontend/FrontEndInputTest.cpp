@@ -15,7 +15,7 @@
 #include "engine/gui/OptionMenu.h"
 #include "engine/os/KeyCodes.h"
 #include "engine/os/Web.h"
-#include "game/shell/ControlSettings.h"
+#include "game/services/ControlSettings.h"
 #include "tests/engine/gui/GuiTestSupport.h"
 #include "tests/game/KeyTestSupport.h"
 #include "tests/support/StandInOpener.h"
@@ -268,11 +268,11 @@ TEST_F(FrontEndInputTest, CreditsKeySequenceShowsThePictureAndOtherKeysOrClicksL
     for (int32_t key : c.keys) input.OnKeyDown(key);
     EXPECT_EQ(input.creditsPicture, c.picture ? 1 : 0);
     EXPECT_EQ(host.screen, c.left ? GameScreen::Title : GameScreen::Credits);
-    EXPECT_EQ(host.released.size(), c.left ? 16u : 0u);
+    EXPECT_TRUE(host.released.empty()) << "the state switch drops the title pictures, not the input";
     EXPECT_EQ(host.Take(), c.picture ? "sound GameWon" : c.left ? "screen 1" : "");
   }
 
-  // The corners keep the credits shown; any other click leaves with the title pictures released.
+  // The corners keep the credits shown; any other click leaves.
   host.screen = GameScreen::Credits;
   host.released.clear();
   input.CreditsClick(Point(14, 14));
@@ -284,10 +284,13 @@ TEST_F(FrontEndInputTest, CreditsKeySequenceShowsThePictureAndOtherKeysOrClicksL
   EXPECT_EQ(host.screen, GameScreen::Credits);
   input.CreditsClick(Point(15, 0));
   EXPECT_EQ(host.screen, GameScreen::Title);
-  ASSERT_EQ(host.released.size(), 16u);
+  // What the state switch drops on the way in and out of the credits.
+  input.ReleaseTitlePictures();
+  ASSERT_EQ(host.released.size(), 18u);
   EXPECT_EQ(host.released[0], "lowres\\title.jpg");
-  EXPECT_EQ(host.released[3], "lowres\\climates\\Grassland.jpg");
-  EXPECT_EQ(host.released[15], "hires\\loading.jpg");
+  EXPECT_EQ(host.released[3], "lowres\\title mask.bmp");
+  EXPECT_EQ(host.released[4], "lowres\\climates\\Grassland.jpg");
+  EXPECT_EQ(host.released[17], "hires\\loading.jpg");
 }
 
 TEST_F(FrontEndInputTest, TheTitleDemonstrationIgnoresKeysAtFirstThenLeavesOrQuitsThroughTheOrderPage) {

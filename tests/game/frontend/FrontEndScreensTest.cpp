@@ -28,9 +28,11 @@
 #include "engine/platform/SystemHelpers.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/text/Font.h"
-#include "game/shell/UtcDate.h"
+#include "game/frontend/NewsNotice.h"
+#include "game/services/UtcDate.h"
 #include "tests/engine/files/FileTestSupport.h"
 #include "tests/engine/gui/GuiTestSupport.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/StandInOpener.h"
@@ -108,7 +110,6 @@ class RecordingScreenHost : public ScreenHost {
   }
   void ShowDemonstrationWorld() override { Note("demonstration world"); }
   void MoveCamera(float dx) override { cameraMoved += dx; }
-  void ResetGameClock() override { Note("game clock"); }
 
   void Note(const std::string& call) { calls += (calls.empty() ? "" : "; ") + call; }
   std::string Take() {
@@ -172,6 +173,7 @@ class FrontEndScreensTest : public testing::Test {
     play.name = "Play";
     menu.AddItem(play);
   }
+  void TearDown() override { SetWebHost(""); }
 
   Font font;
   Bitmap skin;
@@ -184,6 +186,8 @@ class FrontEndScreensTest : public testing::Test {
 };
 
 TEST_F(FrontEndScreensTest, TheTitleFadesInOverItsPictureWithButtonsAtTheMargin) {
+  // The order and share buttons open pages on the maker's host.
+  SetWebHost("https://www.velmarn.example");
   host.AddPicture("hires\\title.jpg", 320, 240, 0x336699);
   host.AddPicture("hires\\title clouds.bmp", 100, 100, 0);
   host.frame.frameTime = 0.5f;
@@ -216,6 +220,14 @@ TEST_F(FrontEndScreensTest, TheTitleFadesInOverItsPictureWithButtonsAtTheMargin)
   screens.DrawTitleScreen();
   ASSERT_TRUE(buttons.FindButton(118, order));
   EXPECT_EQ(order.top, 3);
+
+  // Without the host nothing there can open: the corner keeps no button.
+  SetWebHost("");
+  buttons.BeginLayout(0);
+  screens.DrawTitleScreen();
+  EXPECT_FALSE(buttons.FindButton(118, order));
+  EXPECT_FALSE(buttons.FindButton(119, order));
+  EXPECT_FALSE(buttons.FindButton(120, order));
 
   host.menuFont = nullptr;
   EXPECT_EQ(screens.DrawTitleScreen(), E_FAIL);
@@ -432,6 +444,66 @@ TEST_F(NewsNoticeTest, TheNoticeShowsOnceOnTheTitleAndItsLinkOpensOnlyOnTheAllow
   EXPECT_EQ(OpenUrl(nullptr, screens.noticeLink.Text(), 1, false), kOpenUrlRefused);
 }
 
+TEST_F(NewsNoticeTest, AHugeNoticeIsBoundedOnceAndDrawsQuicklyEveryFrame) {
+  // One word of 250 KB (under the download limit), and many short lines: measured again each frame, either
+  // would freeze the title.
+  host.frame.frameTime = 0.5f;
+  Fetch("NOTIFY 1.0\n" + std::string(250000, 'W') + "\n" + server.Base() + "/news/1");
+  const int status = childprocess::Run(
+      [&] {
+        for (int frame = 0; frame < 600; ++frame) screens.DrawNotification();
+        return popups.GetPendingCount() == 1 ? 0 : 2;
+      },
+      30);
+  EXPECT_EQ(status, 0) << "-1: the frames took longer than their alarm";
+  screens.DrawNotification();
+  ASSERT_EQ(popups.GetPendingCount(), 1);
+  const std::string shown = popups.GetCurrentText().Text();
+  EXPECT_LE(shown.size(), size_t{kMaxNoticeBytes + kMaxNoticeBytes / kMaxNoticeWordBytes});
+  EXPECT_EQ(shown.find(std::string(kMaxNoticeWordBytes + 1, 'W')), std::string::npos);
+}
+
+TEST(NoticeBoundsTest, TheMessageKeepsItsTextWithinItsBounds) {
+  struct Case {
+    std::string message;
+    std::string shown;
+  };
+  std::string manyLines;
+  for (int i = 0; i < 40; ++i) manyLines += "line\\r\\n";
+  std::string sixteen;
+  for (int i = 0; i < kMaxNoticeLines; ++i) sixteen += i == 0 ? "line" : "\r\nline";
+  const std::string accented = std::string(39, 'a') + "\xc3\xa9" + "b";
+  const Case cases[] = {
+      {"New maps\\nare out!", "New maps\nare out!"},
+      {"Two\\r\\nparagraphs", "Two\r\nparagraphs"},
+      {std::string(90, 'x'), std::string(40, 'x') + " " + std::string(40, 'x') + " " + std::string(10, 'x')},
+      {"short " + std::string(41, 'y'), "short " + std::string(40, 'y') + " y"},
+      {manyLines, sixteen},
+      {accented, std::string(39, 'a') + "\xc3\xa9 b"},
+      {std::string(5000, 'z').insert(0, "CALL TO ACTION "), ""},
+  };
+  for (const Case& c : cases) {
+    const String bounded = BoundNoticeMessage(String(c.message.c_str()));
+    const std::string shown = bounded.Text() ? bounded.Text() : "";
+    if (c.shown.empty()) {
+      EXPECT_EQ(shown.rfind("CALL TO ACTION ", 0), 0u);
+      EXPECT_LE(shown.size(), size_t{kMaxNoticeBytes + kMaxNoticeBytes / kMaxNoticeWordBytes});
+      continue;
+    }
+    EXPECT_EQ(shown, c.shown) << c.message.substr(0, 60);
+  }
+
+  NewsNotice notice;
+  int32_t lines = 0;
+  EXPECT_TRUE(ReadNewsNotice(String("NOTIFY 1.0\nHello\nhttp://h/x"), notice, lines));
+  EXPECT_STREQ(notice.message.Text(), "Hello");
+  EXPECT_STREQ(notice.link.Text(), "http://h/x");
+  EXPECT_FALSE(ReadNewsNotice(String((std::string("NOTIFY 1.0") + std::string(100000, '\n')).c_str()), notice, lines));
+  EXPECT_EQ(lines, 100001);
+  EXPECT_FALSE(ReadNewsNotice(String("hello"), notice, lines));
+  EXPECT_EQ(lines, 0);
+}
+
 // Demonstration games and narration read as loose files of a scratch folder, with sound on the silent output.
 class TitleDemoTest : public FrontEndScreensTest {
  protected:
@@ -450,6 +522,7 @@ class TitleDemoTest : public FrontEndScreensTest {
     host.sounds.Shutdown();
     SetUseLooseFiles(looseFilesBefore);
     SetSoundOutput(SoundOutput::Device);
+    SetWebHost("");
   }
 
   filetest::ScratchFolder scratch;
@@ -502,7 +575,8 @@ TEST_F(TitleDemoTest, TheDemonstrationsFollowInTurnForTheirShowingTimes) {
   EXPECT_GE(host.released.size(), 16u);
   EXPECT_EQ(host.released[0], "lowres\\title.jpg");
 
-  // The buttons come after five seconds.
+  // The buttons come after five seconds; the order button only with the maker's host.
+  SetWebHost("https://www.velmarn.example");
   buttons.ClearButtons();
   buttons.BeginLayout(0);
   screens.titleClock = 0.0f;
@@ -516,6 +590,25 @@ TEST_F(TitleDemoTest, TheDemonstrationsFollowInTurnForTheirShowingTimes) {
   ASSERT_TRUE(buttons.FindButton(118, order));
   EXPECT_EQ(order.left - leave.left, 2 * 120);
   EXPECT_EQ(leave.left + order.right, 640) << "the pair is centred";
+  SetWebHost("");
+  buttons.BeginLayout(0);
+  screens.DrawTitleDemoScreen();
+  ASSERT_TRUE(buttons.FindButton(116, leave));
+  EXPECT_FALSE(buttons.FindButton(118, order));
+  EXPECT_EQ(leave.left + leave.right, 640) << "alone, the way out is centred";
+}
+
+TEST_F(TitleDemoTest, WithoutADemonstrationGameTheTitleBackdropShowsBehindTheOverlay) {
+  host.AddPicture("hires\\title.jpg", 640, 480, 0x336699);
+  // No first demonstration ships: no game stands behind the overlay.
+  std::filesystem::remove(scratch.Path() / "ads/ad0.save");
+  screens.PlayTitleDemo(0);
+  host.screen = GameScreen::TitleDemo;
+  host.backBuffer.Fill(0);
+  screens.DrawTitleDemoScreen();
+  EXPECT_EQ(host.backBuffer.GetPixel(2, 240), 0x336699u) << "the title's picture, not a black screen";
+  // Its pictures stay cached while they are drawn every frame.
+  EXPECT_TRUE(host.released.empty());
 }
 
 TEST_F(TitleDemoTest, ReturningToTheTitleStartsTheFirstGameAndTheTitleMusic) {
@@ -529,7 +622,7 @@ TEST_F(TitleDemoTest, ReturningToTheTitleStartsTheFirstGameAndTheTitleMusic) {
   EXPECT_EQ(screens.titleClock, 0.0f);
   EXPECT_EQ(popups.GetPendingCount(), 0) << "no pop-up over the demonstration";
   EXPECT_EQ(host.Take(),
-            "screen 11; game clock; reset world; resume; clear messages; mute voices; present; "
+            "screen 11; reset world; resume; clear messages; mute voices; present; "
             "reload definitions; reset world; resume; clear messages; mute voices; "
             "load ads\\ad0.save game zero; demonstration world");
   EXPECT_TRUE(host.sounds.MusicName() == "music\\title.ogg");

@@ -12,10 +12,11 @@
 
 #include "engine/graphics/Bitmap.h"
 #include "engine/gui/OptionMenu.h"
+#include "engine/os/Web.h"
 #include "engine/os/WindowDisplay.h"
 #include "engine/text/Font.h"
-#include "game/shell/GameSettings.h"
-#include "game/shell/Offers.h"
+#include "game/services/GameSettings.h"
+#include "game/frontend/FrontEndTexts.h"
 #include "tests/engine/gui/GuiTestSupport.h"
 
 namespace {
@@ -95,7 +96,6 @@ class RecordingMenuHost : public MenuHost {
   void SaveSlot(int32_t slot) override { Note("save slot " + std::to_string(slot)); }
   void SetFullScreen(bool on) override { Note(on ? "full screen" : "window"); }
   void OpenKeyDefinition() override { Note("key page"); }
-  void ReleaseTitlePictures() override { Note("release pictures"); }
   int32_t ExecuteCommand(int32_t id) override {
     Note("command " + std::to_string(id));
     return id;
@@ -142,6 +142,8 @@ class RecordingMenuHost : public MenuHost {
 class GameMenusTest : public testing::Test {
  protected:
   void SetUp() override {
+    // With the maker's host the main menu offers its order item; WebOnlyItems shows it without one.
+    SetWebHost("https://www.velmarn.example");
     host.schema.Parse(kSchema);
     host.languages.Add(String("English"));
     host.languages.Add(String("Deutsch"));
@@ -152,6 +154,7 @@ class GameMenusTest : public testing::Test {
     guitest::MakeBlockFont(font, 8, 16);
     ASSERT_TRUE(screen.Create(640, 480));
   }
+  void TearDown() override { SetWebHost(""); }
 
   // Selects the item of the page and steps it up, as its number key does.
   void Key(int32_t page, int32_t item) {
@@ -328,6 +331,13 @@ TEST_F(GameMenusTest, ChoicesShowTheirNamesAndWrapAround) {
   EXPECT_EQ(Shown(12, 5), "English");
   EXPECT_EQ(Shown(5, 1), "Click");
   EXPECT_EQ(Shown(4, 0), "On");
+  // Framerate reads like every other toggle; the developers' overlays after On keep their numbers.
+  std::vector<std::string> framerate;
+  for (int32_t step = 0; step < 4; ++step) {
+    framerate.push_back(Shown(16, 0));
+    Key(16, 0);
+  }
+  EXPECT_EQ(framerate, (std::vector<std::string>{"Off", "On", "2", "3"}));
   EXPECT_EQ(Shown(15, 4), "x 1.0");
   EXPECT_EQ(Shown(6, 0), "90%");
 }
@@ -374,6 +384,37 @@ TEST_F(GameMenusTest, RandomMapChoicesComeFromTheData) {
   EXPECT_EQ(menu.GetItem(10, 5)->choices.Count(), 0);
 }
 
+TEST_F(GameMenusTest, TheOrderItemIsOfferedOnlyWhereTheOrderPageCanOpen) {
+  struct Case {
+    const char* name;
+    const char* host;
+    bool offered;
+  };
+  const Case cases[] = {
+      {"maker's host", "https://www.velmarn.example", true},
+      {"no host", "", false},
+      {"a host that is no address", "not a host", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetWebHost(c.host);
+    menus.BuildMenus();
+    EXPECT_EQ(menu.FindItem(PageMainMenu, OrderCaptionDefault()) >= 0, c.offered);
+    EXPECT_EQ(menu.GetItemCount(PageMainMenu), c.offered ? 7 : 6);
+    EXPECT_EQ(Item(PageMainMenu, menu.GetItemCount(PageMainMenu) - 1), "Quit");
+    // The items after it still do what their names say.
+    host.Take();
+    menu.SelectPage(PageMainMenu);
+    menu.SelectItem(menu.GetItemCount(PageMainMenu) - 1);
+    menu.ChangeCurrent(1, -1);
+    EXPECT_EQ(host.Take(), "quit");
+    menu.SelectPage(PageMainMenu);
+    menu.SelectItem(menu.FindItem(PageMainMenu, "Unit Index"));
+    menu.ChangeCurrent(1, -1);
+    EXPECT_EQ(host.Take(), "unit index");
+  }
+}
+
 TEST_F(GameMenusTest, DisplayModesAndTheResolutionItem) {
   Array<String> modes;
   ListDisplayModes(modes, true, 640, 480, 0, 0, TestModeAt, TestDesktop);
@@ -383,6 +424,9 @@ TEST_F(GameMenusTest, DisplayModesAndTheResolutionItem) {
   modes.Clear();
   ListDisplayModes(modes, false, 0, 0, 1024, 0, TestModeAt, TestDesktop);
   EXPECT_EQ(modes.Count(), 3) << "no depth filter, at most 1024 wide";
+  // A screen that reports no refresh rate (a virtual one) is shown without one, never as 0 Hz.
+  EXPECT_TRUE(FormatDisplayMode(DisplayMode{1024, 768, 32, 0}) == "1024x768x32");
+  EXPECT_TRUE(FormatDisplayMode(DisplayMode{1024, 768, 32, 75}) == "1024x768x32 75Hz");
 
   settings.ResolutionString = "1920x1080x32 75Hz";
   menus.BuildMenus();
@@ -407,7 +451,7 @@ TEST_F(GameMenusTest, SaveSlotsAreLabelledFromTheirHeaders) {
   }
 }
 
-TEST_F(GameMenusTest, ChoosingItemsCarriesOutTheirActions) {
+TEST_F(GameMenusTest, ChoosingItemsCarriesOutTheirActionsInEveryLanguage) {
   struct Case {
     GameScreen screen;
     int32_t page;
@@ -418,7 +462,7 @@ TEST_F(GameMenusTest, ChoosingItemsCarriesOutTheirActions) {
   const Case cases[] = {
       {GameScreen::Title, 0, 2, "command 118", 0},
       {GameScreen::Title, 0, 4, "unit index", 0},
-      {GameScreen::Title, 0, 5, "release pictures; screen 5", 0},
+      {GameScreen::Title, 0, 5, "screen 5", 0},
       {GameScreen::Title, 0, 6, "quit", 0},
       {GameScreen::Title, 1, 0, "", 1},
       {GameScreen::Title, 4, 2, "window", 4},
@@ -444,14 +488,26 @@ TEST_F(GameMenusTest, ChoosingItemsCarriesOutTheirActions) {
       {GameScreen::Playing, 8, 0, "leave game; screen 1", 0},
       {GameScreen::Title, 10, 0, "apply language; help languages\\en tutorial.txt; no mission; screen 2", 10},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(Item(c.page, c.item) + " on page " + std::to_string(c.page));
-    host.screen = c.screen;
-    host.Take();
-    Key(c.page, c.item);
-    EXPECT_EQ(host.Take(), c.calls);
-    EXPECT_EQ(menu.GetCurrentPage(), c.pageAfter);
+  // The actions follow the item's page and place, not its caption: in a translation, even one that gives two
+  // items of a page the same caption, every item does what it does in English.
+  const uint8_t fullScreen = settings.Fullscreen;
+  for (const bool translated : {false, true}) {
+    host.translating = translated;
+    settings.Fullscreen = fullScreen;
+    host.overrides[245] = host.overrides[247] = "Bildschirm";
+    host.overrides[90] = "%s has resigned. (4)";
+    host.resigned = false;
+    menus.BuildMenus();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(Item(c.page, c.item) + " on page " + std::to_string(c.page));
+      host.screen = c.screen;
+      host.Take();
+      Key(c.page, c.item);
+      EXPECT_EQ(host.Take(), c.calls);
+      EXPECT_EQ(menu.GetCurrentPage(), c.pageAfter);
+    }
   }
+  EXPECT_EQ(Item(4, 1), Item(4, 2));
   EXPECT_EQ(settings.ShowTutorial, 1);
   EXPECT_EQ(settings.AskTutorial, 1);
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "engine/files/ResourceCache.h"
 #include "engine/platform/Stopwatch.h"
 #include "tests/engine/files/FileTestSupport.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/LogCapture.h"
 #include "tests/tools/StreamTestSupport.h"
 #include "tools/streamfile/StreamWriter.h"
@@ -132,7 +135,8 @@ TEST_F(BitmapStreamTest, MissingFilesAndForeignHeadersLeaveTheCacheAlone) {
   {
     LogCapture log;
     EXPECT_EQ(stream.Load(cache, &total), E_FAIL);
-    EXPECT_TRUE(LogCapture::StartsWith("CreateFileForMapping failed last error 2\n"));
+    EXPECT_TRUE(LogCapture::Contains("stream-48-32.dat cannot be read: open \"")) << LogCapture::Text();
+    EXPECT_TRUE(LogCapture::Contains("No such file or directory")) << LogCapture::Text();
     EXPECT_TRUE(LogCapture::StartsWith("FAILED: stream load -2147467259\n"));
   }
   struct Case {
@@ -156,7 +160,45 @@ TEST_F(BitmapStreamTest, MissingFilesAndForeignHeadersLeaveTheCacheAlone) {
   }
   LogCapture log;
   EXPECT_EQ(LoadBytes({}), E_FAIL);
-  EXPECT_TRUE(LogCapture::StartsWith("MapViewOfFile failed"));
+  EXPECT_TRUE(LogCapture::Contains("stream-48-32.dat is empty")) << LogCapture::Text();
+}
+
+TEST_F(BitmapStreamTest, AFileThatIsNotAFileOrTooLargeIsRefusedWithItsName) {
+  const std::filesystem::path file = folder.Path() / BitmapStream::kFileName;
+  std::filesystem::create_directories(file);
+  {
+    LogCapture log;
+    EXPECT_EQ(stream.Load(cache, &total), E_FAIL);
+    EXPECT_TRUE(LogCapture::Contains("stream-48-32.dat cannot be read: open \"")) << LogCapture::Text();
+    EXPECT_TRUE(LogCapture::Contains("not a regular file")) << LogCapture::Text();
+  }
+  std::filesystem::remove(file);
+  // A sparse file past the limit costs nothing before it is refused.
+  { std::ofstream(file, std::ios::binary).flush(); }
+  std::filesystem::resize_file(file, BitmapStream::kMaxFileBytes + 1);
+  LogCapture log;
+  EXPECT_EQ(stream.Load(cache, &total), E_FAIL);
+  EXPECT_TRUE(LogCapture::Contains("larger than")) << LogCapture::Text();
+  EXPECT_EQ(cache.Count(), 0);
+}
+
+TEST_F(BitmapStreamTest, TheFileShrinkingUnderARunningGameTakesNoPixelsAway) {
+  // Mapped pixels of a file cut short would end the game with SIGBUS at the next draw; the stream holds its own.
+  ASSERT_EQ(LoadBytes(Encode({Picture("gui\\a.bmp", 64, 64, 0x00112233), Picture("gui\\b.bmp", 32, 8, 5)})), S_OK);
+  std::filesystem::resize_file(folder.Path() / BitmapStream::kFileName, 0);
+  const int status = childprocess::Run(
+      [&] {
+        uint64_t sum = 0;
+        for (int32_t i = 0; i < stream.Count(); ++i) {
+          const Bitmap& picture = stream.Picture(i);
+          for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x) sum += picture.GetPixel(x, y);
+        }
+        return sum != 0 ? 0 : 2;
+      },
+      10);
+  EXPECT_EQ(status, 0) << "-1: reading the pixels killed the game";
+  EXPECT_EQ(stream.Picture(0).GetPixel(63, 63), 0x00112233u + 63 * 64 + 63);
 }
 
 TEST_F(BitmapStreamTest, EveryTruncationIsRefusedWhole) {
@@ -237,7 +279,7 @@ TEST_F(BitmapStreamTest, RecordFieldsFromTheFileAreHeldToThePicture) {
   EXPECT_EQ(bottom, 1);
 }
 
-TEST_F(BitmapStreamTest, LentPicturesChangedAndReleasedByTheGameLeaveTheMappingAlone) {
+TEST_F(BitmapStreamTest, LentPicturesChangedAndReleasedByTheGameLeaveTheStreamAlone) {
   ASSERT_EQ(LoadBytes(Encode({Picture("a.bmp", 4, 4, 1), Picture("b.bmp", 4, 4, 0x100), Picture("c.bmp", 2, 2, 9),
                               Picture("d.bmp", 2, 2, 3)})),
             S_OK);
@@ -250,7 +292,7 @@ TEST_F(BitmapStreamTest, LentPicturesChangedAndReleasedByTheGameLeaveTheMappingA
   ASSERT_EQ(cache.Get("c.bmp", &painted, nullptr), S_FALSE);
   ASSERT_EQ(cache.Get("d.bmp", &released, nullptr), S_FALSE);
 
-  // The mapping is read-only: any of these writing into it would crash the test.
+  // Lent pixels belong to the stream: each of these copies them before it changes anything.
   ASSERT_TRUE(resized->Resize(2, 2, 0, 0));
   EXPECT_TRUE(resized->ownsPixels);
   ASSERT_TRUE(compiled->BuildRunList(0x100, 0));

@@ -35,8 +35,8 @@ TEST(GameFrameTest, FrameTimeBecomesTheGameStep) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Game game;
-    // Credits draws nothing yet, so only the clocks move.
-    game.gameState = GameState::Credits;
+    // The credits without data draw nothing, so only the clocks move.
+    game.ChangeState(GameState::Credits);
     game.gameTime = 10.0f;
     game.gameFrameTime = c.frameTime;
     game.realFrameTime = c.frameTime;
@@ -60,7 +60,7 @@ TEST(GameFrameTest, ShadowTypeChoosesTheShadowBlend) {
   const int32_t expected[] = {0, 2, 11, 10, 0};
   for (int32_t type = 0; type < 5; ++type) {
     Game game;
-    game.gameState = GameState::Credits;
+    game.ChangeState(GameState::Credits);
     game.settings.ShadowType = type;
     game.DrawGame();
     EXPECT_EQ(game.shadowBlendOperation, expected[type]) << type;
@@ -70,21 +70,37 @@ TEST(GameFrameTest, ShadowTypeChoosesTheShadowBlend) {
 TEST(GameFrameTest, TestModeShowsAFinishedGameFiveSecondsThenStartsTheNext) {
   Game game;
   game.testMode = 1;
-  game.gameState = GameState::Playing;
+  game.ChangeState(GameState::Playing);
   game.gameOver = 1;
   game.realFrameTime = 2.0f;
   game.DrawGame();
-  EXPECT_EQ(game.gameState, GameState::Playing);
+  EXPECT_EQ(game.State(), GameState::Playing);
   EXPECT_EQ(game.gameInterface.statisticsShown, 1);
   game.DrawGame();
   game.DrawGame();
   // Past five seconds the game goes, and the title turns straight into a new game; this Game has loaded no
-  // schema, so its unit types fail to load and it returns to the title with that error text.
+  // schema, so its unit types fail to load and it returns to the title with a pop-up that says so; nothing is
+  // left for the program's exit to report.
   EXPECT_EQ(game.statisticsChart, 3);
   EXPECT_FLOAT_EQ(game.testWaitTime, 0.0f);
-  EXPECT_EQ(game.gameState, GameState::Title);
-  EXPECT_STREQ(game.GetErrorText(),
-               "Error loading units.  Probably out of memory.\r\nUnspecified failure\nError code: 0x80004005.");
+  EXPECT_EQ(game.State(), GameState::Title);
+  EXPECT_STREQ(game.GetErrorText(), "");
+  ASSERT_EQ(game.dialog.GetPendingCount(), 1);
+  EXPECT_STREQ(game.dialog.GetCurrentText().Text(),
+               "Error loading units.  Probably out of memory.\r\nUnspecified failure\r\nError code: 0x80004005.");
+}
+
+TEST(GameFrameTest, AFailedGameStartIsShownAtOnceInOnePopUp) {
+  Game game;
+  game.ChangeState(GameState::InitGame);
+  game.DrawGame();
+  EXPECT_EQ(game.State(), GameState::Title);
+  // The title frames after it add nothing: the pop-up is there once, until the player closes it.
+  game.DrawGame();
+  game.DrawGame();
+  EXPECT_EQ(game.dialog.GetPendingCount(), 1);
+  EXPECT_NE(game.dialog.GetCurrentText().Find("Error loading units.", 0), -1);
+  EXPECT_STREQ(game.GetErrorText(), "");
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ class GameSoundUpkeepTest : public testing::Test {
     looseFilesBefore = SetUseLooseFiles(true);
     ASSERT_EQ(game.soundManager.Init(false, 44100, true), S_OK);
     soundfixtures::WriteFile("din.wav", soundfixtures::Wav(soundfixtures::Level(44100, 1, 8000), 1));
-    game.gameState = GameState::Credits;
+    game.ChangeState(GameState::Credits);
     game.realFrameTime = 0.02f;
   }
   void TearDown() override {

@@ -1,17 +1,22 @@
 // The game started and ended in-process and headless: the log of a normal run, failing start steps, the splash and
 // its hold, the title's first frame, the settings written at exit, and the figures of the start-up header.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/PictureFiles.h"
 #include "engine/platform/SystemHelpers.h"
+#include "game/services/GameSettings.h"
 #include "tests/game/shell/GameTestSupport.h"
 
 namespace gametest {
@@ -35,7 +40,7 @@ TEST_F(GameStartupTest, ReachesTheFirstTitleFrameAndEndsThroughTheNormalExit) {
   uint32_t titlePixel = 0;
   game.afterFrame = [&](TestGame& running) {
     if (running.passCount != 3) return;
-    stateAtThirdFrame = running.gameState;
+    stateAtThirdFrame = running.State();
     titlePixel = running.backBuffer.GetPixel(running.backBuffer.width / 2, running.backBuffer.height / 2);
   };
   EXPECT_EQ(RunFrames(game, 3), 0);
@@ -75,21 +80,25 @@ TEST_F(GameStartupTest, ReachesTheFirstTitleFrameAndEndsThroughTheNormalExit) {
   EXPECT_TRUE(std::filesystem::is_regular_file(UserFolder() / "settings.xml"));
 }
 
-TEST_F(GameStartupTest, SplashShowsOnTheFirstFrameCentredOnBlack) {
-  WriteBmp(dataFolder / "splash.bmp", 64, 48, 0x00336699);
+TEST_F(GameStartupTest, SplashFillsTheScreenKeepingItsShapeOnBlack) {
+  // Twice as wide as high: on a screen of any other shape it spans the width, with black above and below.
+  WriteBmp(dataFolder / "splash.bmp", 64, 32, 0x00336699);
   TestGame game;
-  uint32_t centre = 0;
-  uint32_t corner = 1;
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint32_t> seen;
   game.afterFrame = [&](TestGame& running) {
     if (running.passCount != 1) return;
-    const int32_t x = running.backBuffer.width / 2;
-    const int32_t y = running.backBuffer.height / 2;
-    centre = running.backBuffer.GetPixel(x, y);
-    corner = running.backBuffer.GetPixel(x - 33, y);
+    width = running.backBuffer.width;
+    height = running.backBuffer.height;
+    const int32_t band = (height - width / 2) / 2;
+    const Bitmap& shown = running.backBuffer;
+    seen = {shown.GetPixel(width / 2, height / 2), shown.GetPixel(1, height / 2), shown.GetPixel(width - 2, height / 2),
+            shown.GetPixel(width / 2, band + 2), shown.GetPixel(width / 2, band - 2)};
   };
   EXPECT_EQ(RunFrames(game, 1), 0);
-  EXPECT_EQ(centre, 0x00336699u);
-  EXPECT_EQ(corner, 0u);
+  ASSERT_GT(height * 2, width) << "the screen is not wider than the picture";
+  EXPECT_EQ(seen, (std::vector<uint32_t>{0x00336699u, 0x00336699u, 0x00336699u, 0x00336699u, 0u}));
   // Shown once and let go of at once.
   EXPECT_EQ(game.pictureCache.Count(), 0);
   EXPECT_EQ(ReadLog().find("No splash picture"), std::string::npos);
@@ -230,6 +239,74 @@ TEST_F(GameStartupTest, SettingsWrittenAtExitAreCheckedAndAFailureLogged) {
   EXPECT_EQ(RunFrames(next, 1), 0);
   EXPECT_EQ(next.settings.MusicVolume, 33);
   EXPECT_FLOAT_EQ(next.settings.UpdateScale, 1.5f);
+}
+
+TEST_F(GameStartupTest, TheTestArgumentHoldsForItsRunOnly) {
+  {
+    TestGame first;
+    EXPECT_EQ(RunFrames(first, 1), 0);
+  }
+  // The player's own game speed, and no automatic saving or playing.
+  const std::string path = (UserFolder() / "settings.xml").string();
+  GameSettings player;
+  ASSERT_EQ(ExchangeSettings(player, path.c_str(), true), 0);
+  player.UpdateScale = 1.5f;
+  ASSERT_EQ(ExchangeSettings(player, path.c_str(), false), 0);
+
+  const char* test[] = {"test"};
+  {
+    TestGame game;
+    SetRunFrameLimit(2);
+    EXPECT_EQ(RunGame(game, 1, test), 0);
+    EXPECT_EQ(game.settings.AutoSave, 1);
+    EXPECT_EQ(game.settings.AutoPlay, 1);
+  }
+  GameSettings kept;
+  ASSERT_EQ(ExchangeSettings(kept, path.c_str(), true), 0);
+  EXPECT_EQ(kept.AutoSave, 0);
+  EXPECT_EQ(kept.AutoPlay, 0);
+  EXPECT_FLOAT_EQ(kept.UpdateScale, 1.5f);
+}
+
+TEST_F(GameStartupTest, AReadOnlyUserFolderIsToldOnStandardError) {
+  // The failure is also in the log, but the log lies in the folder that refused the write.
+  std::filesystem::create_directories(UserFolder());
+  {
+    TestGame game;
+    EXPECT_EQ(RunFrames(game, 1), 0);
+  }
+  std::filesystem::permissions(UserFolder(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  // As root the folder stays writable; a folder in the settings' place refuses every user alike.
+  std::filesystem::remove(UserFolder() / "settings.xml");
+  const bool rootIgnoresModes = ::access(UserFolder().c_str(), W_OK) == 0;
+  if (rootIgnoresModes) {
+    std::filesystem::permissions(UserFolder(), std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(UserFolder() / "settings.xml" / "inside");
+  }
+  testing::internal::CaptureStderr();
+  {
+    TestGame game;
+    EXPECT_EQ(RunFrames(game, 1), 0);
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  std::filesystem::permissions(UserFolder(), std::filesystem::perms::owner_all);
+  EXPECT_NE(said.find("the settings could not be written to " + (UserFolder() / "settings.xml").string()),
+            std::string::npos)
+      << said;
+}
+
+TEST_F(GameStartupTest, UnfinishedFilesOfEndedRunsAreRemovedAtStart) {
+  const pid_t ended = fork();
+  if (ended == 0) std::_Exit(0);
+  int status = 0;
+  waitpid(ended, &status, 0);
+  std::filesystem::create_directories(UserFolder());
+  const std::filesystem::path left = UserFolder() / ("settings.xml.tmp." + std::to_string(ended) + ".0");
+  std::ofstream(left) << "<settings>";
+  TestGame game;
+  EXPECT_EQ(RunFrames(game, 1), 0);
+  EXPECT_FALSE(std::filesystem::exists(left));
+  EXPECT_NE(ReadLog().find("Removed 1 unfinished files of ended runs in "), std::string::npos) << ReadLog();
 }
 
 TEST_F(GameStartupTest, DisplaySetsTheScreenCentreAndRadius) {

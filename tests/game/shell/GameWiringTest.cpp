@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/gui/OptionMenu.h"
 #include "engine/os/KeyCodes.h"
+#include "engine/text/Font.h"
 #include "engine/os/Web.h"
 #include "game/frontend/GameMenus.h"
+#include "game/frontend/FrontEndTexts.h"
 #include "game/shell/ProfileTable.h"
 #include "game/world/ObjectPools.h"
 #include "tests/game/GameTestSupport.h"
@@ -57,7 +60,7 @@ TEST_F(GameWiringTest, StartUpFillsEveryPieceFromTheDefaultData) {
   game.afterFrame = [&](TestGame& running) {
     if (running.passCount != 3) return;
     checked = true;
-    EXPECT_EQ(running.gameState, GameState::Title);
+    EXPECT_EQ(running.State(), GameState::Title);
     EXPECT_GT(running.bitmapStream.Count(), 0);
     EXPECT_NE(running.schema.FindTopLevel("configs"), nullptr);
     // The fonts the widgets draw with, the pictures the panels use, and the interface's animations.
@@ -83,7 +86,7 @@ TEST_F(GameWiringTest, StartUpFillsEveryPieceFromTheDefaultData) {
     EXPECT_EQ(running.soundEvents.GetVariantCount(kSoundMenuChange), 1);
     // The menus are built in the language, bound to the settings, and the title draws them.
     EXPECT_EQ(running.optionMenu.GetPageCount(), 18);
-    EXPECT_GE(running.players.Count(), 11);
+    EXPECT_GE(running.world.playerTables.Count(), 11);
     EXPECT_EQ(running.controls.map.ActionCount(), 53);
     EXPECT_TRUE(running.controls.map.GetKeyName(27) == "Escape");
     int tracks = 0;
@@ -169,6 +172,88 @@ TEST_F(GameWiringTest, TheFirstRunSendsItsInstallReportOnlyToTheHostWithConsent)
   }
 }
 
+TEST_F(GameWiringTest, ItemsAndButtonsThatOnlyOpenWebPagesShowOnlyWithAWebHost) {
+  struct Case {
+    const char* name;
+    bool host;
+    bool shown;
+  };
+  const Case cases[] = {{"no host", false, false}, {"the maker's host", true, true}};
+  loopback::NoProxy noProxy;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root / "user");
+    loopback::Server server;
+    if (c.host) {
+      fs::create_directories(UserFolder());
+      std::ofstream(UserFolder() / "settings.xml")
+          << "<settings><property name=\"WebHost\" value=\"" << server.Base() << "\"/></settings>";
+    }
+    TestGame game;
+    std::vector<bool> seen;
+    game.afterFrame = [&](TestGame& running) {
+      if (running.passCount != 5) return;
+      Rect place;
+      seen = {running.optionMenu.FindItem(PageMainMenu, OrderCaptionDefault()) >= 0,
+              running.buttons.FindButton(118, place), running.buttons.FindButton(119, place),
+              running.buttons.FindButton(120, place)};
+      running.RequestQuit();
+    };
+    EXPECT_EQ(RunFrames(game, 20), 0);
+    // The order item and button, and the two share buttons.
+    EXPECT_EQ(seen, std::vector<bool>(4, c.shown));
+    FinishWebFetches(15000);
+    std::string stale;
+    TakeWebText(stale);
+  }
+}
+
+TEST_F(GameWiringTest, NoValueOfTheMenusTouchesItsNameOnSmallAndLargeScreens) {
+  struct Case {
+    int32_t width;
+    int32_t height;
+  };
+  const Case cases[] = {{640, 480}, {1024, 768}, {1920, 1080}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    TestGame game;
+    game.adjustParams = [&](StartupParams& params) {
+      params.width = c.width;
+      params.height = c.height;
+    };
+    int32_t pagesSeen = 0;
+    game.afterFrame = [&](TestGame& running) {
+      if (running.passCount != 4) return;
+      ASSERT_EQ(running.backBuffer.width, c.width);
+      Font* font = running.FindFont("Menu");
+      ASSERT_NE(font, nullptr);
+      OptionMenu& menu = running.optionMenu;
+      const int32_t width = running.backBuffer.width;
+      const int32_t margin = font->GetTextWidth(" < ");
+      // A translation's long name beside the mode text: the rows between the insets cannot hold both.
+      const int32_t resolution = menu.FindItem(PageGraphicsOptions, "Resolution");
+      ASSERT_GE(resolution, 0);
+      menu.GetItem(PageGraphicsOptions, resolution)->name = "Bildschirmaufloesung";
+      // Every page as the menu lays it out: names after the margin from the left, values before it from the right.
+      for (int32_t page = 0; page < menu.GetPageCount(); ++page, ++pagesSeen) {
+        menu.SelectPage(page);
+        const int32_t inset = menu.RowsInset(*font, width, running.guiLayout.MenuLayout.inset);
+        for (int32_t index = 0; index < menu.GetItemCount(page); ++index) {
+          const OptionItem* item = menu.GetItem(page, index);
+          if (!menu.IsAdjustable(page, index) || item->shownValue.IsEmpty()) continue;
+          const int32_t nameEnd = inset + margin + font->GetTextWidth(item->name.Text());
+          const int32_t valueStart = width - margin - inset - font->GetTextWidth(item->shownValue.Text());
+          EXPECT_GE(valueStart - nameEnd, margin) << page << " " << item->name.Text() << " " << item->shownValue.Text();
+        }
+      }
+      menu.SelectPage(PageMainMenu);
+      running.RequestQuit();
+    };
+    EXPECT_EQ(RunFrames(game, 20), 0);
+    EXPECT_EQ(pagesSeen, kMenuPageCount);
+  }
+}
+
 TEST_F(GameWiringTest, AMissingFatalFontOrPictureStopsTheStartNamingTheFile) {
   struct Case {
     const char* name;
@@ -235,10 +320,8 @@ TEST_F(GameWiringTest, QuitFromTheMenuLeadsToTheDemonstrationAndLeavingThatEndsT
     if (running.passCount == 3) {
       running.optionMenu.SelectPage(PageMainMenu);
       running.optionMenu.SelectItem(running.optionMenu.FindItem(PageMainMenu, "Quit"));
-      // The first key arms the menu, the second chooses.
       running.OnKeyDown(VK_RETURN, 0);
-      running.OnKeyDown(VK_RETURN, 0);
-      afterQuit = running.gameState;
+      afterQuit = running.State();
     } else if (running.passCount == 6) {
       // The demonstration's "Leave" button.
       running.frontEndInput.ExecuteCommand(116);
@@ -282,6 +365,41 @@ void Press(SDL_Keycode symbol, SDL_Scancode scancode) {
   }
 }
 
+// The row of the option menu's current page that shows the item, found as the mouse finds it: a point there.
+Point ItemPoint(OptionMenu& menu, int32_t item, int32_t width, int32_t height) {
+  const int32_t selected = menu.GetCurrentItem();
+  Point found(-1, -1);
+  for (int32_t y = 0; y < height && found.y < 0; ++y) {
+    menu.OnMouseDefault(Point(width / 2, y), 0);
+    if (menu.GetCurrentItem() == item) found = Point(width / 2, y + 3);
+  }
+  menu.SelectItem(selected);
+  return found;
+}
+
+TEST_F(GameWiringTest, TheFirstClickOnTheTitleMenuChoosesItsItem) {
+  TestGame game;
+  int32_t pageAfterClick = -1;
+  game.afterFrame = [&](TestGame& running) {
+    const int32_t width = running.backBuffer.width;
+    const int32_t height = running.backBuffer.height;
+    if (running.passCount == 4) {
+      // The title has been drawn; the player's very first input is this click on "Settings".
+      ASSERT_EQ(running.State(), GameState::Title);
+      SizeWindowToClient(running.GetWindow(), width, height);
+      const Point settings =
+          ItemPoint(running.optionMenu, running.optionMenu.FindItem(PageMainMenu, "Settings"), width, height);
+      ASSERT_GE(settings.y, 0);
+      Click(settings.x, settings.y);
+    } else if (running.passCount == 5) {
+      pageAfterClick = running.optionMenu.GetCurrentPage();
+      running.RequestQuit();
+    }
+  };
+  EXPECT_EQ(RunFrames(game, 20), 0);
+  EXPECT_EQ(pageAfterClick, PageSettings);
+}
+
 TEST_F(GameWiringTest, TheKeyPageOpensFromTheMenuRebindsThroughInputAndALanguageChangeKeepsTheBinding) {
   // A second language: listed in the schema, its texts loose beside the game.
   std::string schema = ReadFileText(dataFolder / "schema.xml");
@@ -301,12 +419,10 @@ TEST_F(GameWiringTest, TheKeyPageOpensFromTheMenuRebindsThroughInputAndALanguage
     ControlSettings& controls = running.controls;
     switch (running.passCount) {
       case 3: {
-        // The options menu's "Customize Controls", chosen with Enter (the first key only arms the menu). Events
-        // arrive in the picture's own pixels.
+        // The options menu's "Customize Controls", chosen with Enter. Events arrive in the picture's own pixels.
         SizeWindowToClient(running.GetWindow(), width, height);
         running.optionMenu.SelectPage(PageControls);
         running.optionMenu.SelectItem(running.optionMenu.FindItem(PageControls, "Customize Controls"));
-        Press(SDLK_RETURN, SDL_SCANCODE_RETURN);
         Press(SDLK_RETURN, SDL_SCANCODE_RETURN);
         break;
       }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <tinyxml.h>
+
 #include "engine/files/Archive.h"
 #include "game/world/World.h"
 #include "tests/game/shell/GameTestSupport.h"
@@ -32,7 +34,7 @@ class GameWorldTest : public GameTest {
 };
 
 // The country tables the game read from "players.xml".
-const PlayerTables& Tables(const Game& game) { return game.players; }
+const PlayerTables& Tables(const Game& game) { return game.world.playerTables; }
 
 // Four players from the country tables, 300 trees and 60 armed units, placed from the world's own random stream.
 void FillWorld(Game& game) {
@@ -157,6 +159,33 @@ TEST_F(GameWorldTest, APlayedWorldLogsItsDigestAtTheRunLimitAndTheResetEmptiesIt
   for (const Unit* type : world.unitTypes) typeUnits += units(type);
   EXPECT_EQ(world.pools.unit.Used(), typeUnits);
   EXPECT_EQ(world.pools.part.Used(), 0u);
+}
+
+TEST_F(GameWorldTest, TheTitleLoadsEveryUnitTypeWhileItWaitsAndAReloadLoadsThemAllAgain) {
+  TestGame game;
+  int32_t schemaTypes = 0;
+  game.afterFrame = [&](TestGame& running) {
+    const TiXmlElement* root = running.schema.Document().FirstChildElement("schema");
+    if (schemaTypes || !root) return;
+    for (const TiXmlElement* type = root->FirstChildElement("unit"); type; type = type->NextSiblingElement("unit"))
+      ++schemaTypes;
+  };
+  // One type an idle frame: a few frames more than there are types leaves none behind.
+  EXPECT_EQ(RunFrames(game, 200), 0);
+  ASSERT_GT(schemaTypes, 60);
+  EXPECT_EQ(game.world.unitTypes.Count(), schemaTypes);
+  EXPECT_EQ(game.world.unitLoadIndex, schemaTypes);
+
+  // Reloading the definitions loads every type in one go and builds the computer players' lists.
+  game.world.ReleaseUnitTypes();
+  EXPECT_EQ(game.world.unitTypes.Count(), 0);
+  game.screenHost.ReloadDefinitions();
+  EXPECT_EQ(game.world.unitTypes.Count(), schemaTypes);
+  EXPECT_NE(game.world.aiAttackTypes.Count(), 0);
+  EXPECT_NE(game.world.aiPowerTypes.Count(), 0);
+  const std::string log = ReadLog();
+  EXPECT_EQ(log.find("FAILED to load unit."), std::string::npos) << log;
+  EXPECT_NE(log.find("Loaded units in"), std::string::npos) << log;
 }
 
 TEST_F(GameWorldTest, AWorldWithoutPlayersLogsNoDigest) {

@@ -11,7 +11,7 @@
 #include "engine/text/Font.h"
 #include "game/interface/CommandMenu.h"
 #include "game/shell/FontRegistry.h"
-#include "game/shell/GuiLayout.h"
+#include "game/services/GuiLayout.h"
 #include "game/shell/GuiPictures.h"
 #include "tests/game/GameTestSupport.h"
 

@@ -1,6 +1,6 @@
 // The language list, the first-run choice and the language switch with everything it re-sets: texts, fonts,
 // help panel, players, hooks and the captions read back from the widgets.
-#include "game/shell/Languages.h"
+#include "game/shell/LanguageChange.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "game/interface/CommandMenu.h"
 #include "game/interface/TextPanel.h"
 #include "game/shell/FontRegistry.h"
-#include "game/shell/GuiLayout.h"
+#include "game/services/GuiLayout.h"
 #include "game/shell/GuiPictures.h"
 #include "game/world/PlayerTables.h"
 #include "tests/game/GameTestSupport.h"
@@ -115,7 +115,7 @@ class LanguagesTest : public ::testing::Test, protected testsupport::LanguageWid
 
   void Apply(int32_t chosen) {
     language = chosen;
-    languages.SetLanguage(context);
+    ApplyLanguage(languages, context);
   }
 
   gametest::ScratchFolder folder;
@@ -172,11 +172,11 @@ TEST_F(LanguagesTest, TheLanguageSettingIsClampedIntoTheList) {
   bare.schema = &five.Document();
   int32_t chosen = 7;
   bare.language = &chosen;
-  list.SetLanguage(bare);
+  ApplyLanguage(list, bare);
   EXPECT_EQ(chosen, 4);
   EXPECT_STREQ(list.GetLanguageCode().Text(), "en");  // a language without a code uses English file names
   chosen = -3;
-  list.SetLanguage(bare);
+  ApplyLanguage(list, bare);
   EXPECT_EQ(chosen, 0);
   EXPECT_STREQ(list.GetLanguageCode().Text(), "a");
 
@@ -186,7 +186,7 @@ TEST_F(LanguagesTest, TheLanguageSettingIsClampedIntoTheList) {
   empty.BuildLanguageList(&none.Document(), true, "de");
   bare.schema = &none.Document();
   chosen = 2;
-  empty.SetLanguage(bare);
+  ApplyLanguage(empty, bare);
   EXPECT_EQ(chosen, 0);
   EXPECT_STREQ(empty.GetLanguageCode().Text(), "en");
   EXPECT_STREQ(empty.GetText(227, "YES"), "YES");

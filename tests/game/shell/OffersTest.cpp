@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/os/Web.h"
-#include "game/shell/GameSettings.h"
+#include "game/services/GameSettings.h"
 #include "game/shell/ProfileTable.h"
 #include "tests/engine/files/FileTestSupport.h"
 #include "tests/support/LoopbackServer.h"

@@ -12,8 +12,9 @@
 
 #include "engine/os/KeyValueStore.h"
 #include "game/shell/MachineFacts.h"
-#include "game/shell/UtcDate.h"
+#include "game/services/UtcDate.h"
 #include "tests/engine/files/FileTestSupport.h"
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
@@ -151,6 +152,27 @@ TEST_F(ProfileTableTest, SavedProfilesComeBackWholeWhateverTheyHold) {
   std::string stored;
   ASSERT_TRUE(ReadStoreText(kStoreKey, "Config", stored));
   EXPECT_EQ(stored.size(), 2u * static_cast<size_t>(table.Join().length));
+}
+
+TEST_F(ProfileTableTest, AHugeStoredProfileLoadsAndSavesInOnePass) {
+  // One value of a million characters and a hundred thousand repeats of one key: each character and each entry
+  // is handled a bounded number of times, so the start-up that loads it never stalls.
+  std::string joined = "Id,{0A1B},Long," + std::string(1000000, 'L');
+  for (int i = 0; i < 100000; ++i) joined += ",Id,again" + std::to_string(i);
+  StoreJoined(joined.c_str());
+  const int status = childprocess::Run(
+      [] {
+        ProfileTable table;
+        if (!table.Load("TDFT") || table.Count() != 2 || !(table.Get("Id") == "{0A1B}")) return 2;
+        if (table.Get("Long").length != 1000000) return 3;
+        table.SetString("Long", "short again");
+        return table.Save("TDFT") ? 0 : 4;
+      },
+      20);
+  EXPECT_EQ(status, 0);
+  ProfileTable loaded;
+  ASSERT_TRUE(loaded.Load("TDFT"));
+  EXPECT_EQ(Dump(loaded), "Id={0A1B};Long=short again;");
 }
 
 TEST_F(ProfileTableTest, AMissingOrDamagedStoreLeavesTheTable) {

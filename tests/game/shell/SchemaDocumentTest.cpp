@@ -93,22 +93,39 @@ TEST_F(SchemaDocumentTest, AMissingOrBrokenFileFailsWithItsLine) {
     const char* replacement;  // null: removed
     const char* line;
   } cases[] = {
-      {"schema.xml", nullptr, "FAILED to load schema.xml\n"},
-      {"schema.xml", "<configs>", "FAILED to load schema.xml\n"},
-      {"gui.xml", "<configs><config></configs>", "FAILED to merge gui.xml\n"},
-      {"terrain.xml", nullptr, "FAILED to merge terrain.xml\n"},
-      {"terrainobjects.xml", "", "FAILED to merge terrainobjects.xml\n"},
+      {"schema.xml", nullptr, "FAILED to load schema.xml: it is missing\n"},
+      {"schema.xml", "<configs>", "FAILED to load schema.xml: not readable XML ("},
+      {"gui.xml", "<configs><config></configs>", "FAILED to merge gui.xml: not readable XML ("},
+      {"terrain.xml", nullptr, "FAILED to merge terrain.xml: it is missing\n"},
+      {"terrainobjects.xml", "", "FAILED to merge terrainobjects.xml: not readable XML ("},
+      // Nested past the parser's stack or crowded past its patience, a data file is refused before parsing.
+      {"schema.xml", nullptr, "FAILED to load schema.xml: nested deeper than 64 elements\n"},
+      {"gui.xml", nullptr, "FAILED to merge gui.xml: an element has more than 4096 attributes\n"},
   };
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "<a>";
+  std::string crowded = "<configs";
+  for (int i = 0; i < 80000; ++i) crowded += " a" + std::to_string(i) + "=\"\"";
+  crowded += "/>";
   for (const Case& c : cases) {
     WriteAll();
+    const std::string line = c.line;
     if (c.replacement) {
       Write(c.file, c.replacement);
+    } else if (line.find("nested") != std::string::npos) {
+      Write(c.file, deep.c_str());
+    } else if (line.find("attributes") != std::string::npos) {
+      Write(c.file, crowded.c_str());
     } else {
       std::filesystem::remove(folder.Path() / c.file);
     }
     LogCapture log;
     EXPECT_EQ(schema.Load(), E_FAIL) << c.file;
-    EXPECT_TRUE(LogCapture::StartsWith(c.line)) << c.file;
+    EXPECT_TRUE(LogCapture::StartsWith(c.line)) << c.file << "\n" << LogCapture::Text();
+    // The player's message names the file and the reason.
+    const std::string message = schema.FailureText().Text() ? schema.FailureText().Text() : "";
+    EXPECT_NE(message.find(std::string("The data file ") + c.file), std::string::npos) << message;
+    EXPECT_NE(message.find(line.substr(line.find(": ") + 2, 10)), std::string::npos) << message;
   }
 }
 

@@ -13,9 +13,9 @@
 #include "engine/core/Result.h"
 #include "engine/os/Web.h"
 #include "engine/platform/SystemHelpers.h"
-#include "game/shell/GameSettings.h"
+#include "game/services/GameSettings.h"
 #include "game/shell/ProfileTable.h"
-#include "game/shell/UtcDate.h"
+#include "game/services/UtcDate.h"
 #include "game/shell/WebServices.h"
 #include "tests/engine/files/FileTestSupport.h"
 #include "tests/support/LoopbackServer.h"
@@ -69,11 +69,18 @@ TEST(DisplayModeTest, TheModeComesFromTheSettingOrTheMachine) {
       {"desktop refresh below 60", "", Machine({1280, 1024, 32, 1}, {{1024, 768, 32, 1}}, ""), 640, 480, 60,
        "640x480x32 1Hz"},
       {"no desktop facts", "", MachineFacts(), 640, 480, 60, "640x480x32 60Hz"},
+      // A virtual screen reports no refresh rate: none is stored, and none of 0 Hz is asked for.
+      {"desktop without a refresh rate", "", Machine({1024, 768, 32, 0}, {{1024, 768, 32, 0}}, "2000"), 1024, 768, 60,
+       "1024x768x32"},
+      {"0 Hz stored by an earlier run", "1024x768x32 0Hz", WideMachine("2000"), 1024, 768, 60, "1024x768x32 0Hz"},
       {"size only", "800x600", WideMachine("2000"), 800, 600, 60, "800x600"},
       {"size and refresh", "800x600x32 75Hz", WideMachine("2000"), 800, 600, 75, "800x600x32 75Hz"},
       {"three numbers", "800x600x32", WideMachine("2000"), 800, 600, 60, "800x600x32"},
       {"no two numbers", "big", WideMachine("2000"), 1920, 1080, 60, "1920x1080x32 60Hz"},
-      {"larger than a picture", "99999x70000x32 60Hz", WideMachine("2000"), 16384, 16384, 60, "99999x70000x32 60Hz"},
+      {"larger than the display", "16384x16384x32 60Hz", WideMachine("2000"), 1920, 1080, 60, "1920x1080x32 60Hz"},
+      {"wider than the display", "2560x720", WideMachine("2000"), 1920, 720, 60, "1920x720x32 60Hz"},
+      {"larger than a picture", "99999x70000x32 60Hz", WideMachine("2000"), 1920, 1080, 60, "1920x1080x32 60Hz"},
+      {"larger, display unknown", "99999x70000x32 60Hz", MachineFacts(), 16384, 16384, 60, "99999x70000x32 60Hz"},
       {"zero and negative", "0x-5x32 -60Hz", WideMachine("2000"), 320, 240, 60, "0x-5x32 -60Hz"},
       {"beyond 32 bits", "4294967296x600", WideMachine("2000"), 1920, 1080, 60, "1920x1080x32 60Hz"},
   };
@@ -264,6 +271,33 @@ TEST_F(SettingsLoaderTest, AFirstRunInAnEmptyFolderSendsNothingAndCountsSessions
   EXPECT_EQ(names, std::vector<std::string>{"settings.xml"});
   EXPECT_TRUE(AllFetchesDone());
   EXPECT_EQ(server.Requests(), 0);
+}
+
+TEST_F(SettingsLoaderTest, TwoCopiesRunningAtOnceCountTwoSessions) {
+  ASSERT_EQ(Load(), 0);
+  Exit();
+  // Both start before either ends; whichever ends last, both starts are counted.
+  for (bool firstEndsFirst : {true, false}) {
+    SCOPED_TRACE(firstEndsFirst ? "first ends first" : "second ends first");
+    profile = ProfileTable();
+    ASSERT_EQ(Load(), 0);
+    const ProfileTable firstProfile = profile;
+    const int32_t firstCount = result.SessionCount;
+    profile = ProfileTable();
+    ASSERT_EQ(Load(), 0);
+    const ProfileTable secondProfile = profile;
+    const int32_t secondCount = result.SessionCount;
+    EXPECT_EQ(secondCount, firstCount + 1);
+    for (int copy = 0; copy < 2; ++copy) {
+      const bool first = (copy == 0) == firstEndsFirst;
+      profile = first ? firstProfile : secondProfile;
+      result.SessionCount = first ? firstCount : secondCount;
+      Exit();
+    }
+    profile = ProfileTable();
+    ASSERT_EQ(Load(), 0);
+    EXPECT_EQ(result.SessionCount, secondCount + 1);
+  }
 }
 
 TEST_F(SettingsLoaderTest, TheInstallReportNeedsTheHostAndTheConsent) {

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "game/shell/Offers.h"
-#include "game/shell/ScrambledText.h"
+#include "game/frontend/FrontEndTexts.h"
+#include "game/services/ScrambledText.h"
 #include "tests/engine/files/FileTestSupport.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/core/Result.h"
-#include "game/world/GameTexts.h"
+#include "game/services/GameTexts.h"
 #include "tests/game/GameTestSupport.h"
 
 namespace {
@@ -99,6 +99,14 @@ TEST_F(PlayerTablesTest, MissingOrBrokenFileKeepsTheTablesAndIsReported) {
     EXPECT_EQ(tables.LoadPlayers(texts), E_FAIL) << broken;
     EXPECT_EQ(tables.Count(), 11);
   }
+  // Nested past the parser's stack: refused before it is parsed, with the reason.
+  std::string deep = "<players>";
+  for (int i = 0; i < 100000; ++i) deep += "<player>";
+  gametest::WriteText(folder.Path(), "players.xml", deep);
+  log.Clear();
+  EXPECT_EQ(tables.LoadPlayers(texts), E_FAIL);
+  EXPECT_TRUE(log.Contains("FAILED to load players.xml: nested deeper than 64 elements")) << log.Text();
+  EXPECT_EQ(tables.Count(), 11);
   EXPECT_EQ(tables.CheckForNewGame(4, message), S_OK);
 }
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/world/GameTexts.h"
+#include "game/services/GameTexts.h"
 #include "game/world/World.h"
 #include "tests/game/world/WorldTestSupport.h"
 
