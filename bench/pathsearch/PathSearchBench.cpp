@@ -37,17 +37,17 @@ SearchCase OpenField() {
   return c;
 }
 
-// Sprinkles wall pieces (passable at 1000 more) over a fifth of the free tiles: each waits in the open list
-// long after it was opened.
-void SprinkleWalls(SearchCase& c, uint32_t seed) {
+// Sprinkles wall pieces (passable at 1000 more) over that per-cent of the free tiles: each waits in the open
+// list long after it was opened.
+void SprinkleWalls(SearchCase& c, uint32_t seed, int32_t percent) {
   RandomStream random{seed};
   for (uint32_t& tile : c.flags) {
-    if (tile == 0 && random.Range(0, 5) == 0) tile = TileFlag::Wall;
+    if (tile == 0 && random.Range(0, 100) < percent) tile = TileFlag::Wall;
   }
 }
 
 // Walls of rock across the map every 20 rows, each with a gap at alternate ends, and wall pieces between
-// them: the search floods every strip before it finds the way down.
+// them on every other tile: the search floods every strip before it finds the way down.
 SearchCase Serpentine() {
   SearchCase c = OpenField();
   for (int32_t y = 10; y < kMapTiles; y += 20) {
@@ -57,7 +57,7 @@ SearchCase Serpentine() {
       if (!gap) At(c, x, y) = TileFlag::GroundOccupied;
     }
   }
-  SprinkleWalls(c, 5);
+  SprinkleWalls(c, 5, 50);
   c.startX = kMapTiles / 2;
   c.startY = 0;
   c.goalX = kMapTiles / 2;
@@ -69,7 +69,7 @@ SearchCase Serpentine() {
 // A goal walled in by rock on a field with wall pieces: every reachable tile is expanded.
 SearchCase Unreachable() {
   SearchCase c = OpenField();
-  SprinkleWalls(c, 9);
+  SprinkleWalls(c, 9, 20);
   for (int32_t d = -1; d <= 1; ++d) {
     At(c, 150 + d, 149) = At(c, 150 + d, 151) = At(c, 149, 150 + d) = At(c, 151, 150 + d) = TileFlag::GroundOccupied;
   }
