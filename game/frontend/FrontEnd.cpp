@@ -10,7 +10,9 @@ FrontEnd::FrontEnd(ControlSettings& controls, FrontEndHost& inputHost, ScreenHos
       screens(screenHost, roles, optionMenu, buttons, dialog, &input),
       controls(controls),
       inputHost(inputHost),
-      screenHost(screenHost) {}
+      screenHost(screenHost) {
+  screens.menus = &menus;
+}
 
 bool FrontEnd::IsControlsPageOpen() const { return controls.open; }
 

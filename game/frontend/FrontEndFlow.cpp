@@ -33,7 +33,7 @@ void FrontEndScreens::ResetGameState() {
   roles.session.ResetWorld();
   roles.session.SetPaused(false);
   popups.Clear();
-  const CouponOffer offer = host.GetCouponOffer();
+  const CouponOffer offer = CouponOfferOf(roles.settings, couponRect);
   const int64_t end = offer.startTime + static_cast<int64_t>(offer.validHours * 3600.0f);
   // The offer comes back at most once per run.
   if (!offer.code.IsEmpty() && host.GetTimeNow() < end && !couponOffered) {
@@ -96,7 +96,7 @@ void FrontEndScreens::ShowPopup(const char* name, int32_t x, int32_t y) {
     return;
   }
   if (std::strcmp(name, "Ask Coupon") == 0) {
-    const CouponOffer offer = host.GetCouponOffer();
+    const CouponOffer offer = CouponOfferOf(roles.settings, couponRect);
     const int64_t left = offer.startTime + static_cast<int64_t>(offer.validHours * 3600.0f) - host.GetTimeNow();
     String second;
     String text = CouponLines(left > 0 ? left : 0, &second);

@@ -183,7 +183,7 @@ void FrontEndInput::CreditsClick(Point point) {
 }
 
 void FrontEndInput::TitleClick(Point point) {
-  const CouponOffer offer = host.GetCouponOffer();
+  const CouponOffer offer = CouponOfferOf(roles.settings, couponRect);
   if (!offer.code.IsEmpty() &&
       static_cast<double>(host.GetTimeNow()) < offer.validHours * 3600.0 + static_cast<double>(offer.startTime) &&
       offer.rect.Contains(point)) {
@@ -280,4 +280,13 @@ void FrontEndInput::UpdateMusicTrackOption() {
   if (index < 0 || item == nullptr) return;
   item->max = static_cast<float>(host.GetMusicTrackCount() - 1);
   menu->RefreshItemText(kMusicPage, index);
+}
+
+CouponOffer CouponOfferOf(const GameSettings& settings, const Rect& rect) {
+  CouponOffer offer;
+  offer.code = settings.BaseConfig;
+  offer.validHours = static_cast<float>(settings.SpecialConfig);
+  offer.startTime = settings.StartTime;
+  offer.rect = rect;
+  return offer;
 }

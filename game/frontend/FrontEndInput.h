@@ -22,6 +22,9 @@ struct CouponOffer {
   Rect rect{0, 0, 0, 0};
 };
 
+// The coupon offer the settings hold: code BaseConfig, valid SpecialConfig hours from StartTime, shown at rect.
+CouponOffer CouponOfferOf(const GameSettings& settings, const Rect& rect);
+
 // What the front end needs from the game.
 class FrontEndHost {
  public:
@@ -50,7 +53,6 @@ class FrontEndHost {
   // bindings rebuilt and reloaded).
   virtual int32_t GetLanguageCount() const = 0;
   virtual void SetLanguage(int32_t index) = 0;
-  virtual CouponOffer GetCouponOffer() const = 0;
   // Seconds since 1970.
   virtual int64_t GetTimeNow() const = 0;
   virtual int32_t GetMusicTrackCount() const = 0;
@@ -110,6 +112,8 @@ class FrontEndInput {
   uint8_t creditsReadout = 0;
   // The link of the news notice, as downloaded.
   String newsLink;
+  // Where the title screen shows the coupon offer, for the click that accepts it.
+  Rect couponRect{0, 0, 0, 0};
 
  private:
   int32_t MenuKeyDown(int32_t key);

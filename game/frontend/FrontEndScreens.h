@@ -16,6 +16,7 @@
 class Bitmap;
 class ButtonPanel;
 class Font;
+class GameMenus;
 class MessageDialog;
 class OptionMenu;
 class SoundManager;
@@ -53,11 +54,6 @@ class ScreenHost {
   virtual const char* GetPackageName() = 0;
   // Shows the back buffer at once, inside a frame that is still loading.
   virtual void Present() = 0;
-  virtual CouponOffer GetCouponOffer() const { return CouponOffer(); }
-  // Where the title screen shows the coupon offer, for the click that accepts it.
-  virtual void SetCouponRect(const Rect& /*rect*/) {}
-  // The translated description of the chosen victory type; null when there is none.
-  virtual const char* GetVictoryTypeDescription() { return nullptr; }
   // Seconds since 1970, UTC.
   virtual int64_t GetTimeNow() const = 0;
   virtual bool HasOrderUrl() const { return false; }
@@ -141,6 +137,10 @@ class FrontEndScreens {
   bool demoWorldShown = false;
   int32_t nameRows = 0;
   bool couponOffered = false;
+  // Where the title screen shows the coupon offer.
+  Rect couponRect{0, 0, 0, 0};
+  // The menus whose victory-type descriptions the description line shows; null leaves them out.
+  const GameMenus* menus = nullptr;
 
  private:
   // The full-screen picture at the back buffer's size, or scaled to its height, centred with black bars.
@@ -152,6 +152,8 @@ class FrontEndScreens {
   void DrawItemDescription();
   void DrawCouponOffer(const FrameInfo& frame);
   void DrawLanguageFlag();
+  // The translated description of the chosen victory type; null when there is none.
+  const char* VictoryTypeDescription() const;
 
   ScreenHost& host;
   GameRoles roles;

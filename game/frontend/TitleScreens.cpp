@@ -20,6 +20,7 @@
 #include "engine/text/Font.h"
 #include "game/frontend/FrontEndScreens.h"
 #include "game/frontend/FrontEndTexts.h"
+#include "game/frontend/GameMenus.h"
 #include "game/frontend/NewsNotice.h"
 #include "game/frontend/TitlePictures.h"
 #include "game/services/SoundEvents.h"
@@ -209,6 +210,14 @@ void FrontEndScreens::DrawTitleButtons(const FrameInfo& frame) {
   buttons.Draw(&target, font, frame.mouse.x, frame.mouse.y);
 }
 
+const char* FrontEndScreens::VictoryTypeDescription() const {
+  const char* const* descriptions = menus != nullptr ? menus->VictoryTypeDescriptions() : nullptr;
+  // The table ends with a null entry; a type past it has no description.
+  for (int32_t i = 0; descriptions && descriptions[i]; ++i)
+    if (i == roles.settings.VictoryType) return descriptions[i];
+  return nullptr;
+}
+
 String FrontEndScreens::CurrentDescription() {
   const OptionItem* item = menu.GetItem(menu.GetCurrentPage(), menu.GetCurrentItem());
   if (!item) return String();
@@ -221,7 +230,7 @@ String FrontEndScreens::CurrentDescription() {
     if (const char* desc = FindDesc(host.GetSchemaRoot(), "mutators", "mutator", item->shownValue.Text()))
       return String(desc);
   } else if (item->name.Text() && std::strncmp(item->name.Text(), "Victory", 7) == 0) {
-    if (const char* desc = host.GetVictoryTypeDescription()) return String(desc);
+    if (const char* desc = VictoryTypeDescription()) return String(desc);
   }
   return item->description;
 }
@@ -245,7 +254,7 @@ void FrontEndScreens::DrawItemDescription() {
 }
 
 String FrontEndScreens::CouponLines(int64_t secondsLeft, String* second) {
-  const CouponOffer offer = host.GetCouponOffer();
+  const CouponOffer offer = CouponOfferOf(roles.settings, couponRect);
   char hours[24];
   char minutes[8];
   char seconds[8];
@@ -266,7 +275,7 @@ String FrontEndScreens::CouponLines(int64_t secondsLeft, String* second) {
 }
 
 void FrontEndScreens::DrawCouponOffer(const FrameInfo& frame) {
-  const CouponOffer offer = host.GetCouponOffer();
+  const CouponOffer offer = CouponOfferOf(roles.settings, couponRect);
   const int64_t end = offer.startTime + static_cast<int64_t>(offer.validHours * 3600.0f);
   const int64_t now = host.GetTimeNow();
   Font* font = host.GetMenuFont();
@@ -284,7 +293,8 @@ void FrontEndScreens::DrawCouponOffer(const FrameInfo& frame) {
   const int32_t centreY = y + line + line / 2;
   const Rect rect(target.width / 2 - halfWidth, centreY - halfHeight, target.width / 2 + halfWidth,
                   centreY + halfHeight);
-  host.SetCouponRect(rect);
+  couponRect = rect;
+  if (input) input->couponRect = rect;
   if (rect.Contains(frame.mouse)) target.DrawRect(rect.left, rect.top, rect.right, rect.bottom, kOfferOutline, 255);
 }
 

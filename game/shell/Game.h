@@ -156,7 +156,6 @@ class Game : public GameApplication, public Serializable, public StateSwitch {
   ControlSettings controls;
 
   MessageList messages;
-  Rect couponRect{0, 0, 0, 0};  // where the title screen shows the coupon offer
 
   // The adapters the pieces below call back through, then the pieces.
   GameFrontEndHost frontEndHost{*this};

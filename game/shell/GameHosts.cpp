@@ -53,15 +53,6 @@ void GameFrontEndHost::SetLanguage(int32_t index) {
   game.SetLanguage();
 }
 
-CouponOffer GameFrontEndHost::GetCouponOffer() const {
-  CouponOffer offer;
-  offer.code = game.settings.BaseConfig;
-  offer.validHours = static_cast<float>(game.settings.SpecialConfig);
-  offer.startTime = game.settings.StartTime;
-  offer.rect = game.couponRect;
-  return offer;
-}
-
 int64_t GameFrontEndHost::GetTimeNow() const { return CurrentUtcSeconds(); }
 
 int32_t GameFrontEndHost::GetMusicTrackCount() const {
@@ -114,19 +105,6 @@ bool GameSessionHost::IsPaused() const { return game.paused != 0; }
 void GameSessionHost::ClearPausedFlag() { game.paused = 0; }
 
 void GameScreenHost::Present() { game.Present(); }
-
-CouponOffer GameScreenHost::GetCouponOffer() const { return game.frontEndHost.GetCouponOffer(); }
-
-void GameScreenHost::SetCouponRect(const Rect& rect) { game.couponRect = rect; }
-
-const char* GameScreenHost::GetVictoryTypeDescription() {
-  const char* const* descriptions = game.frontEnd.menus.VictoryTypeDescriptions();
-  const int32_t type = game.settings.VictoryType;
-  // The table ends with a null entry; a type past it has no description.
-  for (int32_t i = 0; descriptions && descriptions[i]; ++i)
-    if (i == type) return descriptions[i];
-  return nullptr;
-}
 
 int64_t GameScreenHost::GetTimeNow() const { return CurrentUtcSeconds(); }
 
@@ -212,10 +190,6 @@ void GameLanguageHooks::BuildMenus() {
 // The settings load.
 
 void GameSettingsHooks::RestartStartClock() { game.programStartWatch.Restart(); }
-
-void GameSettingsHooks::ReserveCacheRoom() {
-  // The picture cache and the sound caches grow in steps of their own; nothing is set aside ahead.
-}
 
 void GameSettingsHooks::ApplyTileSize(const TileSetup& tiles) {
   FrameContext& context = game.frameContext;

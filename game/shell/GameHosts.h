@@ -46,7 +46,6 @@ class GameFrontEndHost final : public FrontEndHost {
   void OpenShareUrl(int32_t network, const char* suffix) override;
   int32_t GetLanguageCount() const override;
   void SetLanguage(int32_t index) override;
-  CouponOffer GetCouponOffer() const override;
   int64_t GetTimeNow() const override;
   int32_t GetMusicTrackCount() const override;
   void ToggleFullScreen() override;
@@ -92,9 +91,6 @@ class GameScreenHost final : public ScreenHost {
   SoundManager& GetSounds() override;
   const char* GetPackageName() override;
   void Present() override;
-  CouponOffer GetCouponOffer() const override;
-  void SetCouponRect(const Rect& rect) override;
-  const char* GetVictoryTypeDescription() override;
   int64_t GetTimeNow() const override;
   bool HasOrderUrl() const override;
   float GetLowResScale() const override;
@@ -146,7 +142,6 @@ class GameSettingsHooks final : public SettingsLoadHooks {
   explicit GameSettingsHooks(Game& owner) : game(owner) {}
 
   void RestartStartClock() override;
-  void ReserveCacheRoom() override;
   void ApplyTileSize(const TileSetup& tiles) override;
   int32_t CreatePools(const ObjectPoolSizes& sizes, uint64_t& allocatedBytes) override;
   bool CreateTilePicture(int32_t width, int32_t height) override;

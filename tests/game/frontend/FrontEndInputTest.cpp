@@ -63,7 +63,6 @@ class RecordingFrontEndHost : public FrontEndHost, public testsupport::FakeRoles
     controls.SetDefaults();
     controls.Load();
   }
-  CouponOffer GetCouponOffer() const override { return coupon; }
   int64_t GetTimeNow() const override { return now; }
   int32_t GetMusicTrackCount() const override { return 7; }
   void ToggleFullScreen() override { Note("full screen"); }
@@ -89,7 +88,6 @@ class RecordingFrontEndHost : public FrontEndHost, public testsupport::FakeRoles
   OptionMenu* menu = nullptr;
   float titleDemoTime = 10.0f;
   std::vector<const GameTexts*> languages;
-  CouponOffer coupon;
   int64_t now = 1'700'000'000;
   std::vector<std::string> released;
   std::string calls;
@@ -355,10 +353,10 @@ TEST_F(FrontEndInputTest, TitleClicksCycleLanguagesKeepingBindingsAndTakeTheCoup
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    host.coupon.code = c.code;
-    host.coupon.validHours = 48.0f;
-    host.coupon.startTime = host.now - c.hoursAgo * 3600;
-    host.coupon.rect = Rect(250, 280, 400, 320);
+    host.settingsRecord.BaseConfig = c.code;
+    host.settingsRecord.SpecialConfig = 48;
+    host.settingsRecord.StartTime = static_cast<int32_t>(host.now - c.hoursAgo * 3600);
+    input.couponRect = Rect(250, 280, 400, 320);
     input.TitleClick(c.point);
     EXPECT_EQ(host.Take(), c.calls);
     EXPECT_EQ(input.orderPageAtQuit, 0);

@@ -93,8 +93,6 @@ class RecordingScreenHost : public ScreenHost, public testsupport::FakeRoles {
   bool IsPaused() const override { return paused; }
   void ClearPausedFlag() override { paused = false; }
   void Present() override { Note("present"); }
-  CouponOffer GetCouponOffer() const override { return coupon; }
-  void SetCouponRect(const Rect& rect) override { couponRect = rect; }
   int64_t GetTimeNow() const override { return now; }
   void ReloadDefinitions() override { Note("reload definitions"); }
   void ResetWorld() override { Note("reset world"); }
@@ -137,8 +135,6 @@ class RecordingScreenHost : public ScreenHost, public testsupport::FakeRoles {
   GameScreen screen = GameScreen::Title;
   SoundManager sounds;
   bool paused = false;
-  CouponOffer coupon;
-  Rect couponRect{0, 0, 0, 0};
   int64_t now = 1'700'000'000;
   float cameraMoved = 0.0f;
   std::string calls;
@@ -297,7 +293,7 @@ TEST_F(FrontEndScreensTest, DescriptionsAndOffersFromDataOrLanguageFilesAreNever
 
   // Texts 47 and 76 get their numbers and code in code; a translation whose conversions differ is not used.
   SetWebHost("https://www.velmarn.example");
-  host.coupon.code = "SPRING";
+  host.settingsRecord.BaseConfig = "SPRING";
   struct Case {
     const char* time;
     const char* code;
@@ -323,13 +319,13 @@ TEST_F(FrontEndScreensTest, DescriptionsAndOffersFromDataOrLanguageFilesAreNever
 
   // The offer shows on the title while valid and is asked once per run by the game reset.
   host.texts.clear();
-  host.coupon.startTime = host.now - 3600;
-  host.coupon.validHours = 48.0f;
+  host.settingsRecord.StartTime = static_cast<int32_t>(host.now - 3600);
+  host.settingsRecord.SpecialConfig = 48;
   screens.skipFirstFrame = false;
   screens.DrawTitleScreen();
   EXPECT_STREQ(menu.GetItemDesc(0, 1), "plain") << "the title draws the description, the item keeps it";
-  EXPECT_GT(host.couponRect.right, host.couponRect.left);
-  EXPECT_GT(host.couponRect.top, 0);
+  EXPECT_GT(screens.couponRect.right, screens.couponRect.left);
+  EXPECT_GT(screens.couponRect.top, 0);
   host.settingsRecord.Language = 0;
   screens.ResetGameState();
   EXPECT_EQ(popups.GetCurrentId(), 4);
