@@ -3,8 +3,10 @@
 
 #include <cstdint>
 
+class GameTexts;
 class Obj;
 class Player;
+struct GameSettings;
 
 // The one connection from the world to the game around it; the shell implements it and hands it to the world.
 // A world without a host runs on its own, and each call does nothing until the layer that answers it exists.
@@ -35,6 +37,13 @@ class WorldHost {
   virtual void PlaySoundEvent(int32_t, const Obj*) {}
   virtual void StopSoundEvent(int32_t, const Obj*) {}
   virtual void PlayUnitSound(int32_t, const Obj*) {}
+
+  // Making and completing objects: the settings record (null: the defaults), the language texts (null: the
+  // English ones), the game time in seconds, and whether the key bound to "Set Selection" is held.
+  virtual const GameSettings* Settings() const { return nullptr; }
+  virtual const GameTexts* Texts() const { return nullptr; }
+  virtual float GameTime() const { return 0.0f; }
+  virtual bool IsSetSelectionHeld() const { return false; }
 
  protected:
   ~WorldHost() = default;
