@@ -298,12 +298,8 @@ void World::BuildWallRun(Player* owner, int32_t margin, const char* wallTypeName
       const float fraction = wall->HasClassFlags(ClassFlag::Built) ? wall->Health / wall->MaxHealth * 0.5f : 1.0f;
       AddOre(owner, int32_t(wall->Cost * fraction), false);
     }
-    wall->State = StateDead;
-    wall->StateTimer = 0;
-    wall->ClassFlags |= ClassFlag::Dead;
-    if (!wall->HasClassFlags(ClassFlag::Airborne)) EnterGroupState(wall, StateDead, frameContext);
-    if (wall->HasClassFlags(ClassFlag::Infantry)) wall->Rot = float(random.Range(0, 360));
-    HandleDestruction(wall);
+    wall->Kill(frameContext, random);
+    OnObjectDestroyed(wall, 0);
   }
 
   // The wall line around the zone, with gate openings in its long straight runs.

@@ -97,11 +97,16 @@ int32_t World::CompleteUnit(Unit* object) {
   if (object->HasClassFlags(ClassFlag::Connectable)) ReconnectWalls();
   const bool flies = object->HasClassFlags(ClassFlag::Airborne) && !object->HasClassFlags(ClassFlag::Missile);
   Player* owner = object->Owner;
+  const GameSettings& settings = Settings();
+  // The effects layer starts the trail of a type that names one.
+  const auto startContrail = [&]() {
+    if (settings.DrawParticles >= 2 && host) host->SpawnEffect(EffectContrail, object, nullptr, object->Pos);
+  };
   if (!owner) {
     if (flies) object->Altitude = 1;
+    startContrail();
     return E_FAIL;
   }
-  const GameSettings& settings = Settings();
   const GameTexts* texts = host ? host->Texts() : nullptr;
   const auto text = [texts](int32_t number, const char* english) {
     return texts ? texts->GetText(number, english) : english;
@@ -145,6 +150,7 @@ int32_t World::CompleteUnit(Unit* object) {
     if (host) host->PlaySoundEvent(kSoundUnitBuilt, object);
   }
   if (flies) object->Altitude = 1;
+  startContrail();
   if (object->HasClassFlags(ClassFlag::Static) && !object->HasClassFlags(ClassFlag::Wall))
     --owner->ai.UnderConstruction;
   if (object->HasClassFlags2(ClassFlag2::PlaceRequirements)) ClaimPlaceRequirement(object);

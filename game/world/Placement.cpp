@@ -275,8 +275,6 @@ uint8_t World::IsNearDangerousLocation(Unit* object) {
 }
 
 void World::KillBuiltOver(Unit* object) {
-  object->ClassFlags |= ClassFlag::Dead;
-  HandleDestruction(object);
+  object->Kill(frameContext, random);
+  OnObjectDestroyed(object, 0);
 }
-
-void World::HandleDestruction(Unit* object) { object->ClassFlags2 |= ClassFlag2::Remove; }

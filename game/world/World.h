@@ -300,6 +300,37 @@ class World {
   int32_t placementBatchDepth = 0;
   uint8_t placementBatchHasTrees = 0;
 
+  // Movement, the object step, orders and visibility.
+  // One frame of the world's passes in the order of the Playing frame: the object pass with each object's step
+  // and orders, the push-apart, the path requests (not while paused), the list pass and the visibility pass.
+  void RunFramePasses(FrameContext* frameContext);
+  // The object pass: every player object's step and then, when it may act, its targeting, order and new orders.
+  void UpdateObjects(FrameContext* frameContext);
+  // Advances one object by the context's step: clocks, the end of a dead object, production and motion.
+  void UpdateObject(Unit* object, FrameContext* frameContext);
+  // Overlapping units of one kind move apart; a unit that is pushed against a standing one may give way.
+  void SpaceOutUnits(float step);
+  // Velocity toward the first order's point when that order is a Move.
+  void SteerToWaypoint(Unit* unit);
+  // Adds the table sine of each angle (radians, taken in whole degrees) times its amount, held on the map.
+  void MoveByHeading(Unit* object, float angleX, float angleY, float amountX, float amountY);
+  // Turns the object, when it is a Barrel, and its shown parts that are no animations by degrees.
+  static void RotateBarrels(Obj* object, float degrees);
+  // What follows a death: an object without owner is drawn into the ground and removed; an owned one is
+  // removed by its own object step, which leaves its wreck.
+  void OnObjectDestroyed(Unit* object, uint8_t skipEffects);
+  // Production, construction, targeting, new orders, landing: the steps their own passes fill in.
+  void UpdateProduction(Unit* object, FrameContext* frameContext);
+  int32_t UpdateTargeting(FrameContext* frameContext, Unit* unit);
+  int32_t IssueOrders(FrameContext* frameContext, Unit* unit);
+  static bool CanAttack(const Unit* unit, const Obj* target);
+  static bool IsInRange(const Unit* unit, const Obj* target);
+  void UpdateLanding(Unit* unit, bool force);
+
+  FrameContext* passContext = nullptr;  // the shell's frame context while the passes run, else null
+  int32_t objectUpdateCount = 0;        // objects stepped in this frame's object pass
+  uint32_t passFrames = 0;              // frames run through RunFramePasses; tracks are laid on odd ones
+
   // Determinism.
   // 64-bit FNV-1a over the objects in UnitId order, the players' counts and the random stream.
   uint64_t Digest() const;
@@ -321,8 +352,6 @@ class World {
   void ReconnectWalls();
   // Kills an object that a new building stands over and handles its destruction.
   void KillBuiltOver(Unit* object);
-  // Accounts for an object that died here; it leaves the world at the next pass.
-  void HandleDestruction(Unit* object);
   // Enters the object into the cells its square meets.
   void InsertIntoCells(Unit* object, int32_t cellWidth, int32_t cellHeight);
   // Removes a tree from the leading tree runs of the cells that hold it.
@@ -333,6 +362,8 @@ class World {
   // before their objects), one scan of the world clearing every reference to any of them, then their
   // destruction; empties the batch. fromDerivedLists also takes them out of the lists the last pass built.
   void UnlinkAndDestroy(Array<Obj*>& batch, bool fromDerivedLists);
+  // The host's settings, or the defaults without a host.
+  const GameSettings& Settings() const;
   // Holds a type's footprint to what the placement tests can sweep, logging the cut.
   static void CapFootprint(Unit* unit);
   // Switches the object's part groups to the state (shown, params re-read); the rest are hidden.
