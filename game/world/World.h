@@ -336,8 +336,6 @@ class World {
   uint64_t Digest() const;
 
  private:
-  // The settings record in force: the host's, else the defaults.
-  const GameSettings& Settings() const;
   // The object's display name in the language.
   const char* DisplayName(const Unit* object) const;
   // Shows a message to one player (null: everyone).
