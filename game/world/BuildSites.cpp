@@ -53,6 +53,7 @@ struct RingSearch {
 
 // The start of a search around centre for the object: its first radius and its arc.
 static RingSearch BeginRings(World& world, const Player* owner, const Unit* object, Vector2D centre) {
+  InitTrigTables();
   RingSearch rings{};
   rings.radius = float(world.siteSearchRadius + object->Width * world.tileWidth);
   if (object->HasClassFlags(ClassFlag::Building) && (object->ClassFlags & (ClassFlag::Sub | ClassFlag::Airborne)))

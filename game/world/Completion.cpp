@@ -256,6 +256,7 @@ void World::ReconnectWalls() {
 
 void World::FindFactoryExitPoint(Unit* factory) {
   if (!factory) return;
+  InitTrigTables();
   float radius = float((factory->Width / 2 + 2) * tileWidth);
   for (int32_t ring = 0; ring < 3; ++ring, radius += float(tileWidth)) {
     for (int32_t angle = 0; angle < 360; angle += 5) {

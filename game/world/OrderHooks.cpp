@@ -6,7 +6,8 @@
 
 // The unbuilt object's construction; the built branches are production's.
 void World::UpdateProduction(Unit* object, FrameContext* frameContext) {
-  if (object && !object->HasClassFlags(ClassFlag::Built)) UpdateConstruction(object, frameContext ? frameContext->TimeStep : 0.0f);
+  if (object && !object->HasClassFlags(ClassFlag::Built))
+    UpdateConstruction(object, frameContext ? frameContext->TimeStep : 0.0f);
 }
 
 int32_t World::UpdateTargeting(FrameContext*, Unit*) { return 0; }

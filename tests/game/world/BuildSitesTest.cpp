@@ -69,9 +69,9 @@ TEST_F(BuildSitesTest, ADirectionalSearchThatFindsNothingWidensToAFullCircle) {
   ASSERT_EQ(world.FindBuildSite(computer, shed, centre, 0), 0);
   EXPECT_NEAR(Distance(shed->Pos, centre), 48 + 15 * 48, 35) << "the radius kept growing";
   EXPECT_LT(shed->Pos.x, centre.x);
-  // A type without a direction takes the first ring.
+  // A type without a direction takes the first ring (without the buffer, which the edge would not hold).
   Unit* hut = Make("Hut", computer);
-  ASSERT_EQ(world.FindBuildSite(computer, hut, centre, 0), 0);
+  ASSERT_EQ(world.FindBuildSite(computer, hut, centre, 1), 0);
   EXPECT_NEAR(Distance(hut->Pos, centre), 48, 35);
   world.UnlinkObject(shed);
   world.UnlinkObject(hut);
