@@ -38,6 +38,8 @@ class BenchHost : public ScreenHost, public testsupport::QuietMenuHost {
     Add("gui\\flags.jpg", 128, 24, 0x808080);
     Add("gui\\pc\\logo.bmp", 160, 48, 0x404040);
     languages.Add(String("English"));
+    // The screens' defaults before the settings record: no tutorial offer.
+    settingsRecord.AskTutorial = 0;
     for (const char* country : {"Avaria", "Borland", "Corvane"}) countries.Add(String(country));
   }
   void Add(const std::string& name, int32_t width, int32_t height, uint32_t colour) {
@@ -48,18 +50,16 @@ class BenchHost : public ScreenHost, public testsupport::QuietMenuHost {
   }
 
   // Both hosts.
-  const char* GetText(int32_t, const char* englishDefault) override { return englishDefault; }
   const TiXmlNode* GetSchemaRoot() override { return nullptr; }
   const Array<String>& GetLanguageNames() override { return languages; }
-  GameScreen GetScreen() const override { return GameScreen::Title; }
-  void SetScreen(GameScreen) override {}
 
   // The screens.
   Bitmap& GetBackBuffer() override { return backBuffer; }
   FrameInfo GetFrame() const override { return frame; }
-  Font* FindFont(const char* name) override { return std::string(name) == "Credits" ? descFont : itemFont; }
-  Font* GetMenuFont() override { return itemFont; }
-  Font* GetMenuDescFont() override { return descFont; }
+  Font* FindFont(const char* name) override {
+    const std::string wanted = name;
+    return wanted == "Credits" || wanted == "MenuDesc" ? descFont : itemFont;
+  }
   int32_t LoadBitmap(const char* name, Bitmap** picture) override {
     const auto found = pictures.find(name);
     if (found == pictures.end()) return E_FAIL;
@@ -67,17 +67,10 @@ class BenchHost : public ScreenHost, public testsupport::QuietMenuHost {
     return S_FALSE;
   }
   int32_t ReleaseBitmap(const char*) override { return S_FALSE; }
-  bool IsHires() const override { return true; }
-  int32_t GetLanguage() const override { return 0; }
   SoundManager& GetSounds() override { return sounds; }
   const char* GetPackageName() override { return nullptr; }
-  void PlaySoundEvent(int32_t) override {}
-  void SetPaused(bool) override {}
-  bool IsPaused() const override { return false; }
-  void ClearPausedFlag() override {}
   void Present() override {}
   int64_t GetTimeNow() const override { return 1'700'000'000; }
-  int32_t GetSoundVolume() const override { return 90; }
 
   // The menus.
   const Array<String>& GetCountryNames() override { return countries; }
@@ -105,8 +98,8 @@ struct Scene {
   ButtonPanel buttons;
   MessageDialog popups;
   Bitmap buttonPicture;
-  GameMenus menus{menu, host, BindMenuSettings(settings)};
-  FrontEndScreens screens{host, menu, buttons, popups};
+  GameMenus menus{menu, host, host.Roles(), BindMenuSettings(settings)};
+  FrontEndScreens screens{host, host.Roles(), menu, buttons, popups};
 
   bool Open(int32_t width, int32_t height) {
     if (!benchsupport::LoadMenuFont(itemFont, "fonts/sansbold20.bmp", 0xFFFFFF) ||

@@ -42,32 +42,32 @@ void FrontEndScreens::DrawCredits() {
   const int32_t width = target.width;
   const int32_t height = target.height;
   const int32_t line = font->GetLineHeight();
-  const int32_t x = host.GetMenuLeft();
+  const int32_t x = roles.layout.MenuLayout.inset;
   const int32_t centre = width / 2;
   const bool small = height < 480;
   const int32_t top = (height - 16 * line) / 2 + (small ? 3 * line : 0);
 
   // Every role and line below is a language text: drawn as it stands.
   for (const RoleLine& role : kRoles)
-    font->DrawString(&target, x, top + role.line * line, 0, host.GetText(role.number, role.role));
+    font->DrawString(&target, x, top + role.line * line, 0, roles.texts.GetText(role.number, role.role));
   for (const CreditLine& maker : kMakers)
     font->DrawString(&target, width - x, top + maker.line * line, TextRight, maker.name);
 
   int32_t next = top + 9 * line;
   if (width > 176 && height > 176) {
     font->DrawString(&target, centre, top + 9 * line, TextCentre,
-                     host.GetText(152, "This game uses the Pellix Engine."));
+                     roles.texts.GetText(152, "This game uses the Pellix Engine."));
     font->DrawString(&target, centre, top + 10 * line, TextCentre,
-                     host.GetText(153, "A home brewed multiplatform pixel powerhouse."));
+                     roles.texts.GetText(153, "A home brewed multiplatform pixel powerhouse."));
     next = top + (small ? 11 : 12) * line;
   }
   font->PrintfTo(&target, centre, next, TextCentre, "%s v%s %s - Played %.1f hrs", "Tidefront", "2.2", "TDFT",
-                 static_cast<double>(host.GetTimePlayed()) / 3600.0);
+                 static_cast<double>(roles.settings.TimePlayed) / 3600.0);
   next += (small ? 1 : 2) * line;
-  font->DrawString(&target, centre, next, TextCentre, host.GetText(154, kCreditsThanks));
+  font->DrawString(&target, centre, next, TextCentre, roles.texts.GetText(154, kCreditsThanks));
   // Nothing on the page is a button: the player is told how to get back.
   font->DrawString(&target, centre, height - 2 * line, TextCentre,
-                   host.GetText(940, "Press any key or click to return."));
+                   roles.texts.GetText(940, "Press any key or click to return."));
 
   if (input && input->creditsPicture) {
     Bitmap* picture = nullptr;
@@ -77,9 +77,9 @@ void FrontEndScreens::DrawCredits() {
       host.ReleaseBitmap(name.Text());
     }
   }
-  if (host.IsGodMode()) font->DrawString(&target, 4, 4, 0, "DEV");
-  if (host.GetShowStats() == 1 && input && input->creditsReadout)
+  if (roles.settings.GodMode != 0) font->DrawString(&target, 4, 4, 0, "DEV");
+  if (roles.settings.ShowStats == 1 && input && input->creditsReadout)
     font->PrintfTo(&target, 4, height - 2 * line, 0, "HP %.1f SLT %u",
-                   static_cast<double>(host.GetTimePlayed()) / 3600.0,
-                   static_cast<unsigned>(host.GetSecondsSinceCouponFailure()));
+                   static_cast<double>(roles.settings.TimePlayed) / 3600.0,
+                   static_cast<unsigned>(host.GetTimeNow() - static_cast<int64_t>(roles.settings.TacticalSlow)));
 }

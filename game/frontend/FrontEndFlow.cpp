@@ -30,18 +30,18 @@ constexpr uint32_t kProgressColour = 0x40A0FF;
 }  // namespace
 
 void FrontEndScreens::ResetGameState() {
-  host.ResetWorld();
-  host.SetPaused(false);
+  roles.session.ResetWorld();
+  roles.session.SetPaused(false);
   popups.Clear();
-  const CouponOffer offer = host.GetCouponOffer();
+  const CouponOffer offer = CouponOfferOf(roles.settings, couponRect);
   const int64_t end = offer.startTime + static_cast<int64_t>(offer.validHours * 3600.0f);
   // The offer comes back at most once per run.
   if (!offer.code.IsEmpty() && host.GetTimeNow() < end && !couponOffered) {
     ShowPopup("Ask Coupon", -1, -1);
     couponOffered = true;
   }
-  if (host.IsAskTutorial()) ShowPopup("System Online", -1, -1);
-  if (!host.IsEditMode()) host.ClearMessages();
+  if (roles.settings.AskTutorial != 0) ShowPopup("System Online", -1, -1);
+  if (roles.settings.EditMode == 0) roles.session.ClearMessages();
 }
 
 void FrontEndScreens::PlayTitleDemo(int32_t demo) {
@@ -62,10 +62,10 @@ void FrontEndScreens::PlayTitleDemo(int32_t demo) {
   Array<uint8_t> bytes;
   if (!bytes.SetSize(size, false)) return;
   std::memcpy(&bytes[0], data, static_cast<size_t>(size));
-  if (Failed(host.LoadSavedGame(name, &bytes[0], size))) {
+  if (Failed(roles.session.LoadSavedGame(name, &bytes[0], size))) {
     // A damaged demonstration is skipped: the title goes on with an empty world until the next one.
     EngineLog("Demonstration %s is damaged; skipped\n", name);
-    host.ResetWorld();
+    roles.session.ResetWorld();
     return;
   }
   bytes.Free();
@@ -73,7 +73,7 @@ void FrontEndScreens::PlayTitleDemo(int32_t demo) {
   demoWorldShown = true;
   menu.SelectPage(0);
 
-  if (host.GetSoundVolume() != 0 && host.GetLanguage() == 0) {
+  if (roles.settings.SoundVolume != 0 && roles.settings.Language == 0) {
     SoundManager& sounds = host.GetSounds();
     char narration[64];
     std::snprintf(narration, sizeof(narration), "sounds\\ad\\ad%d.ogg", demo == 0 ? kTitleDemoCount - 1 : demo - 1);
@@ -85,18 +85,18 @@ void FrontEndScreens::PlayTitleDemo(int32_t demo) {
 }
 
 void FrontEndScreens::ShowPopup(const char* name, int32_t x, int32_t y) {
-  if (host.GetScreen() == GameScreen::TitleDemo || !name) return;
+  if (roles.states.State() == GameScreen::TitleDemo || !name) return;
   Bitmap& target = host.GetBackBuffer();
   if (std::strcmp(name, "Launch Initiated") == 0) {
-    popups.Ask(&target, host.GetText(218, "Do you want to launch your ICBM?"), kPopupLaunch, -1, -1);
+    popups.Ask(&target, roles.texts.GetText(218, "Do you want to launch your ICBM?"), kPopupLaunch, -1, -1);
     return;
   }
   if (std::strcmp(name, "Kill Units") == 0) {
-    popups.Ask(&target, host.GetText(219, "Do you want to kill the selected units?"), kPopupKillUnits, -1, -1);
+    popups.Ask(&target, roles.texts.GetText(219, "Do you want to kill the selected units?"), kPopupKillUnits, -1, -1);
     return;
   }
   if (std::strcmp(name, "Ask Coupon") == 0) {
-    const CouponOffer offer = host.GetCouponOffer();
+    const CouponOffer offer = CouponOfferOf(roles.settings, couponRect);
     const int64_t left = offer.startTime + static_cast<int64_t>(offer.validHours * 3600.0f) - host.GetTimeNow();
     String second;
     String text = CouponLines(left > 0 ? left : 0, &second);
@@ -104,7 +104,7 @@ void FrontEndScreens::ShowPopup(const char* name, int32_t x, int32_t y) {
     text += second;
     popups.Ask(&target, text.Text(), kPopupCoupon, -1, -1);
   }
-  if (host.GetLanguage() != 0) return;
+  if (roles.settings.Language != 0) return;
   host.EndHelpMode();
   // Help topics are texts of the data: they are shown as written, never read as formats.
   const TiXmlNode* root = host.GetSchemaRoot();
@@ -132,7 +132,7 @@ void FrontEndScreens::ShowNotice(const char* text) {
 
 int32_t FrontEndScreens::ReturnToTitle() {
   // Entering the demonstration unpauses the game and puts its clock back to 0 at speed 1.
-  host.SetScreen(GameScreen::TitleDemo);
+  roles.states.ChangeState(GameScreen::TitleDemo);
   titleClock = 0.0f;
   ResetGameState();
   host.MuteWorldVoices();
@@ -143,7 +143,7 @@ int32_t FrontEndScreens::ReturnToTitle() {
     font->DrawString(&target, target.width / 2, static_cast<int32_t>(target.height * 0.75f), TextCentre, "Please Wait");
     host.Present();
   }
-  host.ReloadDefinitions();
+  roles.session.ReloadDefinitions();
   PlayTitleDemo(0);
   sounds.SetSfxVolume(100);
   sounds.SetMusicVolume(50);
@@ -155,7 +155,7 @@ int32_t FrontEndScreens::UpdateLoadingBar(int32_t stage, float fraction) {
   if (!host.FindFont("MenuDesc")) return E_FAIL;
   Bitmap& target = host.GetBackBuffer();
   const int32_t y =
-      host.GetScreen() == GameScreen::TitleDemo ? target.height - 1 : static_cast<int32_t>(target.height * 0.9f);
+      roles.states.State() == GameScreen::TitleDemo ? target.height - 1 : static_cast<int32_t>(target.height * 0.9f);
   const float done = stage < 4 ? (static_cast<float>(stage) + fraction) * 0.1f : (fraction + 1.0f) * 0.5f;
   uint32_t colour = kProgressColour;
   Bitmap* swatch = nullptr;

@@ -52,14 +52,14 @@ constexpr int32_t kCommandDebriefingQuit = 106;
 int32_t FrontEndInput::OnKeyDown(int32_t key) {
   idleTime = 0.0f;
   if (controls.open) {
-    controls.OnPageKeyDown(key, host.IsSmartphoneControls());
+    controls.OnPageKeyDown(key, roles.settings.SmartphoneControls != 0);
     return 0;
   }
   if (controls.IsKeyFor(kActionScreenShot, key)) {
     host.TakeScreenshot();
     return 0;
   }
-  const GameScreen screen = host.GetScreen();
+  const GameScreen screen = roles.states.State();
   const OptionMenu* menu = host.GetOptionMenu();
   if (screen == GameScreen::Title || (menu != nullptr && menu->GetCurrentPage() != 0)) return MenuKeyDown(key);
 
@@ -69,19 +69,19 @@ int32_t FrontEndInput::OnKeyDown(int32_t key) {
       return 0;
     case GameScreen::UnitIndex:
       if (controls.IsKeyFor(kActionExit, key))
-        host.ExecuteCommand(kCommandUnitIndexClose);
+        host.RunInterfaceCommand(kCommandUnitIndexClose);
       else if (controls.IsKeyFor(kActionLeft, key))
-        host.ExecuteCommand(kCommandUnitIndexBack);
+        host.RunInterfaceCommand(kCommandUnitIndexBack);
       else if (controls.IsKeyFor(kActionRight, key))
-        host.ExecuteCommand(kCommandUnitIndexNext);
+        host.RunInterfaceCommand(kCommandUnitIndexNext);
       return 0;
     case GameScreen::CampaignChart:
     case GameScreen::Briefing:
       return 0;
     case GameScreen::Debriefing:
       if (controls.IsKeyFor(kActionExit, key) || controls.IsKeyFor(kActionClearSelection, key))
-        host.ExecuteCommand(kCommandDebriefingQuit);
-      else if (host.IsGodMode() && key == 'R')
+        host.RunInterfaceCommand(kCommandDebriefingQuit);
+      else if (roles.settings.GodMode != 0 && key == 'R')
         host.RestartDebriefingClock();
       return 0;
     case GameScreen::TitleDemo:
@@ -111,7 +111,7 @@ int32_t FrontEndInput::MenuKeyDown(int32_t key) {
   } else if (controls.IsKeyFor(kActionLeft, key) || controls.IsKeyFor(kActionRight, key) ||
              controls.IsKeyFor(kActionAction, key) || key == VK_RETURN) {
     const OptionItem* item = menu->GetItem(menu->GetCurrentPage(), menu->GetCurrentItem());
-    host.PlaySoundEvent(item != nullptr && item->kind == OptionToggle ? "MenuChange" : "MenuSelect");
+    roles.sounds.PlaySoundEvent(item != nullptr && item->kind == OptionToggle ? "MenuChange" : "MenuSelect");
     menu->ChangeCurrent(key, controls.GetBoundKey(kActionLeft));
   }
   return 0;
@@ -129,10 +129,10 @@ void FrontEndInput::MenuBack() {
       break;
     case kBackResume:
       menu->SelectPage(0);
-      host.SetPaused(false);
+      roles.session.SetPaused(false);
       break;
     case kBackOptions:
-      menu->SelectPage(host.GetScreen() == GameScreen::Title ? 0 : kInGameMenuPage);
+      menu->SelectPage(roles.states.State() == GameScreen::Title ? 0 : kInGameMenuPage);
       break;
     default:
       menu->SelectPage(back);
@@ -145,7 +145,7 @@ void FrontEndInput::CreditsKeyDown(int32_t key) {
     if (++creditsSequence == kCreditsSequenceLength) {
       creditsSequence = 0;
       creditsPicture = 1;
-      host.PlaySoundEvent("GameWon");
+      roles.sounds.PlaySoundEvent("GameWon");
     }
     return;
   }
@@ -156,7 +156,7 @@ void FrontEndInput::CreditsKeyDown(int32_t key) {
 void FrontEndInput::LeaveCredits() {
   // The state switch drops the title's pictures on leaving the credits.
   if (OptionMenu* menu = host.GetOptionMenu()) menu->SelectPage(0);
-  host.SetScreen(GameScreen::Title);
+  roles.states.ChangeState(GameScreen::Title);
 }
 
 int32_t FrontEndInput::OnKeyUp(int32_t key) {
@@ -165,7 +165,7 @@ int32_t FrontEndInput::OnKeyUp(int32_t key) {
     host.ToggleFullScreen();
     return 0;
   }
-  if (host.GetScreen() == GameScreen::Playing) host.PlayingKeyUp(key);
+  if (roles.states.State() == GameScreen::Playing) host.PlayingKeyUp(key);
   return 0;
 }
 
@@ -174,7 +174,7 @@ void FrontEndInput::ControlsPageClick(Point point) { controls.OnPageClick(point.
 void FrontEndInput::CreditsClick(Point point) {
   // The top-left corner is the developers' way into developer mode; it is meant to stay out of sight.
   if (point.x < kCreditsCorner && point.y < kCreditsCorner) {
-    host.ToggleGodMode();
+    roles.settings.GodMode = roles.settings.GodMode != 0 ? 0 : 1;
   } else if (point.x < kCreditsCorner && point.y > host.GetScreenHeight() - kCreditsCorner) {
     creditsReadout = creditsReadout != 0 ? 0 : 1;
   } else {
@@ -183,7 +183,7 @@ void FrontEndInput::CreditsClick(Point point) {
 }
 
 void FrontEndInput::TitleClick(Point point) {
-  const CouponOffer offer = host.GetCouponOffer();
+  const CouponOffer offer = CouponOfferOf(roles.settings, couponRect);
   if (!offer.code.IsEmpty() &&
       static_cast<double>(host.GetTimeNow()) < offer.validHours * 3600.0 + static_cast<double>(offer.startTime) &&
       offer.rect.Contains(point)) {
@@ -192,7 +192,7 @@ void FrontEndInput::TitleClick(Point point) {
   }
   if (point.x < kLanguageCornerWidth && point.y > host.GetScreenHeight() - kLanguageCornerHeight) {
     const int32_t count = host.GetLanguageCount();
-    if (count > 0) host.SetLanguage((host.GetLanguage() + 1) % count);
+    if (count > 0) host.SetLanguage((roles.settings.Language + 1) % count);
   }
 }
 
@@ -224,7 +224,7 @@ int32_t FrontEndInput::ExecuteCommand(int32_t id) {
       if (orderPageAtQuit != 0) {
         orderPageAtQuit = 0;
         VisitOrderPageAndQuit();
-      } else if (host.GetScreen() == GameScreen::TitleDemo) {
+      } else if (roles.states.State() == GameScreen::TitleDemo) {
         host.EndProgram();
       } else {
         host.ReturnToTitle();
@@ -244,7 +244,7 @@ int32_t FrontEndInput::ExecuteCommand(int32_t id) {
     default:
       return 0;
   }
-  host.PlaySoundEvent("MenuChange");
+  roles.sounds.PlaySoundEvent("MenuChange");
   return id;
 }
 
@@ -255,7 +255,7 @@ void FrontEndInput::Quit() {
     return;
   }
   // Quitting from the title or a game leads to the demonstration screen; only leaving that ends the program.
-  if (host.GetScreen() == GameScreen::TitleDemo)
+  if (roles.states.State() == GameScreen::TitleDemo)
     host.EndProgram();
   else
     host.ReturnToTitle();
@@ -280,4 +280,13 @@ void FrontEndInput::UpdateMusicTrackOption() {
   if (index < 0 || item == nullptr) return;
   item->max = static_cast<float>(host.GetMusicTrackCount() - 1);
   menu->RefreshItemText(kMusicPage, index);
+}
+
+CouponOffer CouponOfferOf(const GameSettings& settings, const Rect& rect) {
+  CouponOffer offer;
+  offer.code = settings.BaseConfig;
+  offer.validHours = static_cast<float>(settings.SpecialConfig);
+  offer.startTime = settings.StartTime;
+  offer.rect = rect;
+  return offer;
 }

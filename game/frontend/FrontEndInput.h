@@ -6,6 +6,7 @@
 
 #include "engine/core/Rect.h"
 #include "engine/core/String.h"
+#include "game/services/GameRoles.h"
 #include "game/services/GameScreen.h"
 #include "game/services/PopupIds.h"
 
@@ -21,48 +22,42 @@ struct CouponOffer {
   Rect rect{0, 0, 0, 0};
 };
 
+// The coupon offer the settings hold: code BaseConfig, valid SpecialConfig hours from StartTime, shown at rect.
+CouponOffer CouponOfferOf(const GameSettings& settings, const Rect& rect);
+
 // What the front end needs from the game.
 class FrontEndHost {
  public:
   virtual ~FrontEndHost() = default;
 
-  virtual GameScreen GetScreen() const = 0;
-  virtual void SetScreen(GameScreen screen) = 0;
   // Null until the menus are made.
   virtual OptionMenu* GetOptionMenu() = 0;
-  virtual void PlaySoundEvent(const char* name) = 0;
   // Drops a picture from the picture cache.
   virtual void ReleaseBitmap(const char* name) = 0;
-  // Carries out a button command that is not one of the front end's own.
-  virtual int32_t ExecuteCommand(int32_t id) = 0;
-  virtual bool IsGodMode() const = 0;
-  virtual void ToggleGodMode() = 0;
-  virtual bool IsSmartphoneControls() const = 0;
+  // Carries out a button command of the in-game interface (never one of the front end's own).
+  virtual int32_t RunInterfaceCommand(int32_t id) = 0;
   virtual float GetTitleDemoTime() const = 0;
   virtual int32_t GetScreenHeight() const = 0;
-  virtual void TakeScreenshot() = 0;
+  virtual void TakeScreenshot() {}
   // Starts the title demonstration.
   virtual void ReturnToTitle() = 0;
-  virtual void SetPaused(bool paused) = 0;
   virtual void VisitOrderPage(const char* source) = 0;
   // Holds the main thread, so a page being opened is under way before the program ends.
   virtual void WaitMilliseconds(int32_t milliseconds) = 0;
   // Sets the quit flag and posts the quit message.
   virtual void EndProgram() = 0;
-  virtual void ShareStats(bool longForm) = 0;
+  virtual void ShareStats(bool /*longForm*/) {}
   virtual void OpenShareUrl(int32_t network, const char* suffix) = 0;
-  virtual void CloseShareMenu() = 0;
-  // The languages of the schema's list and the one in use; SetLanguage stores the setting and applies it
-  // (texts, fonts, and the key bindings rebuilt and reloaded).
+  virtual void CloseShareMenu() {}
+  // The languages of the schema's list; SetLanguage stores the setting and applies it (texts, fonts, and the key
+  // bindings rebuilt and reloaded).
   virtual int32_t GetLanguageCount() const = 0;
-  virtual int32_t GetLanguage() const = 0;
   virtual void SetLanguage(int32_t index) = 0;
-  virtual CouponOffer GetCouponOffer() const = 0;
   // Seconds since 1970.
   virtual int64_t GetTimeNow() const = 0;
   virtual int32_t GetMusicTrackCount() const = 0;
   virtual void ToggleFullScreen() = 0;
-  virtual void RestartDebriefingClock() = 0;
+  virtual void RestartDebriefingClock() {}
   // The keys of the loading and playing screens, which the in-game interface handles.
   virtual int32_t PlayingKeyDown(int32_t key) = 0;
   virtual int32_t PlayingKeyUp(int32_t key) = 0;
@@ -73,7 +68,8 @@ class FrontEndHost {
 // title releases and the news and quit answers here.
 class FrontEndInput {
  public:
-  FrontEndInput(ControlSettings& controls, FrontEndHost& host) : controls(controls), host(host) {}
+  FrontEndInput(ControlSettings& controls, FrontEndHost& host, const GameRoles& roles)
+      : controls(controls), host(host), roles(roles) {}
   FrontEndInput(const FrontEndInput&) = delete;
   FrontEndInput& operator=(const FrontEndInput&) = delete;
 
@@ -116,6 +112,8 @@ class FrontEndInput {
   uint8_t creditsReadout = 0;
   // The link of the news notice, as downloaded.
   String newsLink;
+  // Where the title screen shows the coupon offer, for the click that accepts it.
+  Rect couponRect{0, 0, 0, 0};
 
  private:
   int32_t MenuKeyDown(int32_t key);
@@ -126,4 +124,5 @@ class FrontEndInput {
 
   ControlSettings& controls;
   FrontEndHost& host;
+  GameRoles roles;
 };

@@ -9,12 +9,14 @@
 #include "engine/core/Rect.h"
 #include "engine/core/String.h"
 #include "game/frontend/FrontEndInput.h"
+#include "game/services/GameRoles.h"
 #include "game/services/GameScreen.h"
 #include "game/services/PopupIds.h"
 
 class Bitmap;
 class ButtonPanel;
 class Font;
+class GameMenus;
 class MessageDialog;
 class OptionMenu;
 class SoundManager;
@@ -29,8 +31,8 @@ struct FrameInfo {
   bool buttonHeld = false;
 };
 
-// What the screens need from the game around them. The world's parts (the reset, the definitions, the saved-game
-// reader, the demonstration world) default to doing nothing for a host that has no world.
+// What the screens need from the game around them beyond the shared roles. The world's parts (the demonstration
+// world, the camera) default to doing nothing for a host that has no world.
 class ScreenHost {
  public:
   virtual ~ScreenHost() = default;
@@ -39,76 +41,32 @@ class ScreenHost {
   virtual FrameInfo GetFrame() const = 0;
   // A GUI font by name ("Buttons", "Credits", "MenuDesc"), and the option menu's item and description fonts.
   virtual Font* FindFont(const char* name) = 0;
-  virtual Font* GetMenuFont() = 0;
-  virtual Font* GetMenuDescFont() = 0;
+  Font* GetMenuFont() { return FindFont("Menu"); }
+  Font* GetMenuDescFont() { return FindFont("MenuDesc"); }
   // Pictures through the picture cache: 0 loaded, 1 cached, negative missing. Released by name.
   virtual int32_t LoadBitmap(const char* name, Bitmap** picture) = 0;
   virtual int32_t ReleaseBitmap(const char* name) = 0;
   // The high-resolution picture folder ("hires\") rather than "lowres\".
-  virtual bool IsHires() const = 0;
-  virtual const char* GetText(int32_t number, const char* englishDefault) = 0;
+  virtual bool IsHires() const { return true; }
   virtual const TiXmlNode* GetSchemaRoot() = 0;
-  virtual int32_t GetLanguage() const = 0;
   virtual const Array<String>& GetLanguageNames() = 0;
-  virtual GameScreen GetScreen() const = 0;
-  virtual void SetScreen(GameScreen screen) = 0;
   virtual SoundManager& GetSounds() = 0;
   virtual const char* GetPackageName() = 0;
-  virtual void PlaySoundEvent(int32_t event) = 0;
-  // SetPaused pauses or resumes the game with its sounds and message; ClearPausedFlag only clears the flag.
-  virtual void SetPaused(bool paused) = 0;
-  virtual bool IsPaused() const = 0;
-  virtual void ClearPausedFlag() = 0;
   // Shows the back buffer at once, inside a frame that is still loading.
   virtual void Present() = 0;
-  virtual CouponOffer GetCouponOffer() const { return CouponOffer(); }
-  virtual int32_t GetCouponPercent() const { return 0; }
-  // Where the title screen shows the coupon offer, for the click that accepts it.
-  virtual void SetCouponRect(const Rect& /*rect*/) {}
-  // The maker's web host named at the end of the coupon text; empty without one.
-  virtual const char* GetWebHost() const { return ""; }
-  // The translated description of the chosen victory type; null when there is none.
-  virtual const char* GetVictoryTypeDescription() { return nullptr; }
-  // The y of the option menu's description line; negative puts it three lines above the bottom.
-  virtual int32_t GetMenuDescY() const { return -1; }
-  // The option menu's left edge, where the credits' left column starts.
-  virtual int32_t GetMenuLeft() const { return 32; }
   // Seconds since 1970, UTC.
   virtual int64_t GetTimeNow() const = 0;
   virtual bool HasOrderUrl() const { return false; }
-  virtual int32_t GetHelpOpacity() const { return 180; }
-  virtual int32_t GetSoundVolume() const = 0;
-  virtual bool IsSmartphoneControls() const { return false; }
   virtual float GetLowResScale() const { return 1.0f; }
-  // Records the day (days since 1970, UTC) a news notice was shown.
-  virtual void SetNotifyDay(int32_t /*day*/) {}
-  virtual void SetShowHelp(int32_t /*value*/) {}
   // Ends the help mode of the "?" command.
   virtual void EndHelpMode() {}
 
-  // Loads one more effect and unit type while the title waits for the player.
-  virtual void LoadInBackground() {}
   virtual void DrawDebugOverlay() {}
-  // Loads the effects and unit types again (after a game left them changed).
-  virtual void ReloadDefinitions() {}
-  // The world's part of the game reset: play clock, mouse mode, zoom, weather, counters, objects and players.
-  virtual void ResetWorld() {}
-  virtual void ClearMessages() {}
-  virtual bool IsEditMode() const { return false; }
-  virtual bool IsAskTutorial() const { return false; }
   // Mutes world voices and idle sounds while the demonstration plays.
   virtual void MuteWorldVoices() {}
-  // Loads the whole game from a saved game's bytes: 0, or negative when the file is damaged.
-  virtual int32_t LoadSavedGame(const char* /*name*/, const uint8_t* /*bytes*/, int32_t /*size*/) { return -1; }
   // After a demonstration loads: hides the interface and makes the first player the local one.
   virtual void ShowDemonstrationWorld() {}
   virtual void MoveCamera(float /*dx*/) {}
-
-  // The credits' facts.
-  virtual float GetTimePlayed() const { return 0.0f; }
-  virtual bool IsGodMode() const { return false; }
-  virtual int32_t GetShowStats() const { return 0; }
-  virtual int64_t GetSecondsSinceCouponFailure() const { return 0; }
 };
 
 // The demonstration games behind the title menu.
@@ -123,8 +81,8 @@ constexpr int32_t kTitleButtonMargin = 10;
 // The front end's screens; the game owns one and calls it from the frame of each state.
 class FrontEndScreens {
  public:
-  FrontEndScreens(ScreenHost& host, OptionMenu& menu, ButtonPanel& buttons, MessageDialog& popups,
-                  FrontEndInput* input = nullptr);
+  FrontEndScreens(ScreenHost& host, const GameRoles& roles, OptionMenu& menu, ButtonPanel& buttons,
+                  MessageDialog& popups, FrontEndInput* input = nullptr);
   FrontEndScreens(const FrontEndScreens&) = delete;
   FrontEndScreens& operator=(const FrontEndScreens&) = delete;
 
@@ -179,6 +137,10 @@ class FrontEndScreens {
   bool demoWorldShown = false;
   int32_t nameRows = 0;
   bool couponOffered = false;
+  // Where the title screen shows the coupon offer.
+  Rect couponRect{0, 0, 0, 0};
+  // The menus whose victory-type descriptions the description line shows; null leaves them out.
+  const GameMenus* menus = nullptr;
 
  private:
   // The full-screen picture at the back buffer's size, or scaled to its height, centred with black bars.
@@ -190,8 +152,11 @@ class FrontEndScreens {
   void DrawItemDescription();
   void DrawCouponOffer(const FrameInfo& frame);
   void DrawLanguageFlag();
+  // The translated description of the chosen victory type; null when there is none.
+  const char* VictoryTypeDescription() const;
 
   ScreenHost& host;
+  GameRoles roles;
   OptionMenu& menu;
   ButtonPanel& buttons;
   MessageDialog& popups;

@@ -341,8 +341,8 @@ void ListDisplayModes(Array<String>& list, bool sameDepth, int32_t minWidth, int
   }
 }
 
-GameMenus::GameMenus(OptionMenu& menu, MenuHost& host, const MenuBindings& bindings)
-    : menu(menu), host(host), bindings(bindings) {
+GameMenus::GameMenus(OptionMenu& menu, MenuHost& host, const GameRoles& roles, const MenuBindings& bindings)
+    : menu(menu), host(host), roles(roles), bindings(bindings) {
   displayModes.SetGrowBy(16);
 }
 
@@ -350,7 +350,7 @@ void GameMenus::LookUp(NameTable& table, int32_t firstNumber, const char* const*
   // The texts are copied: a language load frees the table GetText points into, and other code keeps reading
   // these names until the next build.
   for (int32_t i = 0; i < NameTable::kMaxNames; ++i) {
-    table.texts[i] = i < count ? String(host.GetText(firstNumber + i, defaults[i])) : String();
+    table.texts[i] = i < count ? String(roles.texts.GetText(firstNumber + i, defaults[i])) : String();
     table.names[i] = i < count ? (table.texts[i].Text() ? table.texts[i].Text() : "") : nullptr;
   }
   table.names[NameTable::kMaxNames] = nullptr;
@@ -392,8 +392,8 @@ void GameMenus::AddMenuItem(int32_t nameNumber, int32_t descNumber, const char* 
                             int32_t targetPage, int32_t kind, void* value, float min, float max, float step,
                             const char* format, const char* const* choices, int32_t choiceCount) {
   OptionItemRecord record;
-  record.name = nameNumber < 0 ? String(nameDefault) : String(host.GetText(nameNumber, nameDefault));
-  record.description = descNumber < 0 ? String(descDefault) : String(host.GetText(descNumber, descDefault));
+  record.name = nameNumber < 0 ? String(nameDefault) : String(roles.texts.GetText(nameNumber, nameDefault));
+  record.description = descNumber < 0 ? String(descDefault) : String(roles.texts.GetText(descNumber, descDefault));
   record.targetPage = targetPage;
   record.kind = kind;
   record.value = value;
@@ -514,9 +514,9 @@ void GameMenus::FillRandomMapChoices() {
       {343, "Climate", "terraintexture", 460, &B::Climate, &ClimateName},
   };
   for (const TerrainList& list : lists) {
-    const int32_t index = menu.FindItem(PageRandomMapSettings, host.GetText(list.nameNumber, list.nameDefault));
+    const int32_t index = menu.FindItem(PageRandomMapSettings, roles.texts.GetText(list.nameNumber, list.nameDefault));
     if (index < 0) continue;
-    menu.AddChoice(PageRandomMapSettings, index, host.GetText(439, "Random"));
+    menu.AddChoice(PageRandomMapSettings, index, roles.texts.GetText(439, "Random"));
     const int32_t* setting = static_cast<const int32_t*>(bindings.*list.setting);
     const char* name = "";
     int32_t i = 0;
@@ -524,21 +524,21 @@ void GameMenus::FillRandomMapChoices() {
          entry = entry->NextSiblingElement(list.element), ++i) {
       // An entry without a name repeats the one before.
       if (const char* own = NameOf(entry)) name = own;
-      menu.AddChoice(PageRandomMapSettings, index, host.GetText(list.firstText + i, name));
+      menu.AddChoice(PageRandomMapSettings, index, roles.texts.GetText(list.firstText + i, name));
       if (setting && *setting == i + 1) *list.chosenName = name;
     }
     if (setting && *setting == 0) *list.chosenName = "Random";
     menu.RefreshItemText(PageRandomMapSettings, index);
   }
 
-  const int32_t mutatorIndex = menu.FindItem(PageRandomMapSettings, host.GetText(347, "Mutator"));
+  const int32_t mutatorIndex = menu.FindItem(PageRandomMapSettings, roles.texts.GetText(347, "Mutator"));
   if (mutatorIndex < 0) return;
   const int32_t* mutator = static_cast<const int32_t*>(bindings.Mutator);
   int32_t i = 0;
   for (const TiXmlElement* entry = FirstChild(FirstChild(root, "mutators"), "mutator"); entry;
        entry = entry->NextSiblingElement("mutator"), ++i) {
     const char* name = NameOf(entry);
-    menu.AddChoice(PageRandomMapSettings, mutatorIndex, host.GetText(480 + i, name ? name : ""));
+    menu.AddChoice(PageRandomMapSettings, mutatorIndex, roles.texts.GetText(480 + i, name ? name : ""));
     if (mutator && *mutator == i && bindings.MutatorName) *bindings.MutatorName = name ? name : "";
   }
   menu.RefreshItemText(PageRandomMapSettings, mutatorIndex);

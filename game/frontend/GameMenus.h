@@ -9,6 +9,7 @@
 #include "engine/core/Array.h"
 #include "engine/core/String.h"
 #include "engine/gui/OptionMenu.h"
+#include "game/services/GameRoles.h"
 #include "game/services/GameScreen.h"
 #include "game/services/PopupIds.h"
 
@@ -178,8 +179,6 @@ class MenuHost {
  public:
   virtual ~MenuHost() = default;
 
-  // The numbered text of the current language, else the English default; valid until the next language load.
-  virtual const char* GetText(int32_t number, const char* englishDefault) = 0;
   // The merged data's root (terrain layouts, mutators); null without data.
   virtual const TiXmlNode* GetSchemaRoot() = 0;
   virtual const Array<String>& GetLanguageNames() = 0;
@@ -189,15 +188,12 @@ class MenuHost {
   // Reads the header of a saved game; false when there is none (the slot shows "Empty").
   virtual bool ReadSaveHeader(int32_t /*slot*/, SaveSlotHeader& /*header*/) { return false; }
 
-  virtual GameScreen GetScreen() const = 0;
-  virtual void SetScreen(GameScreen screen) = 0;
-
   // START: applies the Language setting for the game (fonts, and the chosen language's text table unless it
   // is the first); true when the text table was read again, which frees every text handed out before.
   virtual bool ApplyLanguageForGame() = 0;
   // The code of the applied language ("en" by default).
   virtual const char* GetLanguageCode() = 0;
-  virtual void ShowHelpWindow(const char* fileName) = 0;
+  virtual void ShowHelpWindow(const char* /*fileName*/) {}
   virtual void ClearCampaignMission() {}
   virtual bool IsCampaignMission() const { return false; }
   // Applies the Language setting and rebuilds every menu from inside the menu's own notification.
@@ -218,20 +214,14 @@ class MenuHost {
   virtual void UpdateMusicTrackOption() = 0;
   virtual void Quit() = 0;
   virtual void RequestMinimize() = 0;
-  virtual void SetPaused(bool paused) = 0;
   // The tutorial offered again: the pop-ups cleared, the automatic help forgotten, "System Online" shown.
   virtual void RestartTutorial() {}
-  // The local player's name when it is still in the game, after marking it resigned; empty otherwise.
-  virtual String ResignLocalPlayer() { return String(); }
-  virtual void AddMessageForAll(const char* /*text*/) {}
-  // Leaves a running game for the title: profile, pause, sounds, weather and world.
-  virtual void LeaveGame() {}
 };
 
 // Builds the option menu and carries out what its items do; the game owns one and hands it its OptionMenu.
 class GameMenus final : public OptionMenuListener {
  public:
-  GameMenus(OptionMenu& menu, MenuHost& host, const MenuBindings& bindings);
+  GameMenus(OptionMenu& menu, MenuHost& host, const GameRoles& roles, const MenuBindings& bindings);
   GameMenus(const GameMenus&) = delete;
   GameMenus& operator=(const GameMenus&) = delete;
 
@@ -278,6 +268,7 @@ class GameMenus final : public OptionMenuListener {
 
   OptionMenu& menu;
   MenuHost& host;
+  GameRoles roles;
   MenuBindings bindings;
 
   NameTable stanceNames;

@@ -89,7 +89,7 @@ const MenuActionRow* FindMenuAction(int32_t page, int32_t item) {
 
 void GameMenus::ResumeGame() {
   menu.SelectPage(PageMainMenu);
-  host.SetPaused(false);
+  roles.session.SetPaused(false);
 }
 
 void GameMenus::OnMenuSelect(OptionMenu*, void*, int, int, const char*, int) {
@@ -114,7 +114,7 @@ void GameMenus::OnMenuSelect(OptionMenu*, void*, int, int, const char*, int) {
       std::snprintf(tutorial, sizeof(tutorial), "languages\\%s tutorial.txt", host.GetLanguageCode());
       host.ShowHelpWindow(tutorial);
       host.ClearCampaignMission();
-      host.SetScreen(GameScreen::InitGame);
+      roles.states.ChangeState(GameScreen::InitGame);
       break;
     }
     case MenuAction::LoadSlot:
@@ -124,7 +124,8 @@ void GameMenus::OnMenuSelect(OptionMenu*, void*, int, int, const char*, int) {
       host.SaveSlot(index + 1);
       break;
     case MenuAction::CancelSlots:
-      menu.SelectPage(page == PageSaveGame || host.GetScreen() != GameScreen::Title ? PageInGameMenu : PageMainMenu);
+      menu.SelectPage(page == PageSaveGame || roles.states.State() != GameScreen::Title ? PageInGameMenu
+                                                                                        : PageMainMenu);
       break;
     case MenuAction::UnitIndex:
       host.OpenUnitIndex();
@@ -147,7 +148,7 @@ void GameMenus::OnMenuSelect(OptionMenu*, void*, int, int, const char*, int) {
       break;
     case MenuAction::Credits:
       // The state switch drops the title's pictures on entering the credits.
-      host.SetScreen(GameScreen::Credits);
+      roles.states.ChangeState(GameScreen::Credits);
       break;
     case MenuAction::Order:
       host.ExecuteCommand(kOrderCommand);
@@ -194,20 +195,20 @@ void GameMenus::OnMenuSelect(OptionMenu*, void*, int, int, const char*, int) {
       }
       break;
     case MenuAction::Resign: {
-      const String player = host.ResignLocalPlayer();
+      const String player = roles.session.ResignLocalPlayer();
       if (player.IsEmpty()) break;
       // The player's name is filled in here: a translated text is never handed to printf.
       const String message =
-          FillTextArgument(host.GetText(90, "%s has resigned. (4)"), "%s has resigned. (4)", player.Text());
-      host.AddMessageForAll(message.Text());
+          FillTextArgument(roles.texts.GetText(90, "%s has resigned. (4)"), "%s has resigned. (4)", player.Text());
+      roles.session.AddMessageForAll(message.Text());
       menu.SelectPage(PageMainMenu);
-      host.SetPaused(false);
+      roles.session.SetPaused(false);
       break;
     }
     case MenuAction::LeaveGame:
-      host.LeaveGame();
+      roles.session.LeaveGame();
       menu.SelectPage(PageMainMenu);
-      host.SetScreen(GameScreen::Title);
+      roles.states.ChangeState(GameScreen::Title);
       break;
   }
 }

@@ -20,6 +20,7 @@
 #include "engine/text/Font.h"
 #include "game/frontend/FrontEndScreens.h"
 #include "game/frontend/FrontEndTexts.h"
+#include "game/frontend/GameMenus.h"
 #include "game/frontend/NewsNotice.h"
 #include "game/frontend/TitlePictures.h"
 #include "game/services/SoundEvents.h"
@@ -82,9 +83,9 @@ const char* FindDesc(const TiXmlNode* root, const char* group, const char* eleme
 
 }  // namespace
 
-FrontEndScreens::FrontEndScreens(ScreenHost& host, OptionMenu& menu, ButtonPanel& buttons, MessageDialog& popups,
-                                 FrontEndInput* input)
-    : host(host), menu(menu), buttons(buttons), popups(popups), input(input) {}
+FrontEndScreens::FrontEndScreens(ScreenHost& host, const GameRoles& roles, OptionMenu& menu, ButtonPanel& buttons,
+                                 MessageDialog& popups, FrontEndInput* input)
+    : host(host), roles(roles), menu(menu), buttons(buttons), popups(popups), input(input) {}
 
 String FrontEndScreens::ResPictureName(const char* name) const {
   char path[256];
@@ -185,7 +186,7 @@ void FrontEndScreens::DrawTitleButtons(const FrameInfo& frame) {
     int32_t y = margin;
     if (CanOpenOrderPage()) {
       buttons.AddButton(kCommandOrder, target.width - margin - buttons.GetPictureWidth(kButtonPicture), y,
-                        kButtonPicture, host.GetText(605, OrderCaptionDefault()), 0, 0, 0, nullptr);
+                        kButtonPicture, roles.texts.GetText(605, OrderCaptionDefault()), 0, 0, 0, nullptr);
       y += buttons.GetPictureHeight(kButtonPicture) + 4;
     }
     if (CanOpenSharePages()) {
@@ -209,10 +210,18 @@ void FrontEndScreens::DrawTitleButtons(const FrameInfo& frame) {
   buttons.Draw(&target, font, frame.mouse.x, frame.mouse.y);
 }
 
+const char* FrontEndScreens::VictoryTypeDescription() const {
+  const char* const* descriptions = menus != nullptr ? menus->VictoryTypeDescriptions() : nullptr;
+  // The table ends with a null entry; a type past it has no description.
+  for (int32_t i = 0; descriptions && descriptions[i]; ++i)
+    if (i == roles.settings.VictoryType) return descriptions[i];
+  return nullptr;
+}
+
 String FrontEndScreens::CurrentDescription() {
   const OptionItem* item = menu.GetItem(menu.GetCurrentPage(), menu.GetCurrentItem());
   if (!item) return String();
-  const bool defaultLanguage = host.GetLanguage() == 0;
+  const bool defaultLanguage = roles.settings.Language == 0;
   // The terrain and mutator texts come from the data and are shown as written there.
   if (defaultLanguage && item->name == "Landscape") {
     if (const char* desc = FindDesc(host.GetSchemaRoot(), "terrain", "terrainlayout", item->shownValue.Text()))
@@ -221,7 +230,7 @@ String FrontEndScreens::CurrentDescription() {
     if (const char* desc = FindDesc(host.GetSchemaRoot(), "mutators", "mutator", item->shownValue.Text()))
       return String(desc);
   } else if (item->name.Text() && std::strncmp(item->name.Text(), "Victory", 7) == 0) {
-    if (const char* desc = host.GetVictoryTypeDescription()) return String(desc);
+    if (const char* desc = VictoryTypeDescription()) return String(desc);
   }
   return item->description;
 }
@@ -231,20 +240,21 @@ void FrontEndScreens::DrawItemDescription() {
   if (!font) return;
   Bitmap& target = host.GetBackBuffer();
   const int32_t line = font->GetLineHeight();
-  const int32_t y = host.GetMenuDescY() >= 0 ? host.GetMenuDescY() : target.height - 3 * line;
+  const int32_t descY = roles.layout.MenuLayout.descY;
+  const int32_t y = descY >= 0 ? descY : target.height - 3 * line;
   const String description = CurrentDescription();
   if (!description.IsEmpty()) {
     DrawPlainCentred(*font, target, y, description.Text());
     return;
   }
-  DrawPlainCentred(*font, target, y, host.GetText(600, TitleNoticeDefault()));
+  DrawPlainCentred(*font, target, y, roles.texts.GetText(600, TitleNoticeDefault()));
   // The line sends the player to the maker's site, so it needs one to send them to.
   if (!host.HasOrderUrl() && CanOpenOrderPage())
-    DrawPlainCentred(*font, target, y + line, host.GetText(601, TitleOrderNoticeDefault()));
+    DrawPlainCentred(*font, target, y + line, roles.texts.GetText(601, TitleOrderNoticeDefault()));
 }
 
 String FrontEndScreens::CouponLines(int64_t secondsLeft, String* second) {
-  const CouponOffer offer = host.GetCouponOffer();
+  const CouponOffer offer = CouponOfferOf(roles.settings, couponRect);
   char hours[24];
   char minutes[8];
   char seconds[8];
@@ -254,18 +264,18 @@ String FrontEndScreens::CouponLines(int64_t secondsLeft, String* second) {
   // Both texts may come from a language file: their numbers are filled in here, never through printf.
   const char* timeArguments[] = {hours, minutes, seconds};
   static const char kTimeEnglish[] = "Limited Time Offer!  Expires in %d hours %d min %d sec";
-  const String first = FillTextArguments(host.GetText(47, kTimeEnglish), kTimeEnglish, "ddd", timeArguments);
+  const String first = FillTextArguments(roles.texts.GetText(47, kTimeEnglish), kTimeEnglish, "ddd", timeArguments);
   char percent[16];
-  std::snprintf(percent, sizeof(percent), "%d", host.GetCouponPercent());
+  std::snprintf(percent, sizeof(percent), "%d", roles.settings.TowerAmount);
   const char* codeArguments[] = {offer.code.Text() ? offer.code.Text() : "", percent};
   String codeEnglish("Enter coupon %s to save %d%% on another game at ");
-  codeEnglish += host.GetWebHost();
-  *second = FillTextArguments(host.GetText(76, codeEnglish.Text()), codeEnglish.Text(), "sd", codeArguments);
+  codeEnglish += WebHost().c_str();
+  *second = FillTextArguments(roles.texts.GetText(76, codeEnglish.Text()), codeEnglish.Text(), "sd", codeArguments);
   return first;
 }
 
 void FrontEndScreens::DrawCouponOffer(const FrameInfo& frame) {
-  const CouponOffer offer = host.GetCouponOffer();
+  const CouponOffer offer = CouponOfferOf(roles.settings, couponRect);
   const int64_t end = offer.startTime + static_cast<int64_t>(offer.validHours * 3600.0f);
   const int64_t now = host.GetTimeNow();
   Font* font = host.GetMenuFont();
@@ -283,14 +293,15 @@ void FrontEndScreens::DrawCouponOffer(const FrameInfo& frame) {
   const int32_t centreY = y + line + line / 2;
   const Rect rect(target.width / 2 - halfWidth, centreY - halfHeight, target.width / 2 + halfWidth,
                   centreY + halfHeight);
-  host.SetCouponRect(rect);
+  couponRect = rect;
+  if (input) input->couponRect = rect;
   if (rect.Contains(frame.mouse)) target.DrawRect(rect.left, rect.top, rect.right, rect.bottom, kOfferOutline, 255);
 }
 
 const char* FrontEndScreens::LanguageName() {
   // The schema's list names every language it offers; the built-in names only stand in without one.
   const Array<String>& names = host.GetLanguageNames();
-  const int32_t language = host.GetLanguage();
+  const int32_t language = roles.settings.Language;
   if (language >= 0 && language < names.Count()) return names[language].Text();
   if (names.Count() == 0 && language >= 0 && language < kBuiltInLanguageCount) return kBuiltInLanguageNames[language];
   return nullptr;
@@ -310,7 +321,7 @@ void FrontEndScreens::DrawLanguageFlag() {
 }
 
 int32_t FrontEndScreens::DrawTitleScreen() {
-  host.ClearPausedFlag();
+  roles.session.ClearPausedFlag();
   // Every title frame arms the option menu, so the first click and the first key on it count.
   if (input) input->menuArmed = 1;
   // The first title frame keeps the splash on the screen.
@@ -346,14 +357,14 @@ int32_t FrontEndScreens::DrawTitleScreen() {
   }
   DrawCouponOffer(frame);
   DrawLanguageFlag();
-  if (!frame.buttonHeld && frame.idleTime > 1.0f) host.LoadInBackground();
+  if (!frame.buttonHeld && frame.idleTime > 1.0f) roles.session.LoadInBackground();
   host.DrawDebugOverlay();
   return S_OK;
 }
 
 void FrontEndScreens::DrawTitleDemoScreen() {
-  host.ClearPausedFlag();
-  host.SetShowHelp(0);
+  roles.session.ClearPausedFlag();
+  roles.settings.ShowHelp = 0;
   const FrameInfo frame = host.GetFrame();
   Bitmap& target = host.GetBackBuffer();
   if (demoWorldShown) {
@@ -368,8 +379,8 @@ void FrontEndScreens::DrawTitleDemoScreen() {
   demoTimer += frame.frameTime;
   host.GetSounds().UpdatePlaying(frame.frameTime);
 
-  if (host.GetLanguage() != 0) {
-    font->DrawString(&target, target.width / 2, 40, TextCentre, host.GetText(609, DemoNoticeDefault()));
+  if (roles.settings.Language != 0) {
+    font->DrawString(&target, target.width / 2, 40, TextCentre, roles.texts.GetText(609, DemoNoticeDefault()));
   } else {
     char name[64];
     const RunListOp operations[] = {RunListOp::Add, RunListOp::Subtract};
@@ -405,13 +416,13 @@ void FrontEndScreens::DrawTitleDemoScreen() {
     if (buttons.BeginLayout(kDemoLayout)) {
       // Alone, the way out sits in the middle.
       const int32_t leaveLeft = CanOpenOrderPage() ? left : left + pictureWidth;
-      buttons.AddButton(kCommandLeave, leaveLeft, top, kButtonPicture, host.GetText(607, LeaveCaptionDefault()), 0, 0,
-                        0, nullptr);
+      buttons.AddButton(kCommandLeave, leaveLeft, top, kButtonPicture, roles.texts.GetText(607, LeaveCaptionDefault()),
+                        0, 0, 0, nullptr);
       if (CanOpenOrderPage())
         buttons.AddButton(kCommandOrder, left + 2 * pictureWidth, top, kButtonPicture,
-                          host.GetText(605, OrderCaptionDefault()), 0, 0, 0, nullptr);
+                          roles.texts.GetText(605, OrderCaptionDefault()), 0, 0, 0, nullptr);
     }
-    if (!host.IsSmartphoneControls()) buttons.Draw(&target, buttonFont, frame.mouse.x, frame.mouse.y);
+    if (roles.settings.SmartphoneControls == 0) buttons.Draw(&target, buttonFont, frame.mouse.x, frame.mouse.y);
   }
 
   if (demoNumber == 4) {
@@ -430,7 +441,7 @@ void FrontEndScreens::DrawTitleDemoScreen() {
 void FrontEndScreens::DrawNotification() {
   Bitmap& target = host.GetBackBuffer();
   String notice;
-  if (host.GetScreen() == GameScreen::Title && TakeFetchedText(notice)) {
+  if (roles.states.State() == GameScreen::Title && TakeFetchedText(notice)) {
     // Downloaded text: only the exact three-line form is shown, and its message is drawn as plain text, bounded
     // once here so that no answer can make the frames that draw it slow.
     NewsNotice news;
@@ -441,13 +452,13 @@ void FrontEndScreens::DrawNotification() {
       const String message = BoundNoticeMessage(news.message);
       popups.Ask(&target, message.Text(), kPopupNewsNotice, -1, -1);
       // The news check counts days since 1970, so the day a notice was shown is kept the same way.
-      host.SetNotifyDay(UtcDayNumber(host.GetTimeNow()));
+      roles.settings.NotifyDay = UtcDayNumber(host.GetTimeNow());
     } else if (lineCount > 0) {
       EngineLog("News notice of %d lines dropped\n", lineCount);
     }
   }
 
-  const int32_t opacity = host.GetHelpOpacity();
+  const int32_t opacity = roles.settings.HelpOpacity;
   popups.Draw(&target, static_cast<Opacity>(opacity < 0 ? 0 : opacity > 255 ? 255 : opacity), 0, 0);
   const FrameInfo frame = host.GetFrame();
   if (popups.GetCurrentId() == kPopupNewsNotice && popups.GetPendingCount() > 0 &&
@@ -455,11 +466,11 @@ void FrontEndScreens::DrawNotification() {
     Bitmap* picture = nullptr;
     if (Succeeded(host.LoadBitmap("gui\\steam greenlight.jpg", &picture)) && picture && picture->pixels)
       target.BlitAt(*picture, (target.width - picture->width) / 2, target.height / 2 - 4);
-    if (host.GetScreen() == GameScreen::Playing) host.SetPaused(true);
+    if (roles.states.State() == GameScreen::Playing) roles.session.SetPaused(true);
   }
-  if (popups.Update(frame.frameTime)) host.PlaySoundEvent(kSoundNewPopUp);
-  if (host.IsPaused() && popups.GetPendingCount() > 0 && !popups.IsReady()) {
+  if (popups.Update(frame.frameTime)) roles.sounds.PlaySoundEvent(kSoundNewPopUp, nullptr);
+  if (roles.session.IsPaused() && popups.GetPendingCount() > 0 && !popups.IsReady()) {
     popups.SkipDelay();
-    host.PlaySoundEvent(kSoundNewPopUp);
+    roles.sounds.PlaySoundEvent(kSoundNewPopUp, nullptr);
   }
 }

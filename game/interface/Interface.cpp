@@ -3,12 +3,24 @@
 
 #include "engine/core/Result.h"
 #include "engine/graphics/Bitmap.h"
+#include "game/view/WorldView.h"
+
+Interface::Interface(FrontEndClicks& frontEnd, const GameRoles& roles, const WorldView& view)
+    : mouseDispatch(frontEnd, *this, roles), roles(roles), view(view) {}
 
 // Without panels, selections or a command menu there is nothing for the playing keys to act on yet.
 int32_t Interface::OnKeyDown(int32_t, uint32_t) { return S_OK; }
 int32_t Interface::OnKeyUp(int32_t, uint32_t) { return S_OK; }
 
 int32_t Interface::ExecuteCommand(int32_t) { return S_OK; }
+
+Rect Interface::GetWorldViewRegion() const { return roles.layout.ViewRect; }
+
+Vector2D Interface::GetViewPosition() const { return view.cameraOffset; }
+
+Vector2D Interface::MouseToWorld(Point point) const {
+  return Vector2D(static_cast<float>(point.x) + view.cameraOffset.x, static_cast<float>(point.y) + view.cameraOffset.y);
+}
 
 void Interface::ScalePictureToHeight(Bitmap* picture, int32_t height) {
   if (!picture || picture->height == 0 || height <= 0 || picture->height == height) return;

@@ -3,13 +3,21 @@
 
 #include <cstdint>
 
-class Bitmap;
+#include "game/interface/CommandMenu.h"
+#include "game/interface/MouseDispatch.h"
+#include "game/interface/TextPanel.h"
+#include "game/services/FrontEndClicks.h"
+#include "game/services/GameRoles.h"
 
-// The in-game interface: input handlers, panels, the command menu, maps and commands.
-class Interface {
+class Bitmap;
+class WorldView;
+
+// The in-game interface: it owns the mouse switchboard, the command menu and the help panel, and answers the
+// playing screen's mouse hooks itself; the front end's screens keep their own clicks.
+class Interface final : public MouseHost {
  public:
-  Interface() = default;
-  ~Interface() = default;
+  Interface(FrontEndClicks& frontEnd, const GameRoles& roles, const WorldView& view);
+  ~Interface() override = default;
   Interface(const Interface&) = delete;
   Interface& operator=(const Interface&) = delete;
 
@@ -20,8 +28,20 @@ class Interface {
   // Carries out one GUI command by its id; 0.
   int32_t ExecuteCommand(int32_t commandId);
 
+  // The playing screen's mouse hooks.
+  Rect GetWorldViewRegion() const override;
+  Vector2D GetViewPosition() const override;
+  Vector2D MouseToWorld(Point point) const override;
+
   // Resizes the picture to that height keeping its proportions; nothing when it already has that height.
   static void ScalePictureToHeight(Bitmap* picture, int32_t height);
 
+  MouseDispatch mouseDispatch;
+  CommandMenu commandMenu;
+  TextPanel helpPanel;
   uint8_t statisticsShown = 0;  // the end-of-game charts are on screen
+
+ private:
+  GameRoles roles;
+  const WorldView& view;
 };

@@ -30,11 +30,11 @@ const MouseDispatch::ReleaseLayer MouseDispatch::kReleaseLayers[] = {
 };
 
 bool MouseDispatch::MenuShowsPage() {
-  const OptionMenu* menu = host.GetOptionMenu();
+  const OptionMenu* menu = frontEnd.GetOptionMenu();
   return menu != nullptr && menu->GetCurrentPage() != 0;
 }
 
-bool MouseDispatch::ControlsPageShown(GameScreen) { return host.IsControlsPageOpen(); }
+bool MouseDispatch::ControlsPageShown(GameScreen) { return frontEnd.IsControlsPageOpen(); }
 bool MouseDispatch::CreditsShown(GameScreen screen) { return screen == GameScreen::Credits; }
 bool MouseDispatch::UnitIndexShown(GameScreen screen) { return screen == GameScreen::UnitIndex; }
 bool MouseDispatch::TitleDemoShown(GameScreen screen) { return screen == GameScreen::TitleDemo; }
@@ -51,12 +51,12 @@ int32_t MouseDispatch::OnMouseDown(int32_t x, int32_t y, int32_t button) {
   if (button == 1) pressStopwatch.Restart();
 
   // The key page, the credits and the demonstration act on the release alone.
-  if (host.IsControlsPageOpen()) return 0;
-  const GameScreen screen = host.GetScreen();
+  if (frontEnd.IsControlsPageOpen()) return 0;
+  const GameScreen screen = roles.states.State();
   if (screen == GameScreen::Credits || screen == GameScreen::TitleDemo) return 0;
   if (screen == GameScreen::Title || MenuShowsPage()) {
-    OptionMenu* menu = host.GetOptionMenu();
-    if (host.IsMenuArmed() && menu != nullptr) menu->OnMouseDefault(mouse, 0);
+    OptionMenu* menu = frontEnd.GetOptionMenu();
+    if (frontEnd.IsMenuArmed() && menu != nullptr) menu->OnMouseDefault(mouse, 0);
     return 0;
   }
   if (screen != GameScreen::Playing) return 0;
@@ -65,7 +65,7 @@ int32_t MouseDispatch::OnMouseDown(int32_t x, int32_t y, int32_t button) {
 }
 
 void MouseDispatch::PressWhilePlaying(Point point, int32_t button) {
-  MessageDialog* dialog = host.GetMessageDialog();
+  MessageDialog* dialog = frontEnd.GetMessageDialog();
   if (dialog != nullptr && dialog->GetPendingCount() > 0 && dialog->HitItem(point) != nullptr) {
     pressTarget = kPressPopup;
     return;
@@ -75,7 +75,7 @@ void MouseDispatch::PressWhilePlaying(Point point, int32_t button) {
   const bool guiHidden = host.IsGuiHidden();
   const bool charts = host.AreStatsChartsShown();
   // The charts keep their buttons even while the rest of the interface is hidden.
-  ButtonPanel* buttons = host.GetButtonPanel();
+  ButtonPanel* buttons = frontEnd.GetButtonPanel();
   if ((!guiHidden || charts) && buttons != nullptr && buttons->HitTest(point.x, point.y, true) != -1) {
     pressTarget = kPressPanelButton;
     return;
@@ -149,7 +149,7 @@ int32_t MouseDispatch::OnMouseUp(int32_t x, int32_t y, int32_t button) {
   }
   mouse = Point(x, y);
 
-  const GameScreen screen = host.GetScreen();
+  const GameScreen screen = roles.states.State();
   for (const ReleaseLayer& layer : kReleaseLayers) {
     if ((this->*layer.takes)(screen)) return (this->*layer.release)(mouse, button);
   }
@@ -157,76 +157,76 @@ int32_t MouseDispatch::OnMouseUp(int32_t x, int32_t y, int32_t button) {
 }
 
 int32_t MouseDispatch::ReleaseOnControlsPage(Point point, int32_t) {
-  host.ControlsPageClick(point);
+  frontEnd.ControlsPageClick(point);
   return 0;
 }
 
 int32_t MouseDispatch::ReleaseOnCredits(Point point, int32_t) {
-  host.CreditsClick(point);
+  frontEnd.CreditsClick(point);
   return 0;
 }
 
 int32_t MouseDispatch::ReleaseOnUnitIndex(Point point, int32_t button) {
-  if (button == 1) host.UnitIndexClick(point);
-  host.ExecuteCommand(-1);
+  if (button == 1) frontEnd.UnitIndexClick(point);
+  frontEnd.ExecuteCommand(-1);
   return 0;
 }
 
 int32_t MouseDispatch::ReleaseOnTitleDemo(Point, int32_t) {
-  if (host.GetTitleDemoTime() < kTitleDemoGrace) return 1;
-  host.ExecuteCommand(-1);
+  if (frontEnd.GetTitleDemoTime() < kTitleDemoGrace) return 1;
+  frontEnd.ExecuteCommand(-1);
   return 0;
 }
 
 int32_t MouseDispatch::ReleaseOnTitle(Point point, int32_t button) {
   // A pending pop-up takes every click on the title screen.
-  MessageDialog* dialog = host.GetMessageDialog();
+  MessageDialog* dialog = frontEnd.GetMessageDialog();
   if (dialog != nullptr && dialog->GetPendingCount() > 0) {
     if (dialog->OnClick(point)) {
       const int32_t answer = dialog->TakeAnswer(kPopupNewsNotice);
-      if (answer != 0) host.PopupAnswered(kPopupNewsNotice, answer);
-      host.PlaySoundEvent("MenuChange");
+      if (answer != 0) frontEnd.PopupAnswered(kPopupNewsNotice, answer);
+      roles.sounds.PlaySoundEvent("MenuChange");
     }
     return 0;
   }
-  host.TitleClick(point);
-  host.ExecuteCommand(-1);
+  frontEnd.TitleClick(point);
+  frontEnd.ExecuteCommand(-1);
   return ReleaseOnOptionMenu(point, button);
 }
 
 int32_t MouseDispatch::ReleaseOnOptionMenu(Point point, int32_t button) {
   // The click that armed the menu is not also taken as a choice.
-  if (!host.IsMenuArmed()) {
-    host.ArmMenu();
+  if (!frontEnd.IsMenuArmed()) {
+    frontEnd.ArmMenu();
     return 0;
   }
-  OptionMenu* menu = host.GetOptionMenu();
+  OptionMenu* menu = frontEnd.GetOptionMenu();
   if (menu == nullptr || !menu->OnMouseDefault(point, button == 1 ? 1 : 0)) return 0;
   const OptionItem* item = menu->GetItem(menu->GetCurrentPage(), menu->GetCurrentItem());
-  host.PlaySoundEvent(item != nullptr && item->targetPage == 1 ? "MenuChange" : "MenuSelect");
+  roles.sounds.PlaySoundEvent(item != nullptr && item->targetPage == 1 ? "MenuChange" : "MenuSelect");
   return 0;
 }
 
 int32_t MouseDispatch::ReleaseOnButtonScreen(Point, int32_t) {
-  host.ExecuteCommand(-1);
+  frontEnd.ExecuteCommand(-1);
   return 0;
 }
 
 void MouseDispatch::CollectPopupAnswers(MessageDialog& dialog) {
   for (int32_t id = 1; id <= kPopupLastId; ++id) {
     const int32_t answer = dialog.TakeAnswer(id);
-    if (answer != 0) host.PopupAnswered(id, answer);
+    if (answer != 0) frontEnd.PopupAnswered(id, answer);
   }
 }
 
 int32_t MouseDispatch::ReleaseWhilePlaying(Point point, int32_t button) {
   if (host.IsEditMode()) host.EditRelease(button);
 
-  MessageDialog* dialog = host.GetMessageDialog();
+  MessageDialog* dialog = frontEnd.GetMessageDialog();
   if (dialog != nullptr && dialog->GetPendingCount() > 0 && pressTarget == kPressPopup) {
     if (dialog->OnClick(point)) {
       CollectPopupAnswers(*dialog);
-      host.PlaySoundEvent("MenuChange");
+      roles.sounds.PlaySoundEvent("MenuChange");
     }
     pressTarget = kPressNothing;
     return 0;
@@ -236,7 +236,7 @@ int32_t MouseDispatch::ReleaseWhilePlaying(Point point, int32_t button) {
     return 0;
   }
   if (pressTarget == kPressPanelButton) {
-    host.ExecuteCommand(-1);
+    frontEnd.ExecuteCommand(-1);
     pressTarget = kPressNothing;
     return 0;
   }
@@ -248,7 +248,7 @@ int32_t MouseDispatch::ReleaseWhilePlaying(Point point, int32_t button) {
   if (pressTarget == kPressCommandMenu && button == 3 && host.CommandMenuHitTest(point, true, 3)) {
     host.CommandMenuDequeue();
     pressTarget = kPressNothing;
-    host.PlaySoundEvent("MenuChange");
+    roles.sounds.PlaySoundEvent("MenuChange");
     return 0;
   }
   if (pressTarget == kPressMinimap && host.MinimapClick(point, true, button) == 1) {
@@ -258,7 +258,7 @@ int32_t MouseDispatch::ReleaseWhilePlaying(Point point, int32_t button) {
   }
   if (host.GetShowHelp() == 1 && pressTarget == kPressHelpBox) {
     if (host.HelpBoxRelease(point) < 0) {
-      host.PlaySoundEvent("MenuSelect");
+      roles.sounds.PlaySoundEvent("MenuSelect");
       host.SetShowHelp(0);
     }
     pressTarget = kPressNothing;
@@ -308,7 +308,7 @@ int32_t MouseDispatch::FinishPlayingRelease(Point point, int32_t button, bool co
     if (click) {
       if (host.HasPlacementObject()) {
         host.CancelPlacement();
-        host.PlaySoundEvent("MenuChange");
+        roles.sounds.PlaySoundEvent("MenuChange");
         return 0;
       }
       host.ClearSelection();
@@ -332,10 +332,10 @@ int32_t MouseDispatch::FinishPlayingRelease(Point point, int32_t button, bool co
 
 int32_t MouseDispatch::OnMouseMove(int32_t x, int32_t y) {
   mouse = Point(x, y);
-  const GameScreen screen = host.GetScreen();
+  const GameScreen screen = roles.states.State();
   if (screen == GameScreen::Credits || screen == GameScreen::TitleDemo) return 0;
   if (screen == GameScreen::Title || MenuShowsPage()) {
-    if (OptionMenu* menu = host.GetOptionMenu()) menu->OnMouseDefault(mouse, 0);
+    if (OptionMenu* menu = frontEnd.GetOptionMenu()) menu->OnMouseDefault(mouse, 0);
     return 0;
   }
   if (screen != GameScreen::Playing) return 0;
@@ -392,7 +392,7 @@ int32_t MouseDispatch::OnDoubleClick(int32_t x, int32_t y, int32_t) {
 
 int32_t MouseDispatch::OnMouseWheel(int32_t x, int32_t y, int32_t notches) {
   // The wheel zooms the world view, so it means nothing on the other screens or over the key page.
-  if (host.IsControlsPageOpen() || host.GetScreen() != GameScreen::Playing) return 0;
+  if (frontEnd.IsControlsPageOpen() || roles.states.State() != GameScreen::Playing) return 0;
   host.ZoomView(Point(x, y), notches);
   return 0;
 }

@@ -8,12 +8,10 @@
 #include "engine/core/Rect.h"
 #include "engine/core/Vector2D.h"
 #include "engine/platform/Stopwatch.h"
+#include "game/services/FrontEndClicks.h"
+#include "game/services/GameRoles.h"
 #include "game/services/GameScreen.h"
 #include "game/services/PopupIds.h"
-
-class ButtonPanel;
-class MessageDialog;
-class OptionMenu;
 
 // What the current left press began on.
 enum PressTargetKind : int32_t {
@@ -38,35 +36,11 @@ enum MouseModeKind : int32_t {
   kMouseZoomSliderDrag = 6,
 };
 
-// What the dispatch needs from the game around it. The screens and widgets are the game's; a panel of the playing
-// screen that a host does not answer takes nothing and shows nothing open.
+// What the dispatch needs from the playing screen: its panels, the view, selection and orders. The front end's
+// screens answer through FrontEndClicks; a panel the host does not answer takes nothing and shows nothing open.
 class MouseHost {
  public:
   virtual ~MouseHost() = default;
-
-  // The screens and the widgets every screen shares (null when not made yet).
-  virtual GameScreen GetScreen() const = 0;
-  virtual bool IsControlsPageOpen() const = 0;
-  virtual OptionMenu* GetOptionMenu() = 0;
-  virtual MessageDialog* GetMessageDialog() = 0;
-  virtual ButtonPanel* GetButtonPanel() = 0;
-  // Whether the option menu takes the mouse; the first release that finds it unarmed only arms it.
-  virtual bool IsMenuArmed() const = 0;
-  virtual void ArmMenu() = 0;
-
-  // What the front-end screens do with a release.
-  virtual void ControlsPageClick(Point point) = 0;
-  virtual void CreditsClick(Point point) = 0;
-  virtual void TitleClick(Point point) = 0;
-  virtual void UnitIndexClick(Point point) = 0;
-  // Seconds the title demonstration has run.
-  virtual float GetTitleDemoTime() const = 0;
-
-  // Carries out a button command; -1 means the button under the mouse.
-  virtual int32_t ExecuteCommand(int32_t id) = 0;
-  virtual void PlaySoundEvent(const char* name) = 0;
-  // A pop-up's recorded answer (1 yes, 2 no), taken once.
-  virtual void PopupAnswered(int32_t dialogId, int32_t answer) = 0;
 
   // What the playing screen shows.
   virtual bool IsGuiHidden() const { return false; }
@@ -135,7 +109,8 @@ class MouseHost {
 // 2 middle, 3 right. Every handler returns 0 unless said otherwise.
 class MouseDispatch {
  public:
-  explicit MouseDispatch(MouseHost& host) : host(host) {}
+  MouseDispatch(FrontEndClicks& frontEnd, MouseHost& host, const GameRoles& roles)
+      : frontEnd(frontEnd), host(host), roles(roles) {}
   MouseDispatch(const MouseDispatch&) = delete;
   MouseDispatch& operator=(const MouseDispatch&) = delete;
 
@@ -212,5 +187,7 @@ class MouseDispatch {
   // Hands every answer the pop-ups recorded to the game, by dialog id.
   void CollectPopupAnswers(MessageDialog& dialog);
 
+  FrontEndClicks& frontEnd;
   MouseHost& host;
+  GameRoles roles;
 };

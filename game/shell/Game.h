@@ -14,21 +14,22 @@
 #include "engine/platform/Stopwatch.h"
 #include "game/ai/ComputerPlayers.h"
 #include "game/campaign/Campaign.h"
-#include "game/frontend/FrontEndInput.h"
-#include "game/interface/CommandMenu.h"
+#include "game/frontend/FrontEnd.h"
 #include "game/services/GameScreen.h"
 #include "game/interface/Interface.h"
-#include "game/interface/MouseDispatch.h"
-#include "game/interface/TextPanel.h"
 #include "game/shell/BitmapStream.h"
 #include "game/services/ControlSettings.h"
 #include "game/shell/GameApplication.h"
+#include "game/shell/GameGuiAnimations.h"
 #include "game/shell/GameHosts.h"
+#include "game/shell/GamePictureSource.h"
+#include "game/shell/GameSound.h"
 #include "game/services/GuiLayout.h"
 #include "game/shell/GuiPictures.h"
 #include "game/services/Languages.h"
 #include "game/shell/SchemaDocument.h"
-#include "game/services/SoundEvents.h"
+#include "game/services/GameRoles.h"
+#include "game/services/StateSwitch.h"
 #include "game/shell/SettingsLoader.h"
 #include "game/shell/WebServices.h"
 #include "game/terrain/TerrainMap.h"
@@ -42,7 +43,7 @@ using GameState = GameScreen;
 // The game itself: the composition root that owns the world, the terrain map, the world view, the interface,
 // the computer players and the campaign, drives them through the screen states, and keeps the services they
 // share (log, sound, texts, messages, settings). Its whole state is one serialisable record for saved games.
-class Game : public GameApplication, public Serializable {
+class Game : public GameApplication, public Serializable, public StateSwitch {
  public:
   // Frames longer than this advance nothing, so a stall never makes the world jump.
   static constexpr float kLongestGameFrame = 0.5f;
@@ -86,8 +87,6 @@ class Game : public GameApplication, public Serializable {
   const char* GetText(int32_t number, const char* englishDefault);
   // Applies the Language setting: fonts, texts, help text, players, key bindings, menus and captions.
   void SetLanguage();
-  // Plays a sound event that needs no object, at a world point or in the centre: 0 started, 1 refused.
-  int32_t PlaySoundEvent(int32_t event, const Vector2D* position = nullptr);
   // Updates the profile, then opens the order page (with the coupon while it is valid).
   void VisitOrderPage(const char* source);
   // A full-screen picture from "hires\" (".jpg" added to a name without one) through the picture cache.
@@ -106,10 +105,10 @@ class Game : public GameApplication, public Serializable {
   void UpdateProfile();
 
   // The screen state shown; only ChangeState switches it.
-  GameState State() const { return gameState; }
+  GameState State() const override { return gameState; }
   // Switches the screen state: the leave step of the state left, then the enter step of the new one. Asking for
   // the state already shown does nothing.
-  void ChangeState(GameState next);
+  void ChangeState(GameState next) override;
 
   // Arguments of the program, without its own path.
   Array<String> commandLine;
@@ -133,20 +132,8 @@ class Game : public GameApplication, public Serializable {
   int32_t statisticsChart = 0;
   Stopwatch programStartWatch;  // restarted when the settings are read
 
-  // Sound upkeep.
-  float playlistDelay = 0.0f;
-  float trackTitleTime = 0.0f;  // how long the new track's title still shows
-  Vector2D listeningPoint{0.0f, 0.0f};
-  float effectsGain = 1.0f;  // applied to new effects while many sounds play
-  int32_t busySounds = 0;
-  uint8_t soundPurge = 0;
-  Array<String> pendingUnloads;  // sounds to unload once the unload stopwatch passes 5 s
-  Stopwatch soundUnloadWatch;
-
-  // The screen as the sound events see it.
-  float screenRadius = 0.0f;
-  float screenRadiusSquared = 0.0f;
-  Vector2D screenCentre{0.0f, 0.0f};
+  // The sound cues every folder plays through, and the sound upkeep of each frame.
+  GameSound sound{*this};
   float interfaceRefreshTimer = 0.0f;
   float interfaceRefreshPeriod = 0.0f;
 
@@ -162,40 +149,30 @@ class Game : public GameApplication, public Serializable {
   BitmapStream bitmapStream;
   SchemaDocument schema;
   GuiPictures guiPictures;
-  // The interface's background animations, owned here and kept outside the world's pools.
-  Array<Ani*> guiAnimations;
-  GameGuiAnimations guiAnimationList{*this};
+  // The interface's background animations, kept outside the world's pools.
+  GameGuiAnimations guiAnimationList{frameContext};
   GuiLayout guiLayout{};
   Languages languages;
   ControlSettings controls;
-  // The numbered sound events with the count of sound files of each.
-  SoundEvents soundEvents;
 
   MessageList messages;
-  OptionMenu optionMenu;
-  ButtonPanel buttons;
-  MessageDialog dialog;
-  CommandMenu commandMenu;
-  TextPanel helpPanel;
-  Rect couponRect{0, 0, 0, 0};  // where the title screen shows the coupon offer
 
   // The adapters the pieces below call back through, then the pieces.
   GameFrontEndHost frontEndHost{*this};
-  GameMouseHost mouseHost{*this};
   GameScreenHost screenHost{*this};
   GameMenuHost menuHost{*this};
   GameLanguageHooks languageHooks{*this};
   GameSettingsHooks settingsHooks{*this};
   GameWorldHost worldHost{*this};
-  FrontEndInput frontEndInput{controls, frontEndHost};
-  MouseDispatch mouseDispatch{mouseHost};
-  GameMenus menus{optionMenu, menuHost, BindMenuSettings(settings)};
-  FrontEndScreens screens{screenHost, optionMenu, buttons, dialog, &frontEndInput};
+  GameSessionHost sessionHost{*this};
+  // The roles every piece below is handed at construction.
+  GameRoles roles{*this, sound, sessionHost, languages.GetTextTable(), languages, settings, guiLayout};
+  FrontEnd frontEnd{controls, frontEndHost, screenHost, menuHost, roles, BindMenuSettings(settings)};
 
   World world;
   TerrainMap terrainMap;
   WorldView worldView;
-  Interface gameInterface;
+  Interface gameInterface{frontEnd, roles, worldView};
   ComputerPlayers computerPlayers;
   Campaign campaign;
 
@@ -208,8 +185,6 @@ class Game : public GameApplication, public Serializable {
 
   GameState gameState = GameState::Title;
 
-  // The sound upkeep of a frame: music, playing copies, ducking, attenuation, unloads, the effects gain.
-  void UpdateSound();
   // The background and buttons of the Briefing state, then the briefing itself.
   void DrawBriefingState();
   // What InitializeGame loads, in order; each returns 0 or a failure that ends the start-up.
@@ -229,14 +204,6 @@ class Game : public GameApplication, public Serializable {
   // Deletes the interface's and the world's animation definitions.
   void ReleaseAnimations();
 };
-
-// The volume a playing copy of that sound-event group gets while `busy` effects play: its base volume, lowered
-// for moving, idle and turret sounds when the battle is loud.
-int32_t DuckedVolume(int32_t group, int32_t busy, int32_t baseVolume);
-// The music volume while `busy` effects play, when attenuation is on.
-int32_t AttenuatedMusicVolume(int32_t musicVolume, int32_t busy);
-// The gain new effects get while `busy` effects play.
-float EffectsGainFor(int32_t busy);
 
 // Runs the game with the program's arguments (its own path left out): 0 after a normal end, 1 when start-up or a
 // frame failed.

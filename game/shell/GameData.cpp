@@ -14,11 +14,11 @@ const char* Game::GetText(int32_t number, const char* englishDefault) {
 GuiWidgets Game::Widgets() {
   GuiWidgets widgets;
   widgets.backBuffer = &backBuffer;
-  widgets.buttons = &buttons;
-  widgets.dialog = &dialog;
-  widgets.optionMenu = &optionMenu;
+  widgets.buttons = &frontEnd.buttons;
+  widgets.dialog = &frontEnd.dialog;
+  widgets.optionMenu = &frontEnd.optionMenu;
   widgets.messages = &messages;
-  widgets.commandMenu = &commandMenu;
+  widgets.commandMenu = &gameInterface.commandMenu;
   return widgets;
 }
 
@@ -59,7 +59,7 @@ int32_t Game::InitializeGame() {
   }
 
   // From here on the option menu takes the first click and key, on the title and when the game comes back to it.
-  frontEndInput.menuArmed = 1;
+  frontEnd.input.menuArmed = 1;
   if (settings.AutoStartGame) ChangeState(GameState::InitGame);
   return S_OK;
 }
@@ -127,14 +127,14 @@ int32_t Game::SetUpGui(Stopwatch& sectionWatch) {
   HandOverGuiLayout(guiLayout, widgets, fontRegistry, guiPictures, height);
   // The world view takes the part of the screen the layout leaves it.
   worldView.viewRect = guiLayout.ViewRect;
-  result = guiPictures.LoadButtonPictures(buttons, errorText);
+  result = guiPictures.LoadButtonPictures(frontEnd.buttons, errorText);
   if (Failed(result)) return StartupFailure(result, errorText, "Failed to load the button pictures");
   SetDialogStyle(guiLayout, widgets, fontRegistry, guiPictures, settings.SmoothScrollBorder);
   return S_OK;
 }
 
 int32_t Game::CountSoundVariants() {
-  soundEvents.CountSoundVariants(&schema.Document());
+  sound.soundEvents.CountSoundVariants(&schema.Document());
   return S_OK;
 }
 
@@ -166,7 +166,7 @@ void Game::SetLanguage() {
   context.layout = &guiLayout;
   context.pictures = &guiPictures;
   context.widgets = Widgets();
-  context.helpPanel = &helpPanel;
+  context.helpPanel = &gameInterface.helpPanel;
   context.players = &world.playerTables;
   context.hooks = &languageHooks;
   ApplyLanguage(languages, context);
@@ -180,6 +180,6 @@ void Game::StartMenuSoundsAndMusic() {
   SetUpMusicPlaylist(&schema.Document(), soundManager, settings.EnableGameMusic != 0, settings.MusicVolume,
                      &currentTrack);
   // The options' track item follows the playlist.
-  menus.MusicTrack = currentTrack;
-  frontEndInput.UpdateMusicTrackOption();
+  frontEnd.menus.MusicTrack = currentTrack;
+  frontEnd.input.UpdateMusicTrackOption();
 }

@@ -32,7 +32,7 @@ int32_t Game::DrawGame() {
   if (singleStepRequest && paused) paused = 0;
 
   // The world stands still while paused, on the research screen, in edit mode, and after a stall.
-  if (paused || gameFrameTime > kLongestGameFrame || mouseDispatch.mouseMode == kMouseResearchScreen ||
+  if (paused || gameFrameTime > kLongestGameFrame || gameInterface.mouseDispatch.mouseMode == kMouseResearchScreen ||
       settings.EditMode != 0)
     gameFrameTime = 0.0f;
   if ((testMode || simulationMode) && gameFrameTime > 0.0001f) settings.UpdateScale = kTestFrameStep / gameFrameTime;
@@ -50,12 +50,12 @@ int32_t Game::DrawGame() {
   frameContext.GameTime = gameTime;
 
   chatterCountdown -= realFrameTime;
-  frontEndInput.idleTime += realFrameTime;
+  frontEnd.input.idleTime += realFrameTime;
   runningClock += realFrameTime;
 
   if (settings.SoundVolume != 0 && gameState != GameState::TitleDemo) {
     ProfileBegin();
-    UpdateSound();
+    sound.Update();
     ProfileEnd("sound");
   }
 
@@ -142,16 +142,16 @@ void Game::DrawBriefingState() {
   campaign.DrawBriefing();
 }
 
-int32_t Game::DrawTitleScreen() { return screens.DrawTitleScreen(); }
+int32_t Game::DrawTitleScreen() { return frontEnd.screens.DrawTitleScreen(); }
 
-void Game::DrawNotification() { screens.DrawNotification(); }
+void Game::DrawNotification() { frontEnd.screens.DrawNotification(); }
 
-void Game::DrawCredits() { screens.DrawCredits(); }
+void Game::DrawCredits() { frontEnd.screens.DrawCredits(); }
 
 void Game::DrawControlsPage() {
   // Opened from the title, the page lies over the title's sky and sea like the menu it came from; it takes the
   // menu's own font for its title and rows alike.
-  if (gameState == GameState::Title) screens.DrawTitleBackdrop(false);
+  if (gameState == GameState::Title) frontEnd.screens.DrawTitleBackdrop(false);
   controls.DrawControlsPage(backBuffer, FindFont("Menu"), FindFont("Menu"));
 }
 

@@ -9,23 +9,9 @@
 #include "game/shell/Offers.h"
 #include "game/services/SoundEvents.h"
 #include "game/services/UtcDate.h"
-#include "game/world/Ani.h"
 #include "game/world/ObjectPools.h"
 
 namespace {
-
-// A command: the button under the mouse for a negative id; the front end's own, else the interface's.
-int32_t RunCommand(Game& game, int32_t id) {
-  if (id < 0) {
-    id = game.buttons.HitTest(game.mouseX, game.mouseY, false);
-    if (id < 0) return 0;
-  }
-  const int32_t done = game.frontEndInput.ExecuteCommand(id);
-  return done != 0 ? done : game.gameInterface.ExecuteCommand(id);
-}
-
-// The option menu once the menus are made; before that there are no pages to send input to.
-OptionMenu* MadeOptionMenu(Game& game) { return game.optionMenu.GetPageCount() > 0 ? &game.optionMenu : nullptr; }
 
 // Toggles full screen or the window and keeps the setting in step with what the display did.
 void SwitchFullScreen(Game& game, bool on) {
@@ -38,33 +24,17 @@ void SwitchFullScreen(Game& game, bool on) {
 
 // Front-end input.
 
-GameScreen GameFrontEndHost::GetScreen() const { return game.State(); }
-
-void GameFrontEndHost::SetScreen(GameScreen screen) { game.ChangeState(screen); }
-
-OptionMenu* GameFrontEndHost::GetOptionMenu() { return MadeOptionMenu(game); }
-
-void GameFrontEndHost::PlaySoundEvent(const char* name) { game.PlaySoundEvent(FindSoundEvent(name)); }
+OptionMenu* GameFrontEndHost::GetOptionMenu() { return game.frontEnd.GetOptionMenu(); }
 
 void GameFrontEndHost::ReleaseBitmap(const char* name) { game.ReleaseBitmap(name); }
 
-int32_t GameFrontEndHost::ExecuteCommand(int32_t id) { return game.gameInterface.ExecuteCommand(id); }
+int32_t GameFrontEndHost::RunInterfaceCommand(int32_t id) { return game.gameInterface.ExecuteCommand(id); }
 
-bool GameFrontEndHost::IsGodMode() const { return game.settings.GodMode != 0; }
-
-void GameFrontEndHost::ToggleGodMode() { game.settings.GodMode = game.settings.GodMode != 0 ? 0 : 1; }
-
-bool GameFrontEndHost::IsSmartphoneControls() const { return game.settings.SmartphoneControls != 0; }
-
-float GameFrontEndHost::GetTitleDemoTime() const { return game.screens.titleClock; }
+float GameFrontEndHost::GetTitleDemoTime() const { return game.frontEnd.screens.titleClock; }
 
 int32_t GameFrontEndHost::GetScreenHeight() const { return game.displayHeight; }
 
-void GameFrontEndHost::TakeScreenshot() {}
-
-void GameFrontEndHost::ReturnToTitle() { game.screens.ReturnToTitle(); }
-
-void GameFrontEndHost::SetPaused(bool paused) { game.SetPaused(paused); }
+void GameFrontEndHost::ReturnToTitle() { game.frontEnd.screens.ReturnToTitle(); }
 
 void GameFrontEndHost::VisitOrderPage(const char* source) { game.VisitOrderPage(source); }
 
@@ -74,28 +44,13 @@ void GameFrontEndHost::WaitMilliseconds(int32_t milliseconds) {
 
 void GameFrontEndHost::EndProgram() { game.RequestQuit(); }
 
-void GameFrontEndHost::ShareStats(bool) {}
-
 void GameFrontEndHost::OpenShareUrl(int32_t network, const char* suffix) { ::OpenShareUrl(network, suffix); }
 
-void GameFrontEndHost::CloseShareMenu() {}
-
 int32_t GameFrontEndHost::GetLanguageCount() const { return game.languages.GetLanguageNames().Count(); }
-
-int32_t GameFrontEndHost::GetLanguage() const { return game.settings.Language; }
 
 void GameFrontEndHost::SetLanguage(int32_t index) {
   game.settings.Language = index;
   game.SetLanguage();
-}
-
-CouponOffer GameFrontEndHost::GetCouponOffer() const {
-  CouponOffer offer;
-  offer.code = game.settings.BaseConfig;
-  offer.validHours = static_cast<float>(game.settings.SpecialConfig);
-  offer.startTime = game.settings.StartTime;
-  offer.rect = game.couponRect;
-  return offer;
 }
 
 int64_t GameFrontEndHost::GetTimeNow() const { return CurrentUtcSeconds(); }
@@ -110,54 +65,9 @@ void GameFrontEndHost::ToggleFullScreen() {
   SwitchFullScreen(game, (game.GetParams().displayFlags & kDisplayFullScreen) == 0);
 }
 
-void GameFrontEndHost::RestartDebriefingClock() {}
-
 int32_t GameFrontEndHost::PlayingKeyDown(int32_t key) { return game.gameInterface.OnKeyDown(key, 0); }
 
 int32_t GameFrontEndHost::PlayingKeyUp(int32_t key) { return game.gameInterface.OnKeyUp(key, 0); }
-
-// The mouse switchboard.
-
-GameScreen GameMouseHost::GetScreen() const { return game.State(); }
-
-bool GameMouseHost::IsControlsPageOpen() const { return game.controls.open; }
-
-OptionMenu* GameMouseHost::GetOptionMenu() { return MadeOptionMenu(game); }
-
-MessageDialog* GameMouseHost::GetMessageDialog() { return &game.dialog; }
-
-ButtonPanel* GameMouseHost::GetButtonPanel() { return &game.buttons; }
-
-bool GameMouseHost::IsMenuArmed() const { return game.frontEndInput.menuArmed != 0; }
-
-void GameMouseHost::ArmMenu() { game.frontEndInput.menuArmed = 1; }
-
-void GameMouseHost::ControlsPageClick(Point point) { game.frontEndInput.ControlsPageClick(point); }
-
-void GameMouseHost::CreditsClick(Point point) { game.frontEndInput.CreditsClick(point); }
-
-void GameMouseHost::TitleClick(Point point) { game.frontEndInput.TitleClick(point); }
-
-void GameMouseHost::UnitIndexClick(Point) {}
-
-float GameMouseHost::GetTitleDemoTime() const { return game.screens.titleClock; }
-
-int32_t GameMouseHost::ExecuteCommand(int32_t id) { return RunCommand(game, id); }
-
-void GameMouseHost::PlaySoundEvent(const char* name) { game.PlaySoundEvent(FindSoundEvent(name)); }
-
-void GameMouseHost::PopupAnswered(int32_t dialogId, int32_t answer) {
-  game.frontEndInput.PopupAnswered(dialogId, answer);
-}
-
-Rect GameMouseHost::GetWorldViewRegion() const { return game.guiLayout.ViewRect; }
-
-Vector2D GameMouseHost::GetViewPosition() const { return game.worldView.cameraOffset; }
-
-Vector2D GameMouseHost::MouseToWorld(Point point) const {
-  return Vector2D(static_cast<float>(point.x) + game.worldView.cameraOffset.x,
-                  static_cast<float>(point.y) + game.worldView.cameraOffset.y);
-}
 
 // The front end's screens.
 
@@ -167,107 +77,54 @@ FrameInfo GameScreenHost::GetFrame() const {
   FrameInfo frame;
   frame.frameTime = game.realFrameTime;
   frame.runningClock = game.runningClock;
-  frame.idleTime = game.frontEndInput.idleTime;
+  frame.idleTime = game.frontEnd.input.idleTime;
   frame.mouse = Point(game.mouseX, game.mouseY);
-  frame.buttonHeld =
-      game.mouseDispatch.held[1] != 0 || game.mouseDispatch.held[2] != 0 || game.mouseDispatch.held[3] != 0;
+  frame.buttonHeld = game.gameInterface.mouseDispatch.held[1] != 0 || game.gameInterface.mouseDispatch.held[2] != 0 ||
+                     game.gameInterface.mouseDispatch.held[3] != 0;
   return frame;
 }
 
 Font* GameScreenHost::FindFont(const char* name) { return game.FindFont(name); }
 
-Font* GameScreenHost::GetMenuFont() { return game.FindFont("Menu"); }
-
-Font* GameScreenHost::GetMenuDescFont() { return game.FindFont("MenuDesc"); }
-
 int32_t GameScreenHost::LoadBitmap(const char* name, Bitmap** picture) { return game.LoadBitmap(name, picture); }
 
 int32_t GameScreenHost::ReleaseBitmap(const char* name) { return game.ReleaseBitmap(name); }
 
-bool GameScreenHost::IsHires() const { return true; }
-
-const char* GameScreenHost::GetText(int32_t number, const char* englishDefault) {
-  return game.GetText(number, englishDefault);
-}
-
 const TiXmlNode* GameScreenHost::GetSchemaRoot() { return &game.schema.Document(); }
 
-int32_t GameScreenHost::GetLanguage() const { return game.settings.Language; }
-
 const Array<String>& GameScreenHost::GetLanguageNames() { return game.languages.GetLanguageNames(); }
-
-GameScreen GameScreenHost::GetScreen() const { return game.State(); }
-
-void GameScreenHost::SetScreen(GameScreen screen) { game.ChangeState(screen); }
 
 SoundManager& GameScreenHost::GetSounds() { return game.soundManager; }
 
 const char* GameScreenHost::GetPackageName() { return game.DataPath().Text(); }
 
-void GameScreenHost::PlaySoundEvent(int32_t event) { game.PlaySoundEvent(event); }
+void GameSessionHost::SetPaused(bool paused) { game.SetPaused(paused); }
 
-void GameScreenHost::SetPaused(bool paused) { game.SetPaused(paused); }
+bool GameSessionHost::IsPaused() const { return game.paused != 0; }
 
-bool GameScreenHost::IsPaused() const { return game.paused != 0; }
-
-void GameScreenHost::ClearPausedFlag() { game.paused = 0; }
+void GameSessionHost::ClearPausedFlag() { game.paused = 0; }
 
 void GameScreenHost::Present() { game.Present(); }
-
-CouponOffer GameScreenHost::GetCouponOffer() const { return game.frontEndHost.GetCouponOffer(); }
-
-int32_t GameScreenHost::GetCouponPercent() const { return game.settings.TowerAmount; }
-
-void GameScreenHost::SetCouponRect(const Rect& rect) { game.couponRect = rect; }
-
-const char* GameScreenHost::GetWebHost() const {
-  const std::string host = WebHost();
-  webHost = host.c_str();
-  return webHost.IsEmpty() ? "" : webHost.Text();
-}
-
-const char* GameScreenHost::GetVictoryTypeDescription() {
-  const char* const* descriptions = game.menus.VictoryTypeDescriptions();
-  const int32_t type = game.settings.VictoryType;
-  // The table ends with a null entry; a type past it has no description.
-  for (int32_t i = 0; descriptions && descriptions[i]; ++i)
-    if (i == type) return descriptions[i];
-  return nullptr;
-}
-
-int32_t GameScreenHost::GetMenuDescY() const { return game.guiLayout.MenuLayout.descY; }
-
-int32_t GameScreenHost::GetMenuLeft() const { return game.guiLayout.MenuLayout.inset; }
 
 int64_t GameScreenHost::GetTimeNow() const { return CurrentUtcSeconds(); }
 
 bool GameScreenHost::HasOrderUrl() const { return game.orderUrlFound; }
 
-int32_t GameScreenHost::GetHelpOpacity() const { return game.settings.HelpOpacity; }
-
-int32_t GameScreenHost::GetSoundVolume() const { return game.settings.SoundVolume; }
-
-bool GameScreenHost::IsSmartphoneControls() const { return game.settings.SmartphoneControls != 0; }
-
 float GameScreenHost::GetLowResScale() const { return game.frameContext.ScaleOn ? game.frameContext.ScaleX : 1.0f; }
 
-void GameScreenHost::SetNotifyDay(int32_t day) { game.settings.NotifyDay = day; }
-
-void GameScreenHost::SetShowHelp(int32_t value) { game.settings.ShowHelp = value; }
-
-void GameScreenHost::ResetWorld() {
+void GameSessionHost::ResetWorld() {
   game.gameTime = 0.0f;
   // The object held for placement lies outside the world list, so nothing else would give its slots back.
   game.world.CancelUnit(false);
   game.world.ResetWorld();
 }
 
-void GameScreenHost::LoadInBackground() {
+void GameSessionHost::LoadInBackground() {
   // One type per idle frame, so the loading screen finds most of the work done.
   game.world.LoadUnits(&game.schema.Document(), &game.frameContext, true);
 }
 
-void GameScreenHost::ReloadDefinitions() {
+void GameSessionHost::ReloadDefinitions() {
   Stopwatch watch;
   // Failures are not checked here: the loading screen loads what is left and reports its failure.
   game.world.LoadUnits(&game.schema.Document(), &game.frameContext, false);
@@ -275,37 +132,15 @@ void GameScreenHost::ReloadDefinitions() {
   game.Log("Loaded units in %.1f\n", static_cast<double>(watch.Elapsed()));
 }
 
-void GameScreenHost::ClearMessages() { game.messages.Clear(); }
-
-bool GameScreenHost::IsEditMode() const { return game.settings.EditMode != 0; }
-
-bool GameScreenHost::IsAskTutorial() const { return game.settings.AskTutorial != 0; }
-
-float GameScreenHost::GetTimePlayed() const { return game.settings.TimePlayed; }
-
-bool GameScreenHost::IsGodMode() const { return game.settings.GodMode != 0; }
-
-int32_t GameScreenHost::GetShowStats() const { return game.settings.ShowStats; }
-
-int64_t GameScreenHost::GetSecondsSinceCouponFailure() const {
-  return CurrentUtcSeconds() - static_cast<int64_t>(game.settings.TacticalSlow);
-}
+void GameSessionHost::ClearMessages() { game.messages.Clear(); }
 
 // The menus.
-
-const char* GameMenuHost::GetText(int32_t number, const char* englishDefault) {
-  return game.GetText(number, englishDefault);
-}
 
 const TiXmlNode* GameMenuHost::GetSchemaRoot() { return &game.schema.Document(); }
 
 const Array<String>& GameMenuHost::GetLanguageNames() { return game.languages.GetLanguageNames(); }
 
 const Array<String>& GameMenuHost::GetCountryNames() { return game.world.playerTables.GetNames(); }
-
-GameScreen GameMenuHost::GetScreen() const { return game.State(); }
-
-void GameMenuHost::SetScreen(GameScreen screen) { game.ChangeState(screen); }
 
 bool GameMenuHost::ApplyLanguageForGame() {
   game.SetLanguage();
@@ -317,8 +152,6 @@ const char* GameMenuHost::GetLanguageCode() {
   return code.IsEmpty() ? "en" : code.Text();
 }
 
-void GameMenuHost::ShowHelpWindow(const char*) {}
-
 void GameMenuHost::SetLanguage() { game.SetLanguage(); }
 
 void GameMenuHost::SetFullScreen(bool on) { SwitchFullScreen(game, on); }
@@ -328,7 +161,7 @@ void GameMenuHost::OpenKeyDefinition() {
   game.controls.awaitingRow = -1;
 }
 
-int32_t GameMenuHost::ExecuteCommand(int32_t id) { return RunCommand(game, id); }
+int32_t GameMenuHost::ExecuteCommand(int32_t id) { return game.frontEnd.ExecuteCommand(id); }
 
 void GameMenuHost::RestartSound() { game.InitSound(); }
 
@@ -336,13 +169,11 @@ void GameMenuHost::SelectMusicTrack(int32_t track) {
   if (Succeeded(game.soundManager.SelectTrack(track))) game.currentTrack = track;
 }
 
-void GameMenuHost::UpdateMusicTrackOption() { game.frontEndInput.UpdateMusicTrackOption(); }
+void GameMenuHost::UpdateMusicTrackOption() { game.frontEnd.input.UpdateMusicTrackOption(); }
 
-void GameMenuHost::Quit() { game.frontEndInput.Quit(); }
+void GameMenuHost::Quit() { game.frontEnd.input.Quit(); }
 
 void GameMenuHost::RequestMinimize() { game.RequestMinimize(); }
-
-void GameMenuHost::SetPaused(bool paused) { game.SetPaused(paused); }
 
 // Language changes.
 
@@ -353,18 +184,14 @@ void GameLanguageHooks::ReloadKeyBindings() {
 }
 
 void GameLanguageHooks::BuildMenus() {
-  game.menus.BuildMenus();
-  game.menus.MusicTrack = game.currentTrack;
-  game.frontEndInput.UpdateMusicTrackOption();
+  game.frontEnd.menus.BuildMenus();
+  game.frontEnd.menus.MusicTrack = game.currentTrack;
+  game.frontEnd.input.UpdateMusicTrackOption();
 }
 
 // The settings load.
 
 void GameSettingsHooks::RestartStartClock() { game.programStartWatch.Restart(); }
-
-void GameSettingsHooks::ReserveCacheRoom() {
-  // The picture cache and the sound caches grow in steps of their own; nothing is set aside ahead.
-}
 
 void GameSettingsHooks::ApplyTileSize(const TileSetup& tiles) {
   FrameContext& context = game.frameContext;
@@ -386,51 +213,6 @@ bool GameSettingsHooks::CreateTilePicture(int32_t width, int32_t height) {
   if (!game.tilePicture.Create(width, height)) return false;
   game.frameContext.TileScratch = &game.tilePicture;
   return true;
-}
-
-// The world's pictures.
-
-int32_t GamePictureSource::GetBitmap(const String& name, Bitmap** picture) {
-  return game.pictureCache.Get(name, picture, game.DataPath().Text());
-}
-
-int32_t GamePictureSource::ReleaseBitmapObject(Bitmap* picture) { return game.pictureCache.Release(String(), picture); }
-
-// The GUI animations.
-
-int32_t GameGuiAnimations::LoadAnimation(const TiXmlElement* element) {
-  Ani* animation = MakeInterfaceAni();
-  if (!animation) return E_OUTOFMEMORY;
-  // The schema stays loaded and unchanged for the whole run; the animation only keeps a pointer into it.
-  const int32_t result = animation->LoadXml(&game.frameContext, const_cast<TiXmlElement*>(element));
-  if (Failed(result)) {
-    DestroyInterfaceAni(animation);
-    return result;
-  }
-  animation->Element = const_cast<TiXmlElement*>(element);
-  if (!game.guiAnimations.Add(animation)) {
-    DestroyInterfaceAni(animation);
-    return E_OUTOFMEMORY;
-  }
-  return S_OK;
-}
-
-int32_t GameGuiAnimations::Count() const { return game.guiAnimations.Count(); }
-
-void GameGuiAnimations::MoveAll(float dx, float dy) {
-  for (Ani* animation : game.guiAnimations) animation->Pos += Vector2D(dx, dy);
-}
-
-void GameGuiAnimations::RemoveLast() {
-  int32_t last = game.guiAnimations.Count() - 1;
-  if (last < 0) return;
-  DestroyInterfaceAni(game.guiAnimations[last]);
-  game.guiAnimations.RemoveAt(last);
-}
-
-void GameGuiAnimations::BuildFirstRunList() {
-  if (game.guiAnimations.Count() == 0) return;
-  if (Bitmap* frame = game.guiAnimations[0]->GetFrame(-1)) frame->BuildRunList(0, 0);
 }
 
 void GameWorldHost::StopObjectSounds(const Obj* object) {

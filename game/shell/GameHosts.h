@@ -8,11 +8,9 @@
 #include "game/frontend/FrontEndInput.h"
 #include "game/frontend/FrontEndScreens.h"
 #include "game/frontend/GameMenus.h"
-#include "game/interface/MouseDispatch.h"
 #include "game/services/GuiLayout.h"
 #include "game/shell/LanguageChange.h"
 #include "game/shell/SettingsLoader.h"
-#include "game/world/PictureSource.h"
 #include "game/world/WorldHost.h"
 
 class Game;
@@ -40,34 +38,21 @@ class GameFrontEndHost final : public FrontEndHost {
  public:
   explicit GameFrontEndHost(Game& owner) : game(owner) {}
 
-  GameScreen GetScreen() const override;
-  void SetScreen(GameScreen screen) override;
   OptionMenu* GetOptionMenu() override;
-  void PlaySoundEvent(const char* name) override;
   void ReleaseBitmap(const char* name) override;
-  int32_t ExecuteCommand(int32_t id) override;
-  bool IsGodMode() const override;
-  void ToggleGodMode() override;
-  bool IsSmartphoneControls() const override;
+  int32_t RunInterfaceCommand(int32_t id) override;
   float GetTitleDemoTime() const override;
   int32_t GetScreenHeight() const override;
-  void TakeScreenshot() override;
   void ReturnToTitle() override;
-  void SetPaused(bool paused) override;
   void VisitOrderPage(const char* source) override;
   void WaitMilliseconds(int32_t milliseconds) override;
   void EndProgram() override;
-  void ShareStats(bool longForm) override;
   void OpenShareUrl(int32_t network, const char* suffix) override;
-  void CloseShareMenu() override;
   int32_t GetLanguageCount() const override;
-  int32_t GetLanguage() const override;
   void SetLanguage(int32_t index) override;
-  CouponOffer GetCouponOffer() const override;
   int64_t GetTimeNow() const override;
   int32_t GetMusicTrackCount() const override;
   void ToggleFullScreen() override;
-  void RestartDebriefingClock() override;
   int32_t PlayingKeyDown(int32_t key) override;
   int32_t PlayingKeyUp(int32_t key) override;
 
@@ -75,30 +60,20 @@ class GameFrontEndHost final : public FrontEndHost {
   Game& game;
 };
 
-// What the mouse switchboard asks of the game. The playing screen's panels keep the dispatch's defaults, which take
-// nothing.
-class GameMouseHost final : public MouseHost {
+// The running game as the front end reaches it: pause, the world's reset and its loads.
+class GameSessionHost final : public GameSession {
  public:
-  explicit GameMouseHost(Game& owner) : game(owner) {}
+  explicit GameSessionHost(Game& owner) : game(owner) {}
 
-  GameScreen GetScreen() const override;
-  bool IsControlsPageOpen() const override;
-  OptionMenu* GetOptionMenu() override;
-  MessageDialog* GetMessageDialog() override;
-  ButtonPanel* GetButtonPanel() override;
-  bool IsMenuArmed() const override;
-  void ArmMenu() override;
-  void ControlsPageClick(Point point) override;
-  void CreditsClick(Point point) override;
-  void TitleClick(Point point) override;
-  void UnitIndexClick(Point point) override;
-  float GetTitleDemoTime() const override;
-  int32_t ExecuteCommand(int32_t id) override;
-  void PlaySoundEvent(const char* name) override;
-  void PopupAnswered(int32_t dialogId, int32_t answer) override;
-  Rect GetWorldViewRegion() const override;
-  Vector2D GetViewPosition() const override;
-  Vector2D MouseToWorld(Point point) const override;
+  void SetPaused(bool paused) override;
+  bool IsPaused() const override;
+  void ClearPausedFlag() override;
+  void ResetWorld() override;
+  void ClearMessages() override;
+  // One more unit type while the title waits for the player.
+  void LoadInBackground() override;
+  // The unit types, loaded in full again, and the computer players' lists.
+  void ReloadDefinitions() override;
 
  private:
   Game& game;
@@ -113,55 +88,19 @@ class GameScreenHost final : public ScreenHost {
   Bitmap& GetBackBuffer() override;
   FrameInfo GetFrame() const override;
   Font* FindFont(const char* name) override;
-  Font* GetMenuFont() override;
-  Font* GetMenuDescFont() override;
   int32_t LoadBitmap(const char* name, Bitmap** picture) override;
   int32_t ReleaseBitmap(const char* name) override;
-  bool IsHires() const override;
-  const char* GetText(int32_t number, const char* englishDefault) override;
   const TiXmlNode* GetSchemaRoot() override;
-  int32_t GetLanguage() const override;
   const Array<String>& GetLanguageNames() override;
-  GameScreen GetScreen() const override;
-  void SetScreen(GameScreen screen) override;
   SoundManager& GetSounds() override;
   const char* GetPackageName() override;
-  void PlaySoundEvent(int32_t event) override;
-  void SetPaused(bool paused) override;
-  bool IsPaused() const override;
-  void ClearPausedFlag() override;
   void Present() override;
-  CouponOffer GetCouponOffer() const override;
-  int32_t GetCouponPercent() const override;
-  void SetCouponRect(const Rect& rect) override;
-  const char* GetWebHost() const override;
-  const char* GetVictoryTypeDescription() override;
-  int32_t GetMenuDescY() const override;
-  int32_t GetMenuLeft() const override;
   int64_t GetTimeNow() const override;
   bool HasOrderUrl() const override;
-  int32_t GetHelpOpacity() const override;
-  int32_t GetSoundVolume() const override;
-  bool IsSmartphoneControls() const override;
   float GetLowResScale() const override;
-  void SetNotifyDay(int32_t day) override;
-  void SetShowHelp(int32_t value) override;
-  // One more unit type while the title waits for the player.
-  void LoadInBackground() override;
-  // The unit types, loaded in full again, and the computer players' lists.
-  void ReloadDefinitions() override;
-  void ResetWorld() override;
-  void ClearMessages() override;
-  bool IsEditMode() const override;
-  bool IsAskTutorial() const override;
-  float GetTimePlayed() const override;
-  bool IsGodMode() const override;
-  int32_t GetShowStats() const override;
-  int64_t GetSecondsSinceCouponFailure() const override;
 
  private:
   Game& game;
-  mutable String webHost;  // the last host handed out, kept while the screens read it
 };
 
 // What the menus' items ask of the game.
@@ -169,15 +108,11 @@ class GameMenuHost final : public MenuHost {
  public:
   explicit GameMenuHost(Game& owner) : game(owner) {}
 
-  const char* GetText(int32_t number, const char* englishDefault) override;
   const TiXmlNode* GetSchemaRoot() override;
   const Array<String>& GetLanguageNames() override;
   const Array<String>& GetCountryNames() override;
-  GameScreen GetScreen() const override;
-  void SetScreen(GameScreen screen) override;
   bool ApplyLanguageForGame() override;
   const char* GetLanguageCode() override;
-  void ShowHelpWindow(const char* fileName) override;
   void SetLanguage() override;
   void SetFullScreen(bool on) override;
   void OpenKeyDefinition() override;
@@ -187,7 +122,6 @@ class GameMenuHost final : public MenuHost {
   void UpdateMusicTrackOption() override;
   void Quit() override;
   void RequestMinimize() override;
-  void SetPaused(bool paused) override;
 
  private:
   Game& game;
@@ -212,37 +146,9 @@ class GameSettingsHooks final : public SettingsLoadHooks {
   explicit GameSettingsHooks(Game& owner) : game(owner) {}
 
   void RestartStartClock() override;
-  void ReserveCacheRoom() override;
   void ApplyTileSize(const TileSetup& tiles) override;
   int32_t CreatePools(const ObjectPoolSizes& sizes, uint64_t& allocatedBytes) override;
   bool CreateTilePicture(int32_t width, int32_t height) override;
-
- private:
-  Game& game;
-};
-
-// The world's pictures through the Game's picture cache and package.
-class GamePictureSource final : public PictureSource {
- public:
-  explicit GamePictureSource(Game& owner) : game(owner) {}
-
-  int32_t GetBitmap(const String& name, Bitmap** picture) override;
-  int32_t ReleaseBitmapObject(Bitmap* picture) override;
-
- private:
-  Game& game;
-};
-
-// The interface's background animations of the GUI config, made outside the world's pools and owned by the Game.
-class GameGuiAnimations final : public GuiAnimationList {
- public:
-  explicit GameGuiAnimations(Game& owner) : game(owner) {}
-
-  int32_t LoadAnimation(const TiXmlElement* element) override;
-  int32_t Count() const override;
-  void MoveAll(float dx, float dy) override;
-  void RemoveLast() override;
-  void BuildFirstRunList() override;
 
  private:
   Game& game;

@@ -18,7 +18,7 @@ void ShowStartFailure(Game& game, const char* what, int32_t code) {
                 static_cast<uint32_t>(code));
   game.Log("%s\n", text);
   game.ChangeState(GameState::Title);
-  game.screens.ShowNotice(text);
+  game.frontEnd.screens.ShowNotice(text);
 }
 
 }  // namespace
@@ -45,7 +45,7 @@ int32_t Game::DrawPlayingFrame() {
   // Without a world there is nothing to draw behind the title's demonstration overlay.
   if (gameState == GameState::TitleDemo) {
     backBuffer.Clear();
-    screens.DrawTitleDemoScreen();
+    frontEnd.screens.DrawTitleDemoScreen();
     DrawNotification();
   }
   return S_OK;

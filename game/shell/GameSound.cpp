@@ -1,4 +1,6 @@
 // The Game's sound upkeep of each frame: the playlist, playing copies, ducking, music attenuation, unloads.
+#include "game/shell/GameSound.h"
+
 #include "engine/core/Result.h"
 #include "engine/platform/Profiler.h"
 #include "game/shell/Game.h"
@@ -44,39 +46,45 @@ float EffectsGainFor(int32_t busy) {
   return 1.0f;
 }
 
-int32_t Game::PlaySoundEvent(int32_t event, const Vector2D* position) {
+int32_t GameSound::PlaySoundEvent(int32_t event, const Vector2D* position) {
+  const GameSettings& settings = game.settings;
   SoundEventState state;
   state.soundVolume = settings.SoundVolume;
   state.enableVoiceSounds = settings.EnableVoiceSounds;
   state.enableNotifyVoices = settings.EnableNotifyVoices;
   state.percChanceVoice = settings.PercChanceVoice;
-  state.paused = paused != 0;
-  state.playing = gameState == GameState::Playing;
+  state.paused = game.paused != 0;
+  state.playing = game.State() == GameState::Playing;
   // The loading screen and the demonstration behind the title make no sound of their own.
-  state.silentState = gameState == GameState::InitGame || gameState == GameState::TitleDemo;
-  state.gameTime = gameTime;
+  state.silentState = game.State() == GameState::InitGame || game.State() == GameState::TitleDemo;
+  state.gameTime = game.gameTime;
   state.crowdFactor = effectsGain;
   state.viewCentre = listeningPoint;
-  state.radius = guiLayout.SoundRadius;
-  state.packageName = DataPath().Text();
-  return soundEvents.PlaySoundEvent(soundManager, state, event, position);
+  state.radius = game.guiLayout.SoundRadius;
+  state.packageName = game.DataPath().Text();
+  return soundEvents.PlaySoundEvent(game.soundManager, state, event, position);
 }
 
-void Game::UpdateSound() {
+int32_t GameSound::PlaySoundEvent(const char* name) { return PlaySoundEvent(FindSoundEvent(name), nullptr); }
+
+void GameSound::Update() {
+  SoundManager& soundManager = game.soundManager;
+  const GameSettings& settings = game.settings;
+  const float realFrameTime = game.realFrameTime;
   playlistDelay -= realFrameTime;
   if (playlistDelay <= 0.0f) {
     ProfileBegin();
     if (soundManager.UpdateMusic(true) == S_OK) {
       trackTitleTime = kTrackTitleSeconds;
-      soundManager.GetTrackIndex(&currentTrack);
+      soundManager.GetTrackIndex(&game.currentTrack);
     }
     ProfileEnd("sound plupdate");
   }
 
-  const Rect& view = worldView.viewRect;
-  listeningPoint = Vector2D(static_cast<float>(view.left + view.right) * 0.5f + worldView.cameraOffset.x,
-                            static_cast<float>(view.top + view.bottom) * 0.5f + worldView.cameraOffset.y);
-
+  const Rect& view = game.worldView.viewRect;
+  const Vector2D& camera = game.worldView.cameraOffset;
+  listeningPoint = Vector2D(static_cast<float>(view.left + view.right) * 0.5f + camera.x,
+                            static_cast<float>(view.top + view.bottom) * 0.5f + camera.y);
   soundManager.UpdatePlaying(realFrameTime);
   if (soundPurge) soundManager.PurgeIdle(realFrameTime, kIdleEffectSeconds);
 

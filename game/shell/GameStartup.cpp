@@ -38,7 +38,7 @@ String UserFile(WindowHandle window, const char* name) {
 Game::Game() {
   SetLoadBufferSize(kFirstLoadBufferSize);
   commandLine.SetGrowBy(4);
-  pendingUnloads.SetGrowBy(16);
+  sound.pendingUnloads.SetGrowBy(16);
   controls.SetTexts(&languages.GetTextTable());
   frameContext.Target = &backBuffer;
   frameContext.Pictures = &pictureSource;
@@ -51,8 +51,7 @@ Game::Game() {
 Game::~Game() { ReleaseAnimations(); }
 
 void Game::ReleaseAnimations() {
-  for (Ani* animation : guiAnimations) DestroyInterfaceAni(animation);
-  guiAnimations.Clear();
+  guiAnimationList.DestroyAll();
   world.animations.DeleteAll();
 }
 
@@ -92,9 +91,9 @@ int32_t Game::OnDisplayReady() {
   GameApplication::OnDisplayReady();
   Log("OSRC %d %d\n", displayWidth, displayHeight);
   const int32_t radius = std::max(displayWidth, displayHeight) / 2;
-  screenRadius = static_cast<float>(radius);
-  screenRadiusSquared = screenRadius * screenRadius;
-  screenCentre = Vector2D(static_cast<float>(displayWidth / 2), static_cast<float>(displayHeight / 2));
+  sound.screenRadius = static_cast<float>(radius);
+  sound.screenRadiusSquared = sound.screenRadius * sound.screenRadius;
+  sound.screenCentre = Vector2D(static_cast<float>(displayWidth / 2), static_cast<float>(displayHeight / 2));
   worldView.viewRect = Rect(0, 0, displayWidth, displayHeight);
   frameContext.Target = &backBuffer;
   return S_OK;

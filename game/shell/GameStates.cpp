@@ -30,4 +30,4 @@ void Game::EnterTitleDemo() {
   settings.UpdateScale = 1.0f;
 }
 
-void Game::ReleaseTitlePictures() { frontEndInput.ReleaseTitlePictures(); }
+void Game::ReleaseTitlePictures() { frontEnd.input.ReleaseTitlePictures(); }

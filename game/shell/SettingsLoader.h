@@ -49,7 +49,7 @@ class SettingsLoadHooks {
   // Restarts the program-start stopwatch, which the data start-up waits on.
   virtual void RestartStartClock() = 0;
   // Gives the picture cache and the first sound cache their room (14000 and 700 entries).
-  virtual void ReserveCacheRoom() = 0;
+  virtual void ReserveCacheRoom() {}
   // Takes the tile size and scaling into the frame context.
   virtual void ApplyTileSize(const TileSetup& tiles) = 0;
   // Creates the pools in order, stopping at the first failure: 0 or its code; allocatedBytes is the sum of

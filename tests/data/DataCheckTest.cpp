@@ -648,7 +648,9 @@ TEST(DataCheckTest, UnitRosterNamesEveryTypeAndFrame) {
       for (const std::string& frame : frames) {
         EXPECT_TRUE(data.InPackage(frame)) << name << ": " << frame;
         EXPECT_TRUE(data.InPackage(CompanionOf(frame, numbered, 's'))) << name << ": no shadow of " << frame;
-        if (teamed && image.find("rubble") == std::string::npos && image.find("scaffold") == std::string::npos) {
+        // Rubble, scaffolds and wrecks carry no team colour.
+        if (teamed && image.find("rubble") == std::string::npos && image.find("scaffold") == std::string::npos &&
+            image.find("wreck") == std::string::npos) {
           EXPECT_TRUE(data.InPackage(CompanionOf(frame, numbered, 'c'))) << name << ": no team mask of " << frame;
         }
       }

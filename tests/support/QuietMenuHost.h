@@ -4,15 +4,15 @@
 #include <cstdint>
 
 #include "game/frontend/GameMenus.h"
+#include "tests/support/FakeRoles.h"
 
 namespace testsupport {
 
-// The English game's menu actions, all without effect; a command id comes back as its result.
-class QuietMenuHost : public MenuHost {
+// The English game's menu actions and roles, all without effect; a command id comes back as its result.
+class QuietMenuHost : public MenuHost, public FakeRoles {
  public:
   bool ApplyLanguageForGame() override { return false; }
   const char* GetLanguageCode() override { return "en"; }
-  void ShowHelpWindow(const char*) override {}
   void SetLanguage() override {}
   void SetFullScreen(bool) override {}
   void OpenKeyDefinition() override {}

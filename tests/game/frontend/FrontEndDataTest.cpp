@@ -24,33 +24,25 @@ namespace {
 // The English game with the built data's schema; the actions are not needed here.
 class DataHost : public testsupport::QuietMenuHost, public ScreenHost {
  public:
-  explicit DataHost(TiXmlDocument& schema) : schema(schema) { languages.Add(String("English")); }
+  explicit DataHost(TiXmlDocument& schema) : schema(schema) {
+    languages.Add(String("English"));
+    shownState = GameScreen::Playing;
+    settingsRecord.AskTutorial = 0;
+  }
 
-  const char* GetText(int32_t, const char* englishDefault) override { return englishDefault; }
   const TiXmlNode* GetSchemaRoot() override { return &schema; }
   const Array<String>& GetLanguageNames() override { return languages; }
   const Array<String>& GetCountryNames() override { return countries; }
-  GameScreen GetScreen() const override { return GameScreen::Playing; }
-  void SetScreen(GameScreen) override {}
-  void SetPaused(bool) override {}
 
   Bitmap& GetBackBuffer() override { return backBuffer; }
   FrameInfo GetFrame() const override { return FrameInfo(); }
   Font* FindFont(const char*) override { return nullptr; }
-  Font* GetMenuFont() override { return nullptr; }
-  Font* GetMenuDescFont() override { return nullptr; }
   int32_t LoadBitmap(const char*, Bitmap**) override { return E_FAIL; }
   int32_t ReleaseBitmap(const char*) override { return S_FALSE; }
-  bool IsHires() const override { return true; }
-  int32_t GetLanguage() const override { return 0; }
   SoundManager& GetSounds() override { return sounds; }
   const char* GetPackageName() override { return "data.pak"; }
-  void PlaySoundEvent(int32_t) override {}
-  bool IsPaused() const override { return false; }
-  void ClearPausedFlag() override {}
   void Present() override {}
   int64_t GetTimeNow() const override { return 0; }
-  int32_t GetSoundVolume() const override { return 90; }
 
   TiXmlDocument& schema;
   Array<String> languages;
@@ -74,7 +66,7 @@ TEST_F(FrontEndDataTest, TheMenusAndPopupsFindTheirEntriesInTheDefaultData) {
   DataHost host(schema.Document());
   GameSettings settings;
   OptionMenu menu;
-  GameMenus menus(menu, host, BindMenuSettings(settings));
+  GameMenus menus(menu, host, host.Roles(), BindMenuSettings(settings));
   menus.BuildMenus();
   const TiXmlElement* terrain = schema.FindTopLevel("terrain");
   ASSERT_NE(terrain, nullptr);
@@ -101,7 +93,7 @@ TEST_F(FrontEndDataTest, TheMenusAndPopupsFindTheirEntriesInTheDefaultData) {
   ButtonPanel buttons;
   MessageDialog popups;
   ASSERT_TRUE(popups.SetStyle(&font, &skin, &skin, nullptr, nullptr, 80, 360, 8, nullptr, DialogCentred));
-  FrontEndScreens screens(host, menu, buttons, popups);
+  FrontEndScreens screens(host, host.Roles(), menu, buttons, popups);
   screens.ShowPopup("System Online", -1, -1);
   EXPECT_EQ(popups.GetCurrentId(), 1);
   EXPECT_EQ(popups.GetCurrentText().Find("System Online\r\n\r\n", 0), 0);

@@ -18,31 +18,33 @@
 #include "game/services/ControlSettings.h"
 #include "tests/engine/gui/GuiTestSupport.h"
 #include "tests/game/KeyTestSupport.h"
+#include "tests/support/FakeRoles.h"
 #include "tests/support/StandInOpener.h"
 
 namespace {
 
 // A game that notes each call it receives, in order, and changes languages as the shell does: texts, then the
 // default bindings, then "controls.xml" over them.
-class RecordingFrontEndHost : public FrontEndHost {
+class RecordingFrontEndHost : public FrontEndHost, public testsupport::FakeRoles {
  public:
   explicit RecordingFrontEndHost(ControlSettings& controls) : controls(controls) {}
 
-  GameScreen GetScreen() const override { return screen; }
-  void SetScreen(GameScreen value) override {
+  using FakeRoles::PlaySoundEvent;
+  GameScreen State() const override { return screen; }
+  void ChangeState(GameScreen value) override {
     screen = value;
     Note("screen " + std::to_string(static_cast<int>(value)));
   }
   OptionMenu* GetOptionMenu() override { return menu; }
-  void PlaySoundEvent(const char* name) override { Note(std::string("sound ") + name); }
+  int32_t PlaySoundEvent(const char* name) override {
+    Note(std::string("sound ") + name);
+    return 0;
+  }
   void ReleaseBitmap(const char* name) override { released.push_back(name); }
-  int32_t ExecuteCommand(int32_t id) override {
+  int32_t RunInterfaceCommand(int32_t id) override {
     Note("command " + std::to_string(id));
     return id;
   }
-  bool IsGodMode() const override { return godMode; }
-  void ToggleGodMode() override { godMode = !godMode; }
-  bool IsSmartphoneControls() const override { return false; }
   float GetTitleDemoTime() const override { return titleDemoTime; }
   int32_t GetScreenHeight() const override { return 480; }
   void TakeScreenshot() override { Note("screenshot"); }
@@ -55,14 +57,12 @@ class RecordingFrontEndHost : public FrontEndHost {
   void OpenShareUrl(int32_t network, const char*) override { Note("share page " + std::to_string(network)); }
   void CloseShareMenu() override { Note("close share"); }
   int32_t GetLanguageCount() const override { return static_cast<int32_t>(languages.size()); }
-  int32_t GetLanguage() const override { return language; }
   void SetLanguage(int32_t index) override {
-    language = index;
+    settingsRecord.Language = index;
     controls.SetTexts(languages[index]);
     controls.SetDefaults();
     controls.Load();
   }
-  CouponOffer GetCouponOffer() const override { return coupon; }
   int64_t GetTimeNow() const override { return now; }
   int32_t GetMusicTrackCount() const override { return 7; }
   void ToggleFullScreen() override { Note("full screen"); }
@@ -86,11 +86,8 @@ class RecordingFrontEndHost : public FrontEndHost {
   ControlSettings& controls;
   GameScreen screen = GameScreen::Title;
   OptionMenu* menu = nullptr;
-  bool godMode = false;
   float titleDemoTime = 10.0f;
   std::vector<const GameTexts*> languages;
-  int32_t language = 0;
-  CouponOffer coupon;
   int64_t now = 1'700'000'000;
   std::vector<std::string> released;
   std::string calls;
@@ -140,7 +137,7 @@ class FrontEndInputTest : public ::testing::Test {
   uint8_t soundOn = 0;
   int volumeLevel = 5;
   RecordingFrontEndHost host{controls};
-  FrontEndInput input{controls, host};
+  FrontEndInput input{controls, host, host.Roles()};
 };
 
 TEST_F(FrontEndInputTest, EscapeLeadsBackFromEveryMenuPage) {
@@ -276,11 +273,11 @@ TEST_F(FrontEndInputTest, CreditsKeySequenceShowsThePictureAndOtherKeysOrClicksL
   host.screen = GameScreen::Credits;
   host.released.clear();
   input.CreditsClick(Point(14, 14));
-  EXPECT_TRUE(host.godMode);
+  EXPECT_EQ(host.settingsRecord.GodMode, 1);
   input.CreditsClick(Point(3, 466));
   EXPECT_EQ(input.creditsReadout, 1);
   input.CreditsClick(Point(0, 0));
-  EXPECT_FALSE(host.godMode);
+  EXPECT_EQ(host.settingsRecord.GodMode, 0);
   EXPECT_EQ(host.screen, GameScreen::Credits);
   input.CreditsClick(Point(15, 0));
   EXPECT_EQ(host.screen, GameScreen::Title);
@@ -330,13 +327,13 @@ TEST_F(FrontEndInputTest, TitleClicksCycleLanguagesKeepingBindingsAndTakeTheCoup
   const int expected[] = {1, 2, 3, 4, 0};
   for (int language : expected) {
     input.TitleClick(Point(83, 442));
-    EXPECT_EQ(host.language, language);
+    EXPECT_EQ(host.settingsRecord.Language, language);
     EXPECT_EQ(controls.GetBoundKey(kActionTacticalMap), 'Q') << "the binding is kept by index";
     EXPECT_EQ(controls.GetBoundKey(kActionLeft), VK_LEFT);
   }
   input.TitleClick(Point(84, 470));
   input.TitleClick(Point(10, 441));
-  EXPECT_EQ(host.language, 0);
+  EXPECT_EQ(host.settingsRecord.Language, 0);
   input.TitleClick(Point(83, 442));
   const String* name = controls.map.GetActionName(kActionTacticalMap);
   EXPECT_STREQ(name->Text(), "Taktische Karte");
@@ -356,10 +353,10 @@ TEST_F(FrontEndInputTest, TitleClicksCycleLanguagesKeepingBindingsAndTakeTheCoup
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    host.coupon.code = c.code;
-    host.coupon.validHours = 48.0f;
-    host.coupon.startTime = host.now - c.hoursAgo * 3600;
-    host.coupon.rect = Rect(250, 280, 400, 320);
+    host.settingsRecord.BaseConfig = c.code;
+    host.settingsRecord.SpecialConfig = 48;
+    host.settingsRecord.StartTime = static_cast<int32_t>(host.now - c.hoursAgo * 3600);
+    input.couponRect = Rect(250, 280, 400, 320);
     input.TitleClick(c.point);
     EXPECT_EQ(host.Take(), c.calls);
     EXPECT_EQ(input.orderPageAtQuit, 0);

@@ -33,6 +33,7 @@
 #include "tests/engine/files/FileTestSupport.h"
 #include "tests/engine/gui/GuiTestSupport.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FakeRoles.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/StandInOpener.h"
@@ -46,16 +47,16 @@ constexpr const char* kHelpSchema =
     "<mutators><mutator Name=\"Land War\" Desc=\"No aircraft.\"/></mutators>";
 
 // A game around the screens: pictures from a table, fonts made in the test, and every call noted.
-class RecordingScreenHost : public ScreenHost {
+class RecordingScreenHost : public ScreenHost, public testsupport::FakeRoles {
  public:
+  using FakeRoles::PlaySoundEvent;
   Bitmap& GetBackBuffer() override { return backBuffer; }
   FrameInfo GetFrame() const override { return frame; }
   Font* FindFont(const char* name) override {
+    if (std::string(name) == "Menu") return menuFont;
     const auto found = fonts.find(name);
     return found != fonts.end() ? found->second : nullptr;
   }
-  Font* GetMenuFont() override { return menuFont; }
-  Font* GetMenuDescFont() override { return menuFont; }
   int32_t LoadBitmap(const char* name, Bitmap** picture) override {
     asked.insert(name);
     const auto found = pictures.find(name);
@@ -67,23 +68,24 @@ class RecordingScreenHost : public ScreenHost {
     released.push_back(name);
     return S_FALSE;
   }
-  bool IsHires() const override { return true; }
-  const char* GetText(int32_t number, const char* englishDefault) override {
+  const char* GetText(int32_t number, const char* englishDefault) const override {
     textsAsked.insert(number);
     const auto found = texts.find(number);
     return found != texts.end() ? found->second.c_str() : englishDefault;
   }
   const TiXmlNode* GetSchemaRoot() override { return &schema; }
-  int32_t GetLanguage() const override { return language; }
   const Array<String>& GetLanguageNames() override { return languages; }
-  GameScreen GetScreen() const override { return screen; }
-  void SetScreen(GameScreen value) override {
+  GameScreen State() const override { return screen; }
+  void ChangeState(GameScreen value) override {
     screen = value;
     Note("screen " + std::to_string(static_cast<int>(value)));
   }
   SoundManager& GetSounds() override { return sounds; }
   const char* GetPackageName() override { return nullptr; }
-  void PlaySoundEvent(int32_t event) override { Note("sound " + std::to_string(event)); }
+  int32_t PlaySoundEvent(int32_t event, const Vector2D*) override {
+    Note("sound " + std::to_string(event));
+    return 0;
+  }
   void SetPaused(bool value) override {
     paused = value;
     Note(value ? "pause" : "resume");
@@ -91,18 +93,10 @@ class RecordingScreenHost : public ScreenHost {
   bool IsPaused() const override { return paused; }
   void ClearPausedFlag() override { paused = false; }
   void Present() override { Note("present"); }
-  CouponOffer GetCouponOffer() const override { return coupon; }
-  int32_t GetCouponPercent() const override { return 25; }
-  void SetCouponRect(const Rect& rect) override { couponRect = rect; }
-  const char* GetWebHost() const override { return "https://www.velmarn.example"; }
   int64_t GetTimeNow() const override { return now; }
-  int32_t GetSoundVolume() const override { return soundVolume; }
-  void SetNotifyDay(int32_t day) override { notifyDay = day; }
   void ReloadDefinitions() override { Note("reload definitions"); }
   void ResetWorld() override { Note("reset world"); }
   void ClearMessages() override { Note("clear messages"); }
-  bool IsEditMode() const override { return editMode; }
-  bool IsAskTutorial() const override { return askTutorial; }
   void MuteWorldVoices() override { Note("mute voices"); }
   int32_t LoadSavedGame(const char* name, const uint8_t* bytes, int32_t size) override {
     Note(std::string("load ") + name + " " + std::string(reinterpret_cast<const char*>(bytes), size));
@@ -135,20 +129,13 @@ class RecordingScreenHost : public ScreenHost {
   std::set<std::string> asked;
   std::vector<std::string> released;
   std::map<int32_t, std::string> texts;
-  std::set<int32_t> textsAsked;
+  mutable std::set<int32_t> textsAsked;
   TiXmlDocument schema;
-  int32_t language = 0;
   Array<String> languages;
   GameScreen screen = GameScreen::Title;
   SoundManager sounds;
   bool paused = false;
-  CouponOffer coupon;
-  Rect couponRect{0, 0, 0, 0};
   int64_t now = 1'700'000'000;
-  int32_t soundVolume = 90;
-  int32_t notifyDay = -1;
-  bool editMode = false;
-  bool askTutorial = false;
   float cameraMoved = 0.0f;
   std::string calls;
 };
@@ -158,6 +145,9 @@ class FrontEndScreensTest : public testing::Test {
   void SetUp() override {
     guitest::MakeBlockFont(font, 8, 16);
     host.menuFont = &font;
+    host.settingsRecord.TowerAmount = 25;
+    host.settingsRecord.AskTutorial = 0;
+    host.settingsRecord.NotifyDay = -1;
     host.fonts["Buttons"] = &font;
     host.fonts["Credits"] = &font;
     host.fonts["MenuDesc"] = &font;
@@ -182,7 +172,7 @@ class FrontEndScreensTest : public testing::Test {
   ButtonPanel buttons;
   MessageDialog popups;
   RecordingScreenHost host;
-  FrontEndScreens screens{host, menu, buttons, popups};
+  FrontEndScreens screens{host, host.Roles(), menu, buttons, popups};
 };
 
 TEST_F(FrontEndScreensTest, TheTitleFadesInOverItsPictureWithButtonsAtTheMargin) {
@@ -268,7 +258,7 @@ TEST_F(FrontEndScreensTest, TheFlagNamesTheLanguageFromTheLanguageList) {
   for (const Case& c : cases) {
     host.languages.Clear();
     for (int32_t i = 0; i < c.listed; ++i) host.languages.Add(String(("Language " + std::to_string(i)).c_str()));
-    host.language = c.language;
+    host.settingsRecord.Language = c.language;
     const char* name = screens.LanguageName();
     if (c.name) {
       EXPECT_STREQ(name, c.name) << c.language;
@@ -278,7 +268,7 @@ TEST_F(FrontEndScreensTest, TheFlagNamesTheLanguageFromTheLanguageList) {
   }
   // Drawn on the main page without reading past any table.
   host.AddPicture("gui\\flags.jpg", 80, 24, 0x808080);
-  host.language = 8;
+  host.settingsRecord.Language = 8;
   host.languages.Clear();
   screens.skipFirstFrame = false;
   EXPECT_EQ(screens.DrawTitleScreen(), S_OK);
@@ -298,11 +288,12 @@ TEST_F(FrontEndScreensTest, DescriptionsAndOffersFromDataOrLanguageFilesAreNever
   menu.AddItem(landscape);
   menu.SelectItem(1);
   EXPECT_TRUE(screens.CurrentDescription() == "Scattered islands %d%%.") << "the data's text as it stands";
-  host.language = 1;
+  host.settingsRecord.Language = 1;
   EXPECT_TRUE(screens.CurrentDescription() == "plain");
 
   // Texts 47 and 76 get their numbers and code in code; a translation whose conversions differ is not used.
-  host.coupon.code = "SPRING";
+  SetWebHost("https://www.velmarn.example");
+  host.settingsRecord.BaseConfig = "SPRING";
   struct Case {
     const char* time;
     const char* code;
@@ -328,14 +319,14 @@ TEST_F(FrontEndScreensTest, DescriptionsAndOffersFromDataOrLanguageFilesAreNever
 
   // The offer shows on the title while valid and is asked once per run by the game reset.
   host.texts.clear();
-  host.coupon.startTime = host.now - 3600;
-  host.coupon.validHours = 48.0f;
+  host.settingsRecord.StartTime = static_cast<int32_t>(host.now - 3600);
+  host.settingsRecord.SpecialConfig = 48;
   screens.skipFirstFrame = false;
   screens.DrawTitleScreen();
   EXPECT_STREQ(menu.GetItemDesc(0, 1), "plain") << "the title draws the description, the item keeps it";
-  EXPECT_GT(host.couponRect.right, host.couponRect.left);
-  EXPECT_GT(host.couponRect.top, 0);
-  host.language = 0;
+  EXPECT_GT(screens.couponRect.right, screens.couponRect.left);
+  EXPECT_GT(screens.couponRect.top, 0);
+  host.settingsRecord.Language = 0;
   screens.ResetGameState();
   EXPECT_EQ(popups.GetCurrentId(), 4);
   EXPECT_EQ(popups.GetPendingCount(), 1);
@@ -364,7 +355,7 @@ TEST_F(FrontEndScreensTest, NamedPopupsAskTheirQuestionsAndShowHelpTopicsPlain) 
     SCOPED_TRACE(c.name);
     popups.Clear();
     host.screen = c.screen;
-    host.language = c.language;
+    host.settingsRecord.Language = c.language;
     screens.ShowPopup(c.name, -1, -1);
     EXPECT_EQ(popups.GetCurrentId(), c.id);
     if (c.text) {
@@ -374,12 +365,12 @@ TEST_F(FrontEndScreensTest, NamedPopupsAskTheirQuestionsAndShowHelpTopicsPlain) 
 
   // The game reset: the world, the pause, the queue, the tutorial question, the messages unless editing.
   host.screen = GameScreen::Playing;
-  host.askTutorial = true;
+  host.settingsRecord.AskTutorial = 1;
   host.Take();
   screens.ResetGameState();
   EXPECT_EQ(host.Take(), "reset world; resume; clear messages");
   EXPECT_EQ(popups.GetCurrentId(), 1);
-  host.editMode = true;
+  host.settingsRecord.EditMode = 1;
   screens.ResetGameState();
   EXPECT_EQ(host.Take(), "reset world; resume");
 }
@@ -419,7 +410,7 @@ TEST_F(NewsNoticeTest, TheNoticeShowsOnceOnTheTitleAndItsLinkOpensOnlyOnTheAllow
   ASSERT_EQ(popups.GetPendingCount(), 1);
   EXPECT_EQ(popups.GetCurrentId(), kPopupNewsNotice);
   EXPECT_STREQ(popups.GetCurrentText().Text(), "New maps\nare out!");
-  EXPECT_EQ(host.notifyDay, UtcDayNumber(host.now));
+  EXPECT_EQ(host.settingsRecord.NotifyDay, UtcDayNumber(host.now));
   EXPECT_EQ(host.Take(), "sound 56") << "the pop-up chimes once it has opened";
   for (int32_t frame = 0; frame < 3; ++frame) screens.DrawNotification();
   EXPECT_EQ(popups.GetPendingCount(), 1) << "taken once, shown once";
@@ -545,7 +536,7 @@ TEST_F(TitleDemoTest, AGoodGameNarratesADamagedOneIsSkippedAndAMissingOneStopsTh
   screens.PlayTitleDemo(2);
   EXPECT_EQ(host.Take(), "reset world; resume; clear messages; mute voices");
 
-  host.soundVolume = 0;
+  host.settingsRecord.SoundVolume = 0;
   host.sounds.Stop(-1, 0, 0);
   host.sounds.UpdatePlaying(1.0f);
   screens.PlayTitleDemo(0);
@@ -615,7 +606,7 @@ TEST_F(TitleDemoTest, ReturningToTheTitleStartsTheFirstGameAndTheTitleMusic) {
   filetest::WriteFile(scratch.Path() / "music/title.ogg",
                       soundfixtures::Ogg(soundfixtures::Tone(22050, 2, 0.3f, 22050), 2, 22050));
   host.screen = GameScreen::Playing;
-  host.askTutorial = true;
+  host.settingsRecord.AskTutorial = 1;
   screens.titleClock = 9.0f;
   EXPECT_EQ(screens.ReturnToTitle(), S_OK);
   EXPECT_EQ(host.screen, GameScreen::TitleDemo);

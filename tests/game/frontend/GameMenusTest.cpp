@@ -18,6 +18,7 @@
 #include "game/services/GameSettings.h"
 #include "game/frontend/FrontEndTexts.h"
 #include "tests/engine/gui/GuiTestSupport.h"
+#include "tests/support/FakeRoles.h"
 
 namespace {
 
@@ -42,9 +43,9 @@ bool TestDesktop(DisplayMode* mode) {
 
 // A game whose second language hands out texts from a table that each load frees, as the text table does, and that
 // records every action the menus ask of it.
-class RecordingMenuHost : public MenuHost {
+class RecordingMenuHost : public MenuHost, public testsupport::FakeRoles {
  public:
-  const char* GetText(int32_t number, const char* englishDefault) override {
+  const char* GetText(int32_t number, const char* englishDefault) const override {
     if (!translating) return englishDefault;
     if (const auto found = overrides.find(number); found != overrides.end()) return found->second.c_str();
     texts->push_back(std::make_unique<std::string>(std::string("DE ") + (englishDefault ? englishDefault : "") + " " +
@@ -68,8 +69,8 @@ class RecordingMenuHost : public MenuHost {
     header.minute = 3;
     return true;
   }
-  GameScreen GetScreen() const override { return screen; }
-  void SetScreen(GameScreen value) override {
+  GameScreen State() const override { return screen; }
+  void ChangeState(GameScreen value) override {
     screen = value;
     Note("screen " + std::to_string(static_cast<int>(value)));
   }
@@ -180,7 +181,7 @@ class GameMenusTest : public testing::Test {
   GameSettings settings;
   OptionMenu menu;
   RecordingMenuHost host;
-  GameMenus menus{menu, host, BindMenuSettings(settings)};
+  GameMenus menus{menu, host, host.Roles(), BindMenuSettings(settings)};
   Font font;
   Bitmap screen;
 };

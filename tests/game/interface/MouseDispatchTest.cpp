@@ -11,13 +11,15 @@
 #include "engine/gui/OptionMenu.h"
 #include "engine/os/Clock.h"
 #include "tests/engine/gui/GuiTestSupport.h"
+#include "tests/support/FakeRoles.h"
 
 namespace {
 
 // A game whose screens and panels note each call they receive, in order, as "name" or "name x,y".
-class RecordingHost : public MouseHost {
+class RecordingHost : public MouseHost, public FrontEndClicks, public testsupport::FakeRoles {
  public:
-  GameScreen GetScreen() const override { return screen; }
+  using FakeRoles::PlaySoundEvent;
+  GameScreen State() const override { return screen; }
   bool IsControlsPageOpen() const override { return controlsOpen; }
   OptionMenu* GetOptionMenu() override { return menu; }
   MessageDialog* GetMessageDialog() override { return dialog; }
@@ -36,7 +38,10 @@ class RecordingHost : public MouseHost {
     Note("command " + std::to_string(id));
     return id;
   }
-  void PlaySoundEvent(const char* name) override { Note(std::string("sound ") + name); }
+  int32_t PlaySoundEvent(const char* name) override {
+    Note(std::string("sound ") + name);
+    return 0;
+  }
   void PopupAnswered(int32_t id, int32_t answer) override {
     Note("answer " + std::to_string(id) + "=" + std::to_string(answer));
   }
@@ -145,7 +150,7 @@ class MouseDispatchTest : public ::testing::Test {
   }
 
   RecordingHost host;
-  MouseDispatch dispatch{host};
+  MouseDispatch dispatch{host, host, host.Roles()};
   Font font;
   Bitmap screen;
   OptionMenu menu;
@@ -327,7 +332,7 @@ TEST_F(MouseDispatchTest, PressesChooseWhatTheReleaseMeans) {
 TEST_F(MouseDispatchTest, ReleasesMeasureTheTimeBetweenClicksAndResetButtonForgetsThePress) {
   TestClock clock;
   SetTestClock(&clock);
-  MouseDispatch timed(host);
+  MouseDispatch timed(host, host, host.Roles());
   timed.OnMouseUp(300, 200, 1);
   clock.Advance(250);
   timed.OnMouseUp(300, 200, 1);

@@ -44,7 +44,7 @@ TEST(GameFrameTest, FrameTimeBecomesTheGameStep) {
     game.paused = c.paused;
     game.singleStepRequest = c.singleStep;
     game.testMode = c.testMode;
-    game.mouseDispatch.mouseMode = c.mouseMode;
+    game.gameInterface.mouseDispatch.mouseMode = c.mouseMode;
     game.settings.EditMode = c.editMode;
     EXPECT_EQ(game.DrawGame(), S_OK);
     EXPECT_NEAR(game.timeStep, c.step, 1e-6);
@@ -85,8 +85,8 @@ TEST(GameFrameTest, TestModeShowsAFinishedGameFiveSecondsThenStartsTheNext) {
   EXPECT_FLOAT_EQ(game.testWaitTime, 0.0f);
   EXPECT_EQ(game.State(), GameState::Title);
   EXPECT_STREQ(game.GetErrorText(), "");
-  ASSERT_EQ(game.dialog.GetPendingCount(), 1);
-  EXPECT_STREQ(game.dialog.GetCurrentText().Text(),
+  ASSERT_EQ(game.frontEnd.dialog.GetPendingCount(), 1);
+  EXPECT_STREQ(game.frontEnd.dialog.GetCurrentText().Text(),
                "Error loading units.  Probably out of memory.\r\nUnspecified failure\r\nError code: 0x80004005.");
 }
 
@@ -98,8 +98,8 @@ TEST(GameFrameTest, AFailedGameStartIsShownAtOnceInOnePopUp) {
   // The title frames after it add nothing: the pop-up is there once, until the player closes it.
   game.DrawGame();
   game.DrawGame();
-  EXPECT_EQ(game.dialog.GetPendingCount(), 1);
-  EXPECT_NE(game.dialog.GetCurrentText().Find("Error loading units.", 0), -1);
+  EXPECT_EQ(game.frontEnd.dialog.GetPendingCount(), 1);
+  EXPECT_NE(game.frontEnd.dialog.GetCurrentText().Find("Error loading units.", 0), -1);
   EXPECT_STREQ(game.GetErrorText(), "");
 }
 

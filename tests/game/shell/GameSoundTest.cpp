@@ -93,23 +93,23 @@ TEST_F(GameSoundUpkeepTest, DuckedSoundsHoldTheirLevelAndComeBackWhenTheBattleQu
     // Half of its base every frame, never half of half of half.
     ASSERT_EQ(GetChannelVolume(engine->Channel()), ducked) << "frame " << frame;
   }
-  EXPECT_EQ(game.busySounds, 35);
+  EXPECT_EQ(game.sound.busySounds, 35);
   EXPECT_EQ(game.soundManager.GetMusicVolume(), 0);
-  EXPECT_NEAR(game.effectsGain, 0.6f + 0.4f * (1.0f - 10.0f / 15.0f), 1e-5);
+  EXPECT_NEAR(game.sound.effectsGain, 0.6f + 0.4f * (1.0f - 10.0f / 15.0f), 1e-5);
 
   game.soundManager.Stop(-1, 0, 1);
   game.DrawGame();
-  EXPECT_EQ(game.busySounds, 1);
+  EXPECT_EQ(game.sound.busySounds, 1);
   EXPECT_EQ(GetChannelVolume(engine->Channel()), undisturbed);
   EXPECT_EQ(game.soundManager.GetMusicVolume(), game.settings.MusicVolume);
-  EXPECT_FLOAT_EQ(game.effectsGain, 1.0f);
+  EXPECT_FLOAT_EQ(game.sound.effectsGain, 1.0f);
 
   // A volume the game sets later is the new base: 60 % at a din of 25 gives three quarters of it.
   game.soundManager.Adjust(-1, 0, 2, 60, 0);
   for (int i = 0; i < 24; ++i) Play(1, 100);
   game.DrawGame();
   game.DrawGame();
-  EXPECT_EQ(game.busySounds, 25);
+  EXPECT_EQ(game.sound.busySounds, 25);
   EXPECT_NEAR(engine->GetVolume(), 45, 1);
 }
 

@@ -330,9 +330,9 @@ TEST_F(GameStartupTest, DisplaySetsTheScreenCentreAndRadius) {
     Vector2D centre{0, 0};
     Rect view{0, 0, 0, 0};
     game.afterFrame = [&](TestGame& running) {
-      radius = running.screenRadius;
-      radiusSquared = running.screenRadiusSquared;
-      centre = running.screenCentre;
+      radius = running.sound.screenRadius;
+      radiusSquared = running.sound.screenRadiusSquared;
+      centre = running.sound.screenCentre;
       view = running.worldView.viewRect;
     };
     EXPECT_EQ(RunFrames(game, 1), 0);

@@ -68,24 +68,24 @@ TEST_F(GameWiringTest, StartUpFillsEveryPieceFromTheDefaultData) {
       EXPECT_NE(running.FindFont(name), nullptr) << name;
     EXPECT_NE(running.guiPictures.Colors, nullptr);
     EXPECT_NE(running.guiPictures.Dialog, nullptr);
-    EXPECT_EQ(running.buttons.GetPictureCount(), 7);
-    EXPECT_EQ(running.guiAnimations.Count(), 2);
+    EXPECT_EQ(running.frontEnd.buttons.GetPictureCount(), 7);
+    EXPECT_EQ(running.guiAnimationList.Count(), 2);
     // The interface's animations lie outside the world's pools.
     EXPECT_EQ(running.world.pools.ani.Used(), 0u);
     EXPECT_EQ(CurrentObjectPools(), &running.world.pools);
     // The layout follows the screen and the widgets got their share.
     EXPECT_EQ(running.worldView.viewRect, running.guiLayout.ViewRect);
     EXPECT_GT(running.guiLayout.ViewRect.Width(), 0);
-    EXPECT_EQ(running.commandMenu.TabFont, running.FindFont("CommandTab"));
-    EXPECT_EQ(running.commandMenu.Background, running.guiPictures.Command);
-    EXPECT_EQ(running.helpPanel.font, running.FindFont("Help"));
-    EXPECT_FALSE(running.helpPanel.text.IsEmpty());
+    EXPECT_EQ(running.gameInterface.commandMenu.TabFont, running.FindFont("CommandTab"));
+    EXPECT_EQ(running.gameInterface.commandMenu.Background, running.guiPictures.Command);
+    EXPECT_EQ(running.gameInterface.helpPanel.font, running.FindFont("Help"));
+    EXPECT_FALSE(running.gameInterface.helpPanel.text.IsEmpty());
     // Sound files per event, players, key bindings with their names, the playlist.
     // "UnitSelected" has two files in the schema; every other event one.
-    EXPECT_EQ(running.soundEvents.GetVariantCount(kSoundUnitSelected), 2);
-    EXPECT_EQ(running.soundEvents.GetVariantCount(kSoundMenuChange), 1);
+    EXPECT_EQ(running.sound.soundEvents.GetVariantCount(kSoundUnitSelected), 2);
+    EXPECT_EQ(running.sound.soundEvents.GetVariantCount(kSoundMenuChange), 1);
     // The menus are built in the language, bound to the settings, and the title draws them.
-    EXPECT_EQ(running.optionMenu.GetPageCount(), 18);
+    EXPECT_EQ(running.frontEnd.optionMenu.GetPageCount(), 18);
     EXPECT_GE(running.world.playerTables.Count(), 11);
     EXPECT_EQ(running.controls.map.ActionCount(), 53);
     EXPECT_TRUE(running.controls.map.GetKeyName(27) == "Escape");
@@ -104,7 +104,7 @@ TEST_F(GameWiringTest, StartUpFillsEveryPieceFromTheDefaultData) {
                             "Loaded gui config in ", "InitializeGame in ", "Settings written\n"}));
   for (const char* word : {"FAILED", "ERROR"}) EXPECT_EQ(log.find(word), std::string::npos) << log;
   // The exit let go of the animations.
-  EXPECT_EQ(game.guiAnimations.Count(), 0);
+  EXPECT_EQ(game.guiAnimationList.Count(), 0);
 }
 
 TEST_F(GameWiringTest, EachRunCountsASessionInTheProfileAndLeavesNoTemporaryFile) {
@@ -194,9 +194,9 @@ TEST_F(GameWiringTest, ItemsAndButtonsThatOnlyOpenWebPagesShowOnlyWithAWebHost) 
     game.afterFrame = [&](TestGame& running) {
       if (running.passCount != 5) return;
       Rect place;
-      seen = {running.optionMenu.FindItem(PageMainMenu, OrderCaptionDefault()) >= 0,
-              running.buttons.FindButton(118, place), running.buttons.FindButton(119, place),
-              running.buttons.FindButton(120, place)};
+      seen = {running.frontEnd.optionMenu.FindItem(PageMainMenu, OrderCaptionDefault()) >= 0,
+              running.frontEnd.buttons.FindButton(118, place), running.frontEnd.buttons.FindButton(119, place),
+              running.frontEnd.buttons.FindButton(120, place)};
       running.RequestQuit();
     };
     EXPECT_EQ(RunFrames(game, 20), 0);
@@ -227,7 +227,7 @@ TEST_F(GameWiringTest, NoValueOfTheMenusTouchesItsNameOnSmallAndLargeScreens) {
       ASSERT_EQ(running.backBuffer.width, c.width);
       Font* font = running.FindFont("Menu");
       ASSERT_NE(font, nullptr);
-      OptionMenu& menu = running.optionMenu;
+      OptionMenu& menu = running.frontEnd.optionMenu;
       const int32_t width = running.backBuffer.width;
       const int32_t margin = font->GetTextWidth(" < ");
       // A translation's long name beside the mode text: the rows between the insets cannot hold both.
@@ -318,13 +318,13 @@ TEST_F(GameWiringTest, QuitFromTheMenuLeadsToTheDemonstrationAndLeavingThatEndsT
   GameState afterQuit = GameState::Title;
   game.afterFrame = [&](TestGame& running) {
     if (running.passCount == 3) {
-      running.optionMenu.SelectPage(PageMainMenu);
-      running.optionMenu.SelectItem(running.optionMenu.FindItem(PageMainMenu, "Quit"));
+      running.frontEnd.optionMenu.SelectPage(PageMainMenu);
+      running.frontEnd.optionMenu.SelectItem(running.frontEnd.optionMenu.FindItem(PageMainMenu, "Quit"));
       running.OnKeyDown(VK_RETURN, 0);
       afterQuit = running.State();
     } else if (running.passCount == 6) {
       // The demonstration's "Leave" button.
-      running.frontEndInput.ExecuteCommand(116);
+      running.frontEnd.input.ExecuteCommand(116);
     }
   };
   EXPECT_EQ(RunFrames(game, 50), 0);
@@ -387,12 +387,12 @@ TEST_F(GameWiringTest, TheFirstClickOnTheTitleMenuChoosesItsItem) {
       // The title has been drawn; the player's very first input is this click on "Settings".
       ASSERT_EQ(running.State(), GameState::Title);
       SizeWindowToClient(running.GetWindow(), width, height);
-      const Point settings =
-          ItemPoint(running.optionMenu, running.optionMenu.FindItem(PageMainMenu, "Settings"), width, height);
+      const Point settings = ItemPoint(running.frontEnd.optionMenu,
+                                       running.frontEnd.optionMenu.FindItem(PageMainMenu, "Settings"), width, height);
       ASSERT_GE(settings.y, 0);
       Click(settings.x, settings.y);
     } else if (running.passCount == 5) {
-      pageAfterClick = running.optionMenu.GetCurrentPage();
+      pageAfterClick = running.frontEnd.optionMenu.GetCurrentPage();
       running.RequestQuit();
     }
   };
@@ -421,8 +421,9 @@ TEST_F(GameWiringTest, TheKeyPageOpensFromTheMenuRebindsThroughInputAndALanguage
       case 3: {
         // The options menu's "Customize Controls", chosen with Enter. Events arrive in the picture's own pixels.
         SizeWindowToClient(running.GetWindow(), width, height);
-        running.optionMenu.SelectPage(PageControls);
-        running.optionMenu.SelectItem(running.optionMenu.FindItem(PageControls, "Customize Controls"));
+        running.frontEnd.optionMenu.SelectPage(PageControls);
+        running.frontEnd.optionMenu.SelectItem(
+            running.frontEnd.optionMenu.FindItem(PageControls, "Customize Controls"));
         Press(SDLK_RETURN, SDL_SCANCODE_RETURN);
         break;
       }

@@ -145,7 +145,7 @@ TEST_F(GameWorldTest, APlayedWorldLogsItsDigestAtTheRunLimitAndTheResetEmptiesIt
   EXPECT_EQ(Count(log, "World digest: "), 1u) << log;
   EXPECT_NE(log.find(expected), std::string::npos) << expected << log;
 
-  game.screens.ResetGameState();
+  game.frontEnd.screens.ResetGameState();
   EXPECT_EQ(world.objects.Count(), 0);
   EXPECT_EQ(world.players.Count(), 0);
   EXPECT_EQ(world.localPlayer, nullptr);
@@ -187,7 +187,7 @@ TEST_F(GameWorldTest, TheTitleLoadsEveryUnitTypeWhileItWaitsAndAReloadLoadsThemA
 
   // Reloading the definitions loads every type in one go and builds the computer players' lists.
   EXPECT_EQ(game.world.unitTypes.Count(), 0);
-  game.screenHost.ReloadDefinitions();
+  game.sessionHost.ReloadDefinitions();
   EXPECT_EQ(game.world.unitTypes.Count(), schemaTypes);
   EXPECT_NE(game.world.aiAttackTypes.Count(), 0);
   EXPECT_NE(game.world.aiPowerTypes.Count(), 0);

@@ -1,0 +1,33 @@
+// GameSession: the running game as the front end reaches it: pause, the world's reset and loads, leaving.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/String.h"
+
+// What the front end asks of the game being played or shown behind the title. The world's parts default to doing
+// nothing for a host that has no world.
+class GameSession {
+ public:
+  // SetPaused pauses or resumes the game with its sounds and message; ClearPausedFlag only clears the flag.
+  virtual void SetPaused(bool paused) = 0;
+  virtual bool IsPaused() const = 0;
+  virtual void ClearPausedFlag() = 0;
+  // The world's part of the game reset: play clock, mouse mode, zoom, weather, counters, objects and players.
+  virtual void ResetWorld() {}
+  virtual void ClearMessages() {}
+  // Loads one more effect and unit type while the title waits for the player.
+  virtual void LoadInBackground() {}
+  // Loads the effects and unit types again (after a game left them changed).
+  virtual void ReloadDefinitions() {}
+  // Loads the whole game from a saved game's bytes: 0, or negative when the file is damaged.
+  virtual int32_t LoadSavedGame(const char* /*name*/, const uint8_t* /*bytes*/, int32_t /*size*/) { return -1; }
+  // Leaves a running game for the title: profile, pause, sounds, weather and world.
+  virtual void LeaveGame() {}
+  // The local player's name when it is still in the game, after marking it resigned; empty otherwise.
+  virtual String ResignLocalPlayer() { return String(); }
+  virtual void AddMessageForAll(const char* /*text*/) {}
+
+ protected:
+  ~GameSession() = default;
+};

@@ -1,0 +1,12 @@
+// The world's pictures through the Game's picture cache and package.
+#include "game/shell/GamePictureSource.h"
+
+#include "game/shell/GameApplication.h"
+
+int32_t GamePictureSource::GetBitmap(const String& name, Bitmap** picture) {
+  return application.pictureCache.Get(name, picture, application.DataPath().Text());
+}
+
+int32_t GamePictureSource::ReleaseBitmapObject(Bitmap* picture) {
+  return application.pictureCache.Release(String(), picture);
+}

@@ -1,0 +1,20 @@
+// GamePictureSource: the world's pictures through the Game's picture cache and package.
+#pragma once
+
+#include <cstdint>
+
+#include "game/world/PictureSource.h"
+
+class GameApplication;
+
+// Reads through the application's picture cache from the data package the application names at the time.
+class GamePictureSource final : public PictureSource {
+ public:
+  explicit GamePictureSource(GameApplication& owner) : application(owner) {}
+
+  int32_t GetBitmap(const String& name, Bitmap** picture) override;
+  int32_t ReleaseBitmapObject(Bitmap* picture) override;
+
+ private:
+  GameApplication& application;
+};
