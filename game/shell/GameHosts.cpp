@@ -114,6 +114,8 @@ float GameScreenHost::GetLowResScale() const { return game.frameContext.ScaleOn 
 
 void GameSessionHost::ResetWorld() {
   game.gameTime = 0.0f;
+  // The object held for placement lies outside the world list, so nothing else would give its slots back.
+  game.world.CancelUnit(false);
   game.world.ResetWorld();
 }
 
@@ -220,3 +222,14 @@ void GameWorldHost::StopObjectSounds(const Obj* object) {
 void GameWorldHost::ShowMessage(const Player* player, const char* text) { game.messages.AddText(player, text); }
 
 bool GameWorldHost::PowerOutputBasedOnHealth() const { return game.settings.PowerOutputBasedOnHealth != 0; }
+
+const GameSettings* GameWorldHost::Settings() const { return &game.settings; }
+
+const GameTexts* GameWorldHost::Texts() const { return &game.languages.GetTextTable(); }
+
+float GameWorldHost::GameTime() const { return game.gameTime; }
+
+bool GameWorldHost::IsSetSelectionHeld() const {
+  const int32_t key = game.controls.GetBoundKey(kActionSetSelection);
+  return key > 0 && game.IsKeyDown(uint32_t(key));
+}

@@ -24,6 +24,10 @@ class GameWorldHost final : public WorldHost {
   void StopObjectSounds(const Obj* object) override;
   void ShowMessage(const Player* player, const char* text) override;
   bool PowerOutputBasedOnHealth() const override;
+  const GameSettings* Settings() const override;
+  const GameTexts* Texts() const override;
+  float GameTime() const override;
+  bool IsSetSelectionHeld() const override;
 
  private:
   Game& game;

@@ -43,6 +43,8 @@ Game::Game() {
   frameContext.Target = &backBuffer;
   frameContext.Pictures = &pictureSource;
   world.SetHost(&worldHost);
+  world.schemaDocument = &schema.Document();
+  world.frameContext = &frameContext;
 }
 
 // The package and the load buffer may already be gone: nothing here loads, it only lets go.

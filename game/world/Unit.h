@@ -13,6 +13,7 @@
 
 class Archive;
 class Player;
+class RandomStream;
 class TiXmlElement;
 enum class TerrainKind : uint8_t;
 
@@ -23,6 +24,11 @@ struct Sphere {
   float y = 0;
 
   void Assign(const Sphere& other) { *this = other; }
+  void Set(float newX, float newY, float newRadius) {
+    x = newX;
+    y = newY;
+    radius = newRadius;
+  }
 };
 
 // Serial number the next unit takes: 1 at program start, increased by every Unit constructor. A loaded saved
@@ -87,6 +93,16 @@ class Unit : public Obj {
   float GetQueuedPathLength() const;
   // Moves one 24-byte order record field by field, the target as targetId; false when the archive fails.
   static bool TransferOrder(Archive& archive, Order& order, uint32_t& targetId);
+
+  // Shows the parts of one state group (0: the current State) and re-applies its params parts to the unit;
+  // the other grouped parts are hidden, and parts without a group show only for state 0. State is not changed.
+  void EnterState(FrameContext* frameContext, int32_t state);
+  // The death: State Dead, StateTimer 0 and the Dead flag; a unit that is not Airborne shows its Dead group,
+  // and a soldier falls at a random angle from the world's stream. What follows a death is the world's.
+  void Kill(FrameContext* frameContext, RandomStream& random);
+  // 0 when the two units' collision circles overlap or touch, 1 when they are apart; a unit without spheres is
+  // one circle of its CollisionRad.
+  static int32_t TestOverlap(const Unit* unit, const Unit* other);
 
   Array<Order> Orders;                                           // front = the order being carried out
   Array<Sphere> Spheres;                                         // collision circles from the "bounds" element

@@ -210,7 +210,12 @@ int32_t World::AddObject(Unit* object) {
   ClampToMap(object->Pos);
   if (!objects.Add(object)) return E_OUTOFMEMORY;
   if (object->HasClassFlags2(ClassFlag2::Tree)) {
-    SortObjectList();
+    // A batch of placements sorts once at its end.
+    if (placementBatchDepth > 0) {
+      placementBatchHasTrees = 1;
+    } else {
+      SortObjectList();
+    }
     objectListChanged = 1;
   }
   return S_OK;

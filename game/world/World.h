@@ -13,8 +13,10 @@
 #include "game/world/PlayerTables.h"
 #include "game/world/Unit.h"
 
+class Bitmap;
 struct FrameContext;
 class GameTexts;
+struct GameSettings;
 struct PathRequest;
 class TiXmlElement;
 class TiXmlNode;
@@ -233,6 +235,103 @@ class World {
   float flybyTimer = 0;  // seconds of game time until another jet fly-by may sound
   int32_t maxSameLoopSounds = 3;
 
+  // Making, placing and completing objects.
+  // A new object of the schema's "unit" element of that name, owned by player unless NotPlayerOwned and not yet
+  // in the world; null when it cannot be made or is refused. A technology is completed and added at once (null).
+  Unit* StartBuilding(const char* name, Player* player, bool checkRequirements);
+  // Fills target from the unit type of that name, loading the type from the schema on its first use: 0,
+  // E_FAIL, E_OUTOFMEMORY or a loader's failure. The target keeps its type's TypeIndex.
+  int32_t CreateUnitByName(const char* name, Unit* target);
+  // A new Headquarters for the player on the best tile of its start area: 0 placed, 1 no place, else failure.
+  int32_t PlaceHeadquarters(Player* player, Unit** placed);
+  // Takes back the placement object: cost and research points refunded, the object destroyed.
+  void CancelUnit(bool announce);
+  // Makes and places a world object of that type at the tile, nudged up to jitter pixels: 0, E_FAIL for an
+  // unknown name, E_OUTOFMEMORY, or the placement's failure. An object that is not placed is destroyed.
+  int32_t CreateMapObject(const char* name, int32_t tileX, int32_t tileY, int32_t jitter, Unit** out);
+  // Between these, placed trees do not sort the object list; the end sorts it once. Batches nest.
+  void BeginPlacementBatch();
+  void EndPlacementBatch();
+  // Whether the object may stand where it is; placeFailStage tells how far the check got.
+  uint8_t CheckPlaceRequirements(Unit* object, uint8_t withBuffer);
+  // The same check with the object moved to the tile's plain position and back.
+  uint8_t CheckPlaceRequirementsAt(Unit* object, int32_t tileX, int32_t tileY);
+  // Puts the object on the tile, charged and marked: 0 placed, 1 refused (only its position changed), E_FAIL.
+  int32_t PlaceBuilding(Unit* object, int32_t tileX, int32_t tileY, uint8_t pay, uint8_t withBuffer);
+  // Hands the resource under a completed requirement building to its owner: 1 without a requirement, else 0.
+  int32_t ClaimPlaceRequirement(Unit* object);
+  uint8_t IsOnResource(const Unit* object) const;
+  // Forgets the owner's dangerous locations older than 30 s; whether one is within five tiles of the object.
+  uint8_t IsNearDangerousLocation(Unit* object);
+  // Moves the object to the first site on rings around centre that takes it: 0 found, 1 none in 30 rings.
+  int32_t FindBuildSite(Player* owner, Unit* object, Vector2D centre, uint8_t noBuffer);
+  // Makes the type and places it on the first site around centre: 0, 1 no site, E_FAIL, or the refusal.
+  int32_t ChooseAiBuildSite(Player* owner, const char* typeName, Vector2D centre, Unit** out, bool checkRequirements,
+                            uint8_t pay, uint8_t noBuffer);
+  // Makes the type and places it near one of the owner's buildings: 0, 1 no anchor, E_FAIL, or the refusal.
+  int32_t PlaceUnitNear(Player* owner, const char* typeName, uint8_t preferSameType, Unit** out);
+  // Surrounds the owner's base with walls and gates, drawn on workBitmap (map-sized scratch, cleared first).
+  void BuildWallRun(Player* owner, int32_t margin, const char* wallTypeName, Bitmap& workBitmap);
+  // One frame of construction of an unbuilt object; completes it when its time is done.
+  void UpdateConstruction(Unit* object, float step);
+  // Shows the object built and gives its owner the counts: 0 local player, 1 other player, E_FAIL no owner.
+  int32_t CompleteUnit(Unit* object);
+  // Fills the 3 x 3 table around the tile with the first objects in list order having the mask: the count.
+  int32_t FindAdjacentObjects(Unit* table[9], int32_t tileX, int32_t tileY, uint32_t mask) const;
+  // Sets the factory's rally point to the first free tile on three rings around it.
+  void FindFactoryExitPoint(Unit* factory);
+  // Live objects of the owner (null: unowned) carrying every bit of mask and named typeName when given.
+  int32_t CollectPlayerObjects(const Player* owner, const String& typeName, Array<Unit*>* out, uint32_t mask) const;
+  // How worthwhile attacking the target from origin is: its worth less its defences, discounted by distance.
+  int32_t ScoreAttackTarget(Vector2D origin, const Unit* target, const Array<Unit*>& list);
+  // Build rules, technologies, ore and kills as making objects meets them.
+  bool CheckBuildRequirements(Unit* object, Player* owner, bool notify);
+  bool CheckPrecedences(Player* owner, Unit* object);
+  void ApplyTechnology(Unit* object);
+  void ApplyTechnologyToOwned(Unit* technology);
+  void ApplyOwnedTechnologies(Unit* object);
+  void ApplyCoolingTowers(Player* player);
+  int32_t AddOre(Player* player, int32_t amount, bool gathered);
+  void AddKill(Unit* unit, uint8_t announce);
+
+  TiXmlNode* schemaDocument = nullptr;   // the merged schema new types load from; not owned
+  FrameContext* frameContext = nullptr;  // what definitions load with and parts re-read; not owned
+  int32_t placeFailStage = 0;            // 1 bounds, 2 tiles, 3 objects, 4 requirement
+  int32_t siteSearchRadius = 0;          // pixels added to the next site search's first ring
+  int32_t placementBatchDepth = 0;
+  uint8_t placementBatchHasTrees = 0;
+
+  // Movement, the object step, orders and visibility.
+  // One frame of the world's passes in the order of the Playing frame: the object pass with each object's step
+  // and orders, the push-apart, the path requests (not while paused), the list pass and the visibility pass.
+  void RunFramePasses(FrameContext* frameContext);
+  // The object pass: every player object's step and then, when it may act, its targeting, order and new orders.
+  void UpdateObjects(FrameContext* frameContext);
+  // Advances one object by the context's step: clocks, the end of a dead object, production and motion.
+  void UpdateObject(Unit* object, FrameContext* frameContext);
+  // Overlapping units of one kind move apart; a unit that is pushed against a standing one may give way.
+  void SpaceOutUnits(float step);
+  // Velocity toward the first order's point when that order is a Move.
+  void SteerToWaypoint(Unit* unit);
+  // Adds the table sine of each angle (radians, taken in whole degrees) times its amount, held on the map.
+  void MoveByHeading(Unit* object, float angleX, float angleY, float amountX, float amountY);
+  // Turns the object, when it is a Barrel, and its shown parts that are no animations by degrees.
+  static void RotateBarrels(Obj* object, float degrees);
+  // What follows a death: an object without owner is drawn into the ground and removed; an owned one is
+  // removed by its own object step, which leaves its wreck.
+  void OnObjectDestroyed(Unit* object, uint8_t skipEffects);
+  // Production, construction, targeting, new orders, landing: the steps their own passes fill in.
+  void UpdateProduction(Unit* object, FrameContext* frameContext);
+  int32_t UpdateTargeting(FrameContext* frameContext, Unit* unit);
+  int32_t IssueOrders(FrameContext* frameContext, Unit* unit);
+  static bool CanAttack(const Unit* unit, const Obj* target);
+  static bool IsInRange(const Unit* unit, const Obj* target);
+  void UpdateLanding(Unit* unit, bool force);
+
+  FrameContext* passContext = nullptr;  // the shell's frame context while the passes run, else null
+  int32_t objectUpdateCount = 0;        // objects stepped in this frame's object pass
+  uint32_t passFrames = 0;              // frames run through RunFramePasses; tracks are laid on odd ones
+
   // Tile grid: the tiles of the map and the search over them; tile coordinates, footprints, occupancy marks.
   PathGrid pathGrid;
   // The tile under the object's rounded position; of an even footprint's two middle tiles, the left or upper.
@@ -295,6 +394,20 @@ class World {
   uint64_t Digest() const;
 
  private:
+  // The object's display name in the language.
+  const char* DisplayName(const Unit* object) const;
+  // Shows a message to one player (null: everyone).
+  void TellPlayer(const Player* player, const char* text);
+  // Steps 6 and 7 of starting an object: guns ready, computer players' units on Defend, the announcements.
+  void PrepareNewObject(Unit* unit, Player* player);
+  // Completes a technology at once: applied, added, counted and announced.
+  void CompleteTechnology(Unit* unit, Player* player);
+  // Whether the site's terrain takes an object that needs the big water or a mega unit's tiles.
+  bool TerrainClassAllows(const Unit* object, int32_t tileX, int32_t tileY) const;
+  // Gives every built connectable piece its span or corner by its neighbours.
+  void ReconnectWalls();
+  // Kills an object that a new building stands over and handles its destruction.
+  void KillBuiltOver(Unit* object);
   // Enters the object into the cells its square meets.
   void InsertIntoCells(Unit* object, int32_t cellWidth, int32_t cellHeight);
   // Removes a tree from the leading tree runs of the cells that hold it.
@@ -305,6 +418,8 @@ class World {
   // before their objects), one scan of the world clearing every reference to any of them, then their
   // destruction; empties the batch. fromDerivedLists also takes them out of the lists the last pass built.
   void UnlinkAndDestroy(Array<Obj*>& batch, bool fromDerivedLists);
+  // The host's settings, or the defaults without a host.
+  const GameSettings& Settings() const;
   // Holds a type's footprint to what the placement tests can sweep, logging the cut.
   static void CapFootprint(Unit* unit);
   // Switches the object's part groups to the state (shown, params re-read); the rest are hidden.

@@ -3,8 +3,28 @@
 
 #include <cstdint>
 
+#include "engine/core/Vector2D.h"
+
+struct FrameContext;
+class GameTexts;
+struct GameSettings;
 class Obj;
 class Player;
+class Unit;
+
+// The kinds of effect a unit type names a particle controller for (a unit's EffectIndex is indexed by them).
+enum EffectKind : int32_t {
+  EffectProjectile = 0,
+  EffectTrail = 1,
+  EffectScorch = 2,
+  EffectTracks = 3,
+  EffectMuzzle = 4,
+  EffectAttackHit = 5,
+  EffectExplosion = 6,
+  EffectSparks = 7,
+  EffectSmoke = 8,
+  EffectContrail = 9,
+};
 
 // The one connection from the world to the game around it; the shell implements it and hands it to the world.
 // A world without a host runs on its own, and each call does nothing until the layer that answers it exists.
@@ -35,6 +55,24 @@ class WorldHost {
   virtual void PlaySoundEvent(int32_t, const Obj*) {}
   virtual void StopSoundEvent(int32_t, const Obj*) {}
   virtual void PlayUnitSound(int32_t, const Obj*) {}
+
+  // The settings the world's passes read (EditMode, EbbUnits, DrawTracks, VictoryType); null: the defaults.
+  virtual const GameSettings* Settings() const { return nullptr; }
+  // View work the world's passes ask for. The object is drawn once into the terrain picture as it looks now,
+  // in its owner's colour, so that it stays on the ground (a wreck, a crushed tree).
+  virtual void DrawIntoTerrain(const Unit* /*object*/, const FrameContext* /*frameContext*/) {}
+  // A scorch mark of the object's size is burnt into the terrain picture at its position.
+  virtual void AddScorchMark(const Unit* /*object*/) {}
+  // The moving ground object lays its track marks.
+  virtual void UpdateTracks(Unit* /*object*/) {}
+  // The particle emitter that the object's type names for the effect kind starts at the position.
+  virtual void SpawnEffect(int32_t /*effectKind*/, const Unit* /*object*/, const Unit* /*target*/,
+                           Vector2D /*position*/) {}
+  // Making and completing objects: the language texts (null: the English ones), the game time in seconds, and
+  // whether the key bound to "Set Selection" is held.
+  virtual const GameTexts* Texts() const { return nullptr; }
+  virtual float GameTime() const { return 0.0f; }
+  virtual bool IsSetSelectionHeld() const { return false; }
 
  protected:
   ~WorldHost() = default;

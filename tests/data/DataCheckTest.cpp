@@ -835,4 +835,45 @@ TEST(DataCheckTest, StreamHoldsOnlyPicturesTheGameNeverChanges) {
     EXPECT_TRUE(names.count(name)) << name;
 }
 
+TEST(DataCheckTest, TypesThatPlacementAndStartingObjectsNameCarryWhatTheyNeed) {
+  XmlFile schema("schema.xml");
+  ASSERT_TRUE(schema.loaded);
+  std::map<std::string, TiXmlElement*> types;
+  for (TiXmlElement* type : Children(schema.TopLevel("schema"), "unit")) types[Attribute(type, "Name")] = type;
+  const auto classes = [&types](const std::string& name) {
+    std::map<std::string, std::string> found;  // class name -> its "Class" attribute
+    if (!types.count(name)) return found;
+    for (TiXmlElement* list : Children(types[name], "classes"))
+      for (TiXmlElement* entry : Children(list, "class")) found[Attribute(entry, "Name")] = Attribute(entry, "Class");
+    return found;
+  };
+  const auto has = [&classes](const std::string& name, const char* className) {
+    return classes(name).count(className) > 0;
+  };
+  ASSERT_TRUE(types.count("Headquarters"));
+  EXPECT_EQ(Attribute(types["Headquarters"], "Width"), "3");
+  EXPECT_EQ(Attribute(types["Headquarters"], "Height"), "3");
+  EXPECT_TRUE(has("Headquarters", "Building") && has("Headquarters", "Factory"));
+  EXPECT_FALSE(Attribute(types["Headquarters"], "MetalStorage").empty());
+  EXPECT_TRUE(has("Transport One", "LeaderUnit"));
+  EXPECT_FALSE(has("Transport One", "Transport")) << "the hovercraft carries nobody";
+  EXPECT_EQ(Attribute(types["Transport One"], "BuildTime"), "0");
+  for (const char* name : {"Wind Turbine", "Storage"}) EXPECT_TRUE(has(name, "Building")) << name;
+  for (const char* name : {"Tech 2", "Tech 3"}) {
+    EXPECT_EQ(Attribute(types[name], "Type"), "Stat") << name;
+    EXPECT_TRUE(has(name, "SetTechLevel")) << name;
+  }
+  EXPECT_TRUE(has("Wall", "Wall") && has("Wall", "Connectable"));
+  std::set<std::string> wallGroups;
+  for (TiXmlElement* part : Children(types["Wall"], "object")) wallGroups.insert(Attribute(part, "StateGroup"));
+  EXPECT_TRUE(wallGroups.count("Span") && wallGroups.count("Corner"));
+  for (const char* name : {"Wall", "Gate Horz", "Gate Vert", "Cooling Tower"})
+    EXPECT_EQ(Attribute(types[name], "BufferSizeAI"), "0") << name;
+  EXPECT_TRUE(has("Gate Horz", "Gate") && has("Gate Vert", "Gate"));
+  EXPECT_EQ(classes("Ore Mine")["PlaceRequirements"], "Ore");
+  for (const char* name : {"Ore Field", "Rich Ore"}) EXPECT_TRUE(has(name, "Resource") && has(name, "Ore")) << name;
+  for (const char* name : {"Tree", "Palm", "Snow Pine", "Dead Tree", "Bush"})
+    EXPECT_TRUE(has(name, "DestroyBuildOn")) << name;
+}
+
 }  // namespace
