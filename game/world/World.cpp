@@ -185,6 +185,9 @@ void World::ResetWorld() {
   placementObject = nullptr;
   objectsDeleted = 0;
   commandMenuDirty = 0;
+  // The first visibility pass of the next world is player 0's and runs at once.
+  visibilityPlayer = 0;
+  visibilityTimer = 0.2f;
 }
 
 int32_t World::ResetPools(int32_t memoryPoolSize) {
@@ -899,6 +902,18 @@ uint64_t World::Digest() const {
     digest.Float(counts.PowerUsage);
     digest.Float(counts.PowerOutput);
   }
+  // The path requests in queue order.
+  for (const PathRequest* request = pathRequests; request; request = request->next) {
+    digest.Word(DigestId(request->unit));
+    digest.Word(request->order.Flags);
+    digest.Float(request->order.X);
+    digest.Float(request->order.Y);
+    digest.Word(DigestId(request->order.Target));
+  }
+  // The tile flags without the search state, which is the latest search's scratch.
+  digest.Int(pathGrid.gridWidth);
+  digest.Int(pathGrid.gridHeight);
+  for (const TileCell& cell : pathGrid.TileCells) digest.Word(cell.flags & ~TileFlag::SearchMask);
   digest.Word(random.State());
   return digest.Value();
 }
