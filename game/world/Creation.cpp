@@ -51,12 +51,6 @@ struct SiteScore {
 
 }  // namespace
 
-const GameSettings& World::Settings() const {
-  static const GameSettings defaults;
-  const GameSettings* settings = host ? host->Settings() : nullptr;
-  return settings ? *settings : defaults;
-}
-
 const char* World::DisplayName(const Unit* object) const {
   return GetUnitDisplayName(object, host ? host->Texts() : nullptr);
 }

@@ -118,3 +118,142 @@ void World::RotateBarrels(Obj* object, float degrees) {
     if (part && part->DrawLayer != 0 && !part->HasClassFlags(ClassFlag::Animation)) RotateBarrels(part, degrees);
   }
 }
+
+// The tile ahead and blocking.
+
+Unit* World::CheckTileAhead(Unit* unit, int32_t tileX, int32_t tileY) {
+  if (!unit) return nullptr;
+  const bool single = unit->Width == 1 && unit->Height == 1;
+  const bool crusher = unit->HasClassFlags2(ClassFlag2::RemoveBuildOn) &&
+                       !(unit->HasClassFlags(ClassFlag::Airborne) && unit->Altitude > 0);
+  // A small unit passes at once when nothing stands on the tile. Trees hold no tile, so a crusher always looks.
+  if (single && !crusher) {
+    if (!pathGrid.InGrid(tileX, tileY)) return nullptr;
+    if ((pathGrid.TileCells[pathGrid.TileIndex(tileX, tileY)].flags & TileFlag::GroundOccupied) == 0) return nullptr;
+  }
+  const Vector2D rounded{std::floor(unit->Pos.x + 0.5f), std::floor(unit->Pos.y + 0.5f)};
+  QueryCellsNearPoint(rounded, std::trunc(unit->CollisionRad), scratchCells);
+
+  // The unit stands on the tile's centre for the tests, its collision circles with it.
+  const Vector2D saved = unit->Pos;
+  const Vector2D shift =
+      Vector2D(static_cast<float>(tileX * tileWidth), static_cast<float>(tileY * tileHeight)) - saved;
+  auto moveBy = [unit](Vector2D offset) {
+    unit->Pos += offset;
+    for (Sphere& sphere : unit->Spheres) {
+      sphere.x += offset.x;
+      sphere.y += offset.y;
+    }
+  };
+  moveBy(shift);
+
+  const Player* owner = unit->Owner;
+  auto crush = [this](Unit* victim) {
+    victim->Kill(passContext, random);
+    OnObjectDestroyed(victim, 0);
+  };
+  Unit* blocker = nullptr;
+  for (int32_t c = 0; c < scratchCells.Count() && !blocker; ++c) {
+    const SpatialCell& cell = cells[scratchCells[c]];
+    for (int32_t i = 0; i < cell.Count(); ++i) {
+      Unit* object = cell[i];
+      if (!object || object == unit) continue;
+      if (!object->Owner) {
+        if (crusher && object->HasClassFlags2(ClassFlag2::Tree) && !object->HasClassFlags(ClassFlag::Dead) &&
+            Unit::TestOverlap(unit, object) == 0)
+          crush(object);
+        continue;
+      }
+      if ((object->ClassFlags & (ClassFlag::Ground | ClassFlag::Surface)) == 0 ||
+          object->HasClassFlags(ClassFlag::Ammo) || (object->HasClassFlags(ClassFlag::Gate) && object->Owner == owner))
+        continue;
+      const bool enemy = !owner || (object->Owner != owner && object->Owner != owner->Ally);
+      if (crusher && object->HasClassFlags(ClassFlag::Infantry) && enemy) {
+        if (!object->HasClassFlags(ClassFlag::Dead) && Unit::TestOverlap(unit, object) == 0) crush(object);
+        continue;
+      }
+      if (object->Occupy == 0 || object->HasClassFlags(ClassFlag::Dead)) continue;
+      const bool blocks = single ? FootprintContainsTile(object, tileX, tileY) : Unit::TestOverlap(unit, object) == 0;
+      if (blocks) {
+        blocker = object;
+        break;
+      }
+    }
+  }
+  moveBy(saved - unit->Pos);
+  unit->Pos = saved;
+  return blocker;
+}
+
+void World::HandleBlockedUnit(Unit* unit, Unit* blocker) {
+  if (!unit || !blocker) return;
+  if (!(blocker->Velocity == Vector2D(0, 0))) {
+    // A unit without velocity, or one turned against the blocker, is not going the same way.
+    const float lengths = std::sqrt(unit->Velocity.LengthSquared()) * std::sqrt(blocker->Velocity.LengthSquared());
+    bool sameWay = false;
+    if (lengths > 0) {
+      const float dot = unit->Velocity.x * blocker->Velocity.x + unit->Velocity.y * blocker->Velocity.y;
+      const float cosine = std::clamp(dot / lengths, -1.0f, 1.0f);
+      sameWay = std::acos(cosine) * 57.29578f < 5.0f;
+    }
+    if (sameWay && unit->Speed > blocker->Speed) {
+      unit->SpeedLimit = blocker->Speed;
+    } else {
+      unit->InsertOrder(OrderTag::FollowWait, OrderWait, 0.2f, {0, 0}, nullptr, 0, 0);
+      unit->Velocity = {0, 0};
+    }
+    return;
+  }
+
+  RemoveOrders(unit, OrderMove);
+  unit->Velocity = {0, 0};
+
+  if (blocker->HasClassFlags(ClassFlag::Gate)) {
+    const bool torpedoAgainstVehicle =
+        unit->HasClassFlags2(ClassFlag2::ShootsTorpedo) &&
+        blocker->HasClassFlags(ClassFlag::Mobile | ClassFlag::Ground | ClassFlag::Surface) &&
+        !blocker->HasClassFlags(ClassFlag::Infantry);
+    bool canAttack = (unit->AttackMask & blocker->ClassFlags) != 0;
+    if (canAttack && unit->AttackMask == (ClassFlag::Surface | ClassFlag::Sub) &&
+        blocker->HasClassFlags(ClassFlag::Infantry)) {
+      int32_t column = 0;
+      int32_t row = 0;
+      GetObjectTile(blocker, column, row);
+      canAttack = TileKind(column, row) != TerrainKind::Land;
+    }
+    if (!torpedoAgainstVehicle && canAttack) {
+      // The gate is broken through first; the old goal waits behind it.
+      unit->InsertOrder(OrderTag::GateTarget, OrderFutureTarget, 0, unit->ReturnPoint, unit->Target, -1, 0);
+      unit->Target = blocker;
+      return;
+    }
+  }
+
+  if (!unit->Target) {
+    if (unit->ReturnPoint == Vector2D(0, 0)) return;
+    const float near = 9.0f * static_cast<float>(tileWidth) * static_cast<float>(tileHeight);
+    if (unit->Pos.DistanceSquared(unit->ReturnPoint) < near) {
+      unit->ReturnPoint = {0, 0};
+      return;
+    }
+  }
+  if (unit->Width > 1 || unit->Height > 1)
+    unit->InsertOrder(OrderTag::LargeUnitWait, OrderWait, 0.2f, {0, 0}, nullptr, 0, 0);
+  const int32_t blocks = unit->CountOrders(OrderHitObsticle);
+  unit->InsertOrder(OrderTag::BlockedWait, OrderWait, static_cast<float>(blocks), {0, 0}, nullptr, -1, 0);
+  unit->InsertOrder(OrderTag::BlockedMark, OrderHitObsticle, 5.0f, unit->Pos, nullptr, -1, 0);
+  if (blocks >= 11) {
+    // The unit gives up on its way: a random point 3.6 tiles off, then its old goal again.
+    RemoveOrders(unit, OrderHitObsticle);
+    RemovePathRequests(unit, 0);
+    RemoveOrders(unit, OrderFindPath);
+    RemoveOrders(unit, OrderFutureTarget);
+    const int32_t angle = random.Rand() % 360;
+    const Vector2D detour{unit->Pos.x + CosDeg(angle) * 3.6f * static_cast<float>(tileWidth),
+                          unit->Pos.y + SinDeg(angle) * 3.6f * static_cast<float>(tileHeight)};
+    unit->InsertOrder(OrderTag::DetourPath, OrderFindPath, 1.0f, detour, nullptr, -1, 1);
+    unit->InsertOrder(OrderTag::DetourTarget, OrderFutureTarget, 0, unit->ReturnPoint, unit->Target, -1, 0);
+    return;
+  }
+  unit->InsertOrder(OrderTag::BlockedRetryPath, OrderFindPath, 1.0f, unit->ReturnPoint, unit->Target, -1, 1);
+}

@@ -185,6 +185,9 @@ void World::ResetWorld() {
   placementObject = nullptr;
   objectsDeleted = 0;
   commandMenuDirty = 0;
+  // The first visibility pass of the next world is player 0's and runs at once.
+  visibilityPlayer = 0;
+  visibilityTimer = 0.2f;
 }
 
 int32_t World::ResetPools(int32_t memoryPoolSize) {

@@ -328,6 +328,28 @@ class World {
   static bool IsInRange(const Unit* unit, const Obj* target);
   void UpdateLanding(Unit* unit, bool force);
 
+  // The tile ahead at (tileX, tileY): crushes the trees and enemy soldiers a crusher runs over there and gives
+  // the first object that blocks the unit on it, else null.
+  Unit* CheckTileAhead(Unit* unit, int32_t tileX, int32_t tileY);
+  // The unit's answer to being blocked: follow, wait, attack a foreign gate, or ask for its path again.
+  void HandleBlockedUnit(Unit* unit, Unit* blocker);
+  // Carries out the unit's front order for one frame: 1 while its FindPath waits for a path, else 0.
+  int32_t CarryOutOrder(FrameContext* frameContext, Unit* unit);
+  // Moves a footprint's centre tile to its corner tile.
+  static void FootprintOrigin(const Unit* unit, int32_t& column, int32_t& row);
+  // Once per 0.1 s of game time, one player's sight and every tile's occupancy, the players taking turns.
+  void UpdateVisibility(float step);
+  // Sets the visible and explored bits of a player (bit) over tiles x0 .. x1 - 1 of a row, held to the map.
+  void MarkSpanVisible(int32_t row, int32_t x0, int32_t x1, uint32_t bit);
+  // Clears the bits over tiles x0 .. x1 - 1 of a row, held to the map.
+  void ClearSpanBits(int32_t row, int32_t x0, int32_t x1, uint32_t bits);
+  // The filled disc of radius tiles around a tile, marked visible for bits or (clear) cleared of them.
+  void FillDisc(int32_t tileX, int32_t tileY, int32_t radius, uint32_t bits, bool clear);
+
+  // Tiles the path searches may expand in one frame of RunFramePasses.
+  static constexpr int32_t kPathExpansionsPerFrame = 20000;
+  float visibilityTimer = 0.2f;         // game time since the last visibility pass; the first call runs one
+  int32_t visibilityPlayer = 0;         // index of the player of the next visibility pass
   FrameContext* passContext = nullptr;  // the shell's frame context while the passes run, else null
   int32_t objectUpdateCount = 0;        // objects stepped in this frame's object pass
   uint32_t passFrames = 0;              // frames run through RunFramePasses; tracks are laid on odd ones
@@ -420,6 +442,23 @@ class World {
   void UnlinkAndDestroy(Array<Obj*>& batch, bool fromDerivedLists);
   // The host's settings, or the defaults without a host.
   const GameSettings& Settings() const;
+  // Steps of the order execution: the remembered target, the path order, the Move leg and its end.
+  void CarryOutFutureTarget(Unit* unit, const Order& order);
+  int32_t CarryOutFindPath(Unit* unit, const Order& order);
+  void CarryOutMove(FrameContext* frameContext, Unit* unit, const Order& order);
+  void FinishJourney(Unit* unit, Vector2D waypoint, float step);
+  // Whether the unit could stand at the FindPath order's goal.
+  bool PathGoalIsValid(const Unit* unit, const Order& order) const;
+  static void RemoveFirstOrder(Unit* unit, uint8_t kind);
+  // The terrain of a tile (Land off the map) and of an object's tile.
+  TerrainKind TileKind(int32_t column, int32_t row) const;
+  TerrainKind ObjectTerrainKind(const Unit* object) const;
+  // The tile the moving unit enters next, tested with CheckTileAhead.
+  Unit* CheckWayAhead(Unit* unit);
+  // Gives one tree Remove when a pool is nearly full.
+  void RelieveObjectPools();
+  // The world centres of the unit's collision circles from its own type's offsets.
+  void RefreshSpheres(Unit* object);
   // Holds a type's footprint to what the placement tests can sweep, logging the cut.
   static void CapFootprint(Unit* unit);
   // Switches the object's part groups to the state (shown, params re-read); the rest are hidden.

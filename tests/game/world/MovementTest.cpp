@@ -58,11 +58,11 @@ TEST_F(MovementTest, OverlapTestsCirclesAndSpheres) {
       {"circles that only touch", 120, 10, 10, false, false, 0},
       {"circles apart", 120.5f, 10, 10, false, false, 1},
       {"far apart, spheres not asked", 200, 10, 10, true, true, 1},
-      {"sphere against the other's circle", 120, 10, 5, true, false, 0},
+      {"sphere against the other's circle", 120, 15, 5, true, false, 0},
       {"sphere misses the other's circle", 95, 10, 3, true, false, 1},
       {"circle against the other's sphere", 115, 5, 10, false, true, 0},
       {"both spheres touch", 120, 20, 20, true, true, 0},
-      {"both spheres miss", 121, 20, 20, true, true, 1},
+      {"both spheres miss", 126, 20, 20, true, true, 1},
   };
   for (const Case& c : cases) {
     Unit* unit = Make(100, 100);

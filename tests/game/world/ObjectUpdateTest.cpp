@@ -1,0 +1,165 @@
+// World: the object step and the object pass: the end of dead objects, motion held on the map, the idle
+// animations by game time, and the pass over a list that grows while it runs.
+#include <gtest/gtest.h>
+
+#include "game/world/Movement.h"
+#include "tests/game/world/MotionTestSupport.h"
+
+namespace {
+
+class ObjectUpdateTest : public motiontest::MotionTest {};
+
+TEST_F(ObjectUpdateTest, AShotDownAircraftFallsWhileMovingThenCrashesLeavesItsWreckAndGoes) {
+  Player* owner = AddPlayer();
+  Unit* aircraft = Add(200, 200, ClassFlag::Mobile | ClassFlag::Built | ClassFlag::Airborne, 0, owner);
+  aircraft->Altitude = 1;
+  aircraft->Velocity = {10, 0};
+  aircraft->Kill(&context, world.random);
+  int32_t fallingSteps = 0;
+  while (!aircraft->HasClassFlags2(ClassFlag2::Remove) && fallingSteps < 20) {
+    world.UpdateObject(aircraft, &context);
+    if (!aircraft->HasClassFlags2(ClassFlag2::Remove)) ++fallingSteps;
+  }
+  // 1.5 altitude a second: seven steps of 0.1 s bring it below 0, the eighth crashes it.
+  EXPECT_EQ(fallingSteps, 7);
+  EXPECT_EQ(aircraft->Altitude, 0);
+  EXPECT_FLOAT_EQ(aircraft->Pos.x, 208) << "it kept flying while it fell";
+  EXPECT_EQ(host.effects, (std::vector<int32_t>{EffectSparks, EffectExplosion}));
+  EXPECT_EQ(host.scorched.size(), 1u);
+  EXPECT_EQ(host.drawnIntoTerrain, (std::vector<const Unit*>{aircraft}));
+
+  host.drawnIntoTerrain.clear();
+  host.effects.clear();
+  host.settings.EditMode = 1;
+  Unit* edited = Add(100, 100, ClassFlag::Mobile | ClassFlag::Built | ClassFlag::Airborne, 0, owner);
+  edited->Altitude = 1;
+  edited->Kill(&context, world.random);
+  world.UpdateObject(edited, &context);
+  EXPECT_TRUE(edited->HasClassFlags2(ClassFlag2::Remove)) << "in the editor it is baked at once";
+  EXPECT_TRUE(host.effects.empty());
+
+  Unit* missile = Add(100, 100, ClassFlag::Mobile | ClassFlag::Built | ClassFlag::Missile, 0, owner);
+  missile->Kill(&context, world.random);
+  world.UpdateObject(missile, &context);
+  EXPECT_TRUE(missile->HasClassFlags2(ClassFlag2::Remove));
+  EXPECT_EQ(host.drawnIntoTerrain.size(), 1u) << "a missile leaves no wreck";
+}
+
+TEST_F(ObjectUpdateTest, ADeadSoldierInWaterShowsTheDeadWaterGroup) {
+  Player* owner = AddPlayer();
+  SetTerrain(3, 3, TerrainKind::Water);
+  Unit* swimmer = Add(144, 144, ClassFlag::Mobile | ClassFlag::Built | ClassFlag::Infantry, 0, owner);
+  Unit* walker = Add(48, 48, ClassFlag::Mobile | ClassFlag::Built | ClassFlag::Infantry, 0, owner);
+  swimmer->Kill(&context, world.random);
+  walker->Kill(&context, world.random);
+  world.UpdateObject(swimmer, &context);
+  world.UpdateObject(walker, &context);
+  EXPECT_EQ(swimmer->State, StateDeadWater);
+  EXPECT_EQ(walker->State, StateDead);
+  EXPECT_TRUE(walker->HasClassFlags2(ClassFlag2::Remove));
+}
+
+TEST_F(ObjectUpdateTest, MotionIsHeldOnTheMapAndTracksAreLaidOnOddFrames) {
+  Unit* tank = Add(world.worldWidth - 1, 100, ClassFlag::Mobile | ClassFlag::Built | ClassFlag::Ground);
+  tank->Velocity = {100, 0};
+  tank->EffectIndex[EffectTracks] = 3;
+  world.passFrames = 1;
+  world.UpdateObject(tank, &context);
+  EXPECT_EQ(tank->Pos.x, world.worldWidth);
+  EXPECT_EQ(host.tracksLaid, 1);
+  world.passFrames = 2;
+  world.UpdateObject(tank, &context);
+  EXPECT_EQ(host.tracksLaid, 1);
+}
+
+TEST_F(ObjectUpdateTest, HoveringAndBobbingFollowGameTimeAloneAndStopWhilePaused) {
+  SetTerrain(4, 4, TerrainKind::Water);
+  Unit* helicopter = Add(100, 100, ClassFlag::Mobile | ClassFlag::Built | ClassFlag::Airborne);
+  Unit* boat = Add(192, 192, ClassFlag::Mobile | ClassFlag::Built | ClassFlag::Surface);
+  Unit* shownHelicopter =
+      Add(100, 100, ClassFlag::Mobile | ClassFlag::Built | ClassFlag::Airborne, ClassFlag2::OnScreen);
+  shownHelicopter->UnitId = helicopter->UnitId;
+
+  context.TimeStep = 0;
+  for (int32_t i = 0; i < 5; ++i) {
+    context.GameTime = 3.0f;
+    context.RealTime += 0.1f;
+    world.UpdateObject(helicopter, &context);
+    world.UpdateObject(boat, &context);
+  }
+  EXPECT_EQ(helicopter->Pos, Vector2D(100, 100)) << "nothing moves while paused";
+  EXPECT_EQ(boat->Pos, Vector2D(192, 192));
+
+  context.TimeStep = 0.1f;
+  for (int32_t i = 0; i < 5; ++i) {
+    context.GameTime += 0.1f;
+    world.UpdateObject(helicopter, &context);
+    world.UpdateObject(shownHelicopter, &context);
+    world.UpdateObject(boat, &context);
+  }
+  EXPECT_NE(helicopter->Pos, Vector2D(100, 100));
+  EXPECT_NE(boat->Pos, Vector2D(192, 192));
+  EXPECT_EQ(helicopter->Pos, shownHelicopter->Pos) << "being on screen changes nothing";
+}
+
+TEST_F(ObjectUpdateTest, AnIdleGunSwivelsOnceEveryTwoMinutes) {
+  struct Case {
+    float fireTimer;
+    float repeatRate;
+    float turn;  // degrees in a step of 0.1 s
+  };
+  for (const Case& c : {Case{20.5f, 2, 6}, Case{22, 2, -6}, Case{23.5f, 2, 6}, Case{82, 2, 7.2f}, Case{10, 2, 0},
+                        Case{140.5f, 2, 6}, Case{20.5f, 5, 0}}) {
+    Unit* gun = Add(100, 100, ClassFlag::Built | ClassFlag::Static);
+    Obj* barrel = new Obj();
+    barrel->ClassFlags |= ClassFlag::Barrel;
+    barrel->Rot = 100;
+    gun->Children.Add(barrel);
+    gun->RepeatRate = c.repeatRate;
+    // The step adds its time before the swivel is chosen.
+    gun->FireTimer = c.fireTimer - 0.1f;
+    world.UpdateObject(gun, &context);
+    EXPECT_NEAR(barrel->Rot, 100 + c.turn, 1e-3) << c.fireTimer << " s, repeat rate " << c.repeatRate;
+  }
+}
+
+TEST_F(ObjectUpdateTest, ThePassStepsObjectsAppendedWhileItRuns) {
+  Player* owner = AddPlayer();
+  Unit* stat = Add(10, 10, ClassFlag::Stat, 0, owner);
+  Unit* disabled = AddVehicle(50, 50, owner);
+  disabled->DisabledTime = 0.15f;
+  disabled->Rot = 90;
+  QueueMove(disabled, 300, 50);
+  std::vector<Unit*> dying;
+  for (int32_t i = 0; i < 4; ++i) {
+    Unit* aircraft = Add(100, 100, ClassFlag::Mobile | ClassFlag::Built | ClassFlag::Airborne, 0, owner);
+    aircraft->Kill(&context, world.random);
+    dying.push_back(aircraft);
+  }
+  world.UpdateObjectList();
+  // Each crash appends an object to the list the pass walks, as a factory's new unit would; the list grows
+  // past its storage.
+  std::vector<Unit*> appended;
+  host.onEffect = [&]() {
+    if (host.effects.size() % 2 != 0) return;
+    for (int32_t i = 0; i < 40; ++i) {
+      Unit* unit = worldtest::MakeUnit(20, 20, 0, 0, owner);
+      world.playerObjects.Add(unit);
+      appended.push_back(unit);
+    }
+  };
+  world.UpdateObjects(&context);
+  EXPECT_EQ(appended.size(), 160u);
+  for (Unit* unit : appended) EXPECT_FLOAT_EQ(unit->StateTimer, 0.1f);
+  EXPECT_EQ(stat->StateTimer, 0) << "Stat objects are skipped";
+  EXPECT_FLOAT_EQ(disabled->DisabledTime, 0.05f);
+  EXPECT_EQ(disabled->Velocity, Vector2D(0, 0)) << "a disabled unit carries out no order";
+  world.UpdateObjects(&context);
+  EXPECT_NE(disabled->Velocity, Vector2D(0, 0));
+  for (Unit* unit : appended) {
+    world.playerObjects.Remove(unit);
+    world.UnlinkObject(unit);
+  }
+}
+
+}  // namespace
