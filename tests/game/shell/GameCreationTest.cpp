@@ -65,7 +65,7 @@ TEST_F(GameCreationTest, StartingObjectsArePlacedNearTheStartSitesAndCounted) {
     if (done || running.passCount < 3 || !running.schema.Document().FirstChildElement("schema")) return;
     done = true;
     World& world = running.world;
-    running.screenHost.ReloadDefinitions();
+    running.sessionHost.ReloadDefinitions();
     const uint32_t typeUnits = world.pools.unit.Used();
     MakePlayers(world);
     PlaceStartingObjects(world, world.players[0], 15, 15);
@@ -94,7 +94,7 @@ TEST_F(GameCreationTest, StartingObjectsArePlacedNearTheStartSitesAndCounted) {
     // A building held for placement goes back when the world is reset.
     world.placementObject = world.StartBuilding("Storage", world.localPlayer, false);
     ASSERT_NE(world.placementObject, nullptr);
-    running.screenHost.ResetWorld();
+    running.sessionHost.ResetWorld();
     EXPECT_EQ(world.placementObject, nullptr);
     EXPECT_EQ(world.objects.Count(), 0);
     EXPECT_EQ(world.pools.unit.Used(), typeUnits) << "only the types hold Unit slots";

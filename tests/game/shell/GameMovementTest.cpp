@@ -94,7 +94,7 @@ Outcome GameMovementTest::RunScenario(bool onScreen) {
   TestGame game;
   game.afterFrame = [&](TestGame& running) {
     if (running.passCount != 3) return;
-    running.screenHost.ReloadDefinitions();
+    running.sessionHost.ReloadDefinitions();
     World& world = running.world;
     world.random.Seed(1234);
     // Unit ids give the hover phases and the digest's order: both runs number their units alike.

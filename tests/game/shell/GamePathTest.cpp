@@ -53,7 +53,7 @@ TEST_F(GamePathTest, ARoverTankOrderedAcrossALakeDrivesAroundItFromTheRequestQue
       if (!running.schema.Document().FirstChildElement("schema")) return;
       // Every type at once instead of one per idle frame.
       world.ReleaseUnitTypes();
-      running.screenHost.ReloadDefinitions();
+      running.sessionHost.ReloadDefinitions();
       const Unit* type = world.FindUnitDef("Rover Tank");
       ASSERT_NE(type, nullptr);
       MakeLakeMap(world);
