@@ -43,6 +43,7 @@ Game::Game() {
   frameContext.Target = &backBuffer;
   frameContext.Pictures = &pictureSource;
   world.SetHost(&worldHost);
+  terrainMap.SetProgress(&loadingProgress);
 }
 
 // The package and the load buffer may already be gone: nothing here loads, it only lets go.
