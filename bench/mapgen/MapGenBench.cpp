@@ -40,8 +40,8 @@ struct Bench {
   Bench() {
     if (chdir(BuildFolder().c_str()) != 0) std::abort();
     if (schema.Load() != 0) std::abort();
-    root = schema.Document().FirstChildElement("schema");
-    const TiXmlElement* terrain = root ? root->FirstChildElement("terrain") : nullptr;
+    root = &schema.Document();
+    const TiXmlElement* terrain = root->FirstChildElement("terrain");
     if (!terrain) std::abort();
     for (const TiXmlElement* layout = terrain->FirstChildElement("terrainlayout"); layout;
          layout = layout->NextSiblingElement("terrainlayout"))
@@ -59,7 +59,7 @@ struct Bench {
     map.ComputeMapBodies();
   }
   SchemaDocument schema;
-  TiXmlElement* root = nullptr;
+  TiXmlNode* root = nullptr;
   std::vector<std::string> layouts;
   World world;
   GameSettings settings;

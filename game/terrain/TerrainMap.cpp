@@ -15,7 +15,10 @@ const uint32_t kChannelColorTable[kChannelColorCount] = {
 };
 
 TerrainMap::TerrainMap(World& world, const GameSettings& settings, const FrameContext& frameContext)
-    : world(world), settings(settings), frameContext(frameContext) {}
+    : world(world), settings(settings), frameContext(frameContext) {
+  // The start sites and uniques read the sine table.
+  InitTrigTables();
+}
 
 int32_t TerrainMap::MapSideForSize(int32_t mapSize) {
   if (mapSize < 0) mapSize = 0;
@@ -84,7 +87,7 @@ void TerrainMap::ChooseStartSites() {
   }
 }
 
-int32_t TerrainMap::GenerateTerrain(const TiXmlElement* schemaRoot, const String& landscapeName) {
+int32_t TerrainMap::GenerateTerrain(const TiXmlNode* schemaRoot, const String& landscapeName) {
   if (progress) progress->UpdateLoadingBar(3, 0.0f);
   layoutBitmap.Clear();
   ChooseStartSites();

@@ -9,6 +9,7 @@
 #include "engine/graphics/Bitmap.h"
 
 class TiXmlElement;
+class TiXmlNode;
 class World;
 struct FrameContext;
 struct GameSettings;
@@ -80,7 +81,7 @@ class TerrainMap {
   // Map generator.
   // Paints the named layout of the schema's "terrain" into the LayoutBitmap and chooses the start sites (one per
   // world player): 0, or E_FAIL when the layout is missing.
-  int32_t GenerateTerrain(const TiXmlElement* schemaRoot, const String& landscapeName);
+  int32_t GenerateTerrain(const TiXmlNode* schemaRoot, const String& landscapeName);
   // The layout colour of a channel name, appending the name when it is new. Names past the table's 18 get 0.
   uint32_t ChannelColor(const String& name);
 
@@ -109,7 +110,7 @@ class TerrainMap {
   // Terrain objects and uniques.
   // Places the climate's objects on their channels, runs the layout's "postgen" and writes the tile kinds: 0,
   // E_FAIL when the climate or layout is missing, or the first failed placement.
-  int32_t PlaceTerrainObjects(const TiXmlElement* schemaRoot, const String& climateName, const String& landscapeName);
+  int32_t PlaceTerrainObjects(const TiXmlNode* schemaRoot, const String& climateName, const String& landscapeName);
   // The "uniques" operation: one object per start site on a circle about the centre. Always 0.
   int32_t PlaceUniques(const TiXmlElement* element);
 

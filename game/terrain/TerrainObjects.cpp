@@ -9,7 +9,7 @@
 #include "game/world/FrameContext.h"
 #include "game/world/World.h"
 
-int32_t TerrainMap::PlaceTerrainObjects(const TiXmlElement* schemaRoot, const String& climateName,
+int32_t TerrainMap::PlaceTerrainObjects(const TiXmlNode* schemaRoot, const String& climateName,
                                         const String& landscapeName) {
   const TiXmlElement* terrain = schemaRoot ? schemaRoot->FirstChildElement("terrain") : nullptr;
   const TiXmlElement* objects = terrainxml::FindNamed(terrain, "terrainobjects", climateName);

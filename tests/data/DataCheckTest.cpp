@@ -596,7 +596,9 @@ TEST(DataCheckTest, TerrainLayoutsKeepToTheGeneratorsLimits) {
       EXPECT_NE(kind, "save") << name;
       for (const char* attribute : {"Channel", "Around", "Replace", "With"})
         if (operation->Attribute(attribute)) channels.insert(operation->Attribute(attribute));
-      if (kind == "grow" && operation->Attribute("Channel")) EXPECT_TRUE(operation->Attribute("Seeds")) << name;
+      if (kind == "grow" && operation->Attribute("Channel")) {
+        EXPECT_TRUE(operation->Attribute("Seeds")) << name;
+      }
       if (kind == "uniques") {
         EXPECT_FALSE(Children(operation, "u").empty()) << name << ": uniques without objects";
         for (TiXmlElement* unique : Children(operation, "u")) EXPECT_FALSE(Attribute(unique, "Name").empty()) << name;

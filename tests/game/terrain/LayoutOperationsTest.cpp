@@ -101,8 +101,8 @@ TEST_F(LayoutOperationsTest, LayerMakesItsCountedAttemptsScaledByTheSettings) {
   };
   const Case cases[] = {
       {"Density 10% on 80 x 80 makes 640 attempts", "<layer Channel='Rock' Seeds='1' Density='10%'/>", 1, 1.0f, 641},
-      {"Resources setting 2 gives 130 of 100", "<layer Channel='Resources' Seeds='1' Density='100'/>", 2, 1.0f,
-       1 + 130},
+      {"Resources setting 2 gives 130 of 100 (and 2 seeds of 1.3)",
+       "<layer Channel='Resources' Seeds='1' Density='100'/>", 2, 1.0f, 2 + 130},
       {"Resources setting 0 gives 70 of 100", "<layer Channel='Resources' Seeds='1' Density='100'/>", 0, 1.0f, 1 + 70},
       {"TreeDensity 1.0 leaves Trees as written", "<layer Channel='Trees' Seeds='1' Density='100'/>", 1, 1.0f, 101},
       {"TreeDensity 0.5 halves Density, not Seeds", "<layer Channel='Trees' Seeds='1' Density='100'/>", 1, 0.5f, 51},

@@ -50,7 +50,7 @@ class MapGenerationTest : public GameTest {
   }
 
   // One map: players made for the sites, the layout, the objects and the bodies, then the players go again.
-  MapResult Generate(Game& game, const TiXmlElement* root, const std::string& layout, const std::string& climate,
+  MapResult Generate(Game& game, const TiXmlNode* root, const std::string& layout, const std::string& climate,
                      int32_t players, int32_t mapSize, uint32_t seed) {
     MapResult result;
     TerrainMap& map = game.terrainMap;
@@ -96,7 +96,9 @@ class MapGenerationTest : public GameTest {
     for (const StartSite& site : map.startSites)
       EXPECT_EQ(map.layoutBitmap.GetPixel(site.column, site.row), base) << what;
     EXPECT_LE(map.channelNames.Count(), kChannelColorCount) << what;
-    if (layout == "Coastline" || layout == "Islands") EXPECT_GE(map.bigWaterBodyCount, 1) << what;
+    if (layout == "Coastline" || layout == "Islands") {
+      EXPECT_GE(map.bigWaterBodyCount, 1) << what << ", " << map.waterTiles << " water tiles";
+    }
     if (mapSize == 0)
       Draw(map, maker, outputFolder / (layout + "-" + climate + "-" + std::to_string(players) + ".jpg"));
     return result;
@@ -140,16 +142,16 @@ TEST_F(MapGenerationTest, EveryLayoutInEveryClimateGeneratesAndOneSeedRepeats) {
   TestGame game;
   bool ran = false;
   game.afterFrame = [&](TestGame& running) {
-    if (running.passCount != 3 || ran) return;
-    ran = true;
-    TiXmlElement* root = running.schema.Document().FirstChildElement("schema");
-    ASSERT_NE(root, nullptr);
+    // The merged schema's files sit side by side at the document's top level.
+    const TiXmlNode* root = &running.schema.Document();
     const TiXmlElement* terrain = root->FirstChildElement("terrain");
+    if (ran || !terrain) return;
+    ran = true;
     const std::vector<std::string> layouts = Names(terrain, "terrainlayout");
     const std::vector<std::string> climates = Names(terrain, "terrainobjects");
     ASSERT_EQ(layouts.size(), 12u);
     ASSERT_EQ(climates.size(), 4u);
-    const std::vector<std::string> units = Names(root, "unit");
+    const std::vector<std::string> units = Names(root->FirstChildElement("schema"), "unit");
     const std::set<std::string> types(units.begin(), units.end());
     uint32_t seed = 1;
     for (const std::string& layout : layouts) {
@@ -168,7 +170,7 @@ TEST_F(MapGenerationTest, EveryLayoutInEveryClimateGeneratesAndOneSeedRepeats) {
       Generate(running, root, layout, climates[1], 4, 3, seed);
     }
   };
-  EXPECT_EQ(RunFrames(game, 4), 0);
+  EXPECT_EQ(RunFrames(game, 12), 0);
   EXPECT_TRUE(ran);
   EXPECT_TRUE(std::filesystem::exists(outputFolder / "Coastline-Grassland-2.jpg"));
 }
