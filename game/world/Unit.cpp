@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/EngineLog.h"
 #include "engine/files/Archive.h"
 #include "game/world/FrameContext.h"
 #include "game/world/ObjectPools.h"
@@ -331,26 +332,18 @@ int32_t Unit::Serialize(Archive& archive) {
     for (int32_t i = 0; i < orderCount; ++i) {
       Order order;
       uint32_t targetId = 0;
-      uint8_t kind = 0;
-      if (archive.TransferUInt16(order.Tag) < 0 || archive.TransferByte(order.Flags) < 0 ||
-          archive.TransferByte(kind) < 0 || archive.TransferFloat(order.X) < 0 || archive.TransferFloat(order.Y) < 0 ||
-          archive.TransferUInt32(targetId) < 0 || archive.TransferFloat(order.Elapsed) < 0 ||
-          archive.TransferFloat(order.Limit) < 0)
-        break;
-      order.Kind = kind;
+      if (!TransferOrder(archive, order, targetId)) break;
+      // A kind past the named ones would be carried out as nothing the game knows.
+      if (order.Kind >= kOrderKindCount) {
+        EngineLog("Unit %u: a saved order of kind %u is refused\n", UnitId, static_cast<unsigned>(order.Kind));
+        continue;
+      }
       if (!Orders.Add(order) || !SavedOrderTargets.Add(targetId)) break;
     }
   } else if (!loading) {
     for (Order& order : Orders) {
       uint32_t targetId = order.Target ? order.Target->ObjectId : 0;
-      archive.TransferUInt16(order.Tag);
-      archive.TransferByte(order.Flags);
-      archive.TransferByte(order.Kind);
-      archive.TransferFloat(order.X);
-      archive.TransferFloat(order.Y);
-      archive.TransferUInt32(targetId);
-      archive.TransferFloat(order.Elapsed);
-      archive.TransferFloat(order.Limit);
+      TransferOrder(archive, order, targetId);
     }
   }
 

@@ -14,6 +14,7 @@
 class Archive;
 class Player;
 class TiXmlElement;
+enum class TerrainKind : uint8_t;
 
 // A collision circle relative to the unit's centre.
 struct Sphere {
@@ -73,6 +74,19 @@ class Unit : public Obj {
   // Whether the first "classes" child of the unit's element has a "class" whose Name is name, byte for byte;
   // the class element goes to found (null when none). False without an element or a name.
   bool HasClass(const char* name, TiXmlElement** found = nullptr) const;
+  // Whether the unit may stand on ground of that kind, by its Airborne, Ground, Surface, Sub and Deepsea flags.
+  static bool CanOccupyTerrain(const Unit* unit, TerrainKind kind);
+
+  // Order queue. Puts a new order at index (a negative index or one past the queue appends; 0 makes it the
+  // current order). Always 0; a queue that cannot grow takes nothing.
+  int32_t InsertOrder(uint16_t tag, uint8_t kind, float limit, Vector2D point, Obj* target, int32_t index,
+                      uint8_t flags);
+  // The number of queued orders of that kind.
+  int32_t CountOrders(uint8_t kind) const;
+  // Length of the polyline from the position through the points of the queued Move orders.
+  float GetQueuedPathLength() const;
+  // Moves one 24-byte order record field by field, the target as targetId; false when the archive fails.
+  static bool TransferOrder(Archive& archive, Order& order, uint32_t& targetId);
 
   Array<Order> Orders;                                           // front = the order being carried out
   Array<Sphere> Spheres;                                         // collision circles from the "bounds" element

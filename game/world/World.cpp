@@ -897,6 +897,18 @@ uint64_t World::Digest() const {
     digest.Float(counts.PowerUsage);
     digest.Float(counts.PowerOutput);
   }
+  // The path requests in queue order.
+  for (const PathRequest* request = pathRequests; request; request = request->next) {
+    digest.Word(DigestId(request->unit));
+    digest.Word(request->order.Flags);
+    digest.Float(request->order.X);
+    digest.Float(request->order.Y);
+    digest.Word(DigestId(request->order.Target));
+  }
+  // The tile flags without the search state, which is the latest search's scratch.
+  digest.Int(pathGrid.gridWidth);
+  digest.Int(pathGrid.gridHeight);
+  for (const TileCell& cell : pathGrid.TileCells) digest.Word(cell.flags & ~TileFlag::SearchMask);
   digest.Word(random.State());
   return digest.Value();
 }

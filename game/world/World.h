@@ -8,6 +8,7 @@
 #include "engine/core/Vector2D.h"
 #include "game/world/Ani.h"
 #include "game/world/ObjectPools.h"
+#include "game/world/PathGrid.h"
 #include "game/world/Player.h"
 #include "game/world/PlayerTables.h"
 #include "game/world/Unit.h"
@@ -231,8 +232,65 @@ class World {
   float flybyTimer = 0;  // seconds of game time until another jet fly-by may sound
   int32_t maxSameLoopSounds = 3;
 
+  // Tile grid: the tiles of the map and the search over them; tile coordinates, footprints, occupancy marks.
+  PathGrid pathGrid;
+  // The tile under the object's rounded position; of an even footprint's two middle tiles, the left or upper.
+  void GetObjectTile(const Unit* object, int32_t& outX, int32_t& outY) const;
+  // The tile under the truncated point, without footprint correction.
+  void PointToTile(Vector2D point, int32_t& outX, int32_t& outY) const;
+  // Holds a tile to the map.
+  void ClampTile(int32_t& x, int32_t& y) const;
+  // Whether the footprints overlap or touch (sharing an edge counts).
+  bool FootprintsOverlap(const Unit* a, const Unit* b) const;
+  // A 1 x 1 object contains only its object tile; a larger one every tile of its footprint.
+  bool FootprintContainsTile(const Unit* object, int32_t x, int32_t y) const;
+  // The owner's player index (0-3; 0 without owner) in the owner bits of a tile: every occupancy writer uses it.
+  static uint32_t OccupancyOwnerBits(const Unit* object);
+  // Writes the object's occupancy word into the VisibilityArray over its tiles, (tileX, tileY) its object tile.
+  void MarkObjectTiles(const Unit* object, int32_t tileX, int32_t tileY);
+  // Sets (set 1) or removes (set 0) the object's occupancy in the tile flags over its footprint; a Gate marked
+  // asForeignGate costs a search 400 more instead of being a wall.
+  void MarkObjectTileFlags(const Unit* object, int32_t tileX, int32_t tileY, int32_t set, bool asForeignGate);
+  // Order queue (OrderQueue.cpp). Removes every queued order of the kind, keeping the others in order; for
+  // FindPath it first withdraws the unit's path requests (PathState 0).
+  void RemoveOrders(Unit* unit, uint8_t kind);
+  // False without a Target; else whether no queued Move point lies within the target's radius plus the Range.
+  bool AreWaypointsClearOfLink(const Unit* unit) const;
+  // An Invisible unit that has not fired for 5 s while its owner makes more power than it uses.
+  static bool IsCloaked(const Unit* unit);
+  // Path requests and path computation (PathRequests.cpp). The queue's head is pathRequests above.
+  float pathTime = 0;          // seconds of grid search this frame
+  int32_t pathCount = 0;       // ComputePath calls this frame
+  int32_t pathExpansions = 0;  // tiles the grid searches expanded this frame
+  // Starts a frame's path counters from 0; the Playing frame calls it at the start of each world step.
+  void ResetPathCounters();
+  // Serves queued requests in order while this frame's search time is below 0.05 s (the first always).
+  void ServePathRequests();
+  // The same with a budget of expanded tiles instead of time, so that seeded runs repeat on any machine.
+  void ServePathRequests(int32_t expansionBudget);
+  // Appends the Move orders to the goal object or point: 1 done (or nothing needed), 2 no path.
+  int32_t ComputePath(Unit* unit, Unit* goalObject, float goalX, float goalY, int32_t margin, bool freeGoal);
+  // Takes a FindPath at the front of the queue out and computes its path at once.
+  void StartQueuedFindPath(Unit* unit);
+  // Sets or clears the goal mark over the goal object's tiles and, where free, the margin ring around them.
+  void MarkGoalArea(const Unit* goalObject, int32_t tileX, int32_t tileY, int32_t margin, int32_t set);
+  // Sets or clears the own mark under the unit (its circles, else its footprint).
+  void MarkOwnTiles(const Unit* unit, int32_t set);
+  // Opens every gate for a search by the player (restore 0; other sides' gates cost 400) or puts them back.
+  void MarkGatesForPlayer(const Player* player, int32_t restore);
+  // Drops the Move orders that a clear straight segment between two others can replace.
+  void SmoothPath(Unit* unit);
+  // Appends a straight Move to the point.
+  void AppendMove(Unit* unit, Vector2D point);
+  // Appends the turning-arc Moves of an aircraft from start to goal (radius 0: its TurnRadius); false when only
+  // a straight Move was appended.
+  bool PlanTurnArc(Unit* unit, Vector2D start, Vector2D goal, float radius);
+  // Sets the playing byte of the animations of the object's default and idle part groups, recursively.
+  static void SetAnimationsRunning(Obj* object, bool running);
+
   // Determinism.
-  // 64-bit FNV-1a over the objects in UnitId order, the players' counts and the random stream.
+  // 64-bit FNV-1a over the objects in UnitId order, the players' counts, the path requests, the tile flags and
+  // the random stream.
   uint64_t Digest() const;
 
  private:
@@ -252,6 +310,15 @@ class World {
   void EnterGroupState(Unit* object, int32_t state, FrameContext* frameContext);
   // 1-based index of the player in players, 0 for none.
   uint32_t PlayerIndex(const Player* player) const;
+  // Path computation steps (PathRequests.cpp).
+  void ServeRequests(bool byExpansions, int32_t expansionBudget);
+  bool AppendTurnArc(Unit* unit, Vector2D start, Vector2D goal, float radius);
+  bool SegmentIsClear(const Unit* unit, Vector2D from, Vector2D to, int32_t unitTileX, int32_t unitTileY) const;
+  // Replaces a taken goal tile by a random free one nearby; false when too few are free.
+  bool FreeGoalTile(Unit* unit, int32_t& goalX, int32_t& goalY);
+  Array<Point> pathTiles;
+  Array<Point> freeGoalCandidates;
+  bool lastPathSearched = false;  // the latest ComputePath ran a grid search
 
   WorldHost* host = nullptr;
   // Objects the pass or DeleteAllObjects destroys, the one UnlinkObject destroys, and a sorted copy for the

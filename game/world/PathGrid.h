@@ -1,0 +1,170 @@
+// PathGrid: the tile records of the map, their visibility words and the A* grid search over them.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/Array.h"
+#include "engine/core/Point.h"
+
+// What the ground of a tile is; bits 18-20 of the tile flags.
+enum class TerrainKind : uint8_t {
+  Land = 0,
+  Marsh = 1,
+  Water = 2,
+  Deep = 3,
+};
+
+// Bits of a tile's flags. The low 16 bits are also the tile's VisibilityArray word.
+namespace TileFlag {
+inline constexpr uint32_t VisibleMask = 0x0000000Fu;   // bit p: visible now to the player of index p
+inline constexpr uint32_t ExploredMask = 0x000000F0u;  // bit 4 + p: ever seen by the player of index p
+inline constexpr int32_t OwnerShift = 8;
+inline constexpr uint32_t OwnerMask = 0x00000300u;          // index (0-3) of the occupant's owner
+inline constexpr uint32_t GroundOccupied = 0x00000400u;     // a ground or surface object stands here
+inline constexpr uint32_t AirborneOccupied = 0x00000800u;   // an airborne object is here
+inline constexpr uint32_t Moving = 0x00001000u;             // the occupant moves; it never blocks a search
+inline constexpr uint32_t Wall = 0x00002000u;               // entering costs 1000 more
+inline constexpr uint32_t SubmergedOccupied = 0x00004000u;  // a submerged object is here
+inline constexpr uint32_t OwnMark = 0x00008000u;            // under the unit being searched for
+inline constexpr uint32_t LowHalf = 0x0000FFFFu;            // the part kept equal to the VisibilityArray word
+inline constexpr uint32_t SearchMask = 0x00030000u;
+inline constexpr uint32_t SearchOpen = 0x00010000u;
+inline constexpr uint32_t SearchClosed = 0x00020000u;
+inline constexpr int32_t TerrainShift = 18;
+inline constexpr uint32_t TerrainMask = 0x001C0000u;
+inline constexpr uint32_t GoalMark = 0x00400000u;  // in the goal area of the current search
+inline constexpr uint32_t BodyMark23 = 0x00800000u;
+inline constexpr int32_t WearShift = 24;
+inline constexpr uint32_t WearMask = 0x0F000000u;  // how often ground units entered the tile, 0-15
+inline constexpr uint32_t BodyMark28 = 0x10000000u;
+inline constexpr uint32_t BodyMark29 = 0x20000000u;
+inline constexpr uint32_t ForeignGate = 0x40000000u;  // entering costs 400 more
+inline constexpr uint32_t FloodMark = 0x80000000u;
+}  // namespace TileFlag
+
+// Extra search cost of entering a wall tile and a tile of another side's gate.
+inline constexpr int32_t kWallStepCost = 1000;
+inline constexpr int32_t kForeignGateStepCost = 400;
+
+// The terrain kind held in a tile's flags (0-7; only 0-3 are named).
+inline uint32_t TileTerrain(uint32_t flags) { return (flags & TileFlag::TerrainMask) >> TileFlag::TerrainShift; }
+// The flags with their terrain kind replaced.
+inline uint32_t WithTileTerrain(uint32_t flags, TerrainKind kind) {
+  return (flags & ~TileFlag::TerrainMask) | (static_cast<uint32_t>(kind) << TileFlag::TerrainShift);
+}
+
+// One tile of the map: its flags and the working state of the latest search.
+struct TileCell {
+  int32_t parent = -1;   // index of the tile the search reached this one from; -1 for none
+  int32_t cost = 0;      // search cost from the start tile
+  int32_t total = 0;     // cost + estimate
+  int32_t estimate = 0;  // 10 x the Manhattan distance to the goal
+  uint32_t flags = 0;    // TileFlag bits
+};
+
+// An entry of the open list: the tile's total when it was opened, and the tile.
+struct OpenListEntry {
+  int32_t key = 0;
+  int32_t tileIndex = 0;
+};
+
+// The parameters of the current search, filled by its caller after StartGridSearch.
+struct GridSearchParams {
+  int32_t goalX = 0;  // goal column and row
+  int32_t goalY = 0;
+  int32_t clearanceLow = 0;  // a neighbour also needs tiles -low .. high - 1 around it passable; 0 tests none
+  int32_t clearanceHigh = 0;
+  bool Ground = false;  // the searching unit's class flags
+  bool Surface = false;
+  bool Sub = false;
+  bool Deepsea = false;
+};
+
+// The tile grid of the map, its visibility words, the open list and the search parameters. One search at a
+// time; its state stays readable in the tiles until the next StartGridSearch.
+class PathGrid {
+ public:
+  PathGrid();
+
+  // Sizes both arrays to width x height zeroed tiles (Land, nothing seen or occupied) and empties the search;
+  // false when memory runs out (the grid is then empty).
+  bool InitPathGrid(int32_t width, int32_t height);
+  // Low 16 bits of every tile's flags from its VisibilityArray word.
+  void CopyVisibilityToTiles();
+  // Every VisibilityArray word from the low 16 bits of its tile's flags.
+  void CopyTilesToVisibility();
+
+  bool InGrid(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < gridWidth && y < gridHeight; }
+  int32_t TileIndex(int32_t x, int32_t y) const { return x + y * gridWidth; }
+
+  // Prepares a search from tile (x, y); from a tile off the grid the open list stays empty, so the search
+  // finds nothing.
+  void StartGridSearch(int32_t x, int32_t y);
+  // Runs the search, expanding at most limit tiles (-1 for no limit): 1 goal reached, 2 unreachable (the open
+  // list ran empty), 3 the limit came first.
+  int32_t FindGridPath(int32_t limit);
+  // The path found, goal end first, as (column, row); the start tile is never in it, nor a tile whose parent
+  // lies in the goal area. Nothing happens for a negative start.
+  void CollectGridPath(int32_t startX, int32_t startY, int32_t goalX, int32_t goalY, Array<Point>& list) const;
+  // The closed tile nearest to (x, y), the first in index order among equals; outputs untouched when none.
+  void FindNearestClosedTile(int32_t x, int32_t y, int32_t& outX, int32_t& outY) const;
+  // The same answer found by scanning the whole grid, kept as the reference for tests.
+  void FindNearestClosedTileByScan(int32_t x, int32_t y, int32_t& outX, int32_t& outY) const;
+  // Takes the open tile with the smallest key, the earliest opened among equals as the unsorted list with
+  // swap-removal orders them; -1 when none is open.
+  int32_t PopBestOpenTile();
+  // Offers tile cell at (x, y) as a step from parent: true when it may be entered (opened or improved or
+  // neither). checkOnly tests passability alone and changes nothing.
+  bool OpenNeighbourTile(int32_t parent, int32_t cell, int32_t x, int32_t y, int32_t stepCost, bool checkOnly);
+
+  Array<TileCell> TileCells;        // row-major, gridWidth x gridHeight
+  Array<uint16_t> VisibilityArray;  // one word per tile, same order
+  int32_t gridWidth = 0;
+  int32_t gridHeight = 0;
+  GridSearchParams params;
+  // The specified open list: unsorted, swap-removal, scanned for the best key. Used only with linearScan.
+  Array<OpenListEntry> openList;
+  // Searches with the linear-scan open list instead of the heap; both expand tiles in the same order.
+  bool linearScan = false;
+  // Tiles expanded since the last StartGridSearch.
+  int32_t expansions = 0;
+  // When set, each expanded tile's index is appended here (tests compare expansion orders).
+  Array<int32_t>* expansionLog = nullptr;
+
+ private:
+  // A heap node: the key, the place the entry holds in the unsorted list the heap stands for, and the tile.
+  struct HeapNode {
+    int32_t key;
+    int32_t listPos;
+    int32_t tileIndex;
+  };
+
+  // Whether tile flags let the current search in (terrain and occupancy only).
+  bool TilePasses(uint32_t flags) const {
+    if ((allowedKinds & (1u << TileTerrain(flags))) == 0) return false;
+    return !blockedByOccupant || (flags & (TileFlag::GroundOccupied | TileFlag::GoalMark | TileFlag::OwnMark |
+                                           TileFlag::Moving)) != TileFlag::GroundOccupied;
+  }
+  // Derives allowedKinds and blockedByOccupant from params.
+  void PrepareSearchRules();
+  // Appends an open-list entry; false when the list cannot grow.
+  bool PushOpen(int32_t key, int32_t tileIndex);
+  bool HeapLess(const HeapNode& a, const HeapNode& b) const {
+    return a.key < b.key || (a.key == b.key && a.listPos < b.listPos);
+  }
+  void HeapPlace(int32_t heapIndex, const HeapNode& node) {
+    heap[heapIndex] = node;
+    heapIndexOfPos[node.listPos] = heapIndex;
+  }
+  void SiftUp(int32_t heapIndex);
+  void SiftDown(int32_t heapIndex);
+  // Clears the search state of every tile the last search touched (all tiles when that list was lost).
+  void ClearSearchState();
+
+  Array<HeapNode> heap;
+  Array<int32_t> heapIndexOfPos;  // by unsorted-list place, the heap index of the entry there
+  Array<int32_t> touched;         // tiles given a search state since the last start
+  bool touchedLost = false;       // a touched tile could not be listed: the next start clears every tile
+  uint32_t allowedKinds = 0;      // bit k: terrain kind k may be entered
+  bool blockedByOccupant = false;
+};
