@@ -37,7 +37,7 @@ bool TerrainMap::CreateMapsOfSide(int32_t width, int32_t height) {
     return false;
   }
   const bool made = layoutBitmap.Create(width, height) && workBitmap.Create(width, height) &&
-                    waterMask.Create(width, height) && tileFlags.SetSize(width * height, false);
+                    waterMask.Create(width, height) && world.pathGrid.InitPathGrid(width, height);
   if (!made) {
     EngineLog("TerrainMap: no memory for the maps of %d x %d tiles\n", width, height);
     mapWidth = mapHeight = 0;
@@ -48,13 +48,29 @@ bool TerrainMap::CreateMapsOfSide(int32_t width, int32_t height) {
   layoutBitmap.Clear();
   workBitmap.Clear();
   waterMask.Clear();
-  for (uint32_t& flags : tileFlags) flags = 0;
   // The work lists hold a whole map, so a generation never grows them one entry at a time.
   const int32_t pixels = width * height;
   frontier.Resize(pixels, false);
   region.Resize(pixels, false);
   body.Resize(pixels, false);
   return true;
+}
+
+TileCell* TerrainMap::Tiles() {
+  PathGrid& grid = world.pathGrid;
+  if (grid.gridWidth != mapWidth || grid.gridHeight != mapHeight || grid.TileCells.Count() != mapWidth * mapHeight ||
+      mapWidth == 0) {
+    EngineLog("TerrainMap: the tile grid is %d x %d, the map %d x %d\n", grid.gridWidth, grid.gridHeight, mapWidth,
+              mapHeight);
+    return nullptr;
+  }
+  return grid.TileCells.Data();
+}
+
+uint32_t TerrainMap::TileFlags(int32_t x, int32_t y) const {
+  const PathGrid& grid = world.pathGrid;
+  if (!grid.InGrid(x, y) || grid.TileCells.Count() != grid.gridWidth * grid.gridHeight) return 0;
+  return grid.TileCells[grid.TileIndex(x, y)].flags;
 }
 
 uint32_t TerrainMap::ChannelColor(const String& name) {

@@ -7,6 +7,7 @@
 #include "engine/core/Point.h"
 #include "engine/core/String.h"
 #include "engine/graphics/Bitmap.h"
+#include "game/world/PathGrid.h"
 
 class TiXmlElement;
 class TiXmlNode;
@@ -34,15 +35,6 @@ struct StartSite {
   int32_t column = 0;
   int32_t row = 0;
 };
-
-// TerrainKind of a tile (bits 18 to 20 of its flags) and the body marks the body search sets.
-enum TerrainKind : uint32_t { TerrainLand = 0, TerrainMarsh = 1, TerrainWater = 2, TerrainDeep = 3 };
-constexpr int32_t kTerrainKindShift = 18;
-constexpr uint32_t kTerrainKindMask = 7u << kTerrainKindShift;
-constexpr uint32_t kTileBigNonLandBody = 1u << 23;
-constexpr uint32_t kTileBigWaterBody = 1u << 28;
-constexpr uint32_t kTileBigLandBody = 1u << 29;
-constexpr uint32_t kTileBodyVisited = 1u << 31;
 
 // The colours a layout's channels get, by the position of the channel's name in the channel list.
 constexpr int32_t kChannelColorCount = 18;
@@ -72,8 +64,8 @@ class TerrainMap {
 
   // The side of the square map for a MapSize setting: 80, 120, 160 or 200 (out of range is held to 0..3).
   static int32_t MapSideForSize(int32_t mapSize);
-  // Makes the LayoutBitmap, the work bitmap and the water mask (and the tile flags) for the MapSize, all cleared;
-  // false when memory runs out.
+  // Makes the LayoutBitmap, the work bitmap and the water mask for the MapSize, all cleared, and sizes the world's
+  // tile grid to match; false when memory runs out.
   bool CreateMaps(int32_t mapSize);
   // The same for any side (tests use small maps).
   bool CreateMapsOfSide(int32_t width, int32_t height);
@@ -104,7 +96,7 @@ class TerrainMap {
   void CloseWaterGaps(uint32_t waterColour);
   void SetTileKinds();
   void BuildWaterMask();
-  void MarkConnectedBodies(uint32_t kindA, uint32_t kindB, int32_t bodyType);
+  void MarkConnectedBodies(TerrainKind kindA, TerrainKind kindB, int32_t bodyType);
   void ComputeMapBodies();
 
   // Terrain objects and uniques.
@@ -114,9 +106,9 @@ class TerrainMap {
   // The "uniques" operation: one object per start site on a circle about the centre. Always 0.
   int32_t PlaceUniques(const TiXmlElement* element);
 
-  // The flags of tile (x, y), row by row.
-  uint32_t TileFlags(int32_t x, int32_t y) const { return tileFlags[y * mapWidth + x]; }
-  uint32_t TileKind(int32_t x, int32_t y) const { return (TileFlags(x, y) & kTerrainKindMask) >> kTerrainKindShift; }
+  // The flags of tile (x, y) in the world's tile grid, and its TerrainKind.
+  uint32_t TileFlags(int32_t x, int32_t y) const;
+  uint32_t TileKind(int32_t x, int32_t y) const { return TileTerrain(TileFlags(x, y)); }
 
   Bitmap layoutBitmap;  // one pixel per tile: the channel colours the layout painted
   Bitmap workBitmap;    // scratch of the map's size; each user clears or overwrites it first
@@ -158,6 +150,8 @@ class TerrainMap {
   void ChooseStartSites();
   // A number attribute, or a percent of the map's pixels when its text holds "%" after the first character.
   float PercentAttribute(const TiXmlElement* element, const char* name, float fallback) const;
+  // The world's tile grid when it has the map's size, else null (logged).
+  TileCell* Tiles();
   // Paints the pixel when it lies on the map.
   void PaintIfInside(int32_t x, int32_t y, uint32_t colour);
 
@@ -166,7 +160,6 @@ class TerrainMap {
   const FrameContext& frameContext;
   LoadingProgress* progress = nullptr;
   MapObjectMaker* objectMaker = nullptr;
-  Array<uint32_t> tileFlags;
   // Work lists kept between operations so a generation allocates them once.
   Array<Point> frontier;
   Array<Point> region;

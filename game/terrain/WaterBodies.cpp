@@ -1,6 +1,7 @@
 // From the finished layout to what the game reads: water gaps closed, tile kinds, the water mask and the bodies.
 #include "engine/core/String.h"
 #include "game/terrain/TerrainMap.h"
+#include "game/world/World.h"
 
 void TerrainMap::CloseWaterGaps(uint32_t waterColour) {
   const int32_t width = mapWidth;
@@ -44,19 +45,20 @@ void TerrainMap::SetTileKinds() {
   const uint32_t deep = ChannelColor(String("Deep"));
   const uint32_t marsh = ChannelColor(String("Marsh"));
   const int32_t count = mapWidth * mapHeight;
-  if (!layoutBitmap.pixels || tileFlags.Count() < count) return;
+  TileCell* tiles = Tiles();
+  if (!layoutBitmap.pixels || !tiles) return;
   for (int32_t index = 0; index < count; ++index) {
     const uint32_t pixel = layoutBitmap.pixels[index];
-    uint32_t kind = TerrainLand;
+    TerrainKind kind = TerrainKind::Land;
     if (pixel == water)
-      kind = TerrainWater;
+      kind = TerrainKind::Water;
     else if (pixel == deep)
-      kind = TerrainDeep;
+      kind = TerrainKind::Deep;
     else if (pixel == marsh)
-      kind = TerrainMarsh;
+      kind = TerrainKind::Marsh;
     // An empty pixel is land even when a kind's channel found no colour left in the table.
-    if (pixel == 0) kind = TerrainLand;
-    tileFlags[index] = (tileFlags[index] & ~kTerrainKindMask) | (kind << kTerrainKindShift);
+    if (pixel == 0) kind = TerrainKind::Land;
+    tiles[index].flags = WithTileTerrain(tiles[index].flags, kind);
   }
 }
 
@@ -68,22 +70,24 @@ void TerrainMap::BuildWaterMask() {
   waterMask.ReplaceColour(water, deep);
 }
 
-void TerrainMap::MarkConnectedBodies(uint32_t kindA, uint32_t kindB, int32_t bodyType) {
+void TerrainMap::MarkConnectedBodies(TerrainKind kindA, TerrainKind kindB, int32_t bodyType) {
   const int32_t width = mapWidth;
   const int32_t height = mapHeight;
   const int32_t count = width * height;
-  if (tileFlags.Count() < count) return;
-  uint32_t* flags = tileFlags.Data();
-  for (int32_t index = 0; index < count; ++index) flags[index] &= ~kTileBodyVisited;
-  auto joins = [flags, kindA, kindB](int32_t index) {
-    const uint32_t kind = (flags[index] & kTerrainKindMask) >> kTerrainKindShift;
-    return (flags[index] & kTileBodyVisited) == 0 && kind != kindA && kind != kindB;
+  TileCell* tiles = Tiles();
+  if (!tiles) return;
+  for (int32_t index = 0; index < count; ++index) tiles[index].flags &= ~TileFlag::FloodMark;
+  const uint32_t a = static_cast<uint32_t>(kindA);
+  const uint32_t b = static_cast<uint32_t>(kindB);
+  auto joins = [tiles, a, b](int32_t index) {
+    const uint32_t kind = TileTerrain(tiles[index].flags);
+    return (tiles[index].flags & TileFlag::FloodMark) == 0 && kind != a && kind != b;
   };
   Array<int32_t> members;
   members.Resize(count, false);
   for (int32_t start = 0; start < count; ++start) {
     if (!joins(start)) continue;
-    flags[start] |= kTileBodyVisited;
+    tiles[start].flags |= TileFlag::FloodMark;
     members.Clear();
     members.Add(start);
     for (int32_t at = 0; at < members.Count(); ++at) {
@@ -95,7 +99,7 @@ void TerrainMap::MarkConnectedBodies(uint32_t kindA, uint32_t kindB, int32_t bod
                                      y + 1 < height ? index + width : -1, y > 0 ? index - width : -1};
       for (const int32_t neighbour : neighbours) {
         if (neighbour < 0 || !joins(neighbour)) continue;
-        flags[neighbour] |= kTileBodyVisited;
+        tiles[neighbour].flags |= TileFlag::FloodMark;
         members.Add(neighbour);
       }
     }
@@ -103,19 +107,19 @@ void TerrainMap::MarkConnectedBodies(uint32_t kindA, uint32_t kindB, int32_t bod
     uint32_t mark = 0;
     if (bodyType == 0 && size > bodyTileThreshold) {
       ++nonLandBodyCount;
-      mark = kTileBigNonLandBody;
+      mark = TileFlag::BodyMark23;
     } else if (bodyType == 1 && size > bodyTileThreshold) {
       ++bigWaterBodyCount;
-      mark = kTileBigWaterBody;
+      mark = TileFlag::BodyMark28;
     } else if (bodyType == 2) {
       if (size > landTileThreshold) {
         ++bigLandBodyCount;
-        mark = kTileBigLandBody;
+        mark = TileFlag::BodyMark29;
       }
       if (size > 2500) ++hugeLandBodyCount;
     }
     if (mark) {
-      for (const int32_t index : members) flags[index] |= mark;
+      for (const int32_t index : members) tiles[index].flags |= mark;
     }
   }
 }
@@ -125,16 +129,17 @@ void TerrainMap::ComputeMapBodies() {
   bigWaterBodyCount = 0;
   bigLandBodyCount = 0;
   hugeLandBodyCount = 0;
-  MarkConnectedBodies(TerrainLand, TerrainLand, 0);
-  MarkConnectedBodies(TerrainLand, TerrainMarsh, 1);
-  MarkConnectedBodies(TerrainWater, TerrainDeep, 2);
+  MarkConnectedBodies(TerrainKind::Land, TerrainKind::Land, 0);
+  MarkConnectedBodies(TerrainKind::Land, TerrainKind::Marsh, 1);
+  MarkConnectedBodies(TerrainKind::Water, TerrainKind::Deep, 2);
   nonLandTiles = waterTiles = landTiles = 0;
   const int32_t count = mapWidth * mapHeight;
-  for (int32_t index = 0; index < count && index < tileFlags.Count(); ++index) {
-    const uint32_t kind = (tileFlags[index] & kTerrainKindMask) >> kTerrainKindShift;
-    if (kind != TerrainLand) ++nonLandTiles;
-    if (kind == TerrainWater || kind == TerrainDeep) ++waterTiles;
-    if (kind == TerrainLand || kind == TerrainMarsh) ++landTiles;
+  const TileCell* tiles = Tiles();
+  for (int32_t index = 0; tiles && index < count; ++index) {
+    const TerrainKind kind = static_cast<TerrainKind>(TileTerrain(tiles[index].flags));
+    if (kind != TerrainKind::Land) ++nonLandTiles;
+    if (kind == TerrainKind::Water || kind == TerrainKind::Deep) ++waterTiles;
+    if (kind == TerrainKind::Land || kind == TerrainKind::Marsh) ++landTiles;
   }
   const float share = count > 0 ? 100.0f / static_cast<float>(count) : 0.0f;
   nonLandPercent = share * static_cast<float>(nonLandTiles);

@@ -16,6 +16,10 @@
 namespace gametest {
 namespace {
 
+using terraintest::kDeep;
+using terraintest::kLand;
+using terraintest::kMarsh;
+using terraintest::kWater;
 using terraintest::Placement;
 using terraintest::RecordingMaker;
 
@@ -83,11 +87,8 @@ class MapGenerationTest : public GameTest {
     int32_t wrongKinds = 0;
     for (int32_t i = 0; i < count; ++i) {
       const uint32_t pixel = result.layout[static_cast<size_t>(i)];
-      const uint32_t kind = (result.flags[static_cast<size_t>(i)] & kTerrainKindMask) >> kTerrainKindShift;
-      const uint32_t expected = pixel == water   ? TerrainWater
-                                : pixel == deep  ? TerrainDeep
-                                : pixel == marsh ? TerrainMarsh
-                                                 : TerrainLand;
+      const uint32_t kind = (result.flags[static_cast<size_t>(i)] & TileFlag::TerrainMask) >> TileFlag::TerrainShift;
+      const uint32_t expected = pixel == water ? kWater : pixel == deep ? kDeep : pixel == marsh ? kMarsh : kLand;
       wrongKinds += kind != expected;
     }
     EXPECT_EQ(wrongKinds, 0) << what;

@@ -81,7 +81,7 @@ TEST_F(TerrainMapTest, TheLayoutIsFoundByItsExactNameAndAnEmptyOneLeavesAnEmptyL
   EXPECT_EQ(CountColour(0), 100);
   map.SetTileKinds();
   for (int32_t y = 0; y < 10; ++y)
-    for (int32_t x = 0; x < 10; ++x) EXPECT_EQ(map.TileKind(x, y), TerrainLand);
+    for (int32_t x = 0; x < 10; ++x) EXPECT_EQ(map.TileKind(x, y), kLand);
   Xml noTerrain("<schema/>");
   EXPECT_EQ(map.GenerateTerrain(noTerrain.Root(), String("Water")), E_FAIL);
 }

@@ -82,9 +82,9 @@ TEST_F(TerrainObjectsTest, PostgenChangesTheKindsButNotTheObjects) {
   Xml schema(Schema("<object Channel='Trees'><o Name='Tree'/></object>", "<replace Replace='Trees' With='Water'/>"));
   ASSERT_EQ(map.PlaceTerrainObjects(schema.Root(), String("Green"), String("L")), S_OK);
   EXPECT_EQ(maker.placements.size(), 4u);
-  for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(map.TileKind(x, 0), TerrainWater);
-  EXPECT_EQ(map.TileKind(1, 1), TerrainWater);
-  EXPECT_EQ(map.TileKind(0, 1), TerrainLand);
+  for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(map.TileKind(x, 0), kWater);
+  EXPECT_EQ(map.TileKind(1, 1), kWater);
+  EXPECT_EQ(map.TileKind(0, 1), kLand);
 }
 
 TEST_F(TerrainObjectsTest, AMissingClimateOrLayoutOrAFailedPlacementFails) {
@@ -97,12 +97,12 @@ TEST_F(TerrainObjectsTest, AMissingClimateOrLayoutOrAFailedPlacementFails) {
   // The objects stay placed when the layout is missing; the kinds are not written.
   EXPECT_EQ(map.PlaceTerrainObjects(schema.Root(), String("Green"), String("M")), E_FAIL);
   EXPECT_EQ(maker.placements.size(), 4u);
-  EXPECT_EQ(map.TileKind(0, 0), TerrainLand);
+  EXPECT_EQ(map.TileKind(0, 0), kLand);
   maker.placements.clear();
   maker.failFrom = 2;
   EXPECT_EQ(map.PlaceTerrainObjects(schema.Root(), String("Green"), String("L")), -5);
   EXPECT_EQ(maker.placements.size(), 3u);
-  EXPECT_EQ(map.TileKind(0, 0), TerrainLand);
+  EXPECT_EQ(map.TileKind(0, 0), kLand);
   EXPECT_EQ(map.layoutBitmap.GetPixel(0, 0), Colour('T'));
 }
 

@@ -16,6 +16,12 @@
 
 namespace terraintest {
 
+// The terrain kinds as the tile flags hold them.
+constexpr uint32_t kLand = static_cast<uint32_t>(TerrainKind::Land);
+constexpr uint32_t kMarsh = static_cast<uint32_t>(TerrainKind::Marsh);
+constexpr uint32_t kWater = static_cast<uint32_t>(TerrainKind::Water);
+constexpr uint32_t kDeep = static_cast<uint32_t>(TerrainKind::Deep);
+
 // The letters the pictures use, each a channel whose colour follows from its place in the legend: '.' is empty.
 constexpr const char* kLegendLetters = "WDMSTBRC";
 inline const char* LegendName(char letter) {

@@ -47,8 +47,7 @@ TEST_F(WaterBodiesTest, TileKindsAndTheWaterMaskFollowTheLayout) {
   UseLegend();
   Draw({"WDMS.", "TBRC."});
   map.SetTileKinds();
-  const uint32_t expected[2][5] = {{TerrainWater, TerrainDeep, TerrainMarsh, TerrainLand, TerrainLand},
-                                   {TerrainLand, TerrainLand, TerrainLand, TerrainLand, TerrainLand}};
+  const uint32_t expected[2][5] = {{kWater, kDeep, kMarsh, kLand, kLand}, {kLand, kLand, kLand, kLand, kLand}};
   for (int32_t y = 0; y < 2; ++y)
     for (int32_t x = 0; x < 5; ++x) EXPECT_EQ(map.TileKind(x, y), expected[y][x]) << x << "," << y;
   map.BuildWaterMask();
@@ -94,8 +93,8 @@ TEST_F(WaterBodiesTest, BodiesCountOnlyAboveTheirThresholds) {
     int32_t bigLandMarks = 0;
     for (int32_t y = 0; y < 50; ++y) {
       for (int32_t x = 0; x < 100; ++x) {
-        bigWaterMarks += (map.TileFlags(x, y) & kTileBigWaterBody) != 0;
-        bigLandMarks += (map.TileFlags(x, y) & kTileBigLandBody) != 0;
+        bigWaterMarks += (map.TileFlags(x, y) & TileFlag::BodyMark28) != 0;
+        bigLandMarks += (map.TileFlags(x, y) & TileFlag::BodyMark29) != 0;
       }
     }
     EXPECT_EQ(bigWaterMarks, c.bigWater ? c.water : 0) << c.what;
