@@ -168,9 +168,10 @@ class Game : public GameApplication, public Serializable, public StateSwitch {
   // The roles every piece below is handed at construction.
   GameRoles roles{*this, sound, sessionHost, languages.GetTextTable(), languages, settings, guiLayout};
   FrontEnd frontEnd{controls, frontEndHost, screenHost, menuHost, roles, BindMenuSettings(settings)};
+  GameLoadingProgress loadingProgress{*this};
 
   World world;
-  TerrainMap terrainMap;
+  TerrainMap terrainMap{world, settings, frameContext};
   WorldView worldView;
   Interface gameInterface{frontEnd, roles, worldView};
   ComputerPlayers computerPlayers;

@@ -233,3 +233,7 @@ bool GameWorldHost::IsSetSelectionHeld() const {
   const int32_t key = game.controls.GetBoundKey(kActionSetSelection);
   return key > 0 && game.IsKeyDown(uint32_t(key));
 }
+
+void GameLoadingProgress::UpdateLoadingBar(int32_t stage, float fraction) {
+  game.frontEnd.screens.UpdateLoadingBar(stage, fraction);
+}

@@ -11,6 +11,7 @@
 #include "game/services/GuiLayout.h"
 #include "game/shell/LanguageChange.h"
 #include "game/shell/SettingsLoader.h"
+#include "game/terrain/TerrainMap.h"
 #include "game/world/WorldHost.h"
 
 class Game;
@@ -149,6 +150,17 @@ class GameSettingsHooks final : public SettingsLoadHooks {
   void ApplyTileSize(const TileSetup& tiles) override;
   int32_t CreatePools(const ObjectPoolSizes& sizes, uint64_t& allocatedBytes) override;
   bool CreateTilePicture(int32_t width, int32_t height) override;
+
+ private:
+  Game& game;
+};
+
+// The map generator's progress, shown on the loading screen's bar.
+class GameLoadingProgress final : public LoadingProgress {
+ public:
+  explicit GameLoadingProgress(Game& owner) : game(owner) {}
+
+  void UpdateLoadingBar(int32_t stage, float fraction) override;
 
  private:
   Game& game;

@@ -45,6 +45,7 @@ Game::Game() {
   world.SetHost(&worldHost);
   world.schemaDocument = &schema.Document();
   world.frameContext = &frameContext;
+  terrainMap.SetProgress(&loadingProgress);
 }
 
 // The package and the load buffer may already be gone: nothing here loads, it only lets go.
