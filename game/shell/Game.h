@@ -187,13 +187,14 @@ class Game : public GameApplication, public Serializable {
   GameLanguageHooks languageHooks{*this};
   GameSettingsHooks settingsHooks{*this};
   GameWorldHost worldHost{*this};
+  GameLoadingProgress loadingProgress{*this};
   FrontEndInput frontEndInput{controls, frontEndHost};
   MouseDispatch mouseDispatch{mouseHost};
   GameMenus menus{optionMenu, menuHost, BindMenuSettings(settings)};
   FrontEndScreens screens{screenHost, optionMenu, buttons, dialog, &frontEndInput};
 
   World world;
-  TerrainMap terrainMap;
+  TerrainMap terrainMap{world, settings, frameContext};
   WorldView worldView;
   Interface gameInterface;
   ComputerPlayers computerPlayers;

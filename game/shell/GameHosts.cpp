@@ -438,3 +438,7 @@ void GameWorldHost::StopObjectSounds(const Obj* object) {
 void GameWorldHost::ShowMessage(const Player* player, const char* text) { game.messages.AddText(player, text); }
 
 bool GameWorldHost::PowerOutputBasedOnHealth() const { return game.settings.PowerOutputBasedOnHealth != 0; }
+
+void GameLoadingProgress::UpdateLoadingBar(int32_t stage, float fraction) {
+  game.screens.UpdateLoadingBar(stage, fraction);
+}

@@ -12,6 +12,7 @@
 #include "game/services/GuiLayout.h"
 #include "game/shell/LanguageChange.h"
 #include "game/shell/SettingsLoader.h"
+#include "game/terrain/TerrainMap.h"
 #include "game/world/PictureSource.h"
 #include "game/world/WorldHost.h"
 
@@ -239,6 +240,17 @@ class GameGuiAnimations final : public GuiAnimationList {
   void MoveAll(float dx, float dy) override;
   void RemoveLast() override;
   void BuildFirstRunList() override;
+
+ private:
+  Game& game;
+};
+
+// The map generator's progress, shown on the loading screen's bar.
+class GameLoadingProgress final : public LoadingProgress {
+ public:
+  explicit GameLoadingProgress(Game& owner) : game(owner) {}
+
+  void UpdateLoadingBar(int32_t stage, float fraction) override;
 
  private:
   Game& game;

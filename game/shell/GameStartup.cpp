@@ -43,6 +43,9 @@ Game::Game() {
   frameContext.Target = &backBuffer;
   frameContext.Pictures = &pictureSource;
   world.SetHost(&worldHost);
+  terrainMap.SetProgress(&loadingProgress);
+  terrainMap.schemaRoot = &schema.Document();
+  terrainMap.styleSettings = &settings;
 }
 
 // The package and the load buffer may already be gone: nothing here loads, it only lets go.

@@ -24,9 +24,9 @@ bool FirstFailure(Array<String>& reported, const String& name) {
 void TerrainMap::LoadBlendMasks(const char* folder, BlendMaskSet& set, bool whiteKey, int32_t resizeMode) {
   set.Clear();
   set.Resize(kMasksPerSet, false);
-  PictureSource* pictures = frameContext ? frameContext->Pictures : nullptr;
-  const int32_t tileWidth = frameContext ? frameContext->TileWidth : 48;
-  const int32_t tileHeight = frameContext ? frameContext->TileHeight : 48;
+  PictureSource* pictures = frameContext.Pictures;
+  const int32_t tileWidth = frameContext.TileWidth;
+  const int32_t tileHeight = frameContext.TileHeight;
   for (int32_t index = 0; index < kMasksPerSet; ++index) {
     String name(folder ? folder : "");
     char file[16];
@@ -56,7 +56,7 @@ void TerrainMap::LoadAllBlendMasks() {
 }
 
 void TerrainMap::LoadWaterBlendMasks() {
-  const int32_t style = settings ? settings->StippledWater : 0;
+  const int32_t style = settings.StippledWater;
   if (style == 1 || style == 2)
     LoadBlendMasks("blend\\stipple water", blendMasksWater, true, 1);
   else
@@ -64,7 +64,7 @@ void TerrainMap::LoadWaterBlendMasks() {
 }
 
 void TerrainMap::LoadFogBlendMasks() {
-  const int32_t style = settings ? settings->StippledFog : 0;
+  const int32_t style = settings.StippledFog;
   if (style != 0) {
     LoadBlendMasks("blend\\stipple black", blendMasksFogDark, true, 1);
     LoadBlendMasks("blend\\stipple fog", blendMasksFogLight, true, 1);
@@ -75,11 +75,11 @@ void TerrainMap::LoadFogBlendMasks() {
 }
 
 void TerrainMap::CycleFogStyle() {
-  if (settings) settings->StippledFog = settings->StippledFog + 1 > 2 ? 0 : settings->StippledFog + 1;
+  if (styleSettings) styleSettings->StippledFog = settings.StippledFog + 1 > 2 ? 0 : settings.StippledFog + 1;
   LoadFogBlendMasks();
 }
 
 void TerrainMap::CycleWaterStyle() {
-  if (settings) settings->StippledWater = settings->StippledWater + 1 > 3 ? 0 : settings->StippledWater + 1;
+  if (styleSettings) styleSettings->StippledWater = settings.StippledWater + 1 > 3 ? 0 : settings.StippledWater + 1;
   LoadWaterBlendMasks();
 }

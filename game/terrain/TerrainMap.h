@@ -1,44 +1,157 @@
-// The terrain map: the random-map generator and the terrain picture.
+// The terrain map: the random-map generator with its layout picture, channels, start sites, tile kinds and bodies.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/core/Array.h"
+#include "engine/core/Point.h"
 #include "engine/core/String.h"
 #include "engine/graphics/Bitmap.h"
 
+class TiXmlElement;
+class TiXmlNode;
+class World;
 struct FrameContext;
 struct GameSettings;
-class LoadingProgress;
-class TiXmlNode;
+
+// What the generator tells the loading screen: the bar's stage and the fraction of it done.
+class LoadingProgress {
+ public:
+  virtual ~LoadingProgress() = default;
+  virtual void UpdateLoadingBar(int32_t stage, float fraction) = 0;
+};
+
+// Where the generator's map objects go: the named type at the tile, strayed up to nudge pixels. 0 or negative.
+class MapObjectMaker {
+ public:
+  virtual ~MapObjectMaker() = default;
+  virtual int32_t CreateMapObject(const String& typeName, int32_t tileX, int32_t tileY, int32_t nudge,
+                                  int32_t flags) = 0;
+};
+
+// A player's start: the tile its starting objects are placed at.
+struct StartSite {
+  int32_t column = 0;
+  int32_t row = 0;
+};
+
+// TerrainKind of a tile (bits 18 to 20 of its flags) and the body marks the body search sets.
+enum TerrainKind : uint32_t { TerrainLand = 0, TerrainMarsh = 1, TerrainWater = 2, TerrainDeep = 3 };
+constexpr int32_t kTerrainKindShift = 18;
+constexpr uint32_t kTerrainKindMask = 7u << kTerrainKindShift;
+constexpr uint32_t kTileBigNonLandBody = 1u << 23;
+constexpr uint32_t kTileBigWaterBody = 1u << 28;
+constexpr uint32_t kTileBigLandBody = 1u << 29;
+constexpr uint32_t kTileBodyVisited = 1u << 31;
 
 // One set of 32 blend masks: 0-15 by the sides that carry the other region (left 1, up 2, right 4, down 8),
 // 16-31 by the corners when no side does (up-left 1, up-right 2, down-right 4, down-left 8). The pictures belong
 // to the picture cache; a null entry is a mask that did not load.
 using BlendMaskSet = Array<Bitmap*>;
 
-// The terrain map: the random-map generator and the terrain picture.
+// The colours a layout's channels get, by the position of the channel's name in the channel list.
+constexpr int32_t kChannelColorCount = 18;
+extern const uint32_t kChannelColorTable[kChannelColorCount];
+
+// A player's region colour while regions are unmerged, and a grow seed's colour inside one "grow".
+constexpr uint32_t PlayerColor(int32_t player) { return 0x00FF00u | (static_cast<uint32_t>(player) << 21); }
+constexpr uint32_t SeedColor(int32_t seed) {
+  const uint32_t i = static_cast<uint32_t>(seed);
+  return ((8u + i) << 16) | ((i / 256u) << 8) | (i * 8u);
+}
+
+// The terrain map: paints a named layout into the LayoutBitmap, derives tile kinds, bodies and the water mask from
+// it, and places the terrain objects. Every random number comes from the world's stream, in a fixed order, so one
+// seed, settings and data give one map.
 class TerrainMap {
  public:
-  TerrainMap() = default;
+  TerrainMap(World& world, const GameSettings& settings, const FrameContext& frameContext);
   ~TerrainMap() = default;
   TerrainMap(const TerrainMap&) = delete;
   TerrainMap& operator=(const TerrainMap&) = delete;
 
-  // The generator's layout as the rendering reads it: one pixel per tile, each a channel colour.
-  Bitmap layoutBitmap;
-  Bitmap workBitmap;
-  Array<String> channelNames;
-  // The layout colour of a channel name, the name joining the channel list when it is new.
+  // The loading bar the generator advances; null shows nothing.
+  void SetProgress(LoadingProgress* newProgress) { progress = newProgress; }
+  // Where placed objects go; null places none (and each placement counts as done).
+  void SetObjectMaker(MapObjectMaker* newMaker) { objectMaker = newMaker; }
+
+  // The side of the square map for a MapSize setting: 80, 120, 160 or 200 (out of range is held to 0..3).
+  static int32_t MapSideForSize(int32_t mapSize);
+  // Makes the LayoutBitmap, the work bitmap and the water mask (and the tile flags) for the MapSize, all cleared;
+  // false when memory runs out.
+  bool CreateMaps(int32_t mapSize);
+  // The same for any side (tests use small maps).
+  bool CreateMapsOfSide(int32_t width, int32_t height);
+
+  // Map generator.
+  // Paints the named layout of the schema's "terrain" into the LayoutBitmap and chooses the start sites (one per
+  // world player): 0, or E_FAIL when the layout is missing.
+  int32_t GenerateTerrain(const TiXmlElement* schemaRoot, const String& landscapeName);
+  // The layout colour of a channel name, appending the name when it is new. Names past the table's 18 get 0.
   uint32_t ChannelColor(const String& name);
 
-  // Blend masks and the terrain picture (BlendMasks.cpp, TerrainRender.cpp).
-  // What the shell hands in: tile size, tile scratch and picture cache; the settings; the schema; the loading bar.
-  FrameContext* frameContext = nullptr;
-  GameSettings* settings = nullptr;
-  const TiXmlNode* schemaRoot = nullptr;
-  LoadingProgress* progress = nullptr;
+  // Layout operations.
+  // Runs one layout operation; an element of an unknown name does nothing. Always 0.
+  int32_t ApplyLayoutOperation(const TiXmlElement* element);
+  // Whether no pixel other than 0 or colour lies closer than radius to (x, y).
+  static bool IsRadiusFree(const Bitmap& bitmap, int32_t x, int32_t y, uint32_t colour, int32_t radius);
+  // Appends the empty 4-neighbours of every pixel of the colour, in row order (left, up, right, down each).
+  static void CollectFrontier(const Bitmap& bitmap, uint32_t colour, Array<Point>& points);
+  // The same over the rows and columns of a rectangle that holds every pixel of the colour.
+  static void CollectFrontierIn(const Bitmap& bitmap, uint32_t colour, int32_t left, int32_t top, int32_t right,
+                                int32_t bottom, Array<Point>& points);
+  // Repaints 4-connected bodies of bodyColour smaller than minimumSize in newColour.
+  void RemoveSmallBodies(uint32_t bodyColour, uint32_t newColour, int32_t minimumSize);
+  // The flood step: appends (x, y) to the body when it is inside, of the colour and not yet visited.
+  void FloodFillLayout(int32_t x, int32_t y, uint32_t colour, Array<Point>& body);
 
+  // Water, bodies and tile kinds.
+  void CloseWaterGaps(uint32_t waterColour);
+  void SetTileKinds();
+  void BuildWaterMask();
+  void MarkConnectedBodies(uint32_t kindA, uint32_t kindB, int32_t bodyType);
+  void ComputeMapBodies();
+
+  // Terrain objects and uniques.
+  // Places the climate's objects on their channels, runs the layout's "postgen" and writes the tile kinds: 0,
+  // E_FAIL when the climate or layout is missing, or the first failed placement.
+  int32_t PlaceTerrainObjects(const TiXmlElement* schemaRoot, const String& climateName, const String& landscapeName);
+  // The "uniques" operation: one object per start site on a circle about the centre. Always 0.
+  int32_t PlaceUniques(const TiXmlElement* element);
+
+  // The flags of tile (x, y), row by row.
+  uint32_t TileFlags(int32_t x, int32_t y) const { return tileFlags[y * mapWidth + x]; }
+  uint32_t TileKind(int32_t x, int32_t y) const { return (TileFlags(x, y) & kTerrainKindMask) >> kTerrainKindShift; }
+
+  Bitmap layoutBitmap;  // one pixel per tile: the channel colours the layout painted
+  Bitmap workBitmap;    // scratch of the map's size; each user clears or overwrites it first
+  Bitmap waterMask;     // the layout with every Water pixel in the Deep colour
+  Array<String> channelNames;
+  Array<StartSite> startSites;
+  int32_t mapWidth = 0;
+  int32_t mapHeight = 0;
+
+  int32_t bodyTileThreshold = 1500;  // a non-Land or water body counts when larger
+  int32_t landTileThreshold = 1000;  // a land body counts when larger
+  int32_t nonLandBodyCount = 0;
+  int32_t bigWaterBodyCount = 0;
+  int32_t bigLandBodyCount = 0;
+  int32_t hugeLandBodyCount = 0;
+  int32_t nonLandTiles = 0;
+  int32_t waterTiles = 0;
+  int32_t landTiles = 0;
+  float nonLandPercent = 0;
+  float waterPercent = 0;
+  float landPercent = 0;
+
+  // Grow's frontier is collected only over the box that holds its colour; off, over the whole map (the plain
+  // form the box must match).
+  bool boundedFrontier = true;
+
+  // Blend masks and the terrain picture (BlendMasks.cpp, TerrainRender.cpp).
+  // The schema root the climates are read from, and the settings the fog and water styles are switched in.
+  const TiXmlNode* schemaRoot = nullptr;
+  GameSettings* styleSettings = nullptr;
   // Refills one set from "<folder>\sNN.bmp" and "<folder>\cNN.bmp"; resizeMode 0 smooth, 1 nearest.
   void LoadBlendMasks(const char* folder, BlendMaskSet& set, bool whiteKey, int32_t resizeMode);
   void LoadAllBlendMasks();
@@ -52,7 +165,6 @@ class TerrainMap {
   BlendMaskSet blendMasksFogLight;
   BlendMaskSet blendMasksStippleTerrain;
   Array<String> failedMasks;  // mask files reported as missing, each reported once
-
   // Sizes the terrain picture to the layout's tiles: 0, or E_OUTOFMEMORY (logged) when it cannot be had.
   int32_t AllocateTerrainBitmap();
   // Paints the whole map from the climate's "terraintexture": 0, E_FAIL without one, or a failed load's result.
@@ -60,8 +172,7 @@ class TerrainMap {
   // A climate picture "hires\<name>" (".jpg" added without a dot) through the picture cache.
   int32_t LoadTerrainPicture(const String& name, Bitmap** picture);
   // Marks the inner tiles where three or more neighbours lie on lower layers with a random splotch.
-  void BuildSplotchMap(const Bitmap& textureColours);
-
+  void BuildSplotchMap(const Bitmap& textureColourMap);
   Bitmap terrainBitmap;
   Array<uint32_t> textureColours;  // layout colour of each layer
   Array<uint8_t> tileLayers;       // layer number of each tile
@@ -76,7 +187,36 @@ class TerrainMap {
   Bitmap* wornPicture = nullptr;
   Bitmap* trackPicture = nullptr;
   Bitmap trackPictureCopy;
-  // Seconds of the last rendering's tile blends and splotch passes.
-  float tileBlendSeconds = 0.0f;
-  float splotchSeconds = 0.0f;
+  float tileBlendSeconds = 0.0f;  // of the last rendering's tile blends
+  float splotchSeconds = 0.0f;    // and its splotch passes
+
+ private:
+  void ApplyLayer(const TiXmlElement* element);
+  void ApplyCreatePlayerSeeds();
+  void ApplyGrow(const TiXmlElement* element);
+  void ApplyMergePlayerColors(const TiXmlElement* element);
+  void ApplyDespeckle(const TiXmlElement* element);
+  void ApplyRemoveSmallBodies(const TiXmlElement* element);
+  void ApplyOutline(const TiXmlElement* element);
+  void ApplyReplace(const TiXmlElement* element);
+  void ApplyPixel(const TiXmlElement* element);
+  void ApplyLine(const TiXmlElement* element);
+  void ApplySave(const TiXmlElement* element);
+  void ChooseStartSites();
+  // A number attribute, or a percent of the map's pixels when its text holds "%" after the first character.
+  float PercentAttribute(const TiXmlElement* element, const char* name, float fallback) const;
+  // Paints the pixel when it lies on the map.
+  void PaintIfInside(int32_t x, int32_t y, uint32_t colour);
+
+  World& world;
+  const GameSettings& settings;
+  const FrameContext& frameContext;
+  LoadingProgress* progress = nullptr;
+  MapObjectMaker* objectMaker = nullptr;
+  Array<uint32_t> tileFlags;
+  // Work lists kept between operations so a generation allocates them once.
+  Array<Point> frontier;
+  Array<Point> region;
+  Array<Point> body;
+  bool overflowLogged = false;
 };

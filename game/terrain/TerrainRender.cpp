@@ -9,7 +9,6 @@
 #include "engine/core/Random.h"
 #include "engine/core/Result.h"
 #include "engine/platform/Stopwatch.h"
-#include "game/terrain/LoadingProgress.h"
 #include "game/terrain/TerrainMap.h"
 #include "game/world/FrameContext.h"
 #include "game/world/PictureSource.h"
@@ -17,10 +16,6 @@
 namespace {
 
 constexpr int32_t kSplotchCount = 13;
-constexpr uint32_t kChannelColours[18] = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF,
-                                          0x00FFFF, 0xFFFFFF, 0x808080, 0x800000, 0x008000, 0x000080,
-                                          0x804040, 0x408040, 0x404080, 0x800040, 0x408000, 0x004080};
-
 // A picture name from data stays inside the data folder: not empty, not rooted, no "..".
 bool SafePictureName(const String& name) {
   const char* text = name.Text();
@@ -44,18 +39,9 @@ const char* Attribute(const TiXmlElement* element, const char* name) {
 
 }  // namespace
 
-uint32_t TerrainMap::ChannelColor(const String& name) {
-  if (channelNames.Count() == 0) channelNames.Add(String("0"));
-  for (int32_t k = 0; k < channelNames.Count(); ++k)
-    if (channelNames[k] == name) return k < 18 ? kChannelColours[k] : 0;
-  channelNames.Add(name);
-  const int32_t k = channelNames.Count() - 1;
-  return k < 18 ? kChannelColours[k] : 0;
-}
-
 int32_t TerrainMap::AllocateTerrainBitmap() {
-  const int32_t tileWidth = frameContext ? frameContext->TileWidth : 48;
-  const int32_t tileHeight = frameContext ? frameContext->TileHeight : 48;
+  const int32_t tileWidth = frameContext.TileWidth;
+  const int32_t tileHeight = frameContext.TileHeight;
   const int64_t width = int64_t(layoutBitmap.width) * tileWidth;
   const int64_t height = int64_t(layoutBitmap.height) * tileHeight;
   if (terrainBitmap.pixels && terrainBitmap.width == width && terrainBitmap.height == height) return S_OK;
@@ -75,7 +61,7 @@ int32_t TerrainMap::LoadTerrainPicture(const String& name, Bitmap** picture) {
     EngineLog("Refused picture name \"%s\"\n", name.Text() ? name.Text() : "");
     return E_INVALIDARG;
   }
-  PictureSource* pictures = frameContext ? frameContext->Pictures : nullptr;
+  PictureSource* pictures = frameContext.Pictures;
   const int32_t result = pictures ? pictures->GetBitmap(HiresPath(name), picture) : E_FAIL;
   if (result < 0 || !*picture) {
     EngineLog("Failed to load %s\n", name.Text());
@@ -85,9 +71,9 @@ int32_t TerrainMap::LoadTerrainPicture(const String& name, Bitmap** picture) {
   return result;
 }
 
-void TerrainMap::BuildSplotchMap(const Bitmap& textureColours) {
-  const int32_t w = textureColours.width;
-  const int32_t h = textureColours.height;
+void TerrainMap::BuildSplotchMap(const Bitmap& textureColourMap) {
+  const int32_t w = textureColourMap.width;
+  const int32_t h = textureColourMap.height;
   splotchMap.SetSize(w * h, false);
   splotchMap.SetCount(w * h);
   const int32_t splotches = splotchPictures.Count();
@@ -96,11 +82,11 @@ void TerrainMap::BuildSplotchMap(const Bitmap& textureColours) {
       uint8_t& entry = splotchMap[y * w + x];
       entry = 0;
       if (x <= 0 || y <= 0 || x >= w - 1 || y >= h - 1) continue;
-      const uint32_t own = textureColours.GetPixel(x, y);
+      const uint32_t own = textureColourMap.GetPixel(x, y);
       bool differs = false;
       for (int32_t dy = -1; dy <= 1 && !differs; ++dy)
         for (int32_t dx = -1; dx <= 1; ++dx)
-          if ((dx || dy) && textureColours.GetPixel(x + dx, y + dy) != own) differs = true;
+          if ((dx || dy) && textureColourMap.GetPixel(x + dx, y + dy) != own) differs = true;
       if (!differs) continue;
       const int32_t ownLayer = tileLayers.Count() == w * h ? tileLayers[y * w + x] : 0;
       int32_t below = 0;
@@ -123,9 +109,9 @@ int32_t TerrainMap::RenderTerrain(const String& climate, bool loadTextures, bool
     EngineLog("RenderTerrain: no terraintexture named %s\n", climate.Text() ? climate.Text() : "");
     return E_FAIL;
   }
-  PictureSource* pictures = frameContext ? frameContext->Pictures : nullptr;
-  const int32_t tileWidth = frameContext ? frameContext->TileWidth : 48;
-  const int32_t tileHeight = frameContext ? frameContext->TileHeight : 48;
+  PictureSource* pictures = frameContext.Pictures;
+  const int32_t tileWidth = frameContext.TileWidth;
+  const int32_t tileHeight = frameContext.TileHeight;
   const int32_t mapWidth = layoutBitmap.width;
   const int32_t mapHeight = layoutBitmap.height;
 
@@ -226,7 +212,7 @@ int32_t TerrainMap::RenderTerrain(const String& climate, bool loadTextures, bool
   splotchSeconds = 0.0f;
   const int32_t layers = textureColours.Count();
   Bitmap ownScratch;
-  Bitmap* scratch = frameContext ? frameContext->TileScratch : nullptr;
+  Bitmap* scratch = frameContext.TileScratch;
   if (!scratch || scratch->width != tileWidth || scratch->height != tileHeight || !scratch->pixels) {
     if (!ownScratch.Create(tileWidth, tileHeight)) return E_OUTOFMEMORY;
     scratch = &ownScratch;
@@ -296,6 +282,7 @@ int32_t TerrainMap::RenderTerrain(const String& climate, bool loadTextures, bool
   }
 
   BuildSplotchMap(colourMap);
+  BuildWaterMask();
   if (!textureMap.Copy(colourMap)) return E_OUTOFMEMORY;
   EngineLog("RenderTerrain %.1f/%.1f rendered in %.1f\n", static_cast<double>(tileBlendSeconds),
             static_cast<double>(splotchSeconds), static_cast<double>(total.Elapsed()));

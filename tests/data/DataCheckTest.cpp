@@ -566,6 +566,47 @@ TEST(DataCheckTest, SchemaListsWhatTheMenusOffer) {
         << "no map objects for " << Attribute(climate, "Name");
 }
 
+// Random maps: each layout names at most 17 channels besides "0" (with the object rules and textures of any
+// climate and the kinds' own), every object and uniques rule has candidates, nothing saves, and every grow with
+// a Channel has Seeds.
+TEST(DataCheckTest, TerrainLayoutsKeepToTheGeneratorsLimits) {
+  XmlFile terrain("terrain.xml");
+  XmlFile objects("terrainobjects.xml");
+  ASSERT_TRUE(terrain.loaded && objects.loaded);
+  std::set<std::string> shared = {"Water", "Deep", "Marsh"};
+  for (TiXmlElement* list : Children(objects.TopLevel("terrain"), "terrainobjects")) {
+    for (TiXmlElement* rule : Children(list, "object")) {
+      shared.insert(Attribute(rule, "Channel"));
+      EXPECT_FALSE(Children(rule, "o").empty()) << Attribute(list, "Name") << ": a rule without objects";
+    }
+  }
+  for (TiXmlElement* texture : Children(terrain.TopLevel("terrain"), "terraintexture"))
+    for (TiXmlElement* entry : Children(texture, "texture")) shared.insert(Attribute(entry, "Channel"));
+  for (TiXmlElement* layout : Children(terrain.TopLevel("terrain"), "terrainlayout")) {
+    const std::string name = Attribute(layout, "Name");
+    std::set<std::string> channels = shared;
+    std::vector<TiXmlElement*> operations;
+    for (TiXmlElement* child = layout->FirstChildElement(); child; child = child->NextSiblingElement())
+      operations.push_back(child);
+    for (TiXmlElement* postgen : Children(layout, "postgen"))
+      for (TiXmlElement* child = postgen->FirstChildElement(); child; child = child->NextSiblingElement())
+        operations.push_back(child);
+    for (TiXmlElement* operation : operations) {
+      const std::string kind = operation->Value();
+      EXPECT_NE(kind, "save") << name;
+      for (const char* attribute : {"Channel", "Around", "Replace", "With"})
+        if (operation->Attribute(attribute)) channels.insert(operation->Attribute(attribute));
+      if (kind == "grow" && operation->Attribute("Channel")) EXPECT_TRUE(operation->Attribute("Seeds")) << name;
+      if (kind == "uniques") {
+        EXPECT_FALSE(Children(operation, "u").empty()) << name << ": uniques without objects";
+        for (TiXmlElement* unique : Children(operation, "u")) EXPECT_FALSE(Attribute(unique, "Name").empty()) << name;
+      }
+    }
+    channels.erase("0");
+    EXPECT_LE(channels.size(), 17u) << name << " names too many channels";
+  }
+}
+
 // The frame names of an "animation" element: its Image pattern numbered over NumAngles, or FrameStart to FrameEnd.
 std::vector<std::string> FrameNames(TiXmlElement* animation) {
   const std::string image = Attribute(animation, "Image");

@@ -1,0 +1,113 @@
+// The map generator's entry: the maps of a size, the channel colours, the start sites and the layout run.
+#include "game/terrain/TerrainMap.h"
+
+#include <tinyxml.h>
+
+#include "engine/core/EngineLog.h"
+#include "engine/core/MathHelpers.h"
+#include "engine/core/Result.h"
+#include "game/terrain/TerrainXml.h"
+#include "game/world/World.h"
+
+const uint32_t kChannelColorTable[kChannelColorCount] = {
+    0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0xFFFFFF, 0x808080,
+    0x800000, 0x008000, 0x000080, 0x804040, 0x408040, 0x404080, 0x800040, 0x408000, 0x004080,
+};
+
+TerrainMap::TerrainMap(World& world, const GameSettings& settings, const FrameContext& frameContext)
+    : world(world), settings(settings), frameContext(frameContext) {}
+
+int32_t TerrainMap::MapSideForSize(int32_t mapSize) {
+  if (mapSize < 0) mapSize = 0;
+  if (mapSize > 3) mapSize = 3;
+  return 80 + 40 * mapSize;
+}
+
+bool TerrainMap::CreateMaps(int32_t mapSize) {
+  const int32_t side = MapSideForSize(mapSize);
+  return CreateMapsOfSide(side, side);
+}
+
+bool TerrainMap::CreateMapsOfSide(int32_t width, int32_t height) {
+  if (width < 1 || height < 1 || width > 4096 || height > 4096) {
+    EngineLog("TerrainMap: no map of %d x %d tiles\n", width, height);
+    return false;
+  }
+  const bool made = layoutBitmap.Create(width, height) && workBitmap.Create(width, height) &&
+                    waterMask.Create(width, height) && tileFlags.SetSize(width * height, false);
+  if (!made) {
+    EngineLog("TerrainMap: no memory for the maps of %d x %d tiles\n", width, height);
+    mapWidth = mapHeight = 0;
+    return false;
+  }
+  mapWidth = width;
+  mapHeight = height;
+  layoutBitmap.Clear();
+  workBitmap.Clear();
+  waterMask.Clear();
+  for (uint32_t& flags : tileFlags) flags = 0;
+  // The work lists hold a whole map, so a generation never grows them one entry at a time.
+  const int32_t pixels = width * height;
+  frontier.Resize(pixels, false);
+  region.Resize(pixels, false);
+  body.Resize(pixels, false);
+  return true;
+}
+
+uint32_t TerrainMap::ChannelColor(const String& name) {
+  if (channelNames.Count() == 0) channelNames.Add(String("0"));
+  for (int32_t k = 0; k < channelNames.Count(); ++k) {
+    if (channelNames[k] == name) return k < kChannelColorCount ? kChannelColorTable[k] : 0;
+  }
+  channelNames.Add(name);
+  const int32_t position = channelNames.Count() - 1;
+  if (position < kChannelColorCount) return kChannelColorTable[position];
+  // The table has no colour left; the channel paints "empty" rather than a colour of another channel.
+  EngineLog("GenerateTerrain: channel \"%s\" is past the %d channel colours and paints nothing\n",
+            name.Text() ? name.Text() : "", kChannelColorCount - 1);
+  return 0;
+}
+
+void TerrainMap::ChooseStartSites() {
+  const int32_t players = world.players.Count();
+  startSites.SetSize(players, false);
+  float angle = world.random.Fraction() * 360.0f;
+  const float step = players > 0 ? 360.0f / static_cast<float>(players) : 0.0f;
+  const float halfWidth = static_cast<float>(mapWidth / 2);
+  for (int32_t i = 0; i < players; ++i) {
+    const float radius = (world.random.Fraction() * 0.1f + 0.7f) * halfWidth;
+    const int32_t degrees = static_cast<int32_t>(angle);
+    // Maps are square, so the width serves both axes.
+    startSites[i].column = mapWidth / 2 + static_cast<int32_t>(CosDeg(degrees) * radius);
+    startSites[i].row = mapHeight / 2 + static_cast<int32_t>(SinDeg(degrees) * radius);
+    angle += step;
+  }
+}
+
+int32_t TerrainMap::GenerateTerrain(const TiXmlElement* schemaRoot, const String& landscapeName) {
+  if (progress) progress->UpdateLoadingBar(3, 0.0f);
+  layoutBitmap.Clear();
+  ChooseStartSites();
+  const TiXmlElement* terrain = schemaRoot ? schemaRoot->FirstChildElement("terrain") : nullptr;
+  if (!terrain) {
+    EngineLog("GenerateTerrain: the schema has no \"terrain\"\n");
+    return E_FAIL;
+  }
+  const TiXmlElement* layout = terrainxml::FindNamed(terrain, "terrainlayout", landscapeName);
+  if (!layout) {
+    EngineLog("GenerateTerrain: no terrainlayout \"%s\"\n", landscapeName.Text() ? landscapeName.Text() : "");
+    return E_FAIL;
+  }
+  channelNames.Clear();
+  overflowLogged = false;
+  int32_t operations = 0;
+  for (const TiXmlElement* child = layout->FirstChildElement(); child; child = child->NextSiblingElement())
+    ++operations;
+  int32_t index = 0;
+  for (const TiXmlElement* child = layout->FirstChildElement(); child; child = child->NextSiblingElement(), ++index) {
+    if (progress) progress->UpdateLoadingBar(3, static_cast<float>(index + 1) / static_cast<float>(operations));
+    ApplyLayoutOperation(child);
+  }
+  CloseWaterGaps(ChannelColor(String("Water")));
+  return S_OK;
+}

@@ -1,0 +1,93 @@
+// Populating the painted layout: the climate's terrain objects on their channels, "postgen", and the uniques.
+#include <tinyxml.h>
+
+#include "engine/core/EngineLog.h"
+#include "engine/core/MathHelpers.h"
+#include "engine/core/Result.h"
+#include "game/terrain/TerrainMap.h"
+#include "game/terrain/TerrainXml.h"
+#include "game/world/FrameContext.h"
+#include "game/world/World.h"
+
+int32_t TerrainMap::PlaceTerrainObjects(const TiXmlElement* schemaRoot, const String& climateName,
+                                        const String& landscapeName) {
+  const TiXmlElement* terrain = schemaRoot ? schemaRoot->FirstChildElement("terrain") : nullptr;
+  const TiXmlElement* objects = terrainxml::FindNamed(terrain, "terrainobjects", climateName);
+  if (!objects) {
+    EngineLog("PlaceTerrainObjects: no terrainobjects \"%s\"\n", climateName.Text() ? climateName.Text() : "");
+    return E_FAIL;
+  }
+  Array<String> candidates;
+  const int32_t count = mapWidth * mapHeight;
+  for (const TiXmlElement* rule = objects->FirstChildElement("object"); rule;
+       rule = rule->NextSiblingElement("object")) {
+    const String channel = terrainxml::Name(rule, "Channel");
+    const int32_t nudgeSetting = terrainxml::Whole(rule, "Nudge", 0);
+    const int32_t perTile = terrainxml::Whole(rule, "NumPerTile", 1);
+    const uint32_t colour = ChannelColor(channel);
+    const int32_t nudge = terrainxml::Truncate(static_cast<float>(nudgeSetting) * frameContext.ScaleX);
+    terrainxml::Candidates(rule, candidates);
+    if (candidates.Count() == 0) {
+      EngineLog("PlaceTerrainObjects: the object rule of \"%s\" names no objects and is skipped\n",
+                channel.Text() ? channel.Text() : "");
+      continue;
+    }
+    if (perTile <= 0) continue;
+    for (int32_t index = 0; index < count; ++index) {
+      if (layoutBitmap.pixels[index] != colour) continue;
+      for (int32_t k = 0; k < perTile; ++k) {
+        const String& name = candidates[world.random.Rand() % candidates.Count()];
+        const int32_t result =
+            objectMaker ? objectMaker->CreateMapObject(name, index % mapWidth, index / mapWidth, nudge, 0) : S_OK;
+        if (Failed(result)) return result;
+      }
+    }
+  }
+  const TiXmlElement* layout = terrainxml::FindNamed(terrain, "terrainlayout", landscapeName);
+  if (!layout) {
+    EngineLog("PlaceTerrainObjects: no terrainlayout \"%s\"\n", landscapeName.Text() ? landscapeName.Text() : "");
+    return E_FAIL;
+  }
+  if (const TiXmlElement* postgen = layout->FirstChildElement("postgen")) {
+    for (const TiXmlElement* child = postgen->FirstChildElement(); child; child = child->NextSiblingElement())
+      ApplyLayoutOperation(child);
+  }
+  SetTileKinds();
+  return S_OK;
+}
+
+int32_t TerrainMap::PlaceUniques(const TiXmlElement* element) {
+  const float radiusMin = terrainxml::Number(element, "RadiusMin", 0.0f);
+  const float radiusMax = terrainxml::Number(element, "RadiusMax", 100.0f);
+  Array<String> candidates;
+  terrainxml::Candidates(element, candidates);
+  if (candidates.Count() == 0) {
+    EngineLog("GenerateTerrain: uniques names no objects and is skipped\n");
+    return S_OK;
+  }
+  const int32_t sites = startSites.Count();
+  RandomStream& random = world.random;
+  float angle = random.Fraction() * 360.0f;
+  const float step = sites > 0 ? 360.0f / static_cast<float>(sites) : 0.0f;
+  const float halfWidth = static_cast<float>(mapWidth / 2);
+  for (int32_t i = 0; i < sites; ++i) {
+    const float radius = (radiusMin + random.Fraction() * (radiusMax - radiusMin)) * halfWidth * 0.01f;
+    const int32_t degrees = terrainxml::Truncate(angle);
+    int32_t x = mapWidth / 2 + terrainxml::Truncate(CosDeg(degrees) * radius);
+    int32_t y = mapHeight / 2 + terrainxml::Truncate(SinDeg(degrees) * radius);
+    angle += step;
+    // Held two tiles in, so the 3 x 3 block below stays on the map.
+    if (x > mapWidth - 3) x = mapWidth - 3;
+    if (x < 2) x = 2;
+    if (y > mapHeight - 3) y = mapHeight - 3;
+    if (y < 2) y = 2;
+    const String& name = candidates[random.Rand() % candidates.Count()];
+    if (objectMaker) objectMaker->CreateMapObject(name, x, y, 0, 0);
+    if (x >= mapWidth || y >= mapHeight) continue;
+    const uint32_t colour = layoutBitmap.pixels[static_cast<size_t>(y) * mapWidth + x];
+    for (int32_t row = y - 1; row <= y + 1; ++row) {
+      for (int32_t column = x - 1; column <= x + 1; ++column) PaintIfInside(column, row, colour);
+    }
+  }
+  return S_OK;
+}

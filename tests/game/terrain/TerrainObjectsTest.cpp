@@ -1,0 +1,110 @@
+// Terrain objects on their channels, the nudge and count rules, "postgen" and the failures.
+#include <string>
+
+#include "engine/core/Result.h"
+#include "tests/game/terrain/TerrainTestSupport.h"
+
+namespace terraintest {
+namespace {
+
+class TerrainObjectsTest : public TerrainTest {
+ protected:
+  // A schema with one climate of the given rules and a layout "L" with the given postgen.
+  static std::string Schema(const std::string& rules, const std::string& postgen) {
+    return "<schema><terrain><terrainobjects Name='Green'>" + rules +
+           "</terrainobjects><terrainlayout Name='L'><postgen>" + postgen +
+           "</postgen></terrainlayout></terrain></schema>";
+  }
+};
+
+TEST_F(TerrainObjectsTest, RulesPlaceTheirCountOnEveryPixelOfTheirChannel) {
+  struct Case {
+    const char* what;
+    const char* rules;
+    size_t placed;
+    int32_t nudge;
+  };
+  const Case cases[] = {
+      {"one a tile by default", "<object Channel='Trees' Nudge='10'><o Name='Tree'/></object>", 3, 10},
+      {"NumPerTile 2 gives two", "<object Channel='Trees' NumPerTile='2'><o Name='Tree'/></object>", 6, 0},
+      {"NumPerTile 0 gives none", "<object Channel='Trees' NumPerTile='0'><o Name='Tree'/></object>", 0, 0},
+      {"a Nudge that is no integer keeps 0", "<object Channel='Trees' Nudge='far'><o Name='Tree'/></object>", 3, 0},
+      {"a rule without candidates is skipped",
+       "<object Channel='Trees'/><object Channel='Rock'><o Name='Rock'/>"
+       "</object>",
+       1, 0},
+      {"other children are skipped", "<rule Channel='Trees'><o Name='Tree'/></rule>", 0, 0},
+  };
+  for (const Case& c : cases) {
+    maker.placements.clear();
+    map.channelNames.Clear();
+    MakeMap(4, 3);
+    UseLegend();
+    Draw({"T..T", ".R..", "...T"});
+    Xml schema(Schema(c.rules, ""));
+    EXPECT_EQ(map.PlaceTerrainObjects(schema.Root(), String("Green"), String("L")), S_OK) << c.what;
+    ASSERT_EQ(maker.placements.size(), c.placed) << c.what;
+    for (const Placement& placed : maker.placements) {
+      EXPECT_EQ(placed.nudge, c.nudge) << c.what;
+      EXPECT_EQ(map.layoutBitmap.GetPixel(placed.x, placed.y), Colour(placed.name == "Rock" ? 'R' : 'T')) << c.what;
+    }
+  }
+}
+
+TEST_F(TerrainObjectsTest, TheNudgeScalesWithTheFrameAndCandidatesArePickedAtRandom) {
+  MakeMap(20, 20);
+  UseLegend();
+  map.layoutBitmap.Fill(Colour('T'));
+  frameContext.ScaleX = 2.0f / 3.0f;
+  Xml schema(Schema("<object Channel='Trees' Nudge='10'><o Name='Tree'/><o Name='Bush'/><o/></object>", ""));
+  ASSERT_EQ(map.PlaceTerrainObjects(schema.Root(), String("Green"), String("L")), S_OK);
+  ASSERT_EQ(maker.placements.size(), 400u);
+  int32_t trees = 0;
+  int32_t unnamed = 0;
+  for (const Placement& placed : maker.placements) {
+    EXPECT_EQ(placed.nudge, 6);
+    trees += placed.name == "Tree";
+    unnamed += placed.name.empty();
+  }
+  EXPECT_GT(trees, 90);
+  EXPECT_LT(trees, 180);
+  EXPECT_GT(unnamed, 90);
+  // Row order: the first placements are on the first row.
+  EXPECT_EQ(maker.placements[0].x, 0);
+  EXPECT_EQ(maker.placements[19].x, 19);
+  EXPECT_EQ(maker.placements[20].y, 1);
+}
+
+TEST_F(TerrainObjectsTest, PostgenChangesTheKindsButNotTheObjects) {
+  MakeMap(4, 3);
+  UseLegend();
+  Draw({"TTTT", ".W..", "...."});
+  Xml schema(Schema("<object Channel='Trees'><o Name='Tree'/></object>", "<replace Replace='Trees' With='Water'/>"));
+  ASSERT_EQ(map.PlaceTerrainObjects(schema.Root(), String("Green"), String("L")), S_OK);
+  EXPECT_EQ(maker.placements.size(), 4u);
+  for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(map.TileKind(x, 0), TerrainWater);
+  EXPECT_EQ(map.TileKind(1, 1), TerrainWater);
+  EXPECT_EQ(map.TileKind(0, 1), TerrainLand);
+}
+
+TEST_F(TerrainObjectsTest, AMissingClimateOrLayoutOrAFailedPlacementFails) {
+  MakeMap(4, 3);
+  UseLegend();
+  Draw({"TTTT", "....", "...."});
+  Xml schema(Schema("<object Channel='Trees'><o Name='Tree'/></object>", "<replace Replace='Trees' With='Water'/>"));
+  EXPECT_EQ(map.PlaceTerrainObjects(schema.Root(), String("green"), String("L")), E_FAIL);
+  EXPECT_TRUE(maker.placements.empty());
+  // The objects stay placed when the layout is missing; the kinds are not written.
+  EXPECT_EQ(map.PlaceTerrainObjects(schema.Root(), String("Green"), String("M")), E_FAIL);
+  EXPECT_EQ(maker.placements.size(), 4u);
+  EXPECT_EQ(map.TileKind(0, 0), TerrainLand);
+  maker.placements.clear();
+  maker.failFrom = 2;
+  EXPECT_EQ(map.PlaceTerrainObjects(schema.Root(), String("Green"), String("L")), -5);
+  EXPECT_EQ(maker.placements.size(), 3u);
+  EXPECT_EQ(map.TileKind(0, 0), TerrainLand);
+  EXPECT_EQ(map.layoutBitmap.GetPixel(0, 0), Colour('T'));
+}
+
+}  // namespace
+}  // namespace terraintest
