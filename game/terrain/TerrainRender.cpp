@@ -101,7 +101,11 @@ void TerrainMap::BuildSplotchMap(const Bitmap& textureColourMap) {
 int32_t TerrainMap::RenderTerrain(const String& climate, bool loadTextures, bool paint) {
   Stopwatch total;
   if (progress) progress->UpdateLoadingBar(4, 0.0f);
-  const TiXmlElement* terrain = schemaRoot ? schemaRoot->FirstChildElement("terrain") : nullptr;
+  // The root may be the merged schema's document or its "schema" element.
+  const TiXmlNode* root = schemaRoot;
+  if (root && !root->FirstChildElement("terrain") && root->FirstChildElement("schema"))
+    root = root->FirstChildElement("schema");
+  const TiXmlElement* terrain = root ? root->FirstChildElement("terrain") : nullptr;
   const TiXmlElement* texture = terrain ? terrain->FirstChildElement("terraintexture") : nullptr;
   for (; texture; texture = texture->NextSiblingElement("terraintexture"))
     if (climate == Attribute(texture, "Name")) break;

@@ -596,7 +596,9 @@ TEST(DataCheckTest, TerrainLayoutsKeepToTheGeneratorsLimits) {
       EXPECT_NE(kind, "save") << name;
       for (const char* attribute : {"Channel", "Around", "Replace", "With"})
         if (operation->Attribute(attribute)) channels.insert(operation->Attribute(attribute));
-      if (kind == "grow" && operation->Attribute("Channel")) EXPECT_TRUE(operation->Attribute("Seeds")) << name;
+      if (kind == "grow" && operation->Attribute("Channel")) {
+        EXPECT_TRUE(operation->Attribute("Seeds")) << name;
+      }
       if (kind == "uniques") {
         EXPECT_FALSE(Children(operation, "u").empty()) << name << ": uniques without objects";
         for (TiXmlElement* unique : Children(operation, "u")) EXPECT_FALSE(Attribute(unique, "Name").empty()) << name;
@@ -884,9 +886,9 @@ TEST(DataCheckTest, TerrainPicturesAreThereWithTheirSizes) {
     const char* folder;
     bool stippled;
   };
-  const MaskFolder folders[] = {{"blend\\terrain", false},        {"blend\\fog 50", false},
-                                {"blend\\black", false},          {"blend\\stipple water", true},
-                                {"blend\\stipple black", true},   {"blend\\stipple fog", true},
+  const MaskFolder folders[] = {{"blend\\terrain", false},       {"blend\\fog 50", false},
+                                {"blend\\black", false},         {"blend\\stipple water", true},
+                                {"blend\\stipple black", true},  {"blend\\stipple fog", true},
                                 {"blend\\stipple terrain", true}};
   for (const MaskFolder& set : folders)
     for (int index = 0; index < 32; ++index) {
@@ -912,9 +914,11 @@ TEST(DataCheckTest, TerrainPicturesAreThereWithTheirSizes) {
   }
   XmlFile terrain("terrain.xml");
   ASSERT_TRUE(terrain.loaded);
-  const std::map<std::string, std::pair<int, int>> sizes = {
-      {"blit", {256, 256}}, {"texture", {256, 256}}, {"blotimage", {128, 128}},
-      {"wornimage", {128, 128}}, {"trackblend", {24, 24}}};
+  const std::map<std::string, std::pair<int, int>> sizes = {{"blit", {256, 256}},
+                                                            {"texture", {256, 256}},
+                                                            {"blotimage", {128, 128}},
+                                                            {"wornimage", {128, 128}},
+                                                            {"trackblend", {24, 24}}};
   const std::vector<TiXmlElement*> climates = Children(terrain.TopLevel("terrain"), "terraintexture");
   ASSERT_EQ(climates.size(), 4u);
   for (TiXmlElement* climate : climates) {

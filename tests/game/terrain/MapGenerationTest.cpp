@@ -96,7 +96,9 @@ class MapGenerationTest : public GameTest {
     for (const StartSite& site : map.startSites)
       EXPECT_EQ(map.layoutBitmap.GetPixel(site.column, site.row), base) << what;
     EXPECT_LE(map.channelNames.Count(), kChannelColorCount) << what;
-    if (layout == "Coastline" || layout == "Islands") EXPECT_GE(map.bigWaterBodyCount, 1) << what;
+    if (layout == "Coastline" || layout == "Islands") {
+      EXPECT_GE(map.bigWaterBodyCount, 1) << what;
+    }
     if (mapSize == 0)
       Draw(map, maker, outputFolder / (layout + "-" + climate + "-" + std::to_string(players) + ".jpg"));
     return result;
