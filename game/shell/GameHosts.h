@@ -145,7 +145,7 @@ class GameScreenHost final : public ScreenHost {
   void SetShowHelp(int32_t value) override;
   // One more unit type while the title waits for the player.
   void LoadInBackground() override;
-  // The unit types, loaded in full again, and the computer players' lists.
+  // The blend masks, the unit types loaded in full again, and the computer players' lists.
   void ReloadDefinitions() override;
   void ResetWorld() override;
   void ClearMessages() override;

@@ -71,7 +71,7 @@ class FlatPictures : public PictureSource {
   std::set<std::string> missing;
   std::vector<std::string> requested;
   uint32_t defaultMask = 0xFFFFFF;  // masks copy unless a test asks
-  uint32_t splotchFill = 0;  // splotches cover nothing unless a test asks
+  uint32_t splotchFill = 0;         // splotches cover nothing unless a test asks
   std::string oddSplotch;
 };
 
