@@ -154,9 +154,16 @@ Rect GameMouseHost::GetWorldViewRegion() const { return game.guiLayout.ViewRect;
 
 Vector2D GameMouseHost::GetViewPosition() const { return game.worldView.cameraOffset; }
 
-Vector2D GameMouseHost::MouseToWorld(Point point) const {
-  return Vector2D(static_cast<float>(point.x) + game.worldView.cameraOffset.x,
-                  static_cast<float>(point.y) + game.worldView.cameraOffset.y);
+Vector2D GameMouseHost::MouseToWorld(Point point) const { return game.worldView.MouseToWorld(point); }
+
+bool GameMouseHost::IsGuiHidden() const { return game.worldView.guiHidden != 0; }
+
+bool GameMouseHost::IsTacticalMapShown() const { return game.worldView.tacticalMapShown != 0; }
+
+float GameMouseHost::GetTacticalZoom() const { return game.worldView.tacticalZoom; }
+
+void GameMouseHost::ZoomView(Point point, int32_t notches) {
+  if (game.worldView.tacticalMapShown) game.worldView.OnMouseWheel(point.x, point.y, notches);
 }
 
 // The front end's screens.

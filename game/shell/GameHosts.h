@@ -96,6 +96,11 @@ class GameMouseHost final : public MouseHost {
   Rect GetWorldViewRegion() const override;
   Vector2D GetViewPosition() const override;
   Vector2D MouseToWorld(Point point) const override;
+  // The camera's answers and the wheel; the wheel opens no tactical map until the map is drawn.
+  bool IsGuiHidden() const override;
+  bool IsTacticalMapShown() const override;
+  float GetTacticalZoom() const override;
+  void ZoomView(Point point, int32_t notches) override;
 
  private:
   Game& game;
