@@ -5,7 +5,7 @@
 #include "engine/graphics/Bitmap.h"
 #include "game/view/WorldView.h"
 
-Interface::Interface(FrontEndClicks& frontEnd, const GameRoles& roles, const WorldView& view)
+Interface::Interface(FrontEndClicks& frontEnd, const GameRoles& roles, WorldView& view)
     : mouseDispatch(frontEnd, *this, roles), roles(roles), view(view) {}
 
 // Without panels, selections or a command menu there is nothing for the playing keys to act on yet.
@@ -18,8 +18,16 @@ Rect Interface::GetWorldViewRegion() const { return roles.layout.ViewRect; }
 
 Vector2D Interface::GetViewPosition() const { return view.cameraOffset; }
 
-Vector2D Interface::MouseToWorld(Point point) const {
-  return Vector2D(static_cast<float>(point.x) + view.cameraOffset.x, static_cast<float>(point.y) + view.cameraOffset.y);
+Vector2D Interface::MouseToWorld(Point point) const { return view.MouseToWorld(point); }
+
+bool Interface::IsGuiHidden() const { return view.guiHidden != 0; }
+
+bool Interface::IsTacticalMapShown() const { return view.tacticalMapShown != 0; }
+
+float Interface::GetTacticalZoom() const { return view.tacticalZoom; }
+
+void Interface::ZoomView(Point point, int32_t notches) {
+  if (view.tacticalMapShown) view.OnMouseWheel(point.x, point.y, notches);
 }
 
 void Interface::ScalePictureToHeight(Bitmap* picture, int32_t height) {

@@ -16,7 +16,7 @@ class WorldView;
 // playing screen's mouse hooks itself; the front end's screens keep their own clicks.
 class Interface final : public MouseHost {
  public:
-  Interface(FrontEndClicks& frontEnd, const GameRoles& roles, const WorldView& view);
+  Interface(FrontEndClicks& frontEnd, const GameRoles& roles, WorldView& view);
   ~Interface() override = default;
   Interface(const Interface&) = delete;
   Interface& operator=(const Interface&) = delete;
@@ -32,6 +32,11 @@ class Interface final : public MouseHost {
   Rect GetWorldViewRegion() const override;
   Vector2D GetViewPosition() const override;
   Vector2D MouseToWorld(Point point) const override;
+  // The camera's answers and the wheel; the wheel zooms only a tactical map already shown.
+  bool IsGuiHidden() const override;
+  bool IsTacticalMapShown() const override;
+  float GetTacticalZoom() const override;
+  void ZoomView(Point point, int32_t notches) override;
 
   // Resizes the picture to that height keeping its proportions; nothing when it already has that height.
   static void ScalePictureToHeight(Bitmap* picture, int32_t height);
@@ -43,5 +48,5 @@ class Interface final : public MouseHost {
 
  private:
   GameRoles roles;
-  const WorldView& view;
+  WorldView& view;
 };

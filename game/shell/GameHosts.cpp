@@ -126,6 +126,12 @@ void GameSessionHost::LoadInBackground() {
 
 void GameSessionHost::ReloadDefinitions() {
   Stopwatch watch;
+  TerrainMap& terrain = game.terrainMap;
+  terrain.LoadBlendMasks("blend\\terrain", terrain.blendMasksTerrain, false, 0);
+  terrain.LoadBlendMasks("blend\\stipple terrain", terrain.blendMasksStippleTerrain, true, 1);
+  terrain.LoadWaterBlendMasks();
+  terrain.LoadFogBlendMasks();
+  game.Log("Loaded effects in %.1f\n", static_cast<double>(watch.Elapsed()));
   // Failures are not checked here: the loading screen loads what is left and reports its failure.
   game.world.LoadUnits(&game.schema.Document(), &game.frameContext, false);
   game.world.BuildAiBaseLists();

@@ -46,6 +46,10 @@ Game::Game() {
   world.schemaDocument = &schema.Document();
   world.frameContext = &frameContext;
   terrainMap.SetProgress(&loadingProgress);
+  terrainMap.schemaRoot = &schema.Document();
+  terrainMap.styleSettings = &settings;
+  worldView.world = &world;
+  worldView.settings = &settings;
 }
 
 // The package and the load buffer may already be gone: nothing here loads, it only lets go.

@@ -36,6 +36,11 @@ struct StartSite {
   int32_t row = 0;
 };
 
+// One set of 32 blend masks: 0-15 by the sides that carry the other region (left 1, up 2, right 4, down 8),
+// 16-31 by the corners when no side does (up-left 1, up-right 2, down-right 4, down-left 8). The pictures belong
+// to the picture cache; a null entry is a mask that did not load.
+using BlendMaskSet = Array<Bitmap*>;
+
 // The colours a layout's channels get, by the position of the channel's name in the channel list.
 constexpr int32_t kChannelColorCount = 18;
 extern const uint32_t kChannelColorTable[kChannelColorCount];
@@ -134,6 +139,48 @@ class TerrainMap {
   // Grow's frontier is collected only over the box that holds its colour; off, over the whole map (the plain
   // form the box must match).
   bool boundedFrontier = true;
+
+  // Blend masks and the terrain picture (BlendMasks.cpp, TerrainRender.cpp).
+  // The schema root the climates are read from, and the settings the fog and water styles are switched in.
+  const TiXmlNode* schemaRoot = nullptr;
+  GameSettings* styleSettings = nullptr;
+  // Refills one set from "<folder>\sNN.bmp" and "<folder>\cNN.bmp"; resizeMode 0 smooth, 1 nearest.
+  void LoadBlendMasks(const char* folder, BlendMaskSet& set, bool whiteKey, int32_t resizeMode);
+  void LoadAllBlendMasks();
+  void LoadWaterBlendMasks();
+  void LoadFogBlendMasks();
+  void CycleFogStyle();
+  void CycleWaterStyle();
+  BlendMaskSet blendMasksTerrain;
+  BlendMaskSet blendMasksWater;
+  BlendMaskSet blendMasksFogDark;
+  BlendMaskSet blendMasksFogLight;
+  BlendMaskSet blendMasksStippleTerrain;
+  Array<String> failedMasks;  // mask files reported as missing, each reported once
+  // Sizes the terrain picture to the layout's tiles: 0, or E_OUTOFMEMORY (logged) when it cannot be had.
+  int32_t AllocateTerrainBitmap();
+  // Paints the whole map from the climate's "terraintexture": 0, E_FAIL without one, or a failed load's result.
+  int32_t RenderTerrain(const String& climate, bool loadTextures, bool paint);
+  // A climate picture "hires\<name>" (".jpg" added without a dot) through the picture cache.
+  int32_t LoadTerrainPicture(const String& name, Bitmap** picture);
+  // Marks the inner tiles where three or more neighbours lie on lower layers with a random splotch.
+  void BuildSplotchMap(const Bitmap& textureColourMap);
+  Bitmap terrainBitmap;
+  Array<uint32_t> textureColours;  // layout colour of each layer
+  Array<uint8_t> tileLayers;       // layer number of each tile
+  Bitmap textureMap;               // the layout with merged channels in their layer's colour
+  Array<Bitmap*> splotchPictures;
+  Array<uint8_t> splotchMap;  // 0, or 1 + a splotch index
+  Bitmap splotchScratch;
+  int32_t climateWaterReflection = 1;
+  int32_t waterMovement = 0;
+  String waterAnimation;
+  Bitmap* blotPicture = nullptr;
+  Bitmap* wornPicture = nullptr;
+  Bitmap* trackPicture = nullptr;
+  Bitmap trackPictureCopy;
+  float tileBlendSeconds = 0.0f;  // of the last rendering's tile blends
+  float splotchSeconds = 0.0f;    // and its splotch passes
 
  private:
   void ApplyLayer(const TiXmlElement* element);

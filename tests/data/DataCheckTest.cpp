@@ -920,3 +920,64 @@ TEST(DataCheckTest, TypesThatPlacementAndStartingObjectsNameCarryWhatTheyNeed) {
 }
 
 }  // namespace
+
+// The terrain's pictures: seven sets of 32 masks, 13 splotches of one size, and every picture a climate names.
+TEST(DataCheckTest, TerrainPicturesAreThereWithTheirSizes) {
+  DataFolder data;
+  ASSERT_TRUE(data.Opened());
+  struct MaskFolder {
+    const char* folder;
+    bool stippled;
+  };
+  const MaskFolder folders[] = {{"blend\\terrain", false},       {"blend\\fog 50", false},
+                                {"blend\\black", false},         {"blend\\stipple water", true},
+                                {"blend\\stipple black", true},  {"blend\\stipple fog", true},
+                                {"blend\\stipple terrain", true}};
+  for (const MaskFolder& set : folders)
+    for (int index = 0; index < 32; ++index) {
+      char name[64];
+      std::snprintf(name, sizeof name, "%s\\%c%02d.bmp", set.folder, index < 16 ? 's' : 'c', index & 15);
+      Bitmap mask;
+      ASSERT_TRUE(data.ReadPicture(name, mask)) << name;
+      EXPECT_EQ(mask.width, 48) << name;
+      EXPECT_EQ(mask.height, 48) << name;
+      // Stippled masks are drawn as shapes keyed on white: black and white only.
+      if (set.stippled) {
+        EXPECT_EQ(mask.CountPixelsNot(0) + mask.CountPixelsNot(0xFFFFFF), 48 * 48) << name << " is not 1-bit";
+      }
+    }
+  // The splotch blend needs every splotch the size of the first.
+  for (int index = 0; index < 13; ++index) {
+    char name[64];
+    std::snprintf(name, sizeof name, "effects\\splats\\splotch %04d.jpg", index);
+    Bitmap splotch;
+    ASSERT_TRUE(data.ReadPicture(name, splotch)) << name;
+    EXPECT_EQ(splotch.width, 64) << name;
+    EXPECT_EQ(splotch.height, 64) << name;
+  }
+  XmlFile terrain("terrain.xml");
+  ASSERT_TRUE(terrain.loaded);
+  const std::map<std::string, std::pair<int, int>> sizes = {{"blit", {256, 256}},
+                                                            {"texture", {256, 256}},
+                                                            {"blotimage", {128, 128}},
+                                                            {"wornimage", {128, 128}},
+                                                            {"trackblend", {24, 24}}};
+  const std::vector<TiXmlElement*> climates = Children(terrain.TopLevel("terrain"), "terraintexture");
+  ASSERT_EQ(climates.size(), 4u);
+  for (TiXmlElement* climate : climates) {
+    std::set<std::string> seen;
+    for (TiXmlElement* child = climate->FirstChildElement(); child; child = child->NextSiblingElement()) {
+      const auto size = sizes.find(child->Value());
+      if (size == sizes.end()) continue;
+      seen.insert(child->Value());
+      std::string name = "hires\\" + Attribute(child, "Image");
+      if (name.find('.') == std::string::npos) name += ".jpg";
+      Bitmap picture;
+      ASSERT_TRUE(data.ReadPicture(name, picture)) << Attribute(climate, "Name") << ": " << name;
+      EXPECT_EQ(picture.width, size->second.first) << name;
+      EXPECT_EQ(picture.height, size->second.second) << name;
+    }
+    // A climate without any of these fails its rendering.
+    EXPECT_EQ(seen.size(), sizes.size()) << Attribute(climate, "Name");
+  }
+}

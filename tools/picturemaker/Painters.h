@@ -11,6 +11,7 @@
 #include "tools/picturemaker/Glyphs.h"
 #include "tools/picturemaker/Recipe.h"
 #include "tools/picturemaker/Sprites.h"
+#include "tools/picturemaker/TerrainPainters.h"
 
 namespace art {
 
@@ -750,6 +751,8 @@ inline bool PaintPicture(const PictureRecipe& recipe, const FontSource& fonts, B
       {"kitty", PaintKitty},
       {"logo", PaintLogo},
       {"hud", PaintHud},
+      {"splotch", [](PaintJob& job) { return PaintSplotch(job.recipe, job.layer); }},
+      {"texture", [](PaintJob& job) { return PaintTexture(job.recipe, job.layer); }},
   };
   auto painter = painters.find(recipe.kind);
   if (painter == painters.end()) {
@@ -772,9 +775,16 @@ inline bool PaintPicture(const PictureRecipe& recipe, const FontSource& fonts, B
 }
 
 // Draws a recipe and hands every picture it makes to the writer: a sprite gives its whole series with shadows and
-// team masks, every other kind the one picture of the recipe's name.
+// team masks, a mask set its 32 masks, every other kind the one picture of the recipe's name.
 inline bool PaintPictures(const PictureRecipe& recipe, const FontSource& fonts, const PictureWriter& write,
                           std::string& error) {
+  if (recipe.kind == "maskset") {
+    if (!PaintMaskSet(recipe, write, error)) {
+      error = recipe.name + ": " + error;
+      return false;
+    }
+    return true;
+  }
   if (recipe.kind == "sprite") {
     if (!PaintSprite(recipe, write, error)) {
       error = recipe.name + ": " + error;
