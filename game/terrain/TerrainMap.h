@@ -22,7 +22,8 @@ class LoadingProgress {
   virtual void UpdateLoadingBar(int32_t stage, float fraction) = 0;
 };
 
-// Where the generator's map objects go: the named type at the tile, strayed up to nudge pixels. 0 or negative.
+// Where the generator's map objects go when a test records them: the named type at the tile, strayed up to nudge
+// pixels. 0 or negative. Without one the world makes and places them.
 class MapObjectMaker {
  public:
   virtual ~MapObjectMaker() = default;
@@ -201,6 +202,8 @@ class TerrainMap {
   TileCell* Tiles();
   // Paints the pixel when it lies on the map.
   void PaintIfInside(int32_t x, int32_t y, uint32_t colour);
+  // Makes one map object through the maker a test set, else through the world: 0, 1 not placed, or a failure.
+  int32_t MakeMapObject(const String& typeName, int32_t tileX, int32_t tileY, int32_t nudge);
 
   World& world;
   const GameSettings& settings;

@@ -9,6 +9,28 @@
 #include "game/world/FrameContext.h"
 #include "game/world/World.h"
 
+namespace {
+
+// Placements between its making and its end sort the world's object list once, at the end.
+class PlacementBatch {
+ public:
+  explicit PlacementBatch(World& world) : world(world) { world.BeginPlacementBatch(); }
+  ~PlacementBatch() { world.EndPlacementBatch(); }
+  PlacementBatch(const PlacementBatch&) = delete;
+  PlacementBatch& operator=(const PlacementBatch&) = delete;
+
+ private:
+  World& world;
+};
+
+}  // namespace
+
+int32_t TerrainMap::MakeMapObject(const String& typeName, int32_t tileX, int32_t tileY, int32_t nudge) {
+  if (objectMaker) return objectMaker->CreateMapObject(typeName, tileX, tileY, nudge, 0);
+  // A site the object cannot take (1) leaves the tile bare; only a failure ends the placing.
+  return world.CreateMapObject(typeName.Text(), tileX, tileY, nudge, nullptr);
+}
+
 int32_t TerrainMap::PlaceTerrainObjects(const TiXmlNode* schemaRoot, const String& climateName,
                                         const String& landscapeName) {
   const TiXmlElement* terrain = schemaRoot ? schemaRoot->FirstChildElement("terrain") : nullptr;
@@ -19,6 +41,7 @@ int32_t TerrainMap::PlaceTerrainObjects(const TiXmlNode* schemaRoot, const Strin
   }
   Array<String> candidates;
   const int32_t count = mapWidth * mapHeight;
+  PlacementBatch batch(world);
   for (const TiXmlElement* rule = objects->FirstChildElement("object"); rule;
        rule = rule->NextSiblingElement("object")) {
     const String channel = terrainxml::Name(rule, "Channel");
@@ -37,8 +60,7 @@ int32_t TerrainMap::PlaceTerrainObjects(const TiXmlNode* schemaRoot, const Strin
       if (layoutBitmap.pixels[index] != colour) continue;
       for (int32_t k = 0; k < perTile; ++k) {
         const String& name = candidates[world.random.Rand() % candidates.Count()];
-        const int32_t result =
-            objectMaker ? objectMaker->CreateMapObject(name, index % mapWidth, index / mapWidth, nudge, 0) : S_OK;
+        const int32_t result = MakeMapObject(name, index % mapWidth, index / mapWidth, nudge);
         if (Failed(result)) return result;
       }
     }
@@ -82,7 +104,10 @@ int32_t TerrainMap::PlaceUniques(const TiXmlElement* element) {
     if (y > mapHeight - 3) y = mapHeight - 3;
     if (y < 2) y = 2;
     const String& name = candidates[random.Rand() % candidates.Count()];
-    if (objectMaker) objectMaker->CreateMapObject(name, x, y, 0, 0);
+    {
+      PlacementBatch batch(world);
+      MakeMapObject(name, x, y, 0);
+    }
     if (x >= mapWidth || y >= mapHeight) continue;
     const uint32_t colour = layoutBitmap.pixels[static_cast<size_t>(y) * mapWidth + x];
     for (int32_t row = y - 1; row <= y + 1; ++row) {

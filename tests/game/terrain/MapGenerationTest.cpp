@@ -176,5 +176,38 @@ TEST_F(MapGenerationTest, EveryLayoutInEveryClimateGeneratesAndOneSeedRepeats) {
   EXPECT_TRUE(std::filesystem::exists(outputFolder / "Coastline-Grassland-2.jpg"));
 }
 
+TEST_F(MapGenerationTest, WithoutARecorderTheWorldMakesThePlacedObjectsAndOneSeedGivesOneWorld) {
+  TestGame game;
+  std::vector<uint64_t> digests;
+  int32_t objects = 0;
+  game.afterFrame = [&](TestGame& running) {
+    const TiXmlNode* root = &running.schema.Document();
+    if (!digests.empty() || !root->FirstChildElement("terrain")) return;
+    World& world = running.world;
+    // The first run loads the map objects' types; the next two start from one id and must match.
+    const uint32_t firstId = UnitIdCounter + 100000;
+    for (int run = 0; run < 3; ++run) {
+      world.ResetWorld();
+      if (run > 0) UnitIdCounter = firstId;
+      TerrainMap& map = running.terrainMap;
+      ASSERT_TRUE(map.CreateMaps(0));
+      ASSERT_TRUE(world.SetMapSize(map.mapWidth, map.mapHeight, 48, 48));
+      for (int32_t i = 0; i < 2; ++i) world.players.Add(new Player());
+      world.random.Seed(4242);
+      ASSERT_EQ(map.GenerateTerrain(root, String("Coastline")), 0);
+      ASSERT_EQ(map.PlaceTerrainObjects(root, String("Grassland"), String("Coastline")), 0);
+      map.ComputeMapBodies();
+      objects = world.objects.Count();
+      if (run > 0) digests.push_back(world.Digest());
+      world.DeletePlayers();
+    }
+    world.ResetWorld();
+  };
+  EXPECT_EQ(RunFrames(game, 12), 0);
+  ASSERT_EQ(digests.size(), 2u);
+  EXPECT_GT(objects, 100);
+  EXPECT_EQ(digests[0], digests[1]);
+}
+
 }  // namespace
 }  // namespace gametest

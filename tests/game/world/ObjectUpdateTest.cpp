@@ -141,7 +141,8 @@ TEST_F(ObjectUpdateTest, ThePassStepsObjectsAppendedWhileItRuns) {
   // past its storage.
   std::vector<Unit*> appended;
   host.onEffect = [&]() {
-    if (host.effects.size() % 2 != 0) return;
+    // Contrails are effects too; only the crashes' every other effect appends, four times in all.
+    if (host.effects.size() % 2 != 0 || appended.size() >= 160) return;
     for (int32_t i = 0; i < 40; ++i) {
       Unit* unit = worldtest::MakeUnit(20, 20, 0, 0, owner);
       world.playerObjects.Add(unit);
