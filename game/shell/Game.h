@@ -194,7 +194,7 @@ class Game : public GameApplication, public Serializable {
 
   World world;
   TerrainMap terrainMap;
-  WorldView worldView;
+  WorldView worldView{world, frameContext, settings, schema.Document()};
   Interface gameInterface;
   ComputerPlayers computerPlayers;
   Campaign campaign;

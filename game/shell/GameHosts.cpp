@@ -257,17 +257,24 @@ void GameScreenHost::SetShowHelp(int32_t value) { game.settings.ShowHelp = value
 
 void GameScreenHost::ResetWorld() {
   game.gameTime = 0.0f;
+  // Emitters follow world objects, so they go first.
+  game.worldView.ResetParticles(0, 0);
   game.world.ResetWorld();
 }
 
 void GameScreenHost::LoadInBackground() {
-  // One type per idle frame, so the loading screen finds most of the work done.
+  // One effect animation, then one type, per idle frame, so the loading screen finds most of the work done; the
+  // types name the controllers, so those come first.
+  if (game.worldView.LoadParticleControllers(1) != S_OK) return;
   game.world.LoadUnits(&game.schema.Document(), &game.frameContext, true);
 }
 
 void GameScreenHost::ReloadDefinitions() {
   Stopwatch watch;
   // Failures are not checked here: the loading screen loads what is left and reports its failure.
+  game.worldView.LoadParticleControllers(0);
+  game.Log("Loaded effects in %.1f\n", static_cast<double>(watch.Elapsed()));
+  watch.Restart();
   game.world.LoadUnits(&game.schema.Document(), &game.frameContext, false);
   game.world.BuildAiBaseLists();
   game.Log("Loaded units in %.1f\n", static_cast<double>(watch.Elapsed()));
@@ -374,6 +381,7 @@ void GameSettingsHooks::ApplyTileSize(const TileSetup& tiles) {
 }
 
 int32_t GameSettingsHooks::CreatePools(const ObjectPoolSizes&, uint64_t& allocatedBytes) {
+  game.worldView.ResetParticles(0, 0);
   // The pools size their slots by the classes they hold; the counts follow the same MemoryPoolSize.
   const int32_t result = game.world.ResetPools(game.settings.MemoryPoolSize);
   allocatedBytes = game.world.pools.HeldBytes();
@@ -438,3 +446,9 @@ void GameWorldHost::StopObjectSounds(const Obj* object) {
 void GameWorldHost::ShowMessage(const Player* player, const char* text) { game.messages.AddText(player, text); }
 
 bool GameWorldHost::PowerOutputBasedOnHealth() const { return game.settings.PowerOutputBasedOnHealth != 0; }
+
+void GameWorldHost::RemoveEmittersOf(const Obj* object) { game.worldView.RemoveEmittersOf(object); }
+
+int32_t GameWorldHost::SpawnEffect(int32_t kind, Unit* object, Unit* source, const Vector2D* position) {
+  return game.worldView.SpawnEffect(kind, object, source, position);
+}

@@ -26,6 +26,8 @@ class GameWorldHost final : public WorldHost {
   void StopObjectSounds(const Obj* object) override;
   void ShowMessage(const Player* player, const char* text) override;
   bool PowerOutputBasedOnHealth() const override;
+  void RemoveEmittersOf(const Obj* object) override;
+  int32_t SpawnEffect(int32_t kind, Unit* object, Unit* source, const Vector2D* position) override;
 
  private:
   Game& game;

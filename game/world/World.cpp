@@ -168,6 +168,7 @@ World::~World() {
   host = nullptr;
   ResetWorld();
   ReleaseUnitTypes();
+  ReleaseParticleControllers();
   animations.DeleteAll();
   if (CurrentObjectPools() == &pools) SetCurrentObjectPools(nullptr);
 }
@@ -192,14 +193,12 @@ int32_t World::ResetPools(int32_t memoryPoolSize) {
   ResetWorld();
   // The types' slots go with the pools; the next loading screen loads them again.
   ReleaseUnitTypes();
+  ReleaseParticleControllers();
   animations.DeleteAll();
   return pools.Size(memoryPoolSize);
 }
 
-void World::Update(float step) {
-  // Nothing in the world moves on its own yet: a step changes nothing.
-  (void)step;
-}
+void World::Update(float step) { AdvanceAnimations(step); }
 
 // Object list.
 

@@ -5,6 +5,8 @@
 
 class Obj;
 class Player;
+class Unit;
+struct Vector2D;
 
 // The one connection from the world to the game around it; the shell implements it and hands it to the world.
 // A world without a host runs on its own, and each call does nothing until the layer that answers it exists.
@@ -22,6 +24,11 @@ class WorldHost {
   virtual void ReleaseViewLock(const Obj* /*object*/) {}
   // The particle emitters whose source is the object are removed with their tracked particles.
   virtual void RemoveEmittersOf(const Obj* /*object*/) {}
+  // An effect of a kind (EffectIndex order) for the object, following source, at position (null: none): 0 made,
+  // 1 nothing to do, negative when it could not be made. No world decision may wait on it.
+  virtual int32_t SpawnEffect(int32_t /*kind*/, Unit* /*object*/, Unit* /*source*/, const Vector2D* /*position*/) {
+    return 1;
+  }
   // The local player's selection changed: the command menu is to be built again.
   virtual void RebuildCommandMenu() {}
 

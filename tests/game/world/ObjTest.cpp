@@ -122,11 +122,11 @@ TEST(ObjectPoolsTest, SlotCountsFollowTheSettingAndStayWithinAPool) {
     int32_t setting;
     ObjectPoolSizes sizes;
   } cases[] = {
-      {4000, {40000, 20000, 550, 28000, 2000}},
-      {kMaxMemoryPoolSize, {65530, 32765, 550, 45871, 3276}},
-      {20000, {65535, 65535, 550, 65535, 10000}},
-      {1, {10, 5, 550, 7, 0}},
-      {-5, {0, 0, 550, 0, 0}},
+      {4000, {40000, 20000, 550, 28000, 2000, 2000}},
+      {kMaxMemoryPoolSize, {65530, 32765, 550, 45871, 3276, 3276}},
+      {20000, {65535, 65535, 550, 65535, 10000, 10000}},
+      {1, {10, 5, 550, 7, 0, 0}},
+      {-5, {0, 0, 550, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     const ObjectPoolSizes sizes = ObjectPoolSizesFor(c.setting);
@@ -135,6 +135,7 @@ TEST(ObjectPoolsTest, SlotCountsFollowTheSettingAndStayWithinAPool) {
     EXPECT_EQ(sizes.aniSlots, c.sizes.aniSlots) << c.setting;
     EXPECT_EQ(sizes.aniInstSlots, c.sizes.aniInstSlots) << c.setting;
     EXPECT_EQ(sizes.partSlots, c.sizes.partSlots) << c.setting;
+    EXPECT_EQ(sizes.emitterSlots, c.sizes.emitterSlots) << c.setting;
   }
 }
 
