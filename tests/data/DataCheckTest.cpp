@@ -875,7 +875,9 @@ TEST(DataCheckTest, EffectsNameWhatExists) {
     for (const std::string& animation : used) EXPECT_TRUE(animationNames.count(animation)) << name << ": " << animation;
     double interval = 0;
     controller->QueryDoubleAttribute("IntervalMax", &interval);
-    if (Attribute(controller, "SpawnMax") == "0") EXPECT_GT(interval, 0) << name << " is unlimited";
+    if (Attribute(controller, "SpawnMax") == "0") {
+      EXPECT_GT(interval, 0) << name << " is unlimited";
+    }
   }
   int32_t named = 0;
   for (TiXmlElement* type : Children(schema.TopLevel("schema"), "unit")) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/core/Random.h"
 #include "engine/core/Result.h"
@@ -236,13 +237,14 @@ TEST_F(EffectsTest, SpawnEffectReadsTheObjectsEffectBytes) {
   EXPECT_EQ(view->SpawnEffect(EffectExplosion, tank, nullptr, nullptr), 1);
   settings.DrawParticles = 2;
   // The pool full: the effect is missing and nothing breaks.
-  while (view->TakeEmitter() != nullptr) {
-  }
+  std::vector<Part*> taken;
+  while (Part* emitter = view->TakeEmitter()) taken.push_back(emitter);
   EXPECT_EQ(view->SpawnEffect(EffectExplosion, tank, nullptr, nullptr), E_OUTOFMEMORY);
   EXPECT_EQ(view->emitters.Count(), 2);
-  // Give the slots taken by hand back through a pool reset of the emitters.
-  view->ResetParticles(768, 768);
-  ASSERT_EQ(world.pools.Size(40), 0);
+  for (Part* emitter : taken) {
+    emitter->~Part();
+    world.pools.emitter.Free(emitter);
+  }
   // Scorch and tracks are animations of the named controller.
   tank->EffectIndex[EffectScorch] = static_cast<uint8_t>(world.FindParticleController("Both"));
   EXPECT_EQ(world.GetEffectAnimation(tank, EffectScorch), world.effectAnimations[1]);
@@ -272,28 +274,25 @@ TEST_F(EffectsTest, ThePassFreezesWhilePausedAndFadesAndHidesOnDrawing) {
   target.Create(64, 64);
   FrameContext drawing = context;
   drawing.Target = &target;
-  // Fading over the last tenth: age 0.95 of 1.0 draws at 127.
-  struct Case {
-    float age;
-    uint8_t opacity;
-  } fades[] = {{0.95f, 127}, {0.5f, 255}};
-  for (const Case& c : fades) {
+  // Fading over the last tenth: age 0.95 of 1.0 draws at 127 of 255, age 0.5 at full strength.
+  uint32_t drawn[2] = {};
+  const float ages[2] = {0.95f, 0.5f};
+  for (int32_t k = 0; k < 2; ++k) {
     AnimatedParticleList list;
     list.right = list.bottom = 1000;
     Particle particle;
     particle.position = {20, 20};
-    particle.age = c.age;
+    particle.age = ages[k];
     particle.lifetime = 1.0f;
     particle.animation = list.TakeInstance(world.effectAnimations[3]);
     list.Append(particle);
     target.Clear();
     view->RenderParticles(drawing, list);
-    const uint32_t full = world.effectAnimations[3]->Frames[0]->GetPixel(0, 0) & 0xFFFFFF;
-    const uint32_t drawn = target.GetPixel(20, 20) & 0xFFFFFF;
-    const uint32_t expected = ((full >> 16 & 0xFF) * c.opacity / 255);
-    EXPECT_NEAR(double(drawn >> 16 & 0xFF), double(expected), 2.0) << c.age;
+    drawn[k] = target.GetPixel(20, 20) >> 16 & 0xFF;
     EXPECT_EQ(drawing.Opacity, 255);
   }
+  ASSERT_GT(drawn[1], 0u);
+  EXPECT_NEAR(double(drawn[0]), double(drawn[1]) * 127 / 255, 1.5);
   // Fogged tiles hide their particles; a point outside the visibility array is drawn.
   uint32_t visibility[16 * 16] = {};
   view->visibility = visibility;

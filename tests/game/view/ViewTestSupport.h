@@ -80,6 +80,8 @@ class ViewTest : public worldtest::PoolTest {
   }
   // Parses the schema and makes the view; false when the schema does not parse.
   bool MakeView(const char* xml = kEffectsSchema) {
+    // A parse adds to what the document holds.
+    schema.Clear();
     schema.Parse(xml);
     if (schema.Error()) return false;
     view = std::make_unique<WorldView>(world, context, settings, schema);

@@ -47,6 +47,7 @@ class DefaultScene {
   ~DefaultScene() {
     view.ResetParticles(0, 0);
     world.DeleteAllObjects();
+    world.localPlayer = nullptr;
     for (Player* player : owners) delete player;
     SetUsePackFile(packageBefore);
     SetUseLooseFiles(looseBefore);
@@ -142,10 +143,10 @@ uint64_t PlayScene(DefaultScene& scene, bool drawn, Vector2D camera, Bitmap* tar
   jet->Altitude = 1;
   jet->Velocity = {150, -90};
   scene.world.UpdateObjectList();
-  // The player sees the left two thirds of the map.
+  // The player sees all but the three right-hand columns of the map.
   fog->assign(16 * 12, 0);
   for (int32_t row = 0; row < 12; ++row)
-    for (int32_t column = 0; column < 11; ++column) (*fog)[size_t(row * 16 + column)] = 1;
+    for (int32_t column = 0; column < 13; ++column) (*fog)[size_t(row * 16 + column)] = 1;
   scene.view.visibility = fog->data();
   scene.view.visibilityCount = 16 * 12;
   scene.view.fogOfWar = 1;
@@ -155,7 +156,7 @@ uint64_t PlayScene(DefaultScene& scene, bool drawn, Vector2D camera, Bitmap* tar
   scene.view.SpawnEffect(9, jet, jet, nullptr);
   for (int32_t frame = 0; frame < 30; ++frame) {
     jet->Pos += jet->Velocity * kStep;
-    if (frame == 18) {
+    if (frame == 20) {
       scene.view.SpawnEffect(6, doomed, doomed, &doomed->Pos);
       scene.view.SpawnEffect(7, doomed, doomed, &doomed->Pos);
     }
