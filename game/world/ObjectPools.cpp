@@ -64,6 +64,7 @@ int32_t ObjectPools::Size(int32_t memoryPoolSize) {
     EngineLog("MemoryPoolSize %d is more than the pools hold; each pool keeps at most %u slots\n", memoryPoolSize,
               ObjectPool::MaxCapacity);
   }
+  sizedFor = -1;
   for (const PoolPlan& plan : plans) {
     const int32_t result = plan.pool->Init(plan.slotBytes, plan.slots);
     if (Failed(result)) {
@@ -72,6 +73,7 @@ int32_t ObjectPools::Size(int32_t memoryPoolSize) {
       return result;
     }
   }
+  sizedFor = memoryPoolSize;
   return S_OK;
 }
 

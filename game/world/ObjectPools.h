@@ -23,6 +23,8 @@ struct ObjectPools {
   int32_t Size(int32_t memoryPoolSize);
   // Bytes the six pools hold.
   uint64_t HeldBytes() const;
+
+  int32_t sizedFor = -1;  // the MemoryPoolSize the pools were last made for; -1 before and after a failure
 };
 
 // The pools that the world's classes (Obj, Ani, AniInst) are made in and given back to by new and delete: those

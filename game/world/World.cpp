@@ -191,7 +191,9 @@ void World::ResetWorld() {
 int32_t World::ResetPools(int32_t memoryPoolSize) {
   // The players' groups lie in the "Part" pool, so they go with it.
   ResetWorld();
-  // The types' slots go with the pools; the next loading screen loads them again.
+  // Pools of the same size keep the unit types and animations, the title's idle frames among them: only the
+  // world's own objects went. A new size drops every slot, so the loading screen loads the types again.
+  if (pools.sizedFor == memoryPoolSize) return S_OK;
   ReleaseUnitTypes();
   ReleaseParticleControllers();
   animations.DeleteAll();

@@ -46,8 +46,9 @@ class World {
   // statistics timer and samples start again and the next pass rebuilds the cells. The pools and the
   // definitions stay.
   void ResetWorld();
-  // Deletes every object, player, unit type and animation definition, then sizes the pools afresh for a MemoryPoolSize:
-  // each game starts with empty pools and the unit types load again. 0, or the pools' failure.
+  // Deletes every object and player. Pools already made for this MemoryPoolSize keep the unit types and animation
+  // definitions; otherwise those go too and the pools are made afresh, so the types load again. 0, or the pools'
+  // failure.
   int32_t ResetPools(int32_t memoryPoolSize);
 
   // The pools the world's objects are made in. Declared before every list of objects, so they are destroyed

@@ -176,8 +176,16 @@ TEST_F(GameWorldTest, TheTitleLoadsEveryUnitTypeWhileItWaitsAndAReloadLoadsThemA
   EXPECT_EQ(game.world.unitTypes.Count(), schemaTypes);
   EXPECT_EQ(game.world.unitLoadIndex, schemaTypes);
 
+  // A new game of the same pool size keeps what the title loaded; another size loads the types again.
+  const int32_t size = game.world.pools.sizedFor;
+  ASSERT_GT(size, 0);
+  EXPECT_EQ(game.world.ResetPools(size), 0);
+  EXPECT_EQ(game.world.unitTypes.Count(), schemaTypes);
+  EXPECT_EQ(game.world.ResetPools(size + 1), 0);
+  EXPECT_EQ(game.world.unitTypes.Count(), 0);
+  EXPECT_EQ(game.world.pools.sizedFor, size + 1);
+
   // Reloading the definitions loads every type in one go and builds the computer players' lists.
-  game.world.ReleaseUnitTypes();
   EXPECT_EQ(game.world.unitTypes.Count(), 0);
   game.screenHost.ReloadDefinitions();
   EXPECT_EQ(game.world.unitTypes.Count(), schemaTypes);
