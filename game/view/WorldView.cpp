@@ -48,6 +48,15 @@ WorldView::~WorldView() { ResetParticles(0, 0); }
 
 int32_t WorldView::LoadParticleControllers(int32_t oneStep) {
   if (world.effectsLoaded) return S_OK;
+  // The schema does not change while the program runs: a fault in it is logged once and stands, so idle frames
+  // do not repeat it. Running out of memory may pass with other pools, so that is tried again.
+  if (loadFailure == E_FAIL) return E_FAIL;
+  const int32_t result = LoadEffects(oneStep);
+  if (result == E_FAIL) loadFailure = E_FAIL;
+  return result;
+}
+
+int32_t WorldView::LoadEffects(int32_t oneStep) {
   world.particleControllers.SetGrowBy(32);
   world.effectAnimations.SetGrowBy(32);
   TiXmlElement* animationList = ObjBase::FindChild(&schema, "animations");

@@ -88,6 +88,8 @@ class WorldView {
   static constexpr int32_t kMaxEmissionsPerUpdate = AnimatedParticleList::kPoolSize;
 
  private:
+  // The loading steps of LoadParticleControllers.
+  int32_t LoadEffects(int32_t oneStep);
   // The list an emitter emits into, by its controller and source.
   AnimatedParticleList& ListFor(const Part* emitter);
   // Takes the emitter's tracked particle out of whichever list holds it.
@@ -100,4 +102,5 @@ class WorldView {
   const GameSettings& settings;
   TiXmlNode& schema;
   Array<int32_t> scratchCells;
+  int32_t loadFailure = 0;  // E_FAIL once the schema's effects were found faulty
 };
