@@ -170,9 +170,11 @@ TEST(WorldPoolsTest, ObjectsLiveInTheirWorldsPoolsAndGoBeforeThem) {
     EXPECT_EQ(world.animations.Count(), 0);
     EXPECT_EQ(world.pools.ani.Used(), 0u);
     EXPECT_EQ(world.pools.obj.Capacity(), 30u);
-    // Unit slots are a Unit's size; Part slots hold unit groups and plain objects, whichever is larger.
+    // Unit slots are a Unit's size; Part slots hold unit groups and plain objects, whichever is larger; Emitter
+    // slots the view's emitters.
     EXPECT_EQ(world.pools.HeldBytes(), 30u * sizeof(Obj) + 15u * sizeof(Unit) + kAniPoolSlots * sizeof(Ani) +
-                                           21u * sizeof(AniInst) + 1u * std::max(sizeof(Obj), sizeof(AIGroup)));
+                                           21u * sizeof(AniInst) + 1u * std::max(sizeof(Obj), sizeof(AIGroup)) +
+                                           1u * kEmitterSlotBytes);
     // The world goes with a definition still in its pool: it is deleted into live pools (the sanitizer sees any
     // write into freed ones).
     ASSERT_TRUE(world.animations.Add(new Ani()));
