@@ -172,7 +172,7 @@ class Game : public GameApplication, public Serializable, public StateSwitch {
 
   World world;
   TerrainMap terrainMap{world, settings, frameContext};
-  WorldView worldView;
+  WorldView worldView{world, frameContext, settings, schema.Document()};
   Interface gameInterface{frontEnd, roles, worldView};
   ComputerPlayers computerPlayers;
   Campaign campaign;

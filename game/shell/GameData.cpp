@@ -55,7 +55,7 @@ int32_t Game::InitializeGame() {
   // The splash stays up until the program has run its while; the time goes to loading what the first game
   // would otherwise load, and once nothing is left the wait gives the processor away.
   while (programStartWatch.Elapsed() < kSplashSeconds) {
-    if (worldView.LoadParticleControllers(1) == S_OK) ClockSleep(1);
+    if (worldView.LoadParticleControllers(1) != S_FALSE) ClockSleep(1);
   }
 
   // From here on the option menu takes the first click and key, on the title and when the game comes back to it.

@@ -116,11 +116,16 @@ void GameSessionHost::ResetWorld() {
   game.gameTime = 0.0f;
   // The object held for placement lies outside the world list, so nothing else would give its slots back.
   game.world.CancelUnit(false);
+  // Emitters follow world objects, so they go first.
+  game.worldView.ResetParticles(0, 0);
   game.world.ResetWorld();
 }
 
 void GameSessionHost::LoadInBackground() {
-  // One type per idle frame, so the loading screen finds most of the work done.
+  // One effect animation, then one type, per idle frame, so the loading screen finds most of the work done; the
+  // types name the controllers, so those come first. Effects that fail to load do not hold the types back: the
+  // loading screen reports that failure.
+  if (game.worldView.LoadParticleControllers(1) == 1) return;
   game.world.LoadUnits(&game.schema.Document(), &game.frameContext, true);
 }
 
@@ -131,8 +136,10 @@ void GameSessionHost::ReloadDefinitions() {
   terrain.LoadBlendMasks("blend\\stipple terrain", terrain.blendMasksStippleTerrain, true, 1);
   terrain.LoadWaterBlendMasks();
   terrain.LoadFogBlendMasks();
-  game.Log("Loaded effects in %.1f\n", static_cast<double>(watch.Elapsed()));
   // Failures are not checked here: the loading screen loads what is left and reports its failure.
+  game.worldView.LoadParticleControllers(0);
+  game.Log("Loaded effects in %.1f\n", static_cast<double>(watch.Elapsed()));
+  watch.Restart();
   game.world.LoadUnits(&game.schema.Document(), &game.frameContext, false);
   game.world.BuildAiBaseLists();
   game.Log("Loaded units in %.1f\n", static_cast<double>(watch.Elapsed()));
@@ -209,6 +216,7 @@ void GameSettingsHooks::ApplyTileSize(const TileSetup& tiles) {
 }
 
 int32_t GameSettingsHooks::CreatePools(const ObjectPoolSizes&, uint64_t& allocatedBytes) {
+  game.worldView.ResetParticles(0, 0);
   // The pools size their slots by the classes they hold; the counts follow the same MemoryPoolSize.
   const int32_t result = game.world.ResetPools(game.settings.MemoryPoolSize);
   allocatedBytes = game.world.pools.HeldBytes();
@@ -238,6 +246,12 @@ float GameWorldHost::GameTime() const { return game.gameTime; }
 bool GameWorldHost::IsSetSelectionHeld() const {
   const int32_t key = game.controls.GetBoundKey(kActionSetSelection);
   return key > 0 && game.IsKeyDown(uint32_t(key));
+}
+
+void GameWorldHost::RemoveEmittersOf(const Obj* object) { game.worldView.RemoveEmittersOf(object); }
+
+int32_t GameWorldHost::SpawnEffect(int32_t kind, Unit* object, Unit* source, const Vector2D* position) {
+  return game.worldView.SpawnEffect(kind, object, source, position);
 }
 
 void GameLoadingProgress::UpdateLoadingBar(int32_t stage, float fraction) {

@@ -29,6 +29,8 @@ class GameWorldHost final : public WorldHost {
   const GameTexts* Texts() const override;
   float GameTime() const override;
   bool IsSetSelectionHeld() const override;
+  void RemoveEmittersOf(const Obj* object) override;
+  int32_t SpawnEffect(int32_t kind, Unit* object, Unit* source, const Vector2D* position) override;
 
  private:
   Game& game;

@@ -24,9 +24,19 @@ void ShowStartFailure(Game& game, const char* what, int32_t code) {
 }  // namespace
 
 int32_t Game::DrawInitGame() {
-  // Every game starts with the world's pools empty, so the unit types load again into them.
+  // Every game starts with the world's pools empty, so the unit types load again into them; the emitters in
+  // the pools go first.
+  worldView.ResetParticles(0, 0);
   world.ResetPools(settings.MemoryPoolSize);
   Stopwatch watch;
+  // The controllers went with the pools; the types name them, so they load first.
+  const int32_t effects = worldView.LoadParticleControllers(0);
+  if (effects < 0) {
+    ShowStartFailure(*this, "Error loading effects.", effects);
+    return effects;
+  }
+  Log("Loaded effects in %.1f\n", static_cast<double>(watch.Elapsed()));
+  watch.Restart();
   const int32_t loaded = world.LoadUnits(&schema.Document(), &frameContext, false);
   if (loaded < 0) {
     ShowStartFailure(*this, "Error loading units.  Probably out of memory.", loaded);

@@ -48,8 +48,6 @@ Game::Game() {
   terrainMap.SetProgress(&loadingProgress);
   terrainMap.schemaRoot = &schema.Document();
   terrainMap.styleSettings = &settings;
-  worldView.world = &world;
-  worldView.settings = &settings;
 }
 
 // The package and the load buffer may already be gone: nothing here loads, it only lets go.

@@ -18,8 +18,8 @@ int32_t TileHeight(const World* world) { return world ? world->tileHeight : 48; 
 
 void WorldView::ClampCamera() {
   const float halfWidth = float(screenWidth / 2), halfHeight = float(screenHeight / 2);
-  cameraOffset.x = std::clamp(cameraOffset.x, -halfWidth, float(TileWidth(world) * MapWidth(world)) - halfWidth);
-  cameraOffset.y = std::clamp(cameraOffset.y, -halfHeight, float(TileHeight(world) * MapHeight(world)) - halfHeight);
+  cameraOffset.x = std::clamp(cameraOffset.x, -halfWidth, float(TileWidth(&world) * MapWidth(&world)) - halfWidth);
+  cameraOffset.y = std::clamp(cameraOffset.y, -halfHeight, float(TileHeight(&world) * MapHeight(&world)) - halfHeight);
   viewRect = fullScreenView || guiHidden ? Rect(0, 0, screenWidth, screenHeight) : mapViewRect;
   viewWorldRect = Rect(viewRect, int32_t(cameraOffset.x), int32_t(cameraOffset.y));
 }
@@ -33,8 +33,8 @@ Rect WorldView::GetTacticalMapRect() const {
 Vector2D WorldView::TacticalScale(float zoom) const {
   const Rect area = GetTacticalMapRect();
   const float shorter = float(std::max(1, std::min(area.right, area.bottom)));
-  return Vector2D(float(MapWidth(world) * TileWidth(world)) / shorter / zoom,
-                  float(MapHeight(world) * TileHeight(world)) / shorter / zoom);
+  return Vector2D(float(MapWidth(&world) * TileWidth(&world)) / shorter / zoom,
+                  float(MapHeight(&world) * TileHeight(&world)) / shorter / zoom);
 }
 
 Vector2D WorldView::MouseToWorld(Point mouse) const {
@@ -43,8 +43,8 @@ Vector2D WorldView::MouseToWorld(Point mouse) const {
   const Vector2D s = TacticalScale(tacticalZoom);
   if (s.x <= 0 || s.y <= 0) return Vector2D(0.0f, 0.0f);
   return Vector2D(
-      s.x * (float(mouse.x - area.left) - tacticalOffsetX - std::trunc(float(TileWidth(world)) * 0.5f / s.x)),
-      s.y * (float(mouse.y - area.top) - tacticalOffsetY - std::trunc(float(TileHeight(world)) * 0.5f / s.y)));
+      s.x * (float(mouse.x - area.left) - tacticalOffsetX - std::trunc(float(TileWidth(&world)) * 0.5f / s.x)),
+      s.y * (float(mouse.y - area.top) - tacticalOffsetY - std::trunc(float(TileHeight(&world)) * 0.5f / s.y)));
 }
 
 int32_t WorldView::OnMouseWheel(int32_t x, int32_t y, int32_t notches) {
@@ -53,14 +53,14 @@ int32_t WorldView::OnMouseWheel(int32_t x, int32_t y, int32_t notches) {
     tacticalZoom = std::max(1.0f, tacticalZoom * (1.0f + 0.1f * float(notches)));
     const Rect area = GetTacticalMapRect();
     const float full =
-        float(MapWidth(world) * TileWidth(world)) / float(std::max(1, std::min(area.right, area.bottom)));
+        float(MapWidth(&world) * TileWidth(&world)) / float(std::max(1, std::min(area.right, area.bottom)));
     if (full > tacticalZoom) {
       // The world point under the cursor stays under it.
       const Vector2D s = TacticalScale(tacticalZoom);
       tacticalOffsetX =
-          -(std::trunc(float(TileWidth(world)) * 0.5f / s.x) + (point.x / s.x - float(x)) + float(area.left));
+          -(std::trunc(float(TileWidth(&world)) * 0.5f / s.x) + (point.x / s.x - float(x)) + float(area.left));
       tacticalOffsetY =
-          -(std::trunc(float(TileHeight(world)) * 0.5f / s.y) + (point.y / s.y - float(y)) + float(area.top));
+          -(std::trunc(float(TileHeight(&world)) * 0.5f / s.y) + (point.y / s.y - float(y)) + float(area.top));
     } else {
       // Zoomed in to 1:1 or beyond: back to the world view with the same point under the cursor.
       cameraOffset = Vector2D(point.x - float(x), point.y - float(y));
@@ -75,7 +75,8 @@ int32_t WorldView::OnMouseWheel(int32_t x, int32_t y, int32_t notches) {
 
 void WorldView::ToggleTacticalMap() {
   const Rect area = GetTacticalMapRect();
-  const float full = float(MapWidth(world) * TileWidth(world)) / float(std::max(1, std::min(area.right, area.bottom)));
+  const float full =
+      float(MapWidth(&world) * TileWidth(&world)) / float(std::max(1, std::min(area.right, area.bottom)));
   const Vector2D centre(cameraOffset.x + float(viewRect.right - viewRect.left) / 2,
                         cameraOffset.y + float(viewRect.bottom - viewRect.top) / 2);
   zoomProgress = 0.0f;
@@ -84,7 +85,7 @@ void WorldView::ToggleTacticalMap() {
     zoomMode = 2;
     zoomFromCentre = centre;
     zoomToCentre =
-        Vector2D(float(MapWidth(world) * TileWidth(world)) / 2, float(MapHeight(world) * TileHeight(world)) / 2);
+        Vector2D(float(MapWidth(&world) * TileWidth(&world)) / 2, float(MapHeight(&world) * TileHeight(&world)) / 2);
     zoomFrom = full;
     zoomTo = 1.0f;
     zoomDuration = full > 0 ? std::fabs(1.0f - full) / full : 0.0f;
@@ -93,8 +94,8 @@ void WorldView::ToggleTacticalMap() {
   const Vector2D s = TacticalScale(tacticalZoom);
   zoomMode = 1;
   zoomFromCentre =
-      Vector2D(s.x * (float(area.right) / 2 - tacticalOffsetX - std::trunc(float(TileWidth(world)) * 0.5f / s.x)),
-               s.y * (float(area.bottom) / 2 - tacticalOffsetY - std::trunc(float(TileHeight(world)) * 0.5f / s.y)));
+      Vector2D(s.x * (float(area.right) / 2 - tacticalOffsetX - std::trunc(float(TileWidth(&world)) * 0.5f / s.x)),
+               s.y * (float(area.bottom) / 2 - tacticalOffsetY - std::trunc(float(TileHeight(&world)) * 0.5f / s.y)));
   zoomToCentre = tacticalZoom == 1.0f ? centre : zoomFromCentre;
   zoomFrom = tacticalZoom;
   zoomTo = full;
@@ -102,8 +103,8 @@ void WorldView::ToggleTacticalMap() {
 }
 
 bool WorldView::IsTileVisibleToPlayer(int32_t column, int32_t row) const {
-  if (settings && settings->GodMode) return true;
-  const int32_t index = column + row * MapWidth(world);
-  if (!visibility || !world || !world->localPlayer || index < 0 || index >= visibility->Count()) return false;
-  return ((*visibility)[index] & world->localPlayer->VisionMask) != 0;
+  if (settings.GodMode) return true;
+  const int32_t index = column + row * MapWidth(&world);
+  if (!visibility || !world.localPlayer || index < 0 || index >= visibility->Count()) return false;
+  return ((*visibility)[index] & world.localPlayer->VisionMask) != 0;
 }

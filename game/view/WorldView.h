@@ -7,30 +7,39 @@
 #include "engine/core/Point.h"
 #include "engine/core/Rect.h"
 #include "engine/core/Vector2D.h"
+#include "game/view/Emitters.h"
+#include "game/view/ParticleList.h"
 
+class Bitmap;
+class Obj;
+class Unit;
 class World;
+class TiXmlNode;
+struct FrameContext;
 struct GameSettings;
 
 // The world view: drawing of the world, overlays, the camera and particles.
 class WorldView {
  public:
-  WorldView() = default;
-  ~WorldView() = default;
+  // The view draws the world it is given, loads the schema's effects through the frame context's pictures and
+  // reads the settings.
+  WorldView(World& world, FrameContext& frameContext, const GameSettings& settings, TiXmlNode& schemaRoot);
+  ~WorldView();
   WorldView(const WorldView&) = delete;
   WorldView& operator=(const WorldView&) = delete;
 
-  // Loads the next animation definition or particle controller: 1 while more remain, 0 once all are loaded,
-  // negative on failure. With drawBar 0 it also draws its progress bar.
-  int32_t LoadParticleControllers(int32_t drawBar);
+  // Loads the schema's effect animations and then the particle controllers into the world: with oneStep the next
+  // animation (1 while more remain), else everything left; 0 once all are loaded; E_FAIL without the "animations"
+  // or "particlecontrollers" element or for a controller naming an unknown animation, E_OUTOFMEMORY, or an
+  // animation's own failure.
+  int32_t LoadParticleControllers(int32_t oneStep);
 
   // The camera's offset in world pixels and the part of the screen the world is drawn into.
   Vector2D cameraOffset{0.0f, 0.0f};
   Rect viewRect{0, 0, 0, 0};
 
-  // Camera and view (Camera.cpp). What the shell hands in: the world (map and tile size, the local player), the
-  // settings, the tiles' visibility words, and the back buffer's size.
-  const World* world = nullptr;
-  const GameSettings* settings = nullptr;
+  // Camera and view (Camera.cpp). What the shell hands in: the tiles' visibility words (null: none known) and the
+  // back buffer's size; the map and tile size and the local player come from the world.
   const Array<uint16_t>* visibility = nullptr;
   int32_t screenWidth = 640;
   int32_t screenHeight = 480;
@@ -64,7 +73,69 @@ class WorldView {
   float zoomProgress = 0.0f;
   float zoomDuration = 0.0f;
 
+  // Effects, particles and world drawing.
+  // Creates the emitter of the object's controller for an effect kind: 0 made, 1 nothing to do (no object,
+  // effects off, an off-screen projectile, trail or scorch, no controller named), E_OUTOFMEMORY when the
+  // "Emitter" pool is full, E_FAIL when the byte names no controller.
+  int32_t SpawnEffect(int32_t kind, Unit* object, Unit* source, const Vector2D* position);
+  // Sets up an emitter taken from the pool by the caller (see Part::Init) and appends it; 0 or E_FAIL.
+  int32_t AddEmitter(Part* emitter);
+  // A fresh emitter from the "Emitter" pool, or null when it is full.
+  Part* TakeEmitter();
+  // Removes every emitter whose source is the object, with its tracked particle.
+  void RemoveEmittersOf(const Obj* object);
+  // The view's half of a game reset: every emitter back to its pool, the three lists emptied and their keep
+  // rectangle set to the map of width x height world pixels.
+  void ResetParticles(int32_t worldWidth, int32_t worldHeight);
+  // The particle pass: every emitter, then the three lists, then their instances, by the game step (nothing
+  // while it is 0).
+  void UpdateParticles(float step);
+  // Draws one list, newest first, fading each particle over its last tenth and hiding it in the fog.
+  void RenderParticles(FrameContext& context, AnimatedParticleList& list);
+  // Rebuilds the world's draw list from the cells around the view, in draw order.
+  void BuildDrawList();
+  // Draws the world view into the context's target: terrain, objects and particles bottom to top.
+  void DrawWorld(FrameContext& context);
+  // The visibility, discovery and colour step for one object; false when it is not drawn as a sprite.
+  bool PrepareObjectDraw(Unit* object, bool cloakTest, FrameContext& context);
+  // Draws the draw list from index on while the layers are below the limit; index stops at the first not drawn.
+  void DrawObjectLayers(FrameContext& context, int32_t& index, int32_t layerLimit);
+  // Draws one object through its part tree: picks directions and draws; the update half advances the frames.
+  void DrawUnit(Unit* root, Obj* part, FrameContext& context, Vector2D position, float angle);
+  // The cloak mark over one of the player's own hidden units.
+  void DrawCloakIcon(FrameContext& context, Unit* object);
+  // Whether the object is hidden by its cloak: Invisible, not fired for 5 s, its owner with power to spare.
+  static bool IsCloaked(const Unit* object);
+  // The visibility word of the tile holding a world point, or all bits when it lies outside the array.
+  uint32_t TileVisibility(float x, float y) const;
+
+  Array<Part*> emitters;                    // every live emitter, from the "Emitter" pool
+  AnimatedParticleList particles;           // drawn among the ground objects
+  AnimatedParticleList underUnitParticles;  // drawn under the units
+  AnimatedParticleList airborneParticles;   // drawn above everything
+  const Bitmap* terrainPicture = nullptr;   // the painted map; pixel (0, 0) lies at world minus half a tile
+  const Bitmap* cloakIcon = nullptr;
+  uint8_t fogOfWar = 0;
+  // Emissions of one emitter in one update at most, so an unlimited controller without an interval cannot
+  // run away.
+  static constexpr int32_t kMaxEmissionsPerUpdate = AnimatedParticleList::kPoolSize;
+
  private:
   // The world size of one tactical-map pixel across and down at a zoom.
   Vector2D TacticalScale(float zoom) const;
+  // The loading steps of LoadParticleControllers.
+  int32_t LoadEffects(int32_t oneStep);
+  // The list an emitter emits into, by its controller and source.
+  AnimatedParticleList& ListFor(const Part* emitter);
+  // Takes the emitter's tracked particle out of whichever list holds it.
+  void RemoveTrackedParticle(const Part* emitter);
+  // Destroys the emitter at index, moves the last into its place and steps the index back.
+  void ReleaseEmitterAt(int32_t& index);
+
+  World& world;
+  FrameContext& frame;
+  const GameSettings& settings;
+  TiXmlNode& schema;
+  Array<int32_t> scratchCells;
+  int32_t loadFailure = 0;  // E_FAIL once the schema's effects were found faulty
 };

@@ -100,7 +100,7 @@ int32_t World::CompleteUnit(Unit* object) {
   const GameSettings& settings = Settings();
   // The effects layer starts the trail of a type that names one.
   const auto startContrail = [&]() {
-    if (settings.DrawParticles >= 2 && host) host->SpawnEffect(EffectContrail, object, nullptr, object->Pos);
+    if (settings.DrawParticles >= 2 && host) host->SpawnEffect(EffectContrail, object, nullptr, &object->Pos);
   };
   if (!owner) {
     if (flies) object->Altitude = 1;

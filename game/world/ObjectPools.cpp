@@ -13,8 +13,8 @@
 
 namespace {
 
-// Slot sizes: sizeof the largest class each pool holds. The Part slots hold unit groups and plain objects
-// until the emitters are entered here.
+// Slot sizes: sizeof the largest class each pool holds. The Part slots hold unit groups and plain objects; the
+// emitters' class lies in the view, which checks its size against kEmitterSlotBytes.
 constexpr uint32_t kObjSlotBytes = sizeof(Obj);
 constexpr uint32_t kUnitSlotBytes = sizeof(Unit);
 constexpr uint32_t kAniSlotBytes = sizeof(Ani);
@@ -45,7 +45,7 @@ void FreeObjectSlot(ObjectPool ObjectPools::*pool, const char* name, void* objec
 
 ObjectPoolSizes ObjectPoolSizesFor(int32_t memoryPoolSize) {
   const int64_t n = std::max<int64_t>(memoryPoolSize, 0);
-  return {HeldSlots(10 * n), HeldSlots(5 * n), kAniPoolSlots, HeldSlots(7 * n), HeldSlots(n / 2)};
+  return {HeldSlots(10 * n), HeldSlots(5 * n), kAniPoolSlots, HeldSlots(7 * n), HeldSlots(n / 2), HeldSlots(n / 2)};
 }
 
 int32_t ObjectPools::Size(int32_t memoryPoolSize) {
@@ -58,7 +58,7 @@ int32_t ObjectPools::Size(int32_t memoryPoolSize) {
   } plans[] = {
       {"Obj", &obj, kObjSlotBytes, sizes.objSlots},     {"Unit", &unit, kUnitSlotBytes, sizes.unitSlots},
       {"Ani", &ani, kAniSlotBytes, sizes.aniSlots},     {"AniInst", &aniInst, kAniInstSlotBytes, sizes.aniInstSlots},
-      {"Part", &part, kPartSlotBytes, sizes.partSlots},
+      {"Part", &part, kPartSlotBytes, sizes.partSlots}, {"Emitter", &emitter, kEmitterSlotBytes, sizes.emitterSlots},
   };
   if (memoryPoolSize > kMaxMemoryPoolSize) {
     EngineLog("MemoryPoolSize %d is more than the pools hold; each pool keeps at most %u slots\n", memoryPoolSize,
@@ -79,7 +79,7 @@ int32_t ObjectPools::Size(int32_t memoryPoolSize) {
 
 uint64_t ObjectPools::HeldBytes() const {
   uint64_t bytes = 0;
-  for (const ObjectPool* pool : {&obj, &unit, &ani, &aniInst, &part})
+  for (const ObjectPool* pool : {&obj, &unit, &ani, &aniInst, &part, &emitter})
     bytes += static_cast<uint64_t>(pool->ObjectSize()) * pool->Capacity();
   return bytes;
 }

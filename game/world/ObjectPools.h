@@ -6,18 +6,22 @@
 #include "engine/core/ObjectPool.h"
 #include "game/services/GameSettings.h"
 
-// The five pools one world's objects are made in. A world owns its pools and empties them before they go.
+// Bytes of one slot of the "Emitter" pool: the view's emitter class is checked against it where it is defined.
+inline constexpr uint32_t kEmitterSlotBytes = 128;
+
+// The six pools one world's objects are made in. A world owns its pools and empties them before they go.
 struct ObjectPools {
   ObjectPool obj;      // "Obj": plain objects and the "object" and "params" parts
   ObjectPool unit;     // "Unit": units, definitions and instances
   ObjectPool ani;      // "Ani": the world's animation definitions
   ObjectPool aniInst;  // "AniInst": animation instances
-  ObjectPool part;     // "Part": emitters and the computer players' unit groups
+  ObjectPool part;     // "Part": the computer players' unit groups
+  ObjectPool emitter;  // "Emitter": the view's particle emitters, so a busy screen never starves a group
 
-  // Prepares the five pools, each with slots of the largest class it holds, for a MemoryPoolSize; earlier slots
+  // Prepares the six pools, each with slots of the largest class it holds, for a MemoryPoolSize; earlier slots
   // are dropped, so no object may still lie in them. 0, or the first pool's failure (logged).
   int32_t Size(int32_t memoryPoolSize);
-  // Bytes the five pools hold.
+  // Bytes the six pools hold.
   uint64_t HeldBytes() const;
 
   int32_t sizedFor = -1;  // the MemoryPoolSize the pools were last made for; -1 before and after a failure
@@ -37,14 +41,15 @@ inline constexpr int32_t kDefaultMemoryPoolSize = 4000;
 // Slots of the "Ani" pool, whatever the setting says.
 inline constexpr uint32_t kAniPoolSlots = 550;
 
-// Slot counts of the five pools for a MemoryPoolSize of n: "Obj" 10n, "Unit" 5n, "Ani" 550, "AniInst" 7n,
-// "Part" n/2, each held within ObjectPool::MaxCapacity (a negative n counts as 0).
+// Slot counts of the six pools for a MemoryPoolSize of n: "Obj" 10n, "Unit" 5n, "Ani" 550, "AniInst" 7n,
+// "Part" n/2, "Emitter" n/2, each held within ObjectPool::MaxCapacity (a negative n counts as 0).
 struct ObjectPoolSizes {
   uint32_t objSlots;
   uint32_t unitSlots;
   uint32_t aniSlots;
   uint32_t aniInstSlots;
   uint32_t partSlots;
+  uint32_t emitterSlots;
 };
 ObjectPoolSizes ObjectPoolSizesFor(int32_t memoryPoolSize);
 

@@ -55,8 +55,8 @@ void World::UpdateObject(Unit* object, FrameContext* frameContext) {
       } else {
         object->Altitude = 0;
         if (host) {
-          host->SpawnEffect(EffectSparks, object, nullptr, object->Pos);
-          host->SpawnEffect(EffectExplosion, object, nullptr, object->Pos);
+          host->SpawnEffect(EffectSparks, object, nullptr, &object->Pos);
+          host->SpawnEffect(EffectExplosion, object, nullptr, &object->Pos);
           host->AddScorchMark(object);
         }
       }

@@ -65,7 +65,7 @@ Unit* World::FindUnitDef(const char* name) const {
 int32_t World::FindParticleController(const char* name) const {
   if (!name) return -1;
   for (int32_t i = 0; i < particleControllers.Count(); ++i) {
-    const Obj* controller = particleControllers[i];
+    const ParticleController* controller = particleControllers[i];
     if (controller && controller->Name.Text() && std::strcmp(controller->Name.Text(), name) == 0) return i;
   }
   return -1;

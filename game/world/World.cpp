@@ -168,6 +168,7 @@ World::~World() {
   host = nullptr;
   ResetWorld();
   ReleaseUnitTypes();
+  ReleaseParticleControllers();
   animations.DeleteAll();
   if (CurrentObjectPools() == &pools) SetCurrentObjectPools(nullptr);
 }
@@ -197,14 +198,12 @@ int32_t World::ResetPools(int32_t memoryPoolSize) {
   // world's own objects went. A new size drops every slot, so the loading screen loads the types again.
   if (pools.sizedFor == memoryPoolSize) return S_OK;
   ReleaseUnitTypes();
+  ReleaseParticleControllers();
   animations.DeleteAll();
   return pools.Size(memoryPoolSize);
 }
 
-void World::Update(float step) {
-  // Nothing in the world moves on its own yet: a step changes nothing.
-  (void)step;
-}
+void World::Update(float step) { AdvanceAnimations(step); }
 
 // Object list.
 

@@ -9,6 +9,7 @@
 #include "game/world/Ani.h"
 #include "game/world/ObjectPools.h"
 #include "game/world/PathGrid.h"
+#include "game/world/ParticleController.h"
 #include "game/world/Player.h"
 #include "game/world/PlayerTables.h"
 #include "game/world/Unit.h"
@@ -208,7 +209,6 @@ class World {
   void ReleaseUnitTypes();
 
   Array<Unit*> unitTypes;                // owned definitions in load order; TypeIndex is the index here
-  Array<Obj*> particleControllers;       // controllers by index, found by Name
   Array<TiXmlElement*> scratchElements;  // the schema children while types load
   Array<Unit*> aiAttackTypes;            // mobile armed types
   Array<Unit*> aiDefenceTypes;           // static armed types
@@ -409,6 +409,27 @@ class World {
   bool PlanTurnArc(Unit* unit, Vector2D start, Vector2D goal, float radius);
   // Sets the playing byte of the animations of the object's default and idle part groups, recursively.
   static void SetAnimationsRunning(Obj* object, bool running);
+
+  // Effects: the schema's animations and the particle controllers that describe how effects look. The view
+  // loads them (WorldView::LoadParticleControllers); they go with the pools, so each game loads them again.
+  // The effect animations' index in effectAnimations, first of exactly that name; -1 when none.
+  int32_t FindAnimation(const char* name) const;
+  // Appends the first effect animation of that name to the controller: 0, E_POINTER without a controller,
+  // E_FAIL (logged with "ERROR") when there is none.
+  int32_t AddControllerAnimation(ParticleController* controller, const char* name);
+  // The first animation of the object's controller for an effect kind (scorch, tracks, laser), bounds-checked:
+  // null when the object names none, the byte is 0 or 255, or the controller has no animation.
+  Ani* GetEffectAnimation(const Unit* object, int32_t kind) const;
+  // Deletes every controller and forgets the effect animations (which animations owns); loading starts over.
+  void ReleaseParticleControllers();
+  // Advances every object's animation instances by the game step; a disabled object's stand still.
+  void AdvanceAnimations(float step);
+
+  Array<ParticleController*> particleControllers;  // owned; one per effect animation first, then the schema's
+  Array<Ani*> effectAnimations;  // the schema's "animations" children in file order; owned by animations
+  Array<Ani*> weldAnimations;    // the effect animations whose name holds "Weld"
+  int32_t effectLoadIndex = 0;   // the next "animations" child to load
+  uint8_t effectsLoaded = 0;     // every animation and controller is loaded
 
   // Determinism.
   // 64-bit FNV-1a over the objects in UnitId order, the players' counts, the path requests, the tile flags and

@@ -42,6 +42,12 @@ class WorldHost {
   virtual void ReleaseViewLock(const Obj* /*object*/) {}
   // The particle emitters whose source is the object are removed with their tracked particles.
   virtual void RemoveEmittersOf(const Obj* /*object*/) {}
+  // The particle emitter that the object's type names for the effect kind (EffectKind) starts, following source,
+  // at position (null: the object's): 0 made, 1 nothing to do, negative when it could not be made. No world
+  // decision may wait on it.
+  virtual int32_t SpawnEffect(int32_t /*kind*/, Unit* /*object*/, Unit* /*source*/, const Vector2D* /*position*/) {
+    return 1;
+  }
   // The local player's selection changed: the command menu is to be built again.
   virtual void RebuildCommandMenu() {}
 
@@ -65,9 +71,6 @@ class WorldHost {
   virtual void AddScorchMark(const Unit* /*object*/) {}
   // The moving ground object lays its track marks.
   virtual void UpdateTracks(Unit* /*object*/) {}
-  // The particle emitter that the object's type names for the effect kind starts at the position.
-  virtual void SpawnEffect(int32_t /*effectKind*/, const Unit* /*object*/, const Unit* /*target*/,
-                           Vector2D /*position*/) {}
   // Making and completing objects: the language texts (null: the English ones), the game time in seconds, and
   // whether the key bound to "Set Selection" is held.
   virtual const GameTexts* Texts() const { return nullptr; }

@@ -981,3 +981,65 @@ TEST(DataCheckTest, TerrainPicturesAreThereWithTheirSizes) {
     EXPECT_EQ(seen.size(), sizes.size()) << Attribute(climate, "Name");
   }
 }
+
+namespace {
+
+// Effects: the first animation is the placeholder, every animation is named and its frames are packed, every
+// controller's animations exist, every unlimited controller has an interval, and every effect attribute of the
+// roster names an animation or a controller; scorches, tracks and beams name animations, as they are stamped.
+TEST(DataCheckTest, EffectsNameWhatExists) {
+  DataFolder data;
+  ASSERT_TRUE(data.Opened());
+  XmlFile schema("schema.xml");
+  ASSERT_TRUE(schema.loaded);
+  const std::vector<TiXmlElement*> animations = Children(schema.TopLevel("animations"), "animation");
+  ASSERT_GT(animations.size(), 20u);
+  EXPECT_EQ(Attribute(animations[0], "Name"), "None");
+  std::set<std::string> animationNames, controllerNames;
+  for (TiXmlElement* animation : animations) {
+    const std::string name = Attribute(animation, "Name");
+    EXPECT_FALSE(name.empty()) << Attribute(animation, "Image");
+    animationNames.insert(name);
+    for (const std::string& frame : FrameNames(animation)) EXPECT_TRUE(data.InPackage(frame)) << name << ": " << frame;
+  }
+  for (const char* water : {"Ocean", "Ice", "Ash Sea"}) EXPECT_TRUE(animationNames.count(water)) << water;
+  XmlFile terrain("terrain.xml");
+  for (TiXmlElement* climate : Children(terrain.TopLevel("terrain"), "terraintexture"))
+    EXPECT_TRUE(animationNames.count(Attribute(climate, "WaterAnimation"))) << Attribute(climate, "Name");
+  TiXmlElement* controllers = schema.TopLevel("particlecontrollers");
+  ASSERT_NE(controllers, nullptr);
+  for (TiXmlElement* controller = controllers->FirstChildElement(); controller;
+       controller = controller->NextSiblingElement()) {
+    const std::string name = Attribute(controller, "Name");
+    controllerNames.insert(name);
+    std::vector<std::string> used;
+    if (controller->Attribute("Animation")) {
+      used.push_back(Attribute(controller, "Animation"));
+    } else {
+      for (TiXmlElement* child : Children(controller, "animation")) used.push_back(Attribute(child, "Name"));
+    }
+    EXPECT_FALSE(used.empty()) << name;
+    for (const std::string& animation : used) EXPECT_TRUE(animationNames.count(animation)) << name << ": " << animation;
+    double interval = 0;
+    controller->QueryDoubleAttribute("IntervalMax", &interval);
+    if (Attribute(controller, "SpawnMax") == "0") {
+      EXPECT_GT(interval, 0) << name << " is unlimited";
+    }
+  }
+  int32_t named = 0;
+  for (TiXmlElement* type : Children(schema.TopLevel("schema"), "unit")) {
+    for (const char* kind : {"Projectile", "Trail", "Scorch", "Tracks", "Muzzle", "AttackHit", "Explosion", "Sparks",
+                             "Smoke", "Contrail"}) {
+      const char* value = type->Attribute(kind);
+      if (!value) continue;
+      ++named;
+      const bool stamped = std::strcmp(kind, "Scorch") == 0 || std::strcmp(kind, "Tracks") == 0 ||
+                           (std::strcmp(kind, "Projectile") == 0 && std::strstr(value, "Laser"));
+      EXPECT_TRUE(animationNames.count(value) || (!stamped && controllerNames.count(value)))
+          << Attribute(type, "Name") << " " << kind << "=" << value;
+    }
+  }
+  EXPECT_GT(named, 100);
+}
+
+}  // namespace

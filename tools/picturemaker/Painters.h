@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tools/picturemaker/Canvas.h"
+#include "tools/picturemaker/Effects.h"
 #include "tools/picturemaker/Glyphs.h"
 #include "tools/picturemaker/Recipe.h"
 #include "tools/picturemaker/Sprites.h"
@@ -775,7 +776,7 @@ inline bool PaintPicture(const PictureRecipe& recipe, const FontSource& fonts, B
 }
 
 // Draws a recipe and hands every picture it makes to the writer: a sprite gives its whole series with shadows and
-// team masks, a mask set its 32 masks, every other kind the one picture of the recipe's name.
+// team masks, an effect its frames, a mask set its 32 masks, every other kind the one picture of the recipe's name.
 inline bool PaintPictures(const PictureRecipe& recipe, const FontSource& fonts, const PictureWriter& write,
                           std::string& error) {
   if (recipe.kind == "maskset") {
@@ -787,6 +788,13 @@ inline bool PaintPictures(const PictureRecipe& recipe, const FontSource& fonts, 
   }
   if (recipe.kind == "sprite") {
     if (!PaintSprite(recipe, write, error)) {
+      error = recipe.name + ": " + error;
+      return false;
+    }
+    return true;
+  }
+  if (recipe.kind == "effect") {
+    if (!PaintEffect(recipe, write, error)) {
       error = recipe.name + ": " + error;
       return false;
     }

@@ -170,8 +170,8 @@ TEST_F(GameWorldTest, TheTitleLoadsEveryUnitTypeWhileItWaitsAndAReloadLoadsThemA
     for (const TiXmlElement* type = root->FirstChildElement("unit"); type; type = type->NextSiblingElement("unit"))
       ++schemaTypes;
   };
-  // One type an idle frame: a few frames more than there are types leaves none behind.
-  EXPECT_EQ(RunFrames(game, 200), 0);
+  // One effect animation, then one type, an idle frame: a few frames more than there are of both leaves none behind.
+  EXPECT_EQ(RunFrames(game, 260), 0);
   ASSERT_GT(schemaTypes, 60);
   EXPECT_EQ(game.world.unitTypes.Count(), schemaTypes);
   EXPECT_EQ(game.world.unitLoadIndex, schemaTypes);
@@ -194,6 +194,8 @@ TEST_F(GameWorldTest, TheTitleLoadsEveryUnitTypeWhileItWaitsAndAReloadLoadsThemA
   const std::string log = ReadLog();
   EXPECT_EQ(log.find("FAILED to load unit."), std::string::npos) << log;
   EXPECT_NE(log.find("Loaded units in"), std::string::npos) << log;
+  EXPECT_EQ(game.world.FindParticleController("Hover Wake") > 0, true) << "the effects load before the types";
+  EXPECT_EQ(log.find("not found in PCD"), std::string::npos) << log;
 }
 
 TEST_F(GameWorldTest, AWorldWithoutPlayersLogsNoDigest) {

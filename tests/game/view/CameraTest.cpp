@@ -1,9 +1,11 @@
 // The camera: clamping at 640 x 480, the hidden interface, mouse to world in both modes, the wheel and the
 // tactical map's transition, and tile visibility.
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include "game/services/GameSettings.h"
 #include "game/view/WorldView.h"
+#include "game/world/FrameContext.h"
 #include "game/world/Player.h"
 #include "game/world/World.h"
 
@@ -13,14 +15,14 @@ class CameraTest : public testing::Test {
  protected:
   void SetUp() override {
     world.mapWidth = world.mapHeight = 80;
-    view.world = &world;
-    view.settings = &settings;
     view.mapViewRect = Rect(0, 0, 640, 400);
     view.tacticalRect = Rect(100, 50, 400, 300);
   }
   World world;
   GameSettings settings;
-  WorldView view;
+  FrameContext context;
+  TiXmlDocument schema;
+  WorldView view{world, context, settings, schema};
 };
 
 TEST_F(CameraTest, ClampKeepsHalfAScreenBeyondTheMap) {

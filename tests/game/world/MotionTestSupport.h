@@ -22,9 +22,10 @@ class ViewHost : public worldtest::RecordingHost {
   void DrawIntoTerrain(const Unit* object, const FrameContext*) override { drawnIntoTerrain.push_back(object); }
   void AddScorchMark(const Unit* object) override { scorched.push_back(object); }
   void UpdateTracks(Unit*) override { ++tracksLaid; }
-  void SpawnEffect(int32_t kind, const Unit*, const Unit*, Vector2D) override {
+  int32_t SpawnEffect(int32_t kind, Unit*, Unit*, const Vector2D*) override {
     effects.push_back(kind);
     if (onEffect) onEffect();
+    return 0;
   }
 
   GameSettings settings;

@@ -122,11 +122,11 @@ TEST(ObjectPoolsTest, SlotCountsFollowTheSettingAndStayWithinAPool) {
     int32_t setting;
     ObjectPoolSizes sizes;
   } cases[] = {
-      {4000, {40000, 20000, 550, 28000, 2000}},
-      {kMaxMemoryPoolSize, {65530, 32765, 550, 45871, 3276}},
-      {20000, {65535, 65535, 550, 65535, 10000}},
-      {1, {10, 5, 550, 7, 0}},
-      {-5, {0, 0, 550, 0, 0}},
+      {4000, {40000, 20000, 550, 28000, 2000, 2000}},
+      {kMaxMemoryPoolSize, {65530, 32765, 550, 45871, 3276, 3276}},
+      {20000, {65535, 65535, 550, 65535, 10000, 10000}},
+      {1, {10, 5, 550, 7, 0, 0}},
+      {-5, {0, 0, 550, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     const ObjectPoolSizes sizes = ObjectPoolSizesFor(c.setting);
@@ -135,6 +135,7 @@ TEST(ObjectPoolsTest, SlotCountsFollowTheSettingAndStayWithinAPool) {
     EXPECT_EQ(sizes.aniSlots, c.sizes.aniSlots) << c.setting;
     EXPECT_EQ(sizes.aniInstSlots, c.sizes.aniInstSlots) << c.setting;
     EXPECT_EQ(sizes.partSlots, c.sizes.partSlots) << c.setting;
+    EXPECT_EQ(sizes.emitterSlots, c.sizes.emitterSlots) << c.setting;
   }
 }
 
@@ -169,9 +170,11 @@ TEST(WorldPoolsTest, ObjectsLiveInTheirWorldsPoolsAndGoBeforeThem) {
     EXPECT_EQ(world.animations.Count(), 0);
     EXPECT_EQ(world.pools.ani.Used(), 0u);
     EXPECT_EQ(world.pools.obj.Capacity(), 30u);
-    // Unit slots are a Unit's size; Part slots hold unit groups and plain objects, whichever is larger.
+    // Unit slots are a Unit's size; Part slots hold unit groups and plain objects, whichever is larger; Emitter
+    // slots the view's emitters.
     EXPECT_EQ(world.pools.HeldBytes(), 30u * sizeof(Obj) + 15u * sizeof(Unit) + kAniPoolSlots * sizeof(Ani) +
-                                           21u * sizeof(AniInst) + 1u * std::max(sizeof(Obj), sizeof(AIGroup)));
+                                           21u * sizeof(AniInst) + 1u * std::max(sizeof(Obj), sizeof(AIGroup)) +
+                                           1u * kEmitterSlotBytes);
     // The world goes with a definition still in its pool: it is deleted into live pools (the sanitizer sees any
     // write into freed ones).
     ASSERT_TRUE(world.animations.Add(new Ani()));

@@ -154,9 +154,9 @@ TEST_F(UnitDefinitionsTest, TypesLoadWithPartsClassesMasksSpheresBoundsAndEffect
 }
 
 TEST_F(UnitDefinitionsTest, EffectControllersPastTheByteRangeAreRefused) {
-  Obj* controllers[300] = {};
+  ParticleController* controllers[300] = {};
   for (int i = 0; i < 300; ++i) {
-    controllers[i] = new Obj();
+    controllers[i] = new ParticleController();
     controllers[i]->Name = i == 7 ? "Seven" : (i == 260 ? "Far" : "Other");
     world.particleControllers.Add(controllers[i]);
   }
@@ -169,7 +169,7 @@ TEST_F(UnitDefinitionsTest, EffectControllersPastTheByteRangeAreRefused) {
   EXPECT_EQ(unit->EffectIndex[1], 7);
   EXPECT_EQ(unit->EffectIndex[8], 0);
   EXPECT_TRUE(LogCapture::Contains("Effect Smoke Far not found"));
-  for (Obj* controller : controllers) delete controller;
+  for (ParticleController* controller : controllers) delete controller;
   world.particleControllers.Clear();
 }
 

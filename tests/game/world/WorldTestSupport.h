@@ -16,8 +16,8 @@
 namespace worldtest {
 
 // Gives each test a world whose fresh pools are the current ones (MemoryPoolSize 40: 400 Obj slots, 200 Unit,
-// 550 Ani, 280 AniInst, 20 Part) and checks that the test gave back every slot it took. A test may make worlds
-// of its own: their objects come from these pools too.
+// 550 Ani, 280 AniInst, 20 Part, 20 Emitter) and checks that the test gave back every slot it took. A test may make
+// worlds of its own: their objects come from these pools too.
 class PoolTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -30,6 +30,7 @@ class PoolTest : public testing::Test {
     EXPECT_EQ(world.pools.part.Used(), 0u) << "Part slots left taken";
     EXPECT_EQ(world.pools.ani.Used(), 0u) << "Ani slots left taken";
     EXPECT_EQ(world.pools.aniInst.Used(), 0u) << "AniInst slots left taken";
+    EXPECT_EQ(world.pools.emitter.Used(), 0u) << "Emitter slots left taken";
   }
 
   World world;

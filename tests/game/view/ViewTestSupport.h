@@ -1,0 +1,105 @@
+// Shared set-up of the world view tests: pictures made in memory, a small effects schema and a view over a world.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/graphics/Bitmap.h"
+#include "game/services/GameSettings.h"
+#include "game/view/WorldView.h"
+#include "game/world/FrameContext.h"
+#include "game/world/PictureSource.h"
+#include "tests/game/world/WorldTestSupport.h"
+
+namespace viewtest {
+
+// Every name asked for is a square picture of one colour: 8 x 8 unless the name says "big" (16 x 16); the
+// colour comes from the name's first letters, so two names seldom share one.
+class MemoryPictures final : public PictureSource {
+ public:
+  int32_t GetBitmap(const String& name, Bitmap** picture) override {
+    const std::string key = name.Text() ? name.Text() : "";
+    auto found = pictures.find(key);
+    if (found != pictures.end()) {
+      *picture = found->second.get();
+      return 1;
+    }
+    auto made = std::make_unique<Bitmap>();
+    const int side = key.find("big") != std::string::npos ? 16 : 8;
+    made->Create(side, side);
+    uint32_t colour = 0x203040;
+    for (char c : key) colour = colour * 31 + static_cast<unsigned char>(c);
+    made->Fill((colour & 0x7F7F7F) | 0x404040);
+    *picture = made.get();
+    pictures[key] = std::move(made);
+    return 0;
+  }
+  int32_t ReleaseBitmapObject(Bitmap*) override { return 1; }
+
+ private:
+  std::map<std::string, std::unique_ptr<Bitmap>> pictures;
+};
+
+// A small effects schema: a placeholder, three animations, a two-animation controller and a tracked one.
+inline constexpr const char* kEffectsSchema = R"(
+<animations>
+  <animation Name="None" Image="effects\none.bmp"/>
+  <animation Name="Flash" Image="effects\flash %04d.bmp" FrameEnd="4" FPS="10" Offset="c"/>
+  <animation Name="Puff" Image="effects\puff big.bmp" FPS="0" Offset="c"/>
+  <animation Name="Glow" Image="effects\glow.bmp" FPS="0" Offset="c"/>
+</animations>
+<particlecontrollers>
+  <controller Name="Pair" Animation="Glow" SpawnMin="1" SpawnMax="2">
+    <animation Name="Flash"/>
+  </controller>
+  <controller Name="Both" SpawnMin="2" SpawnMax="3">
+    <animation Name="Flash"/>
+    <animation Name="Puff"/>
+  </controller>
+  <controller Name="Trail" Animation="Puff" TrackUnit="1" IntervalMin="0.1" IntervalMax="0.1" SpawnMax="0" LifeMax="5"/>
+</particlecontrollers>
+)";
+
+// A world with its pools, a view over it and the effects of a schema loaded.
+class ViewTest : public worldtest::PoolTest {
+ protected:
+  void SetUp() override {
+    PoolTest::SetUp();
+    context.Pictures = &pictures;
+    world.SetMapSize(16, 16, 48, 48);
+  }
+  void TearDown() override {
+    view.reset();
+    world.ReleaseParticleControllers();
+    world.animations.DeleteAll();
+    PoolTest::TearDown();
+  }
+  // Parses the schema and makes the view; false when the schema does not parse.
+  bool MakeView(const char* xml = kEffectsSchema) {
+    // A parse adds to what the document holds.
+    schema.Clear();
+    schema.Parse(xml);
+    if (schema.Error()) return false;
+    view = std::make_unique<WorldView>(world, context, settings, schema);
+    view->ResetParticles(16 * 48, 16 * 48);
+    return true;
+  }
+  // The view with its effects loaded in one call.
+  WorldView& Loaded() {
+    EXPECT_TRUE(MakeView());
+    EXPECT_EQ(view->LoadParticleControllers(0), 0);
+    return *view;
+  }
+
+  MemoryPictures pictures;
+  FrameContext context;
+  GameSettings settings;
+  TiXmlDocument schema;
+  std::unique_ptr<WorldView> view;
+};
+
+}  // namespace viewtest
