@@ -242,14 +242,17 @@ int32_t World::PlaceHeadquarters(Player* player, Unit** placed) {
           for (int32_t i = 0; i < across; ++i) {
             const float dx = ox - (firstX + float(i) * stepX);
             const float d = std::sqrt(dx * dx + dy2);
-            scores[i] += d > 1.0f ? -3.0f / d : 0.0f;
+            // Divided by a safe distance first, so the loop has no branch and vectorises.
+            const float share = -3.0f / (d > 1.0f ? d : 1.0f);
+            scores[i] += d > 1.0f ? share : 0.0f;
           }
           break;
         default:
           for (int32_t i = 0; i < across; ++i) {
             const float dx = ox - (firstX + float(i) * stepX);
             const float d = std::sqrt(dx * dx + dy2);
-            scores[i] += d > 1.0f ? -10.0f / d : 0.0f;
+            const float share = -10.0f / (d > 1.0f ? d : 1.0f);
+            scores[i] += d > 1.0f ? share : 0.0f;
           }
           break;
       }
