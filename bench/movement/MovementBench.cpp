@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "bench/support/FigureReporter.h"
 #include "engine/core/MathHelpers.h"
 #include "engine/core/Random.h"
 #include "game/world/FrameContext.h"
@@ -124,26 +125,6 @@ void BM_UpdateVisibilityPass(benchmark::State& state) {
   for (auto _ : state) bench.world.UpdateVisibility(0.1f);
 }
 
-// Keeps each run's real time per iteration, in seconds, by benchmark name.
-class FigureReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.iterations > 0) seconds[run.benchmark_name()] = run.real_accumulated_time / run.iterations;
-    }
-  }
-  double Seconds(const std::string& function) const {
-    for (const auto& [name, value] : seconds) {
-      if (name == function || name.rfind(function + "/", 0) == 0) return value;
-    }
-    return 0;
-  }
-
- private:
-  std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 BENCHMARK(BM_CheckTileAheadAll)->MinTime(0.2);
@@ -153,7 +134,7 @@ BENCHMARK(BM_MovementFrame)->MinTime(1.0);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  FigureReporter reporter;
+  benchsupport::FigureReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double frame = reporter.Seconds("BM_MovementFrame");
   const double ahead = reporter.Seconds("BM_CheckTileAheadAll");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/FigureReporter.h"
 #include "engine/core/Random.h"
 #include "game/world/ClassFlags.h"
 #include "game/world/PathGrid.h"
@@ -247,28 +248,6 @@ void BM_ServePathRequests(benchmark::State& state) {
   state.counters["frames"] = lastFrames;
 }
 
-// Keeps each run's processor time per iteration, in seconds, by benchmark name: on a shared machine the
-// wall-clock time of a search also counts other programs' turns.
-class FigureReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.iterations > 0) seconds[run.benchmark_name()] = run.cpu_accumulated_time / run.iterations;
-    }
-  }
-  // The run whose name begins with the given one (options follow it after a slash).
-  double Seconds(const std::string& name) const {
-    for (const auto& [run, value] : seconds) {
-      if (run == name || run.rfind(name + "/", 0) == 0) return value;
-    }
-    return 0;
-  }
-
- private:
-  std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -281,7 +260,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("BM_ScanSearch/" + key).c_str(), BM_Search, key, true)->MinTime(0.2);
   }
   benchmark::RegisterBenchmark("BM_ServePathRequests", BM_ServePathRequests)->Iterations(3);
-  FigureReporter reporter;
+  benchsupport::FigureReporter reporter(benchsupport::FigureReporter::Clock::Processor);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const bool same = SamePaths();
   std::printf("identical paths: %s\n", same ? "yes" : "no");

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "bench/support/FigureReporter.h"
 #include "engine/core/Random.h"
 #include "game/world/ObjectPools.h"
 #include "game/world/World.h"
@@ -121,26 +122,6 @@ void BM_PlaceHeadquarters(benchmark::State& state) {
   state.counters["tiles"] = 100 * 25;
 }
 
-// Keeps each run's real time per iteration, in seconds, by benchmark name.
-class FigureReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.iterations > 0) seconds[run.benchmark_name()] = run.real_accumulated_time / run.iterations;
-    }
-  }
-  double Seconds(const std::string& function) const {
-    for (const auto& [name, value] : seconds) {
-      if (name == function || name.rfind(function + "/", 0) == 0) return value;
-    }
-    return 0;
-  }
-
- private:
-  std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 BENCHMARK(BM_CompleteWallPiece)->MinTime(0.3)->Unit(benchmark::kMillisecond);
@@ -149,7 +130,7 @@ BENCHMARK(BM_PlaceHeadquarters)->MinTime(0.5)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  FigureReporter reporter;
+  benchsupport::FigureReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("CompleteUnit wall among 500 walls: %.3f ms\n", reporter.Seconds("BM_CompleteWallPiece") * 1e3);
   std::printf("PlaceHeadquarters: %.2f ms\n", reporter.Seconds("BM_PlaceHeadquarters") * 1e3);

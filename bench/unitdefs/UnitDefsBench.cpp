@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/FigureReporter.h"
 #include "engine/files/LoadFile.h"
 #include "engine/files/Loader.h"
 #include "engine/files/ResourceCache.h"
@@ -85,26 +86,6 @@ void BM_LoadUnitsDefaultRoster(benchmark::State& state) {
   }
 }
 
-// Keeps each run's real time per iteration, in seconds, by benchmark name.
-class FigureReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.iterations > 0) seconds[run.benchmark_name()] = run.real_accumulated_time / run.iterations;
-    }
-  }
-  double Seconds(const std::string& function) const {
-    for (const auto& [name, value] : seconds) {
-      if (name == function || name.rfind(function + "/", 0) == 0) return value;
-    }
-    return 0;
-  }
-
- private:
-  std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 BENCHMARK(BM_CloneUnitDefinition)->MinTime(0.2);
@@ -113,7 +94,7 @@ BENCHMARK(BM_LoadUnitsDefaultRoster)->Unit(benchmark::kMillisecond)->MinTime(1.0
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  FigureReporter reporter;
+  benchsupport::FigureReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double clone = reporter.Seconds("BM_CloneUnitDefinition");
   const double roster = reporter.Seconds("BM_LoadUnitsDefaultRoster");

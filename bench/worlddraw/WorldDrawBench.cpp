@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/FigureReporter.h"
 #include "engine/core/Random.h"
 #include "engine/graphics/Bitmap.h"
 #include "game/services/GameSettings.h"
@@ -191,25 +192,6 @@ void BM_DrawWorld(benchmark::State& state) {
   state.counters["objects"] = bench.world.drawList.Count();
 }
 
-class FigureReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.iterations > 0) seconds[run.benchmark_name()] = run.real_accumulated_time / run.iterations;
-    }
-  }
-  double Seconds(const std::string& function) const {
-    for (const auto& [name, value] : seconds) {
-      if (name == function || name.rfind(function + "/", 0) == 0) return value;
-    }
-    return 0;
-  }
-
- private:
-  std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 BENCHMARK(BM_BuildDrawList)->MinTime(0.3);
@@ -219,7 +201,7 @@ BENCHMARK(BM_DrawWorld)->MinTime(0.3);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  FigureReporter reporter;
+  benchsupport::FigureReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("BuildDrawList: %.3f ms\n", reporter.Seconds("BM_BuildDrawList") * 1e3);
   std::printf("UpdateParticles: %.3f ms\n", reporter.Seconds("BM_UpdateParticles") * 1e3);

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "bench/support/FigureReporter.h"
 #include "engine/core/Random.h"
 #include "game/world/ObjectPools.h"
 #include "game/world/World.h"
@@ -121,27 +122,6 @@ void BM_ScanObjectsNearPoint(benchmark::State& state) {
   }
 }
 
-// Keeps each run's real time per iteration, in seconds, by benchmark name.
-class FigureReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.iterations > 0) seconds[run.benchmark_name()] = run.real_accumulated_time / run.iterations;
-    }
-  }
-  // The run whose name begins with the function's name (options follow it after a slash).
-  double Seconds(const std::string& function) const {
-    for (const auto& [name, value] : seconds) {
-      if (name == function || name.rfind(function + "/", 0) == 0) return value;
-    }
-    return 0;
-  }
-
- private:
-  std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 BENCHMARK(BM_CollectObjectsNearPoint)->MinTime(0.2);
@@ -151,7 +131,7 @@ BENCHMARK(BM_UpdateObjectList)->MinTime(0.5);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  FigureReporter reporter;
+  benchsupport::FigureReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double collect = reporter.Seconds("BM_CollectObjectsNearPoint");
   const double scan = reporter.Seconds("BM_ScanObjectsNearPoint");

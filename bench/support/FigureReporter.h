@@ -1,0 +1,43 @@
+// The console reporter the benchmark programs print their table with, keeping each run's time so the program can
+// print its headline figures after it.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace benchsupport {
+
+// Keeps each run's time per iteration, in seconds, by benchmark name: wall-clock time, or processor time where
+// the wall clock on a shared machine would also count other programs' turns.
+class FigureReporter : public benchmark::ConsoleReporter {
+ public:
+  enum class Clock { Wall, Processor };
+
+  explicit FigureReporter(Clock clock = Clock::Wall) : clock(clock) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.iterations <= 0) continue;
+      const double total = clock == Clock::Wall ? run.real_accumulated_time : run.cpu_accumulated_time;
+      seconds[run.benchmark_name()] = total / static_cast<double>(run.iterations);
+    }
+  }
+
+  // The run whose name is the function's or begins with it (options follow it after a slash); 0 when none ran.
+  double Seconds(const std::string& function) const {
+    for (const auto& [name, value] : seconds) {
+      if (name == function || name.rfind(function + "/", 0) == 0) return value;
+    }
+    return 0;
+  }
+
+ private:
+  Clock clock;
+  std::map<std::string, double> seconds;
+};
+
+}  // namespace benchsupport
