@@ -162,17 +162,8 @@ void WorldView::DrawWorld(FrameContext& context) {
     target.Blit(*terrainPicture, viewLeft + world.tileWidth / 2, viewTop + world.tileHeight / 2, viewRect.Width(),
                 viewRect.Height(), viewRect.left, viewRect.top);
   }
-  const Array<Unit*>& list = world.drawList;
   int32_t index = 0;
-  for (; index < list.Count() && list[index]->DrawLayer < kLowLayers; ++index) {
-    Unit* object = list[index];
-    if (!PrepareObjectDraw(object, true, context)) continue;
-    DrawUnit(object, object, context, Vector2D(0, 0), 0);
-    DrawCloakIcon(context, object);
-  }
-  context.ShadowDX = 0;
-  context.ShadowDY = 0;
-  context.OverlayColor = 0;
+  DrawObjectLayers(context, index, kLowLayers);
   RenderParticles(context, underUnitParticles);
   DrawObjectLayers(context, index, kGroundLayers);
   RenderParticles(context, particles);
