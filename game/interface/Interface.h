@@ -10,6 +10,7 @@
 #include "game/services/GameRoles.h"
 
 class Bitmap;
+class World;
 class WorldView;
 
 // The in-game interface: it owns the mouse switchboard, the command menu and the help panel, and answers the
@@ -37,6 +38,14 @@ class Interface final : public MouseHost {
   bool IsTacticalMapShown() const override;
   float GetTacticalZoom() const override;
   void ZoomView(Point point, int32_t notches) override;
+
+  // The debug overlay's work of every call, whatever ShowStats shows: the pool watch over each of the world's
+  // pools (the first one with fewer than 10 free slots logs the warning and every pool's use, once per run;
+  // true in that call, so the caller writes its log out at once), then the frame's path-search counters start
+  // from 0.
+  bool DrawDebugOverlay(World& world);
+  // The pool warning has been logged in this run.
+  static inline uint8_t poolWarningShown = 0;
 
   // Resizes the picture to that height keeping its proportions; nothing when it already has that height.
   static void ScalePictureToHeight(Bitmap* picture, int32_t height);

@@ -26,6 +26,7 @@
 #include "game/shell/GameSound.h"
 #include "game/services/GuiLayout.h"
 #include "game/shell/GuiPictures.h"
+#include "game/shell/PlayingFrame.h"
 #include "game/services/Languages.h"
 #include "game/shell/SchemaDocument.h"
 #include "game/services/GameRoles.h"
@@ -99,8 +100,15 @@ class Game : public GameApplication, public Serializable, public StateSwitch {
   void DrawUnitIndex(int32_t x, int32_t y);
   void DrawControlsPage();
   int32_t DrawInitGame();
-  // The world update and drawing of the Playing and TitleDemo states.
+  // The Playing frame of the Playing and TitleDemo states (GamePlaying.cpp): the world's passes in their order,
+  // then the drawing; the debug overlay's every-frame work, also reached from the title; the frame's own state.
   int32_t DrawPlayingFrame();
+  void UpdatePlayingWorld();
+  int32_t DrawPlayingScreen();
+  void DrawDebugOverlay();
+  // The local player's first built "Headquarters", else null.
+  const Unit* FindLocalHeadquarters() const;
+  PlayingFrameState playing;
   // Records the finished game in the player profile and saves it.
   void UpdateProfile();
 
@@ -188,6 +196,14 @@ class Game : public GameApplication, public Serializable, public StateSwitch {
 
   // The background and buttons of the Briefing state, then the briefing itself.
   void DrawBriefingState();
+  // Steps of the Playing frame: the black bands and clip of the map's part of the view, the intelligence reports,
+  // the headquarters warnings, the interface refresh, the help box and the confirmation.
+  void FrameMapView();
+  void ReportIntelligence();
+  void WarnAboutHeadquarters();
+  void RefreshInterfaceFlag();
+  void DrawHelpBox();
+  void DrawConfirmation();
   // What InitializeGame loads, in order; each returns 0 or a failure that ends the start-up.
   void LoadBitmapStream(Stopwatch& totalWatch);
   int32_t LoadSchema(Stopwatch& sectionWatch);

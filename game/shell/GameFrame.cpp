@@ -39,6 +39,13 @@ int32_t Game::DrawGame() {
 
   frameOpacity = 255;
   timeStep = settings.UpdateScale * gameFrameTime;
+  // A repeatable run advances every Playing frame by the same step, whatever the frame's real length; a game
+  // that starts in this frame's InitGame gets its first Playing frame in it, so that state counts too.
+  if (startup.repeatable && (gameState == GameState::Playing || gameState == GameState::InitGame)) {
+    const bool standing =
+        paused || gameInterface.mouseDispatch.mouseMode == kMouseResearchScreen || settings.EditMode != 0;
+    timeStep = standing ? 0.0f : kTestFrameStep;
+  }
   currentTime = static_cast<float>(ClockTickMilliseconds() * 0.001);
   shadowBlendOperation = ShadowBlendFor(settings.ShadowType);
   gameTime += timeStep;

@@ -112,6 +112,8 @@ bool GameScreenHost::HasOrderUrl() const { return game.orderUrlFound; }
 
 float GameScreenHost::GetLowResScale() const { return game.frameContext.ScaleOn ? game.frameContext.ScaleX : 1.0f; }
 
+void GameScreenHost::DrawDebugOverlay() { game.DrawDebugOverlay(); }
+
 void GameSessionHost::ResetWorld() {
   game.gameTime = 0.0f;
   // The object held for placement lies outside the world list, so nothing else would give its slots back.
@@ -119,6 +121,9 @@ void GameSessionHost::ResetWorld() {
   // Emitters follow world objects, so they go first.
   game.worldView.ResetParticles(0, 0);
   game.world.ResetWorld();
+  // The Playing frame's clocks and flags start afresh; the message list goes back to its own place.
+  game.playing.ShiftMessages(game.messages, 0);
+  game.playing = PlayingFrameState{};
 }
 
 void GameSessionHost::LoadInBackground() {

@@ -101,6 +101,8 @@ class GameScreenHost final : public ScreenHost {
   int64_t GetTimeNow() const override;
   bool HasOrderUrl() const override;
   float GetLowResScale() const override;
+  // The debug overlay's every-frame work under the title as in a game.
+  void DrawDebugOverlay() override;
 
  private:
   Game& game;

@@ -1,5 +1,5 @@
-// The smallest forms of the operations the frame calls that need the world: the unit index, the loading screen
-// and the Playing frame. Each is what a game without a world needs.
+// The smallest forms of the operations the frame calls that need the world: the unit index and the loading
+// screen. Each is what a game without a world needs.
 #include <cstdio>
 
 #include "engine/core/Result.h"
@@ -47,16 +47,5 @@ int32_t Game::DrawInitGame() {
   // This form makes no world, so the player is told the game could not be created.
   constexpr uint32_t kNotMade = 0x80004001u;
   ShowStartFailure(*this, "Error creating game.  Try using a smaller map size.", static_cast<int32_t>(kNotMade));
-  return S_OK;
-}
-
-int32_t Game::DrawPlayingFrame() {
-  world.Update(timeStep);
-  // Without a world there is nothing to draw behind the title's demonstration overlay.
-  if (gameState == GameState::TitleDemo) {
-    backBuffer.Clear();
-    frontEnd.screens.DrawTitleDemoScreen();
-    DrawNotification();
-  }
   return S_OK;
 }

@@ -74,6 +74,7 @@ struct SettingsLoadResult {
   bool FirstRun = false;     // the settings file gave no settings
   int32_t SessionCount = 0;  // program starts, this one included
   bool testMode = false;     // the developer test flag, set by the argument "test"
+  bool repeatable = false;   // TIDEFRONT_SEED was set: fixed game steps and path budgets, so one seed repeats
   // The player's own values of what the "test" argument changes, which the settings file keeps.
   struct {
     uint8_t AutoSave = 0;
