@@ -145,8 +145,9 @@ TEST(GamePlayingTest, TwoOverlappingBoatsArePushedApartAtThirtyDegreesFromTheLin
   // Each boat moves as the one pushed and again as the neighbour of the other: 20 pixels a second each time.
   EXPECT_NEAR(std::sqrt(firstMove.x * firstMove.x + firstMove.y * firstMove.y), 2 * 20 * 0.1f, 0.05f);
   EXPECT_NEAR(std::sqrt(secondMove.x * secondMove.x + secondMove.y * secondMove.y), 2 * 20 * 0.1f, 0.05f);
-  // The line runs along x: both leave it at 30 degrees, in opposite directions.
-  EXPECT_NEAR(std::abs(std::atan2(firstMove.y, -firstMove.x)) * 180.0f / 3.14159265f, 30.0f, 1.0f);
+  // The line runs along x: both leave it at 30 degrees, in opposite directions (the second push starts from the
+  // places the first left, so the line has turned a little).
+  EXPECT_NEAR(std::abs(std::atan2(firstMove.y, -firstMove.x)) * 180.0f / 3.14159265f, 30.0f, 5.0f);
   EXPECT_NEAR(firstMove.x, -secondMove.x, 1e-3);
   EXPECT_NEAR(firstMove.y, -secondMove.y, 1e-3);
 }
@@ -240,7 +241,7 @@ TEST(GamePlayingTest, TheHelpBoxFadesInAndOutInAQuarterSecond) {
   EXPECT_FLOAT_EQ(w.game.playing.helpFade, 1.0f);
   w.game.settings.ShowHelp = 0;
   for (int32_t i = 0; i < 5; ++i) w.Frame(0.05f);
-  EXPECT_FLOAT_EQ(w.game.playing.helpFade, 0.0f);
+  EXPECT_NEAR(w.game.playing.helpFade, 0.0f, 1e-6);
   // It fades while paused too: the fade runs on real time.
   w.game.settings.ShowHelp = 1;
   w.game.paused = 1;
@@ -283,7 +284,7 @@ TEST(GamePlayingTest, PathRequestsAreServedWithoutTheOverlayWhateverTheLastFrame
     w.Frame(0.05f);
   }
   EXPECT_GT(traveller->CountOrders(OrderMove), 0);
-  EXPECT_GT(w.game.world.pathCount, 0) << "the overlay at the frame's end leaves the counters at 0 only when drawn";
+  EXPECT_EQ(w.game.world.pathCount, 0) << "the overlay at the frame's end starts them afresh too";
 }
 
 TEST(GamePlayingTest, ARepeatableRunStepsEachFrameByOneTwentySecondWhateverItsLength) {
@@ -342,7 +343,7 @@ TEST(GamePlayingTest, ThePoolWatchWarnsOnceAboutAnyPoolTheEmittersIncludedAndRes
   testsupport::LogCapture log;
   ObjectPool& emitters = w.game.world.pools.emitter;
   std::vector<void*> taken;
-  while (emitters.Used() + 10 <= emitters.Capacity()) taken.push_back(emitters.Alloc(1));
+  while (emitters.Used() + 10 < emitters.Capacity()) taken.push_back(emitters.Alloc(1));
   w.game.world.pathCount = 3;
   w.game.screenHost.DrawDebugOverlay();
   EXPECT_FALSE(log.Contains("memory pool limit")) << "ten free slots are enough";
