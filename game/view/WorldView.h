@@ -55,6 +55,13 @@ class WorldView {
   void ToggleTacticalMap();
   // Whether the user sees the tile (always in GodMode); false outside the map.
   bool IsTileVisibleToPlayer(int32_t column, int32_t row) const;
+
+  // Overlays over the world view, drawn into the frame context's target (the back buffer) once per Playing
+  // frame: the fog of war after the world, the tile debug view after the placement preview, and the radar
+  // blips after the objects' overlays. None is drawn while the tactical map is shown.
+  void DrawFogOverlay();
+  void DrawRadarBlips();
+  void DrawTileDebug();
   Rect mapViewRect{0, 0, 640, 480};
   Rect viewWorldRect{0, 0, 0, 0};
   uint8_t guiHidden = 0;
