@@ -259,6 +259,22 @@ int32_t GameWorldHost::SpawnEffect(int32_t kind, Unit* object, Unit* source, con
   return game.worldView.SpawnEffect(kind, object, source, position);
 }
 
+void GameWorldHost::DrawIntoTerrain(Unit* object, const FrameContext* frameContext) {
+  Bitmap& terrain = game.terrainMap.terrainBitmap;
+  if (!object || !terrain.pixels) return;
+  FrameContext stamp = frameContext ? *frameContext : game.frameContext;
+  stamp.Target = &terrain;
+  if (object->Owner) stamp.TeamColor = object->Owner->Color;
+  stamp.OverlayColor = 0;
+  stamp.ShadowDX = stamp.ShadowDY = 0;
+  // The view draws at the world point minus the camera; starting the tree at the camera plus half a tile puts
+  // the picture at the object's own terrain pixel.
+  WorldView& view = game.worldView;
+  const Vector2D origin(view.cameraOffset.x + float(game.world.tileWidth / 2),
+                        view.cameraOffset.y + float(game.world.tileHeight / 2));
+  view.DrawUnit(object, object, stamp, origin, 0);
+}
+
 void GameLoadingProgress::UpdateLoadingBar(int32_t stage, float fraction) {
   game.frontEnd.screens.UpdateLoadingBar(stage, fraction);
 }

@@ -48,6 +48,10 @@ Game::Game() {
   terrainMap.SetProgress(&loadingProgress);
   terrainMap.schemaRoot = &schema.Document();
   terrainMap.styleSettings = &settings;
+  worldView.terrainMap = &terrainMap;
+  worldView.terrainPicture = &terrainMap.terrainBitmap;
+  worldView.texts = &languages.GetTextTable();
+  worldView.loadingProgress = &loadingProgress;
 }
 
 // The package and the load buffer may already be gone: nothing here loads, it only lets go.

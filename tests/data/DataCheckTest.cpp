@@ -1003,6 +1003,8 @@ TEST(DataCheckTest, EffectsNameWhatExists) {
     for (const std::string& frame : FrameNames(animation)) EXPECT_TRUE(data.InPackage(frame)) << name << ": " << frame;
   }
   for (const char* water : {"Ocean", "Ice", "Ash Sea"}) EXPECT_TRUE(animationNames.count(water)) << water;
+  for (const char* mission : {"UnitTalking", "Objective", "Mission", "Complete", "Failed"})
+    EXPECT_TRUE(animationNames.count(mission)) << mission;
   XmlFile terrain("terrain.xml");
   for (TiXmlElement* climate : Children(terrain.TopLevel("terrain"), "terraintexture"))
     EXPECT_TRUE(animationNames.count(Attribute(climate, "WaterAnimation"))) << Attribute(climate, "Name");
