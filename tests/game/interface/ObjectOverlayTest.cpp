@@ -104,6 +104,7 @@ TEST_F(ObjectOverlayTest, HitTestTakesTheMinimumRadiusAndTheSpheresWithTheEdgeIn
     EXPECT_EQ(Interface::ObjectContainsPoint(c.unit, c.x, c.y, c.minimum), c.hit)
         << c.x << "," << c.y << " minimum " << c.minimum;
   EXPECT_FALSE(Interface::ObjectContainsPoint(nullptr, 0, 0, 100));
+  EXPECT_FALSE(Interface::ObjectContainsPoint(plain, std::numeric_limits<float>::quiet_NaN(), 100, 10));
 }
 
 TEST_F(ObjectOverlayTest, GaugeSplitsAtTheFractionHeldToZeroToOne) {
