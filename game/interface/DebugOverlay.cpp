@@ -14,7 +14,7 @@ bool NearlyFull(const ObjectPool& pool) {
 
 }  // namespace
 
-bool Interface::DrawDebugOverlay(World& world) {
+bool Interface::DrawDebugOverlay() {
   bool warned = false;
   const ObjectPools& pools = world.pools;
   if (!poolWarningShown && (NearlyFull(pools.obj) || NearlyFull(pools.ani) || NearlyFull(pools.unit) ||

@@ -5,8 +5,15 @@
 #include "engine/graphics/Bitmap.h"
 #include "game/view/WorldView.h"
 
-Interface::Interface(FrontEndClicks& frontEnd, const GameRoles& roles, WorldView& view)
-    : mouseDispatch(frontEnd, *this, roles), roles(roles), view(view) {}
+Interface::Interface(FrontEndClicks& frontEnd, const GameRoles& roles, WorldView& view, World& world,
+                     const Application& keyTable, ControlSettings& controls)
+    : mouseDispatch(frontEnd, *this, roles),
+      roles(roles),
+      frontEnd(frontEnd),
+      view(view),
+      world(world),
+      keyTable(keyTable),
+      controls(controls) {}
 
 // Without panels, selections or a command menu there is nothing for the playing keys to act on yet.
 int32_t Interface::OnKeyDown(int32_t, uint32_t) { return S_OK; }

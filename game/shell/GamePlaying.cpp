@@ -101,6 +101,7 @@ void Game::UpdatePlayingWorld() {
   }
   if (guiLayout.ViewRect.right > guiLayout.ViewRect.left && guiLayout.ViewRect.bottom > guiLayout.ViewRect.top)
     worldView.mapViewRect = guiLayout.ViewRect;
+  gameInterface.UpdateView(realFrameTime, testMode != 0);
   worldView.ClampCamera();
   world.UpdateVisibility(step);
   FrameMapView();
@@ -218,6 +219,7 @@ int32_t Game::DrawPlayingScreen() {
   worldView.UpdateParticles(step);
   worldView.DrawWorld(frameContext);
   ProfileBegin();
+  worldView.DrawFogOverlay();
   ProfileEnd("draw fog");
 
   if (gameInterface.mouseDispatch.mouseMode == kMouseResearchScreen) {
@@ -225,6 +227,16 @@ int32_t Game::DrawPlayingScreen() {
     return S_OK;
   }
 
+  ProfileBegin();
+  worldView.DrawTileDebug();
+  if (!statsShown) {
+    const MouseDispatch& mouse = gameInterface.mouseDispatch;
+    const Vector2D mouseWorld(static_cast<float>(mouse.mouse.x) + worldView.cameraOffset.x,
+                              static_cast<float>(mouse.mouse.y) + worldView.cameraOffset.y);
+    gameInterface.DrawObjectOverlays(frameContext, mouseWorld);
+  }
+  ProfileEnd("draw gui");
+  worldView.DrawRadarBlips();
   backBuffer.SetClip(0, 0, backBuffer.width, backBuffer.height);
   RefreshInterfaceFlag();
 
@@ -233,8 +245,7 @@ int32_t Game::DrawPlayingScreen() {
   if (settings.EditMode != 0 && step == 0) messages.Advance(realFrameTime);
   Font* messageFont = FindFont("Messages");
   if (!statsShown && messageFont && !guiHidden) {
-    playing.ShiftMessages(messages,
-                          settings.ShowStats > 0 && !playing.compactInterface ? backBuffer.width / 2 : 0);
+    playing.ShiftMessages(messages, settings.ShowStats > 0 && !playing.compactInterface ? backBuffer.width / 2 : 0);
     messages.Draw(&backBuffer, messageFont, world.localPlayer, false);
   }
   DrawHelpBox();
@@ -325,7 +336,7 @@ void Game::DrawConfirmation() {
 }
 
 void Game::DrawDebugOverlay() {
-  if (!gameInterface.DrawDebugOverlay(world)) return;
+  if (!gameInterface.DrawDebugOverlay()) return;
   // The pool warning is written out at once; a log that was collecting goes on collecting.
   const bool collecting = gameLog.IsBuffered();
   SetLogBuffered(false);
