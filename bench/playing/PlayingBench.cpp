@@ -150,6 +150,8 @@ class BenchGame : public Game {
     world.UpdateObjectList();
     worldView.cameraOffset = {static_cast<float>(6 * kTile), static_cast<float>(6 * kTile)};
     worldView.guiHidden = 1;
+    // The mouse rests in the middle of the screen, away from the edges that scroll the view.
+    gameInterface.mouseDispatch.mouse = Point(320, 240);
   }
 
   void Run() {
