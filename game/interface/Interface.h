@@ -14,7 +14,7 @@ class WorldView;
 
 // The in-game interface: it owns the mouse switchboard, the command menu and the help panel, and answers the
 // playing screen's mouse hooks itself; the front end's screens keep their own clicks.
-class Interface final : public MouseHost {
+class Interface final : public MouseView, public MousePanels, public MouseWorldActions, public MouseEditing {
  public:
   Interface(FrontEndClicks& frontEnd, const GameRoles& roles, WorldView& view);
   ~Interface() override = default;
