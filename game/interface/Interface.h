@@ -24,7 +24,7 @@ struct FrameContext;
 
 // The in-game interface: it owns the mouse switchboard, the command menu and the help panel, and answers the
 // playing screen's mouse hooks itself; the front end's screens keep their own clicks.
-class Interface final : public MouseHost {
+class Interface final : public MouseView, public MousePanels, public MouseWorldActions, public MouseEditing {
  public:
   // The held keys come from the application's key table through the controls' bindings.
   Interface(FrontEndClicks& frontEnd, const GameRoles& roles, WorldView& view, World& world,

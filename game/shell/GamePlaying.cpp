@@ -68,15 +68,15 @@ void Game::UpdatePlayingWorld() {
 
   ProfileBegin();
   world.UpdateCrowdedCell();
-  if (!paused) world.DefendAgainstMissiles();
+  if (!clocks.paused) world.DefendAgainstMissiles();
   ReportIntelligence();
   WarnAboutHeadquarters();
-  world.RegenerateObjects(step, gameTime, paused != 0);
+  world.RegenerateObjects(step, clocks.gameTime, clocks.paused != 0);
   ProfileEnd("upd objects");
 
-  if (!paused) {
+  if (!clocks.paused) {
     // A repeatable run serves paths by a count of searched tiles, so one seed gives one world on any machine.
-    if (startup.repeatable) {
+    if (startup.settingsLoad.repeatable) {
       world.ServePathRequests(World::kPathExpansionsPerFrame);
     } else {
       world.ServePathRequests();
@@ -88,7 +88,7 @@ void Game::UpdatePlayingWorld() {
   ProfileEnd("cache base");
 
   ProfileBegin();
-  world.UpdatePlayerStats(step, gameTime);
+  world.UpdatePlayerStats(step, clocks.gameTime);
   ProfileEnd("upd stats");
 
   if (gameInterface.mouseDispatch.mouseMode == kMouseResearchScreen) backBuffer.Clear();
@@ -101,7 +101,7 @@ void Game::UpdatePlayingWorld() {
   }
   if (guiLayout.ViewRect.right > guiLayout.ViewRect.left && guiLayout.ViewRect.bottom > guiLayout.ViewRect.top)
     worldView.mapViewRect = guiLayout.ViewRect;
-  gameInterface.UpdateView(realFrameTime, testMode != 0);
+  gameInterface.UpdateView(realFrameTime, clocks.testMode != 0);
   worldView.ClampCamera();
   world.UpdateVisibility(step);
   FrameMapView();
@@ -135,8 +135,8 @@ void Game::FrameMapView() {
 }
 
 void Game::ReportIntelligence() {
-  if (gameTime - playing.intelReportTime < kIntelReportSeconds) return;
-  playing.intelReportTime = gameTime;
+  if (clocks.gameTime - playing.intelReportTime < kIntelReportSeconds) return;
+  playing.intelReportTime = clocks.gameTime;
   const Player* local = world.localPlayer;
   if (!local || local->ai.IntelCount == 0) return;
   // The report is about one of the other players; a game without another player has nothing to report.
@@ -178,8 +178,8 @@ void Game::WarnAboutHeadquarters() {
     if (timer < 30.0f) return;
     timer = 0.0f;
     messages.AddText(local, GetText(7, "CRITICAL WARNING:  No headquarters exists."));
-    if (gameTime - playing.noHeadquartersSoundTime >= kNoHeadquartersSoundSeconds) {
-      playing.noHeadquartersSoundTime = gameTime;
+    if (clocks.gameTime - playing.noHeadquartersSoundTime >= kNoHeadquartersSoundSeconds) {
+      playing.noHeadquartersSoundTime = clocks.gameTime;
       sound.PlaySoundEvent(kSoundNotifyBaseNone, nullptr);
     }
     return;
@@ -210,7 +210,7 @@ int32_t Game::DrawPlayingScreen() {
   const bool guiHidden = worldView.guiHidden != 0;
 
   // Self-play without drawing: only the log, the winners and the overlay's every-frame work.
-  if (simulationMode) {
+  if (clocks.simulationMode) {
     backBuffer.SetClip(0, 0, backBuffer.width, backBuffer.height);
     DrawDebugOverlay();
     return S_OK;
@@ -253,11 +253,12 @@ int32_t Game::DrawPlayingScreen() {
 
   const Player* local = world.localPlayer;
   const bool defeated = local && local->ai.Defeated != 0;
-  if (!defeated && !gameOver) {
-    if (settings.SmartphoneControls != 0 && guiPictures.Cursor) {
+  if (!defeated && !clocks.gameOver) {
+    if (settings.SmartphoneControls != 0 && startup.guiPictures.Cursor) {
       const Rect view = worldView.viewRect;
-      backBuffer.BlitKeyedAt(*guiPictures.Cursor, (view.left + view.right - guiPictures.Cursor->width) / 2,
-                             (view.top + view.bottom - guiPictures.Cursor->height) / 2, 0xFF00FF);
+      backBuffer.BlitKeyedAt(*startup.guiPictures.Cursor,
+                             (view.left + view.right - startup.guiPictures.Cursor->width) / 2,
+                             (view.top + view.bottom - startup.guiPictures.Cursor->height) / 2, 0xFF00FF);
     }
     settings.TimePlayed += step;
   }
@@ -276,26 +277,26 @@ int32_t Game::DrawPlayingScreen() {
     frontEnd.screens.DrawTitleDemoScreen();
   }
 
-  if (singleStepRequest) {
-    singleStepRequest = 0;
-    paused = 1;
+  if (clocks.singleStepRequest) {
+    clocks.singleStepRequest = 0;
+    clocks.paused = 1;
   }
   return S_OK;
 }
 
 void Game::RefreshInterfaceFlag() {
-  interfaceRefreshTimer += realFrameTime;
+  clocks.interfaceRefreshTimer += realFrameTime;
   const Player* local = world.localPlayer;
   const bool defeated = local && local->ai.Defeated != 0;
-  if (interfaceRefreshTimer >= guiLayout.UpdateGuiRate || world.placementObject || playing.confirmationKind != 0 ||
-      defeated || gameOver) {
-    interfaceRefreshTimer = 0.0f;
+  if (clocks.interfaceRefreshTimer >= guiLayout.UpdateGuiRate || world.placementObject ||
+      playing.confirmationKind != 0 || defeated || clocks.gameOver) {
+    clocks.interfaceRefreshTimer = 0.0f;
     playing.refreshInterface = 1;
   }
   MouseDispatch& mouse = gameInterface.mouseDispatch;
   if ((mouse.mouseMode == kMouseOverCommandMenu || mouse.mouseMode == kMouseOverMinimap) &&
       (mouse.held[1] || mouse.pressStopwatch.Elapsed() < kFreshMouseModeSeconds)) {
-    interfaceRefreshTimer = 0.0f;
+    clocks.interfaceRefreshTimer = 0.0f;
     playing.refreshInterface = 1;
   }
   // The panels are drawn every frame; the flag still tells the input handlers a refresh happened.
@@ -304,7 +305,7 @@ void Game::RefreshInterfaceFlag() {
 
 void Game::DrawHelpBox() {
   const bool showing =
-      settings.ShowHelp != 0 && playing.confirmationKind == 0 && !gameOver && !worldView.tacticalMapShown;
+      settings.ShowHelp != 0 && playing.confirmationKind == 0 && !clocks.gameOver && !worldView.tacticalMapShown;
   if (showing) {
     if (playing.helpFade < 1.0f)
       playing.helpFade = std::min(1.0f, playing.helpFade + kHelpFadePerSecond * realFrameTime);

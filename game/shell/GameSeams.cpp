@@ -37,7 +37,7 @@ int32_t Game::DrawInitGame() {
   }
   Log("Loaded effects in %.1f\n", static_cast<double>(watch.Elapsed()));
   watch.Restart();
-  const int32_t loaded = world.LoadUnits(&schema.Document(), &frameContext, false);
+  const int32_t loaded = world.LoadUnits(&startup.schema.Document(), &frameContext, false);
   if (loaded < 0) {
     ShowStartFailure(*this, "Error loading units.  Probably out of memory.", loaded);
     return loaded;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/core/MathHelpers.h"
-#include "game/shell/Game.h"
 #include "game/world/Order.h"
+#include "tests/game/shell/GameTestSupport.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -74,7 +74,7 @@ class PlayingWorld {
     flags = WithTileTerrain(flags, kind);
   }
 
-  Game game;
+  gametest::TestGame game;
   Player* local = nullptr;
   Player* other = nullptr;
 };
@@ -93,16 +93,16 @@ TEST(GamePlayingTest, APausedFrameMovesNothingFallsNothingAndServesNoPaths) {
   traveller->InsertOrder(1, OrderFindPath, 1.0f, Vector2D(800, 800), nullptr, -1, 1);
   world.UpdateObjectList();
 
-  w.game.paused = 1;
-  w.game.gameTime = 100.0f;
+  w.game.clocks.paused = 1;
+  w.game.clocks.gameTime = 100.0f;
   for (int32_t i = 0; i < 5; ++i) w.Frame(0.05f);
-  EXPECT_FLOAT_EQ(w.game.timeStep, 0.0f);
-  EXPECT_FLOAT_EQ(w.game.gameTime, 100.0f);
+  EXPECT_FLOAT_EQ(w.game.clocks.timeStep, 0.0f);
+  EXPECT_FLOAT_EQ(w.game.clocks.gameTime, 100.0f);
   EXPECT_EQ(tank->Pos, Vector2D(200, 200));
   EXPECT_FLOAT_EQ(aircraft->Altitude, 30.0f);
   EXPECT_EQ(traveller->CountOrders(OrderMove), 0) << "no path is searched while paused";
 
-  w.game.paused = 0;
+  w.game.clocks.paused = 0;
   for (int32_t i = 0; i < 3; ++i) w.Frame(0.05f);
   EXPECT_GT(tank->Pos.x, 200.0f);
   EXPECT_LT(aircraft->Altitude, 30.0f);
@@ -191,7 +191,7 @@ TEST(GamePlayingTest, IntelligenceReportsComeEveryMinuteAboutAnotherPlayerAndNev
   w.local->ai.IntelCount = 1;
   w.other->counts.Credits = 1234;
   w.game.world.UpdateObjectList();
-  w.game.gameTime = 59.0f;
+  w.game.clocks.gameTime = 59.0f;
   w.Frame(0.5f);
   EXPECT_TRUE(w.Messages().empty());
   w.Frame(0.5f);
@@ -203,10 +203,10 @@ TEST(GamePlayingTest, IntelligenceReportsComeEveryMinuteAboutAnotherPlayerAndNev
   alone.game.world.players.Remove(alone.other);
   delete alone.other;
   alone.local->ai.IntelCount = 1;
-  alone.game.gameTime = 61.0f;
+  alone.game.clocks.gameTime = 61.0f;
   alone.Frame(0.5f);
   EXPECT_TRUE(alone.Messages().empty());
-  EXPECT_FLOAT_EQ(alone.game.playing.intelReportTime, alone.game.gameTime);
+  EXPECT_FLOAT_EQ(alone.game.playing.intelReportTime, alone.game.clocks.gameTime);
 }
 
 TEST(GamePlayingTest, SimulationModeDrawsNothingAndTheResearchScreenEndsTheFrame) {
@@ -214,20 +214,20 @@ TEST(GamePlayingTest, SimulationModeDrawsNothingAndTheResearchScreenEndsTheFrame
   ASSERT_TRUE(w.game.backBuffer.Create(64, 48));
   w.game.backBuffer.Fill(0x123456);
   w.game.worldView.cameraOffset = {200, 200};
-  w.game.simulationMode = 1;
-  w.game.singleStepRequest = 1;
+  w.game.clocks.simulationMode = 1;
+  w.game.clocks.singleStepRequest = 1;
   w.Frame(0.05f);
   EXPECT_EQ(w.game.backBuffer.GetPixel(10, 10), 0x123456u);
-  EXPECT_EQ(w.game.singleStepRequest, 1) << "the single step does not end in simulation mode";
+  EXPECT_EQ(w.game.clocks.singleStepRequest, 1) << "the single step does not end in simulation mode";
 
-  w.game.simulationMode = 0;
+  w.game.clocks.simulationMode = 0;
   w.game.gameInterface.mouseDispatch.mouseMode = kMouseResearchScreen;
   w.game.frontEnd.dialog.Ask(&w.game.backBuffer, "Pop-up", 1, -1, -1);
   const float playedBefore = w.game.settings.TimePlayed;
   w.Frame(0.05f);
   EXPECT_EQ(w.game.backBuffer.GetPixel(10, 10), 0u) << "the research screen's frame starts black";
   EXPECT_FALSE(w.game.frontEnd.dialog.IsReady()) << "no pop-up is timed behind the research screen";
-  EXPECT_EQ(w.game.singleStepRequest, 1);
+  EXPECT_EQ(w.game.clocks.singleStepRequest, 1);
   EXPECT_FLOAT_EQ(w.game.settings.TimePlayed, playedBefore);
   w.game.backBuffer.Free();
 }
@@ -244,7 +244,7 @@ TEST(GamePlayingTest, TheHelpBoxFadesInAndOutInAQuarterSecond) {
   EXPECT_NEAR(w.game.playing.helpFade, 0.0f, 1e-6);
   // It fades while paused too: the fade runs on real time.
   w.game.settings.ShowHelp = 1;
-  w.game.paused = 1;
+  w.game.clocks.paused = 1;
   w.Frame(0.05f);
   EXPECT_NEAR(w.game.playing.helpFade, 0.2f, 1e-5);
 }
@@ -253,18 +253,18 @@ TEST(GamePlayingTest, PopUpsShowAtOnceWhilePausedAndGameOverStopsTheTimePlayed) 
   PlayingWorld w;
   w.game.frontEnd.dialog.Ask(&w.game.backBuffer, "Pop-up", 1, -1, -1);
   ASSERT_FALSE(w.game.frontEnd.dialog.IsReady());
-  w.game.paused = 1;
+  w.game.clocks.paused = 1;
   w.Frame(0.05f);
   EXPECT_TRUE(w.game.frontEnd.dialog.IsReady()) << "its delay is skipped while paused";
 
-  w.game.paused = 0;
+  w.game.clocks.paused = 0;
   w.game.settings.TimePlayed = 10.0f;
   w.Frame(0.1f);
   EXPECT_NEAR(w.game.settings.TimePlayed, 10.1f, 1e-4);
-  w.game.gameOver = 1;
+  w.game.clocks.gameOver = 1;
   w.Frame(0.1f);
   EXPECT_NEAR(w.game.settings.TimePlayed, 10.1f, 1e-4);
-  w.game.gameOver = 0;
+  w.game.clocks.gameOver = 0;
   w.local->ai.Defeated = 1;
   w.Frame(0.1f);
   EXPECT_NEAR(w.game.settings.TimePlayed, 10.1f, 1e-4) << "nor while the local player is defeated";
@@ -289,7 +289,7 @@ TEST(GamePlayingTest, PathRequestsAreServedWithoutTheOverlayWhateverTheLastFrame
 
 TEST(GamePlayingTest, ARepeatableRunStepsEachFrameByOneTwentySecondWhateverItsLength) {
   PlayingWorld w;
-  w.game.startup.repeatable = true;
+  w.game.startup.settingsLoad.repeatable = true;
   struct Case {
     float frameTime;
     uint8_t paused;
@@ -297,9 +297,9 @@ TEST(GamePlayingTest, ARepeatableRunStepsEachFrameByOneTwentySecondWhateverItsLe
   };
   for (const Case& c :
        {Case{0.01f, 0, 1.0f / 22.0f}, Case{0.3f, 0, 1.0f / 22.0f}, Case{0.7f, 0, 1.0f / 22.0f}, Case{0.05f, 1, 0.0f}}) {
-    w.game.paused = c.paused;
+    w.game.clocks.paused = c.paused;
     w.Frame(c.frameTime);
-    EXPECT_EQ(w.game.timeStep, c.step) << c.frameTime;
+    EXPECT_EQ(w.game.clocks.timeStep, c.step) << c.frameTime;
   }
   EXPECT_FLOAT_EQ(w.game.settings.UpdateScale, 1.0f) << "the speed setting is left alone";
 }
@@ -308,7 +308,7 @@ TEST(GamePlayingTest, ARepeatableRunStepsEachFrameByOneTwentySecondWhateverItsLe
 // lengths and gives its digest.
 uint64_t SeededDigest(const std::vector<float>& frameTimes) {
   PlayingWorld w;
-  w.game.startup.repeatable = true;
+  w.game.startup.settingsLoad.repeatable = true;
   World& world = w.game.world;
   world.random.Seed(77);
   UnitIdCounter = 5000;
@@ -345,7 +345,7 @@ TEST(GamePlayingTest, ThePoolWatchWarnsOnceAboutAnyPoolTheEmittersIncludedAndRes
   std::vector<void*> taken;
   while (emitters.Used() + 10 < emitters.Capacity()) taken.push_back(emitters.Alloc(1));
   w.game.world.pathCount = 3;
-  w.game.screenHost.DrawDebugOverlay();
+  w.game.hosts.screen.DrawDebugOverlay();
   EXPECT_FALSE(log.Contains("memory pool limit")) << "ten free slots are enough";
   EXPECT_EQ(w.game.world.pathCount, 0) << "the title's overlay resets the counters too";
 
