@@ -10,6 +10,7 @@
 #include "game/services/GameRoles.h"
 
 class Bitmap;
+class TiXmlElement;
 class WorldView;
 
 // The in-game interface: it owns the mouse switchboard, the command menu and the help panel, and answers the
@@ -27,6 +28,10 @@ class Interface final : public MouseHost {
 
   // Carries out one GUI command by its id; 0.
   int32_t ExecuteCommand(int32_t commandId);
+
+  // The loading screen's location line and the description of a unit or technology of the schema, in a box.
+  void DrawMessageLine(const char* /*text*/, const Rect& /*box*/) {}
+  void FormatItemDescription(const TiXmlElement* /*element*/, const Rect& /*box*/) {}
 
   // The playing screen's mouse hooks.
   Rect GetWorldViewRegion() const override;

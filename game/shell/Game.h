@@ -26,6 +26,7 @@
 #include "game/shell/GameSound.h"
 #include "game/services/GuiLayout.h"
 #include "game/shell/GuiPictures.h"
+#include "game/shell/Offers.h"
 #include "game/services/Languages.h"
 #include "game/shell/SchemaDocument.h"
 #include "game/services/GameRoles.h"
@@ -103,6 +104,21 @@ class Game : public GameApplication, public Serializable, public StateSwitch {
   int32_t DrawPlayingFrame();
   // Records the finished game in the player profile and saves it.
   void UpdateProfile();
+
+  // New games and the way back (GameNewGame.cpp, GameLoading.cpp). InitGame makes a skirmish world from the
+  // settings: 0, E_OUTOFMEMORY, E_FAIL, or a step's failure. ResetGameState clears what a game left. LoadGame
+  // fails (E_FAIL) until saved games exist, leaving the world reset.
+  int32_t InitGame();
+  void ResetGameState();
+  int32_t LoadGame(const char* path);
+  int32_t ReturnToTitle();
+  String mutatorName;      // of the game being started or played
+  String landscapeName;    // the chosen "terrainlayout"
+  String climateName;      // the chosen "terraintexture"
+  String pendingLoadFile;  // a saved game to load at the next game start; empty: a new world
+  CouponRequest couponRequest;
+  int32_t mapAttempts = 0;           // the maps the last InitGame generated
+  int32_t refusedStartAttempts = 0;  // attempts whose start is refused as if a headquarters were lost (tests)
 
   // The screen state shown; only ChangeState switches it.
   GameState State() const override { return gameState; }
