@@ -261,7 +261,7 @@ int32_t Game::InitGame() {
 
   Stopwatch step;
   if (Failed(terrainMap.AllocateTerrainBitmap())) return E_OUTOFMEMORY;
-  terrainMap.terrainBitmap.Clear();
+  // The rendering paints every pixel, so the picture is not cleared first: a fresh one costs no pass of its own.
   Log("Allocated terrain %d KB in %.1f\n",
       static_cast<int32_t>(static_cast<int64_t>(terrainMap.terrainBitmap.width) * terrainMap.terrainBitmap.height * 4 /
                            1024),

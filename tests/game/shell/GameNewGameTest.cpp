@@ -325,6 +325,26 @@ TEST_F(GameNewGameTest, TheLoadingScreenHoldsTheMutatorAndGoesBackToTheTitleOnEa
                             "The data lists no mutators."}));
 }
 
+TEST(StartDistanceScoreTest, NearResourcesCountNothingAndFarOnesByDistanceAndHalfTheirDebris) {
+  struct Case {
+    float x, y;
+    int16_t debris;
+    float score;
+  };
+  const Case cases[] = {
+      {64.0f, 0.0f, 100, 0.0f},                                       // exactly 64 pixels away
+      {0.0f, 0.0f, 100, 0.0f},                                        // on the point
+      {300.0f, 400.0f, 100, 25000.0f}, {300.0f, 400.0f, 7, 1500.0f},  // half of 7 is 3
+      {300.0f, 400.0f, -7, -1500.0f},  {300.0f, 400.0f, 1, 0.0f},
+  };
+  for (const Case& c : cases) {
+    Unit resource;
+    resource.Pos = Vector2D(100.0f + c.x, 50.0f + c.y);
+    resource.Debris = c.debris;
+    EXPECT_FLOAT_EQ(StartDistanceScore(&resource, Vector2D(100.0f, 50.0f)), c.score) << c.x << " " << c.debris;
+  }
+}
+
 TEST(ReadUnitListTest, ReplacesTheListSortedAndEmptiesItForAnElementWithoutUnits) {
   TiXmlDocument document;
   document.Parse("<m><u Unit=\"Skylift\"/><u Unit=\"Airfield\"/><u/></m><n/>");
