@@ -24,8 +24,6 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-constexpr int32_t kMapTiles = 120;
-constexpr int32_t kTile = 48;
 constexpr int32_t kPlayers = 4;
 constexpr int32_t kUnitsPerPlayer = 250;
 
@@ -57,10 +55,12 @@ struct Environment {
 std::vector<double> frameSeconds;
 std::map<std::string, double> labelSeconds;
 
-// A Game that, once its data is loaded, builds the battle and hands its frames to the benchmark loop.
+// A Game that starts a MapSize 1 game of four players from its title, then adds the armies and hands its frames
+// to the benchmark loop.
 class BenchGame : public Game {
  public:
   benchmark::State* state = nullptr;
+  bool pressed = false;
   bool ran = false;
 
   // The display is 640 x 480 whatever the machine's screen.
@@ -73,9 +73,19 @@ class BenchGame : public Game {
 
   int32_t Frame() override {
     const int32_t result = Game::Frame();
-    if (!ran && !splashPhase && passCount >= 3) {
+    if (!pressed && !splashPhase && passCount >= 3 && State() == GameState::Title) {
+      settings.MapSize = 1;
+      settings.NumPlayers = kPlayers;
+      settings.VictoryType = 1;
+      settings.AskTutorial = 0;
+      settings.SoundVolume = 0;
+      pressed = true;
+      ChangeState(GameState::InitGame);
+    } else if (pressed && !ran && State() == GameState::Playing) {
       ran = true;
       Run();
+      RequestQuit();
+    } else if (pressed && !ran && State() == GameState::Title) {
       RequestQuit();
     }
     return result;
@@ -93,12 +103,13 @@ class BenchGame : public Game {
       return nullptr;
     }
     unit->Pos = at;
+    world.ClampToMap(unit->Pos);
     unit->Owner = owner;
     unit->ClassFlags |= ClassFlag::Built;
     unit->BuildTime = 0;
     for (Sphere& sphere : unit->Spheres) {
-      sphere.x += at.x;
-      sphere.y += at.y;
+      sphere.x += unit->Pos.x;
+      sphere.y += unit->Pos.y;
     }
     if (unit->HasClassFlags(ClassFlag::Airborne)) unit->Altitude = 1;
     if (world.AddObject(unit) != 0) {
@@ -108,65 +119,46 @@ class BenchGame : public Game {
     return unit;
   }
 
-  void Build() {
-    sessionHost.ReloadDefinitions();
-    world.random.Seed(2026);
-    if (!world.SetMapSize(kMapTiles, kMapTiles, kTile, kTile) || !world.pathGrid.InitPathGrid(kMapTiles, kMapTiles))
-      return;
-    for (int32_t i = 0; i < kPlayers; ++i) {
-      Player* player = new Player();
-      player->Number = i + 1;
-      player->Type = i == 0 ? PlayerHuman : PlayerNormal;
-      player->VisibilityBit = 1u << i;
-      player->VisionMask = player->VisibilityBit;
-      player->Color = 0x2040FFu << i;
-      world.players.Add(player);
-    }
-    world.localPlayer = world.players[0];
-    terrain.Create(kMapTiles * kTile, kMapTiles * kTile);
-    terrain.Fill(0x305A28);
-    worldView.terrainPicture = &terrain;
-    static const char* const kBase[] = {"Headquarters", "Land Factory", "Wind Turbine", "Storage", "Gun Turret"};
+  // Every player's army up to 250 units around its headquarters; every second one is sent across the map.
+  void AddArmies() {
     static const char* const kArmy[] = {"Rover Tank", "Rifleman", "Flak Track", "Engineer", "Gunship", "Salvager"};
-    RandomStream& random = world.random;
-    for (int32_t p = 0; p < kPlayers; ++p) {
-      Player* owner = world.players[p];
-      // Bases in the four corners, the first one under the camera.
-      const float baseX = static_cast<float>((p % 2 == 0 ? 8 : kMapTiles - 24) * kTile);
-      const float baseY = static_cast<float>((p / 2 == 0 ? 8 : kMapTiles - 24) * kTile);
-      for (int32_t i = 0; i < kUnitsPerPlayer; ++i) {
-        const bool building = i < 20;
-        const char* name = building ? kBase[i % 5] : kArmy[i % 6];
-        const Vector2D at{baseX + static_cast<float>(building ? (i % 5) * 3 * kTile : random.Range(0, 16 * kTile)),
-                          baseY + static_cast<float>(building ? (i / 5) * 3 * kTile : random.Range(0, 16 * kTile))};
-        Unit* unit = Place(name, at, owner);
-        if (!unit || building || i % 2 != 0) continue;
-        // Half the army crosses the map to the base opposite.
-        const Vector2D goal{static_cast<float>(random.Range(kTile, (kMapTiles - 1) * kTile)),
-                            static_cast<float>(random.Range(kTile, (kMapTiles - 1) * kTile))};
+    RandomStream random(2026);
+    const int32_t tile = world.tileWidth;
+    const int32_t mapPixels = world.mapWidth * tile;
+    for (Player* owner : world.players) {
+      Vector2D base{static_cast<float>(mapPixels / 2), static_cast<float>(mapPixels / 2)};
+      int32_t owned = 0;
+      for (const Unit* object : world.objects) {
+        if (object->Owner != owner) continue;
+        ++owned;
+        if (object->Name == "Headquarters") base = object->Pos;
+      }
+      for (int32_t i = owned; i < kUnitsPerPlayer; ++i) {
+        const Vector2D at{base.x + static_cast<float>(random.Range(-8 * tile, 8 * tile)),
+                          base.y + static_cast<float>(random.Range(-8 * tile, 8 * tile))};
+        Unit* unit = Place(kArmy[i % 6], at, owner);
+        if (!unit || i % 2 != 0) continue;
+        const Vector2D goal{static_cast<float>(random.Range(tile, mapPixels - tile)),
+                            static_cast<float>(random.Range(tile, mapPixels - tile))};
         unit->InsertOrder(1, OrderFindPath, 1.0f, goal, nullptr, -1, 1);
       }
     }
     world.UpdateObjectList();
-    worldView.cameraOffset = {static_cast<float>(6 * kTile), static_cast<float>(6 * kTile)};
-    worldView.guiHidden = 1;
-    // The mouse rests in the middle of the screen, away from the edges that scroll the view.
-    gameInterface.mouseDispatch.mouse = Point(320, 240);
   }
 
   void Run() {
-    Build();
-    ChangeState(GameState::Playing);
-    settings.SoundVolume = 0;
-    startup.repeatable = true;
+    AddArmies();
+    // The mouse rests in the middle of the screen, away from the edges that scroll the view.
+    gameInterface.mouseDispatch.mouse = Point(320, 240);
+    const Vector2D camera = worldView.cameraOffset;
     // Let the first path requests and sight settle before timing.
-    for (int32_t i = 0; i < 30; ++i) DrawGame();
+    for (int32_t i = 0; i < 30; ++i) Step();
     InitProfiler();
     frameSeconds.clear();
     for (auto _ : *state) {
+      worldView.cameraOffset = camera;
       const SteadyClock::time_point start = SteadyClock::now();
-      gameFrameTime = realFrameTime = 1.0f / 60.0f;
-      DrawGame();
+      Step();
       const double seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
       frameSeconds.push_back(seconds);
       state->SetIterationTime(seconds);
@@ -177,11 +169,13 @@ class BenchGame : public Game {
     ShutdownProfiler();
     state->counters["objects"] = world.objects.Count();
     state->counters["drawn"] = world.drawList.Count();
-    world.DeleteAllObjects();
-    worldView.terrainPicture = nullptr;
   }
 
-  Bitmap terrain;
+  // One whole frame of the game at 22 frames a second.
+  void Step() {
+    gameFrameTime = realFrameTime = 1.0f / 22.0f;
+    DrawGame();
+  }
 };
 
 void BM_PlayingFrame(benchmark::State& state) {
@@ -191,7 +185,7 @@ void BM_PlayingFrame(benchmark::State& state) {
   BenchGame game;
   game.state = &state;
   RunGame(game, 0, nullptr);
-  if (!game.ran) state.SkipWithError("the game did not start");
+  if (!game.ran) state.SkipWithError("the game did not reach its first Playing frame");
 }
 BENCHMARK(BM_PlayingFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
 

@@ -17,6 +17,7 @@ class Bitmap;
 class ControlSettings;
 class Obj;
 class Font;
+class TiXmlElement;
 class Unit;
 class World;
 class WorldView;
@@ -39,6 +40,10 @@ class Interface final : public MouseView, public MousePanels, public MouseWorldA
 
   // Carries out one GUI command by its id; 0.
   int32_t ExecuteCommand(int32_t commandId);
+
+  // The loading screen's location line and the description of a unit or technology of the schema, in a box.
+  void DrawMessageLine(const char* /*text*/, const Rect& /*box*/) {}
+  void FormatItemDescription(const TiXmlElement* /*element*/, const Rect& /*box*/) {}
 
   // The playing screen's mouse hooks.
   Rect GetWorldViewRegion() const override;

@@ -25,6 +25,7 @@
 #include "game/shell/GameSound.h"
 #include "game/shell/GameStartupData.h"
 #include "game/services/GuiLayout.h"
+#include "game/shell/Offers.h"
 #include "game/shell/PlayingFrame.h"
 #include "game/services/Languages.h"
 #include "game/services/GameRoles.h"
@@ -107,6 +108,21 @@ class Game : public GameApplication, public Serializable, public StateSwitch {
   // Records the finished game in the player profile and saves it.
   void UpdateProfile();
 
+  // New games and the way back (GameNewGame.cpp, GameLoading.cpp). InitGame makes a skirmish world from the
+  // settings: 0, E_OUTOFMEMORY, E_FAIL, or a step's failure. ResetGameState clears what a game left. LoadGame
+  // fails (E_FAIL) until saved games exist, leaving the world reset.
+  int32_t InitGame();
+  void ResetGameState();
+  int32_t LoadGame(const char* path);
+  int32_t ReturnToTitle();
+  String mutatorName;      // of the game being started or played
+  String landscapeName;    // the chosen "terrainlayout"
+  String climateName;      // the chosen "terraintexture"
+  String pendingLoadFile;  // a saved game to load at the next game start; empty: a new world
+  CouponRequest couponRequest;
+  int32_t mapAttempts = 0;           // the maps the last InitGame generated
+  int32_t refusedStartAttempts = 0;  // attempts whose start is refused as if a headquarters were lost (tests)
+
   // The screen state shown; only ChangeState switches it.
   GameState State() const override { return gameState; }
   // Switches the screen state: the leave step of the state left, then the enter step of the new one. Asking for
@@ -172,8 +188,6 @@ class Game : public GameApplication, public Serializable, public StateSwitch {
   int32_t DrawPlayingScreen();
   void DrawDebugOverlay();
   PlayingFrameState playing;
-  // The local player's first built "Headquarters", else null.
-  const Unit* FindLocalHeadquarters() const;
   // Steps of the Playing frame: the black bands and clip of the map's part of the view, the intelligence reports,
   // the headquarters warnings, the interface refresh, the help box and the confirmation.
   void FrameMapView();

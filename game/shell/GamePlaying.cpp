@@ -156,22 +156,11 @@ void Game::ReportIntelligence() {
   messages.AddMessage(local, GetText(topic.text, topic.english), subject->Name.Text(), topic.value(*subject));
 }
 
-const Unit* Game::FindLocalHeadquarters() const {
-  const Player* local = world.localPlayer;
-  if (!local) return nullptr;
-  for (const Unit* object : world.playerObjects) {
-    if (object && object->Owner == local && object->HasClassFlags(ClassFlag::Built) &&
-        !object->HasClassFlags(ClassFlag::Dead) && object->Name == "Headquarters")
-      return object;
-  }
-  return nullptr;
-}
-
 void Game::WarnAboutHeadquarters() {
   Player* local = world.localPlayer;
   if (!local) return;
   playing.headquartersWarningTimer += gameFrameTime;
-  const Unit* headquarters = FindLocalHeadquarters();
+  const Unit* headquarters = ComputerPlayers::AIRebuildHeadquarters(world, local);
   float& reported = local->ReportedHeadquartersHealth;
   float& timer = playing.headquartersWarningTimer;
   if (!headquarters || !(headquarters->Name == "Headquarters")) {

@@ -51,7 +51,7 @@ Game::Game() {
   worldView.terrainMap = &terrainMap;
   worldView.terrainPicture = &terrainMap.terrainBitmap;
   worldView.texts = &languages.GetTextTable();
-  worldView.loadingProgress = &loadingProgress;
+  worldView.loadingProgress = &hosts.loading;
 }
 
 // The package and the load buffer may already be gone: nothing here loads, it only lets go.
@@ -85,7 +85,8 @@ int32_t Game::LoadSettings() {
   for (const String& argument : commandLine) input.arguments.Add(argument);
   input.machine = ReadMachineFacts();
   input.hiresPictures = true;
-  input.seed = RunSeed();
+  input.repeatable = FixedRunSeed(input.seed);
+  if (!input.repeatable) input.seed = RunSeed();
   input.nowSeconds = CurrentUtcSeconds();
   const int32_t result = ::LoadSettings(settings, profile, web, input, params, hosts.settings, startup.settingsLoad);
   // The loader seeds the shared stream; the world's own stream starts from the same seed.
