@@ -20,7 +20,7 @@ class RecordingHost : public MouseView,
                       public MousePanels,
                       public MouseWorldActions,
                       public MouseEditing,
-                      public public FrontEndClicks,
+                      public FrontEndClicks,
                       public testsupport::FakeRoles {
  public:
   using FakeRoles::PlaySoundEvent;
