@@ -269,8 +269,9 @@ int32_t MouseDispatch::ReleaseWhilePlaying(Point point, int32_t button) {
   // the real mouse position again once the release is done.
   if (button == 3 && panels.MinimapClick(point, true, 3) == 3) {
     const Point real = mouse;
-    const Vector2D offset = view.GetViewPosition();
-    mouse = Point(static_cast<int32_t>(minimapTarget.x - offset.x), static_cast<int32_t>(minimapTarget.y - offset.y));
+    const Vector2D viewPosition = view.GetViewPosition();
+    mouse = Point(static_cast<int32_t>(minimapTarget.x - viewPosition.x),
+                  static_cast<int32_t>(minimapTarget.y - viewPosition.y));
     minimapTarget = Vector2D(0.0f, 0.0f);
     pressTarget = kPressNothing;
     const int32_t result = FinishPlayingRelease(mouse, 1, true);
