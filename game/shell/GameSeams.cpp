@@ -9,7 +9,7 @@
 void Game::DrawUnitIndex(int32_t, int32_t) {}
 
 int32_t Game::DrawPlayingFrame() {
-  world.Update(timeStep);
+  world.Update(clocks.timeStep);
   // Without a world there is nothing to draw behind the title's demonstration overlay.
   if (gameState == GameState::TitleDemo) {
     backBuffer.Clear();
