@@ -27,6 +27,7 @@
 #include "game/services/GuiLayout.h"
 #include "game/shell/Offers.h"
 #include "game/shell/PlayingFrame.h"
+#include "game/shell/GameNewGame.h"
 #include "game/services/Languages.h"
 #include "game/services/GameRoles.h"
 #include "game/services/StateSwitch.h"
@@ -115,13 +116,6 @@ class Game : public GameApplication, public Serializable, public StateSwitch {
   void ResetGameState();
   int32_t LoadGame(const char* path);
   int32_t ReturnToTitle();
-  String mutatorName;      // of the game being started or played
-  String landscapeName;    // the chosen "terrainlayout"
-  String climateName;      // the chosen "terraintexture"
-  String pendingLoadFile;  // a saved game to load at the next game start; empty: a new world
-  CouponRequest couponRequest;
-  int32_t mapAttempts = 0;           // the maps the last InitGame generated
-  int32_t refusedStartAttempts = 0;  // attempts whose start is refused as if a headquarters were lost (tests)
 
   // The screen state shown; only ChangeState switches it.
   GameState State() const override { return gameState; }
@@ -159,6 +153,10 @@ class Game : public GameApplication, public Serializable, public StateSwitch {
   Languages languages;
   ControlSettings controls;
   GameHostSet hosts{*this};
+  // The choices and working state of starting games (GameNewGame.cpp, GameLoading.cpp).
+  GameStartState newGame;
+  // One map attempt of InitGame: 0 made, 1 failed (another map is tried), or a failure that ends the start.
+  int32_t StartingObjectsAttempt(int32_t attempt);
   // The roles every piece is handed at construction.
   GameRoles roles{*this, sound, hosts.session, languages.GetTextTable(), languages, settings, guiLayout};
   GameState gameState = GameState::Title;

@@ -109,8 +109,8 @@ int32_t Game::DrawInitGame() {
   }
   if (settings.Mutator < 0) settings.Mutator = 0;
   if (settings.Mutator > list.Count() - 1) settings.Mutator = list.Count() - 1;
-  mutatorName = NameOf(list[settings.Mutator]);
-  settings.MutatorName = mutatorName;
+  newGame.mutatorName = NameOf(list[settings.Mutator]);
+  settings.MutatorName = newGame.mutatorName;
   Campaign::ReadUnitList(list[settings.Mutator], world.missionNotAllowed);
 
   // Landscape and climate: 0 picks one at random each game, from the world's stream (they make the world);
@@ -123,7 +123,7 @@ int32_t Game::DrawInitGame() {
   int32_t landscape =
       settings.Landscape < 0 ? 0 : (settings.Landscape > list.Count() ? list.Count() : settings.Landscape);
   if (landscape == 0) landscape = 1 + world.random.Range(0, list.Count());
-  landscapeName = NameOf(list[landscape - 1]);
+  newGame.landscapeName = NameOf(list[landscape - 1]);
   CollectChildren(root, "terrain", "terraintexture", list);
   if (list.Count() == 0) {
     ShowStartFailure(*this, "Error creating game.  The data lists no climates.", E_FAIL);
@@ -131,7 +131,7 @@ int32_t Game::DrawInitGame() {
   }
   int32_t climate = settings.Climate < 0 ? 0 : (settings.Climate > list.Count() ? list.Count() : settings.Climate);
   if (climate == 0) climate = 1 + world.random.Range(0, list.Count());
-  climateName = NameOf(list[climate - 1]);
+  newGame.climateName = NameOf(list[climate - 1]);
 
   // The loading picture, twice side by side, at the back buffer's height.
   Bitmap* picture = nullptr;
@@ -167,7 +167,7 @@ int32_t Game::DrawInitGame() {
     x += s;
     y += s;
     char name[160];
-    std::snprintf(name, sizeof(name), "climates\\%s.jpg", climateName.Text() ? climateName.Text() : "");
+    std::snprintf(name, sizeof(name), "climates\\%s.jpg", newGame.climateName.Text() ? newGame.climateName.Text() : "");
     Bitmap* climatePicture = nullptr;
     if (Succeeded(LoadResPicture(name, &climatePicture)) && climatePicture && climatePicture->pixels) {
       // A picture no larger than the panel is shown from its corner.
@@ -215,10 +215,12 @@ int32_t Game::DrawInitGame() {
     printOne(211, "Difficulty %s", nameAt(menus.PlayerTypeNames(), settings.Difficulty));
     if (english || settings.Landscape != 0)
       printOne(212, "Landscape %s",
-               GetText(439 + settings.Landscape, landscapeName.Text() ? landscapeName.Text() : ""));
+               GetText(439 + settings.Landscape, newGame.landscapeName.Text() ? newGame.landscapeName.Text() : ""));
     if (english || settings.Climate != 0)
-      printOne(213, "Climate %s", GetText(459 + settings.Climate, climateName.Text() ? climateName.Text() : ""));
-    printOne(214, "Mutator %s", GetText(480 + settings.Mutator, mutatorName.Text() ? mutatorName.Text() : ""));
+      printOne(213, "Climate %s",
+               GetText(459 + settings.Climate, newGame.climateName.Text() ? newGame.climateName.Text() : ""));
+    printOne(214, "Mutator %s",
+             GetText(480 + settings.Mutator, newGame.mutatorName.Text() ? newGame.mutatorName.Text() : ""));
     printOne(215, "Victory Type %s", nameAt(menus.VictoryTypeNames(), settings.VictoryType));
     printOne(216, "Reveal Map %s", nameAt(menus.RevealMapNames(), settings.RevealMap));
   }
@@ -279,9 +281,10 @@ int32_t Game::DrawInitGame() {
 
   // A coupon is asked for off the main thread when one is due; its answer is taken at a later game start.
   const int64_t now = CurrentUtcSeconds();
-  if (IsCouponRequestDue(settings, now) && couponRequest.Poll(settings, now) != CouponRequest::Status::Waiting) {
+  if (IsCouponRequestDue(settings, now) &&
+      newGame.couponRequest.Poll(settings, now) != CouponRequest::Status::Waiting) {
     const int32_t hours = static_cast<int32_t>(settings.TimePlayed / 3600.0f);
-    if (couponRequest.Start(hours, profile, settings.SendReports, now)) Log("Coupon requested\n");
+    if (newGame.couponRequest.Start(hours, profile, settings.SendReports, now)) Log("Coupon requested\n");
   }
 
   frontEnd.screens.UpdateLoadingBar(0, 0.0f);
@@ -307,9 +310,9 @@ int32_t Game::DrawInitGame() {
   Log("Loaded sounds in %.1f\n", static_cast<double>(watch.Elapsed()));
 
   // The world: a waiting saved game, or a new one.
-  if (!pendingLoadFile.IsEmpty()) {
-    const String path = pendingLoadFile;
-    pendingLoadFile = String();
+  if (!newGame.pendingLoadFile.IsEmpty()) {
+    const String path = newGame.pendingLoadFile;
+    newGame.pendingLoadFile = String();
     result = LoadGame(path.Text());
     if (Failed(result)) {
       ShowStartFailure(*this, "Error loading game.  Probably out of memory.", result);

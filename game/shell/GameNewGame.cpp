@@ -130,33 +130,47 @@ int32_t PlaceStartingUnit(World& world, Player* player, const char* typeName) {
   return 0;
 }
 
-// One map attempt: fresh players, the map and its objects, every player's starting objects and the computer
-// players. 0 made, 1 failed (another map is tried), or a failure that ends the game start.
-int32_t StartingObjectsAttempt(Game& game, const TiXmlNode* root, float gameTime, int32_t attempt) {
-  World& world = game.world;
-  TerrainMap& map = game.terrainMap;
-  const GameSettings& settings = game.settings;
+}  // namespace
+
+float StartDistanceScore(const Unit* object, Vector2D point) {
+  const float dx = object->Pos.x - point.x, dy = object->Pos.y - point.y;
+  const float squared = dx * dx + dy * dy;
+  if (squared <= 4096.0f) return 0.0f;
+  return std::sqrt(squared) * static_cast<float>(object->Debris / 2);
+}
+
+void Game::ResetGameState() {
+  // A coupon that arrived since the last game start is kept before the offer is looked at.
+  if (newGame.couponRequest.Poll(settings, CurrentUtcSeconds()) == CouponRequest::Status::Granted)
+    Log("Coupon received\n");
+  frontEnd.screens.ResetGameState();
+}
+
+// Fresh players, the map and its objects, every player's starting objects and the computer players.
+int32_t Game::StartingObjectsAttempt(int32_t attempt) {
+  TerrainMap& map = terrainMap;
+  const TiXmlNode* root = &startup.schema.Document();
   Stopwatch step;
 
   // Every attempt starts from fresh players, so a failed one leaves no statistics, credits or objects behind.
   world.DeleteAllObjects();
   world.DeletePlayers();
-  if (!MakePlayers(game)) return E_OUTOFMEMORY;
+  if (!MakePlayers(*this)) return E_OUTOFMEMORY;
   MakeAlliances(world, settings.AlignPlayers);
   DealStartRegions(world, map.mapWidth, map.mapHeight);
   if (!world.pathGrid.InitPathGrid(map.mapWidth, map.mapHeight)) return E_OUTOFMEMORY;
 
-  int32_t result = map.GenerateTerrain(root, game.landscapeName);
-  game.Log("GenerateTerrain %s in %.1f\n", game.landscapeName.Text() ? game.landscapeName.Text() : "",
-           static_cast<double>(step.Elapsed()));
+  int32_t result = map.GenerateTerrain(root, newGame.landscapeName);
+  Log("GenerateTerrain %s in %.1f\n", newGame.landscapeName.Text() ? newGame.landscapeName.Text() : "",
+      static_cast<double>(step.Elapsed()));
   if (Failed(result)) return result;
   step.Restart();
-  result = map.PlaceTerrainObjects(root, game.climateName, game.landscapeName);
+  result = map.PlaceTerrainObjects(root, newGame.climateName, newGame.landscapeName);
   if (Failed(result)) return result;
   world.pathGrid.CopyTilesToVisibility();
   map.ComputeMapBodies();
-  game.Log("PlaceTerrainObjects %s in %.1f\n", game.climateName.Text() ? game.climateName.Text() : "",
-           static_cast<double>(step.Elapsed()));
+  Log("PlaceTerrainObjects %s in %.1f\n", newGame.climateName.Text() ? newGame.climateName.Text() : "",
+      static_cast<double>(step.Elapsed()));
   step.Restart();
 
   for (int32_t i = 0; i < world.players.Count(); ++i) {
@@ -168,7 +182,7 @@ int32_t StartingObjectsAttempt(Game& game, const TiXmlNode* root, float gameTime
     if (settings.StartingTechLevel > 2) world.StartBuilding("Tech 3", player, false);
     Unit* headquarters = world.StartBuilding("Headquarters", player, false);
     if (!headquarters) {
-      game.Log("FAILED to make the Headquarters of %s\n", player->Name.Text() ? player->Name.Text() : "");
+      Log("FAILED to make the Headquarters of %s\n", player->Name.Text() ? player->Name.Text() : "");
       return E_FAIL;
     }
     result = world.PlaceBuilding(headquarters, site.column, site.row, 1, 1);
@@ -197,7 +211,7 @@ int32_t StartingObjectsAttempt(Game& game, const TiXmlNode* root, float gameTime
       }
     }
   }
-  game.Log("Created starting objects in %.1f\n", static_cast<double>(step.Elapsed()));
+  Log("Created starting objects in %.1f\n", static_cast<double>(step.Elapsed()));
   step.Restart();
 
   Array<Unit*> resources;
@@ -208,44 +222,29 @@ int32_t StartingObjectsAttempt(Game& game, const TiXmlNode* root, float gameTime
     player->CreditsAtStart = settings.StartingCredits;
     headquarters.Clear();
     world.CollectPlayerObjects(player, String("Headquarters"), &headquarters, ClassFlag::Unit | ClassFlag::Built);
-    if (headquarters.Count() == 0 || attempt < game.refusedStartAttempts) return 1;
+    if (headquarters.Count() == 0 || attempt < newGame.refusedStartAttempts) return 1;
     float score = 0.0f;
     for (const Unit* resource : resources) score += StartDistanceScore(resource, headquarters[0]->Pos);
     player->StartScore = score;
   }
 
-  world.UpdatePlayerStats(0.0f, gameTime);
+  world.UpdatePlayerStats(0.0f, clocks.gameTime);
   world.SortObjectList();
   const TiXmlElement* buildList = root->FirstChildElement("buildlist");
   for (Player* player : world.players) {
-    result = game.computerPlayers.InitPlayerAI(player, buildList);
+    result = computerPlayers.InitPlayerAI(player, buildList);
     if (Failed(result)) return result;
   }
   if (settings.EditMode != 0)
     for (int32_t i = 1; i < world.players.Count(); ++i) world.players[i]->Type = PlayerIdle;
-  game.Log("Init player AI in %.1f\n", static_cast<double>(step.Elapsed()));
+  Log("Init player AI in %.1f\n", static_cast<double>(step.Elapsed()));
   return 0;
-}
-
-}  // namespace
-
-float StartDistanceScore(const Unit* object, Vector2D point) {
-  const float dx = object->Pos.x - point.x, dy = object->Pos.y - point.y;
-  const float squared = dx * dx + dy * dy;
-  if (squared <= 4096.0f) return 0.0f;
-  return std::sqrt(squared) * static_cast<float>(object->Debris / 2);
-}
-
-void Game::ResetGameState() {
-  // A coupon that arrived since the last game start is kept before the offer is looked at.
-  if (couponRequest.Poll(settings, CurrentUtcSeconds()) == CouponRequest::Status::Granted) Log("Coupon received\n");
-  frontEnd.screens.ResetGameState();
 }
 
 int32_t Game::InitGame() {
   Stopwatch total;
   ResetGameState();
-  mapAttempts = 0;
+  newGame.mapAttempts = 0;
   clocks.gameOver = 0;
 
   if (!world.playerTables.Count() || settings.NumPlayers < 1) {
@@ -270,8 +269,8 @@ int32_t Game::InitGame() {
 
   int32_t result = 1;
   for (int32_t attempt = 0; attempt < kMapAttempts && result != 0; ++attempt) {
-    ++mapAttempts;
-    result = StartingObjectsAttempt(*this, &startup.schema.Document(), clocks.gameTime, attempt);
+    ++newGame.mapAttempts;
+    result = StartingObjectsAttempt(attempt);
     if (Failed(result)) return result;
   }
   if (result != 0) {
@@ -281,7 +280,7 @@ int32_t Game::InitGame() {
 
   Log("Init map in %.1f\n", static_cast<double>(total.Elapsed()));
   total.Restart();
-  result = terrainMap.RenderTerrain(climateName, true, true);
+  result = terrainMap.RenderTerrain(newGame.climateName, true, true);
   if (Failed(result)) return result;
   result = terrainMap.RenderMapOverview();
   if (Failed(result)) return result;
@@ -295,6 +294,7 @@ int32_t Game::InitGame() {
     if (settings.RevealMap == 2) worldView.fogOfWar = 0;
   }
   world.pathGrid.CopyTilesToVisibility();
+  worldView.visibility = &world.pathGrid.VisibilityArray;
   worldView.terrainPicture = &terrainMap.terrainBitmap;
 
   // The camera looks at the local player's headquarters.

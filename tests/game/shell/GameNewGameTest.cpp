@@ -231,14 +231,14 @@ TEST_F(GameNewGameTest, ARefusedStartMakesAnotherMapAndKeepsNothingOfTheFirst) {
   WithStartedGame([&](TestGame& game) {
     Defaults(game.settings);
     StartPlaying(game);
-    EXPECT_EQ(game.mapAttempts, 1);
+    EXPECT_EQ(game.newGame.mapAttempts, 1);
     std::vector<int32_t> onceBuilt;
     for (const Player* player : game.world.players) onceBuilt.push_back(player->stats.BuildingsCreated);
 
     Defaults(game.settings);
-    game.refusedStartAttempts = 1;
+    game.newGame.refusedStartAttempts = 1;
     StartPlaying(game);
-    EXPECT_EQ(game.mapAttempts, 2);
+    EXPECT_EQ(game.newGame.mapAttempts, 2);
     ASSERT_EQ(game.world.players.Count(), 2);
     for (int32_t i = 0; i < 2; ++i) {
       const Player* player = game.world.players[i];
@@ -246,13 +246,13 @@ TEST_F(GameNewGameTest, ARefusedStartMakesAnotherMapAndKeepsNothingOfTheFirst) {
       EXPECT_EQ(CountOwned(game.world, player, "Headquarters", false), 1);
     }
     // Thirty refusals give up: the title comes back with the message, and nothing of the world stays.
-    game.refusedStartAttempts = 30;
+    game.newGame.refusedStartAttempts = 30;
     game.ChangeState(GameState::InitGame);
     EXPECT_EQ(game.DrawInitGame(), 0);
     EXPECT_EQ(game.State(), GameState::Title);
     EXPECT_EQ(game.world.players.Count(), 0);
     EXPECT_EQ(game.world.objects.Count(), 0);
-    game.refusedStartAttempts = 0;
+    game.newGame.refusedStartAttempts = 0;
   });
   const std::string log = ReadLog();
   int32_t generated = 0;
@@ -273,7 +273,7 @@ TEST_F(GameNewGameTest, TheLoadingScreenHoldsTheMutatorAndGoesBackToTheTitleOnEa
     game.settings.Mutator = 99;
     StartPlaying(game);
     EXPECT_EQ(game.settings.Mutator, 2);
-    EXPECT_EQ(game.mutatorName, String("No Superweapons"));
+    EXPECT_EQ(game.newGame.mutatorName, String("No Superweapons"));
     ASSERT_EQ(world.missionNotAllowed.Count(), 4);
     EXPECT_TRUE(std::is_sorted(world.missionNotAllowed.begin(), world.missionNotAllowed.end(),
                                [](const String& a, const String& b) { return a < b; }));
@@ -284,16 +284,16 @@ TEST_F(GameNewGameTest, TheLoadingScreenHoldsTheMutatorAndGoesBackToTheTitleOnEa
     game.settings.Landscape = 0;
     game.settings.Climate = 0;
     StartPlaying(game);
-    EXPECT_FALSE(game.landscapeName.IsEmpty());
-    EXPECT_FALSE(game.climateName.IsEmpty());
+    EXPECT_FALSE(game.newGame.landscapeName.IsEmpty());
+    EXPECT_FALSE(game.newGame.climateName.IsEmpty());
     EXPECT_EQ(game.settings.Landscape, 0);
 
     // A saved game that does not load: the title, the message, and an empty world.
-    game.pendingLoadFile = "missing.save";
+    game.newGame.pendingLoadFile = "missing.save";
     game.ChangeState(GameState::InitGame);
     EXPECT_EQ(game.DrawInitGame(), 0);
     EXPECT_EQ(game.State(), GameState::Title);
-    EXPECT_TRUE(game.pendingLoadFile.IsEmpty());
+    EXPECT_TRUE(game.newGame.pendingLoadFile.IsEmpty());
     EXPECT_EQ(world.players.Count(), 0);
     EXPECT_EQ(world.objects.Count(), 0);
 

@@ -47,6 +47,7 @@ class TestGame : public Game {
   GameHostSet& hosts = Game::hosts;
   GameSessionHost& sessionHost = Game::hosts.session;
   PlayingFrameState& playing = Game::playing;
+  GameStartState& newGame = Game::newGame;
 
   int32_t PreCreateWindow() override {
     const int32_t result = Game::PreCreateWindow();

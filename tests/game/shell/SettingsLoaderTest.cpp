@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Random.h"
 #include "engine/core/Result.h"
 #include "engine/os/Web.h"
 #include "engine/platform/SystemHelpers.h"
@@ -271,6 +272,22 @@ TEST_F(SettingsLoaderTest, AFirstRunInAnEmptyFolderSendsNothingAndCountsSessions
   EXPECT_EQ(names, std::vector<std::string>{"settings.xml"});
   EXPECT_TRUE(AllFetchesDone());
   EXPECT_EQ(server.Requests(), 0);
+}
+
+// A given seed restarts the shared stream once the settings are read, so a first run's draws do not move it;
+// without one nothing is marked repeatable.
+TEST_F(SettingsLoaderTest, AGivenSeedMakesTheRunRepeatableFromTheSettingsOn) {
+  input.seed = 77;
+  input.repeatable = true;
+  ASSERT_EQ(Load(), 0);
+  ASSERT_TRUE(result.FirstRun) << "a first run draws its new profile from the stream";
+  EXPECT_EQ(result.repeatable, 1);
+  const int32_t first = Rand();
+  SeedRand(77);
+  EXPECT_EQ(Rand(), first);
+  input.repeatable = false;
+  ASSERT_EQ(Load(), 0);
+  EXPECT_EQ(result.repeatable, 0);
 }
 
 TEST_F(SettingsLoaderTest, TwoCopiesRunningAtOnceCountTwoSessions) {
