@@ -346,8 +346,9 @@ class World {
   // The filled disc of radius tiles around a tile, marked visible for bits or (clear) cleared of them.
   void FillDisc(int32_t tileX, int32_t tileY, int32_t radius, uint32_t bits, bool clear);
 
-  // Tiles the path searches may expand in one frame of RunFramePasses.
-  static constexpr int32_t kPathExpansionsPerFrame = 20000;
+  // Tiles the path searches may expand in one frame of RunFramePasses: about 0.05 s of search on the benchmark
+  // machine (bench_pathsearch's "path expansions per 0.05 s"), counted rather than timed so runs repeat.
+  static constexpr int32_t kPathExpansionsPerFrame = 250000;
   float visibilityTimer = 0.2f;         // game time since the last visibility pass; the first call runs one
   int32_t visibilityPlayer = 0;         // index of the player of the next visibility pass
   FrameContext* passContext = nullptr;  // the shell's frame context while the passes run, else null
