@@ -49,6 +49,8 @@ class BenchPictures final : public PictureSource {
   std::map<std::string, std::unique_ptr<Bitmap>> pictures;
 };
 
+// The glued particles outlive any run: their sources stand off screen, where an emitter whose particle expired
+// would not emit again, and the lists would lose the 200 of them after some 1 000 s of benchmark steps.
 constexpr const char* kSchema = R"(
 <animations>
   <animation Name="None" Image="effects\none.bmp"/>
@@ -57,7 +59,7 @@ constexpr const char* kSchema = R"(
   <animation Name="Hull" Image="units\hull %04d.bmp" NumAngles="16" Offset="c"/>
 </animations>
 <particlecontrollers>
-  <controller Name="Glued" Animation="Spark" TrackUnit="1" MapParticleToUnit="1" OnlyWhenMoving="0" LifeMin="1000" LifeMax="1000"/>
+  <controller Name="Glued" Animation="Spark" TrackUnit="1" MapParticleToUnit="1" OnlyWhenMoving="0" LifeMin="1000000000" LifeMax="1000000000"/>
 </particlecontrollers>
 )";
 

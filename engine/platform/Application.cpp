@@ -291,6 +291,7 @@ int32_t Application::CloseDisplay() {
   displayWidth = 0;
   displayHeight = 0;
   displayBitsPerPixel = 0;
+  OnDisplayClosed();
   return S_OK;
 }
 

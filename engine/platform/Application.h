@@ -72,6 +72,8 @@ class Application {
   virtual int32_t OnMinimized();
   virtual int32_t OnMaximized();
   virtual int32_t OnDisplayReady();
+  // Told once the display picture is gone, so that nothing borrowing its pixels draws into freed memory.
+  virtual void OnDisplayClosed() {}
   virtual int32_t PreInit();
   virtual int32_t PreCreateWindow();
   virtual int32_t InitInstance();

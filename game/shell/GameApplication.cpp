@@ -255,6 +255,9 @@ int32_t GameApplication::InitInstance() {
   return S_OK;
 }
 
+// The back buffer only borrowed the display's pixels; a late draw (a reload after the run) then finds none.
+void GameApplication::OnDisplayClosed() { backBuffer.Detach(); }
+
 int32_t GameApplication::OnDisplayReady() {
   displayWidth = params.displayWidth;
   displayHeight = params.displayHeight;

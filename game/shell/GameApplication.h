@@ -32,6 +32,7 @@ class GameApplication : public Application {
   int32_t OnSizeRestored() override;
   int32_t OnMinimized() override;
   int32_t OnDisplayReady() override;
+  void OnDisplayClosed() override;
   int32_t PreInit() override;
   int32_t PreCreateWindow() override;
   int32_t InitInstance() override;

@@ -276,6 +276,7 @@ void GameWorldHost::DrawIntoTerrain(Unit* object, const FrameContext* frameConte
   stamp.Target = &terrain;
   if (object->Owner) stamp.TeamColor = object->Owner->Color;
   stamp.OverlayColor = 0;
+  stamp.Opacity = 255;
   stamp.ShadowDX = stamp.ShadowDY = 0;
   // The view draws at the world point minus the camera; starting the tree at the camera plus half a tile puts
   // the picture at the object's own terrain pixel.

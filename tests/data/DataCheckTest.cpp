@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -930,11 +931,13 @@ TEST(DataCheckTest, TerrainPicturesAreThereWithTheirSizes) {
   struct MaskFolder {
     const char* folder;
     bool stippled;
+    uint32_t fullest;  // the largest green a smooth set reaches
   };
-  const MaskFolder folders[] = {{"blend\\terrain", false},       {"blend\\fog 50", false},
-                                {"blend\\black", false},         {"blend\\stipple water", true},
-                                {"blend\\stipple black", true},  {"blend\\stipple fog", true},
-                                {"blend\\stipple terrain", true}};
+  // "fog 50" darkens by half at most, so the light fog's edges meet the half-dark dimmed tiles without a seam.
+  const MaskFolder folders[] = {{"blend\\terrain", false, 255},     {"blend\\fog 50", false, 128},
+                                {"blend\\black", false, 255},       {"blend\\stipple water", true, 0},
+                                {"blend\\stipple black", true, 0},  {"blend\\stipple fog", true, 0},
+                                {"blend\\stipple terrain", true, 0}};
   for (const MaskFolder& set : folders)
     for (int index = 0; index < 32; ++index) {
       char name[64];
@@ -946,6 +949,12 @@ TEST(DataCheckTest, TerrainPicturesAreThereWithTheirSizes) {
       // Stippled masks are drawn as shapes keyed on white: black and white only.
       if (set.stippled) {
         EXPECT_EQ(mask.CountPixelsNot(0) + mask.CountPixelsNot(0xFFFFFF), 48 * 48) << name << " is not 1-bit";
+      } else if (index != 0 && index != 16) {
+        uint32_t fullest = 0;
+        for (int y = 0; y < 48; ++y)
+          for (int x = 0; x < 48; ++x) fullest = std::max(fullest, (mask.GetPixel(x, y) >> 8) & 0xFF);
+        EXPECT_LE(fullest, set.fullest) << name;
+        EXPECT_GE(fullest + 16, set.fullest) << name;
       }
     }
   // The splotch blend needs every splotch the size of the first.

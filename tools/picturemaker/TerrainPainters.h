@@ -37,11 +37,13 @@ inline float MaskCoverage(int index, int x, int y, int w, int h) {
 
 // One set of 32 blend masks written as "<folder>\s00.bmp".."s15.bmp" and "c00.bmp".."c15.bmp". Smooth sets
 // hold the coverage as grey (the green channel is read); stippled sets are 1-bit, black drawn on the white key,
-// an ordered dither of the same coverage ("cap=checker" keeps at most every other pixel).
+// an ordered dither of the same coverage ("cap=checker" keeps at most every other pixel; "cap=half" holds a
+// smooth set to half coverage).
 inline bool PaintMaskSet(const PictureRecipe& recipe, const PictureWriter& write, std::string& error) {
   static const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
   const bool stipple = recipe.Text("style", "smooth") == "stipple";
   const bool checker = recipe.Text("cap") == "checker";
+  const float fullest = recipe.Text("cap") == "half" ? 0.5f : 1.0f;
   const uint32_t seed = uint32_t(recipe.Int("seed", 1));
   for (int index = 0; index < 32; ++index) {
     Bitmap picture;
@@ -60,7 +62,7 @@ inline bool PaintMaskSet(const PictureRecipe& recipe, const PictureWriter& write
           if (checker && ((x + y) & 1)) drawn = false;
           picture.PutPixel(x, y, drawn ? 0x000000 : 0xFFFFFF);
         } else {
-          const uint32_t level = uint32_t(std::lround(coverage * 255));
+          const uint32_t level = uint32_t(std::lround(coverage * fullest * 255));
           picture.PutPixel(x, y, level * 0x010101u);
         }
       }

@@ -231,8 +231,10 @@ TEST_F(GameWorldTest, AWreckIsStampedIntoTheTerrainPictureThroughTheWorldView) {
     ASSERT_EQ(world.AddObject(tank), 0);
     // The camera stands anywhere: the wreck lands at its own terrain pixel, the world point plus half a tile.
     running.worldView.cameraOffset = {300, -50};
+    world.UpdateObjectList();
     tank->Kill(&running.frameContext, world.random);
-    world.Update(1.0f / 22.0f);
+    running.frameContext.TimeStep = 1.0f / 22.0f;
+    world.RunFramePasses(&running.frameContext);
     int32_t inside = 0, outside = 0;
     for (int32_t y = 0; y < terrain.height; ++y)
       for (int32_t x = 0; x < terrain.width; ++x) {

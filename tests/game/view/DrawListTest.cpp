@@ -211,10 +211,11 @@ TEST_F(DrawListTest, ATinySceneMatchesItsReferencePicture) {
   drawing.Target = &target;
   view->DrawWorld(drawing);
 
+  using viewtest::MemoryPictures;
   const std::map<uint32_t, char> legend = {{0x303030, '.'},
-                                           {glow->Frames[0]->GetPixel(0, 0), 'g'},
-                                           {puff->Frames[0]->GetPixel(0, 0), 'p'},
-                                           {flash->Frames[0]->GetPixel(0, 0), 'f'}};
+                                           {MemoryPictures::ColourOf("effects\\glow.bmp"), 'g'},
+                                           {MemoryPictures::ColourOf("effects\\puff big.bmp"), 'p'},
+                                           {MemoryPictures::ColourOf("effects\\flash 0000.bmp"), 'f'}};
   const std::vector<std::string> reference = {
       "................", "................", "................", "................",
       "....gg..........", "....pppp........", "....pppp........", "....pppp........",
@@ -238,6 +239,7 @@ TEST_F(DrawListTest, ATinySceneMatchesItsReferencePicture) {
   view->terrainPicture = nullptr;
   for (Unit* unit : world.objects) unit->Children.Clear();
   for (AniInst* picture : pictures) delete picture;
+  world.DeleteAllObjects();
 }
 
 }  // namespace

@@ -357,6 +357,20 @@ TEST_F(OverlaysTest, TheTileDebugViewOutlinesKindsAndOccupantsOnlyWithShowStats3
   EXPECT_EQ(screen.GetPixel(4, 5), 0xFF00FFu) << "a wall, inset 4";
   EXPECT_EQ(screen.GetPixel(16, 5), 0x000060u) << "a Deep tile";
   EXPECT_EQ(screen.GetPixel(19, 5), 0x00FFFFu) << "an airborne occupant, inset 3";
+  // The search's closed tile gets the inset 7 outline with the flags on, and the white circle of the nearest
+  // closed tile after the grid.
+  world.pathGrid.StartGridSearch(1, 0);
+  world.pathGrid.FindGridPath(1);
+  ASSERT_EQ(world.pathGrid.TileCells[1].flags & TileFlag::SearchMask, TileFlag::SearchClosed);
+  view->debugTileFlags = 1;
+  screen.Fill(kGround);
+  view->DrawTileDebug();
+  EXPECT_EQ(screen.GetPixel(23, 7), 0x000000u) << "closed, inset 7";
+  EXPECT_EQ(screen.GetPixel(7, 7), 0xFFFFFFu) << "open, inset 7";
+  int32_t white = 0;
+  for (int y = 0; y < 6; ++y)
+    for (int x = 16; x < 32; ++x) white += screen.GetPixel(x, y) == 0xFFFFFFu ? 1 : 0;
+  EXPECT_GT(white, 3) << "the top of the circle about tile 1's centre (24, 8)";
   view->tacticalMapShown = 1;
   screen.Fill(kGround);
   view->DrawTileDebug();

@@ -31,14 +31,18 @@ class MemoryPictures final : public PictureSource {
     auto made = std::make_unique<Bitmap>();
     const int side = key.find("big") != std::string::npos ? 16 : 8;
     made->Create(side, side);
-    uint32_t colour = 0x203040;
-    for (char c : key) colour = colour * 31 + static_cast<unsigned char>(c);
-    made->Fill((colour & 0x7F7F7F) | 0x404040);
+    made->Fill(ColourOf(key));
     *picture = made.get();
     pictures[key] = std::move(made);
     return 0;
   }
   int32_t ReleaseBitmapObject(Bitmap*) override { return 1; }
+  // The colour of the picture of a name.
+  static uint32_t ColourOf(const std::string& key) {
+    uint32_t colour = 0x203040;
+    for (char c : key) colour = colour * 31 + static_cast<unsigned char>(c);
+    return (colour & 0x7F7F7F) | 0x404040;
+  }
 
  private:
   std::map<std::string, std::unique_ptr<Bitmap>> pictures;

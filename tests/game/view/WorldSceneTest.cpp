@@ -14,6 +14,7 @@
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/PictureFiles.h"
 #include "game/services/GameSettings.h"
+#include "game/terrain/TerrainMap.h"
 #include "game/view/WorldView.h"
 #include "game/world/FrameContext.h"
 #include "game/world/PictureSource.h"
@@ -148,7 +149,7 @@ uint64_t PlayScene(DefaultScene& scene, bool drawn, Vector2D camera, Bitmap* tar
   fog.SetSize(16 * 12, false);
   fog.SetCount(16 * 12);
   for (int32_t row = 0; row < 12; ++row)
-    for (int32_t column = 0; column < 16; ++column) fog[row * 16 + column] = column < 13 ? 1 : 0;
+    for (int32_t column = 0; column < 16; ++column) fog[row * 16 + column] = column < 11 ? 1 : column < 13 ? 0x10 : 0;
   scene.view.fogOfWar = 1;
   scene.view.cameraOffset = camera;
   constexpr float kStep = 1.0f / 22.0f;
@@ -178,11 +179,15 @@ TEST(WorldSceneTest, DefaultDataDrawsASmallWorldAt640x480) {
   ASSERT_TRUE(screen.Create(640, 480));
   PlayScene(scene, true, {0, 0}, &screen);
   EXPECT_GT(scene.view.particles.particles.Count() + scene.view.airborneParticles.particles.Count(), 5);
-  // The fog of another layer: unseen tiles at half brightness, so the picture shows what the player sees.
-  for (int32_t y = 0; y < 480; ++y)
-    for (int32_t x = 0; x < 640; ++x)
-      if (scene.view.TileVisibility(float(x), float(y)) == 0)
-        screen.PutPixel(x, y, (screen.GetPixel(x, y) >> 1) & 0x7F7F7F);
+  // The fog over it with the data's smooth masks: two dimmed columns, then unexplored ones in black.
+  TerrainMap masks(scene.world, scene.settings, scene.context);
+  masks.LoadFogBlendMasks();
+  scene.view.terrainMap = &masks;
+  scene.context.Target = &screen;
+  const uint32_t lakeBefore = screen.GetPixel(528, 300);
+  scene.view.DrawFogOverlay();
+  EXPECT_EQ(screen.GetPixel(620, 300), 0u) << "unexplored";
+  EXPECT_EQ(screen.GetPixel(528, 300), (lakeBefore >> 1) & 0x7F7F7Fu) << "dimmed";
   const fs::path saved = kDataFolder / "worldscene.bmp";
   EXPECT_TRUE(SaveBmp(saved.string().c_str(), &screen));
   // The enemy tank in the fog left its tile dark: no team red on it.
