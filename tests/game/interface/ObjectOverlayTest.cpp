@@ -8,11 +8,11 @@
 
 #include "engine/core/Random.h"
 #include "game/world/Player.h"
-#include "tests/game/interface/InterfaceTestSupport.h"
+#include "tests/game/interface/OverlayTestSupport.h"
 
 namespace {
 
-using interfacetest::InterfaceTest;
+using overlaytest::OverlayInterfaceTest;
 
 // Distinct palette colours, so every pixel tells which part of which gauge painted it.
 constexpr uint32_t kFrame = 0x101010;
@@ -23,10 +23,10 @@ constexpr uint32_t kProgressFilled = 0xC0C000;
 constexpr uint32_t kProgressEmpty = 0x00C0C0;
 constexpr uint32_t kBackground = 0x202020;
 
-class ObjectOverlayTest : public InterfaceTest {
+class ObjectOverlayTest : public OverlayInterfaceTest {
  protected:
   void SetUp() override {
-    InterfaceTest::SetUp();
+    OverlayInterfaceTest::SetUp();
     uint32_t* palette = ui->overlayLook.palette;
     palette[19] = kFrame;
     palette[20] = kHealthFilled;
@@ -54,7 +54,7 @@ class ObjectOverlayTest : public InterfaceTest {
   }
   void TearDown() override {
     world.localPlayer = nullptr;
-    InterfaceTest::TearDown();
+    OverlayInterfaceTest::TearDown();
   }
   // An attackable unit of half health, collision radius 10.
   Unit* Soldier(float x, float y, Player* owner, uint32_t flags = 0) {

@@ -5,21 +5,21 @@
 #include <cmath>
 
 #include "game/world/Player.h"
-#include "tests/game/interface/InterfaceTestSupport.h"
+#include "tests/game/interface/OverlayTestSupport.h"
 
 namespace {
 
-using interfacetest::InterfaceTest;
-using interfacetest::kKeyDown;
-using interfacetest::kKeyLeft;
-using interfacetest::kKeyRight;
-using interfacetest::kKeyShift;
-using interfacetest::kKeyUp;
+using overlaytest::OverlayInterfaceTest;
+using overlaytest::kKeyDown;
+using overlaytest::kKeyLeft;
+using overlaytest::kKeyRight;
+using overlaytest::kKeyShift;
+using overlaytest::kKeyUp;
 
-class ViewScrollingTest : public InterfaceTest {
+class ViewScrollingTest : public OverlayInterfaceTest {
  protected:
   void SetUp() override {
-    InterfaceTest::SetUp();
+    OverlayInterfaceTest::SetUp();
     fake.settingsRecord.ScrollSpeed = 500.0f;
     view->cameraOffset = Vector2D(1000, 1000);
   }
