@@ -342,6 +342,36 @@ TEST_F(ObjectOverlayTest, RepairBeamsDrawFromTheSharedStreamAndLeaveTheWorldsAlo
   EXPECT_EQ(screen.GetPixel(140, 100), kBackground);
 }
 
+TEST_F(ObjectOverlayTest, MinesPulseWhileTheMissionAsksWithRingsByTheTimeWithinTheSecond) {
+  Unit* mine = Soldier(150, 120, &enemy);
+  mine->ClassFlags2 |= ClassFlag2::Mine;
+  mine->CollisionRad = 8;
+  struct Case {
+    uint8_t flash;
+    float time;
+    int32_t radius;  // 0: no ring
+  } cases[] = {{1, 100.05f, 24}, {1, 100.15f, 24}, {1, 100.5f, 32}, {1, 100.7f, 0}, {0, 100.05f, 0}};
+  for (const Case& c : cases) {
+    screen.Fill(kBackground);
+    ui->flashMines = c.flash;
+    context.GameTime = c.time;
+    Overlay(mine, Vector2D(300, 300));
+    int32_t rings = 0;
+    for (int32_t radius : {24, 24 + 1, 32}) rings += screen.GetPixel(150 + radius, 120) != kBackground;
+    if (c.radius == 0)
+      EXPECT_EQ(rings, 0) << c.time;
+    else
+      EXPECT_NE(screen.GetPixel(150 + c.radius, 120), kBackground) << c.time;
+  }
+  // Infantry mines never pulse.
+  mine->ClassFlags |= ClassFlag::Infantry;
+  ui->flashMines = 1;
+  context.GameTime = 100.05f;
+  screen.Fill(kBackground);
+  Overlay(mine, Vector2D(300, 300));
+  EXPECT_EQ(screen.GetPixel(150 + 24, 120), kBackground);
+}
+
 TEST_F(ObjectOverlayTest, LineWalkCollectsOnceInSourceOrderAndStopsAtTheEndOrTheMap) {
   Unit* a = Make(100, 100);
   Unit* b = Make(300, 100);
