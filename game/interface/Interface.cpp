@@ -4,9 +4,19 @@
 #include "engine/core/Result.h"
 #include "engine/graphics/Bitmap.h"
 #include "game/view/WorldView.h"
+#include "game/world/World.h"
 
-Interface::Interface(FrontEndClicks& frontEnd, const GameRoles& roles, WorldView& view)
-    : mouseDispatch(frontEnd, *this, roles), roles(roles), view(view) {}
+Interface::Interface(FrontEndClicks& frontEnd, const GameRoles& roles, WorldView& view, World& world,
+                     const Application& application, ControlSettings& controls, MessageList& messages)
+    : engagementRules{&World::CanAttack, &World::IsInRange},
+      mouseDispatch(frontEnd, *this, roles),
+      frontEnd(frontEnd),
+      roles(roles),
+      view(view),
+      world(world),
+      application(application),
+      controls(controls),
+      messages(messages) {}
 
 // Without panels, selections or a command menu there is nothing for the playing keys to act on yet.
 int32_t Interface::OnKeyDown(int32_t, uint32_t) { return S_OK; }
