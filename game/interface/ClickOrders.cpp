@@ -62,8 +62,8 @@ struct DomainWord {
   const char* english;
 };
 constexpr DomainWord kAttackDomains[] = {
-    {ClassFlag::Ground, false, 95, "Land"},  {ClassFlag::Airborne, false, 96, "Air"},
-    {ClassFlag::Surface, false, 97, "Sea"},  {ClassFlag::Sub, false, 98, "Sub"},
+    {ClassFlag::Ground, false, 95, "Land"},     {ClassFlag::Airborne, false, 96, "Air"},
+    {ClassFlag::Surface, false, 97, "Sea"},     {ClassFlag::Sub, false, 98, "Sub"},
     {ClassFlag::Missile, false, 99, "Missile"},
 };
 constexpr DomainWord kOwnDomains[] = {
@@ -101,7 +101,9 @@ void ClearTravelOrders(World& world, Unit* unit) {
 
 }  // namespace
 
-void Interface::TellLocalPlayer(const char* text) { messages.AddText(LocalPlayer(), text); }
+void Interface::TellLocalPlayer(const char* text) {
+  if (messages) messages->AddText(LocalPlayer(), text);
+}
 
 // The units' voices and the game events wait for the sound and tutorial work of their own.
 void Interface::PlayObjectSound(const char*, const Unit*) {}
@@ -123,8 +125,8 @@ void Interface::AttackDomainNames(const Unit* object, char* buffer, int32_t size
   if (!object) return;
   for (const DomainWord& word : kAttackDomains) {
     if (!(object->AttackMask & word.flag)) continue;
-    AppendBounded(buffer, size, roles.settings.Language != 0 ? roles.texts.GetText(word.text, word.english)
-                                                             : word.english);
+    AppendBounded(buffer, size,
+                  roles.settings.Language != 0 ? roles.texts.GetText(word.text, word.english) : word.english);
     AppendBounded(buffer, size, " ");
   }
   const size_t length = std::strlen(buffer);
@@ -138,8 +140,8 @@ void Interface::DomainNames(const Unit* object, char* buffer, int32_t size) cons
   for (const DomainWord& word : kOwnDomains) {
     const uint32_t flags = word.secondWord ? object->ClassFlags2 : object->ClassFlags;
     if (!(flags & word.flag)) continue;
-    AppendBounded(buffer, size, roles.settings.Language != 0 ? roles.texts.GetText(word.text, word.english)
-                                                             : word.english);
+    AppendBounded(buffer, size,
+                  roles.settings.Language != 0 ? roles.texts.GetText(word.text, word.english) : word.english);
     AppendBounded(buffer, size, " ");
   }
   const size_t length = std::strlen(buffer);
@@ -184,8 +186,8 @@ void Interface::GiveMoveOrders(Vector2D point, Vector2D centre, bool keepSpeeds,
   Array<Unit*> movers;
   for (Unit* member : selection) {
     if (Skipped(member)) continue;
-    const bool ownCarrier = member->Owner == local && member->HasClassFlags(ClassFlag::Mobile) &&
-                            !member->HasClassFlags(ClassFlag::Sub);
+    const bool ownCarrier =
+        member->Owner == local && member->HasClassFlags(ClassFlag::Mobile) && !member->HasClassFlags(ClassFlag::Sub);
     if (ownCarrier && IsTransport(member)) {
       if (CarriesSomething(member)) {
         member->Velocity = Vector2D(0.0f, 0.0f);
@@ -414,7 +416,7 @@ bool Interface::LaunchMissile(Unit* missile, Vector2D point) {
   if (missile->HasClass("Countdown")) {
     const char* text = roles.texts.GetText(kTextLaunchInitiated, kEnglishLaunchInitiated);
     const char* name = World::GetUnitDisplayName(missile, &roles.texts);
-    messages.AddText(nullptr, FillTextArgument(text, kEnglishLaunchInitiated, name).Text());
+    if (messages) messages->AddText(nullptr, FillTextArgument(text, kEnglishLaunchInitiated, name).Text());
     if (missile->Owner == local) roles.sounds.PlaySoundEvent("NotifyCountdown");
     missile->InsertOrder(kTagMissileCountdown, OrderWait, kCountdownSeconds, Vector2D(0.0f, 0.0f), nullptr, -1, 0);
   }

@@ -7,14 +7,14 @@
 #include "game/world/World.h"
 
 Interface::Interface(FrontEndClicks& frontEnd, const GameRoles& roles, WorldView& view, World& world,
-                     const Application& application, ControlSettings& controls, MessageList& messages)
+                     const Application& keyTable, ControlSettings& controls, MessageList* messages)
     : engagementRules{&World::CanAttack, &World::IsInRange},
       mouseDispatch(frontEnd, *this, roles),
-      frontEnd(frontEnd),
       roles(roles),
+      frontEnd(frontEnd),
       view(view),
       world(world),
-      application(application),
+      keyTable(keyTable),
       controls(controls),
       messages(messages) {}
 

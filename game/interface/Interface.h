@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/core/Array.h"
+#include "engine/core/Vector2D.h"
 #include "game/interface/CommandMenu.h"
 #include "game/interface/MouseDispatch.h"
 #include "game/interface/TextPanel.h"
@@ -13,6 +14,7 @@
 class Application;
 class Bitmap;
 class ControlSettings;
+class Font;
 class MessageList;
 class Obj;
 class Player;
@@ -20,15 +22,17 @@ class TransportJob;
 class Unit;
 class World;
 class WorldView;
+struct FrameContext;
 
 // The in-game interface: it owns the mouse switchboard, the command menu and the help panel, and answers the
 // playing screen's mouse hooks itself; the front end's screens keep their own clicks.
 class Interface final : public MouseHost {
  public:
   // The interface reads the world through the view and changes it only through its orders and operations; held
-  // keys come from the application's key table, the user's notices go to the message list.
+  // keys come from the application's key table through the controls' bindings; the user's notices go to the
+  // message list (none: they are dropped).
   Interface(FrontEndClicks& frontEnd, const GameRoles& roles, WorldView& view, World& world,
-            const Application& application, ControlSettings& controls, MessageList& messages);
+            const Application& keyTable, ControlSettings& controls, MessageList* messages = nullptr);
   ~Interface() override = default;
   Interface(const Interface&) = delete;
   Interface& operator=(const Interface&) = delete;
@@ -49,6 +53,58 @@ class Interface final : public MouseHost {
   bool IsTacticalMapShown() const override;
   float GetTacticalZoom() const override;
   void ZoomView(Point point, int32_t notches) override;
+
+  // In-world object overlay (ObjectOverlay.cpp). The pictures, fonts and palette colours the overlay draws with;
+  // the shell fills them when it hands the GUI layout over, and whatever is missing is left out of the drawing.
+  struct OverlayLook {
+    Font* utilFont = nullptr;      // gauge labels: "Util"
+    Font* messagesFont = nullptr;  // developer texts: "Messages"
+    const Bitmap* medals = nullptr;
+    uint32_t palette[28] = {};  // the first row of "colors.bmp"
+    int32_t queuePipLimit = 6;  // "BuildQueueIndicators"
+  };
+  // The overlay pass of the playing frame: clears hoveredObject, then overlays every object of the draw list in
+  // draw order; nothing while the interface is hidden or the tactical map is shown. mouseWorld is the world point
+  // under the mouse.
+  void DrawObjectOverlays(FrameContext& context, Vector2D mouseWorld);
+  // The gauges, medal, circles, beams and developer texts of one object; may set hoveredObject.
+  void DrawObjectOverlay(FrameContext& context, Unit* object, Vector2D mouseWorld);
+  // A bar gauge whose top edge is centred on (x, y) into target; fraction is held to 0..1 (not a number: 0);
+  // width 0 means a tile width less 2.
+  void DrawGauge(Bitmap& target, float x, float y, float fraction, uint32_t filled, uint32_t empty, uint32_t frame,
+                 uint8_t label, int32_t width);
+  // The hit test of an object: its collision circle at least minimumRadius wide and, when it has spheres, one of
+  // them (each raised to the minimum); the edge counts as inside.
+  static bool ObjectContainsPoint(const Unit* object, float x, float y, float minimumRadius);
+  // Appends to out the objects of source lying within radius of the points stepped from start toward end (steps
+  // of 1.5 x radius), once each in source order, stopping at the end or the map's edge.
+  void CollectObjectsAlongLine(const Array<Unit*>& source, Array<Unit*>& out, Vector2D start, Vector2D end,
+                               float radius) const;
+  // The veteran level of a number of kills, 1 to 10; the medal's column is one less.
+  static int32_t VeteranLevel(int32_t kills);
+  OverlayLook overlayLook;
+  Unit* hoveredObject = nullptr;  // the object under the mouse, found anew by every overlay pass
+  uint8_t flashMines = 0;         // a mission asks for the mines' pulse rings
+
+  // View scrolling (ViewScrolling.cpp). Once per playing frame before the camera clamp: scroll keys, screen
+  // edges, following an object, a scripted glide and the test-mode camera, by the real frame time in seconds
+  // (so the view moves while the game is paused); testMode is the "test" command-line flag.
+  void UpdateView(float frameTime, bool testMode);
+  // A scripted glide of the view toward a world point; the mission action pauses the game around it.
+  void StartViewMove(Vector2D point);
+  bool IsScriptedViewMove() const override;
+  void MoveView(int32_t dx, int32_t dy) override;
+  void StopViewFollow() override;
+  void ResetViewStillTime() override;
+  // The object leaves the world: the view no longer follows it.
+  void ReleaseViewLock(const Obj* object);
+  Unit* viewFollowObject = nullptr;  // the view stays centred on it until the user moves the view
+  Vector2D viewMoveTarget{0.0f, 0.0f};
+  float viewMoveDistance = 0.0f;
+  uint8_t viewMoveActive = 0;  // a glide toward viewMoveTarget is under way (any point, (0, 0) too)
+  uint8_t scriptedViewMove = 0;
+  float viewStillTime = 0.0f;  // seconds since the user last moved the view
+  float smartphoneStepTimer = 0.0f;
 
   // Selection and orders by click (Selection.cpp, ClickOrders.cpp).
   bool HasPlacementObject() const override;
@@ -97,6 +153,19 @@ class Interface final : public MouseHost {
   uint8_t statisticsShown = 0;  // the end-of-game charts are on screen
 
  private:
+  // Parts of the object overlay: a factory's production gauge and queue pips, the veteran medal, the beams of a
+  // repairing unit.
+  void DrawProduction(Bitmap& target, const Unit* factory, float gaugeX, float gaugeY, float realTime);
+  void DrawMedal(Bitmap& target, const Unit* object, float gaugeX, float gaugeY, int32_t tileWidth);
+  void DrawRepairBeams(Bitmap& target, const Unit* repairer, float gameTime);
+  // Parts of the view update: a scroll key bound to the action is held; half the world view region's size; the
+  // screen-edge scrolling by the frame's step; the test-mode camera; the end of a glide with its pause.
+  bool IsScrollKeyHeld(int32_t action) const;
+  Vector2D ViewHalfSize() const;
+  void ScrollAtScreenEdges(float step);
+  void AimTestCamera(float frameTime);
+  void EndViewMove();
+
   // What the orders of one release found; the selection changes only when none of them was given.
   struct OrderOutcome {
     int32_t moved = 0;
@@ -108,8 +177,7 @@ class Interface final : public MouseHost {
   void CollectHits(Vector2D point, Vector2D boxMin, Vector2D boxMax, bool isBox, bool treesToo, bool& modifierHeld,
                    Array<Unit*>& hits) const;
   int32_t PlaceAtCursor(Point mouse, Vector2D point);
-  OrderOutcome GiveOrders(const Array<Unit*>& hits, Vector2D point, Vector2D centre, bool modifierHeld,
-                          bool sameType);
+  OrderOutcome GiveOrders(const Array<Unit*>& hits, Vector2D point, Vector2D centre, bool modifierHeld, bool sameType);
   void GiveMoveOrders(Vector2D point, Vector2D centre, bool keepSpeeds, OrderOutcome& outcome);
   void GiveAttackOrders(Unit* target, Vector2D point, bool keepSpeeds, OrderOutcome& outcome);
   void GiveRepairOrders(Unit* target, OrderOutcome& outcome);
@@ -127,11 +195,11 @@ class Interface final : public MouseHost {
   bool MissionKeepsUnitsDefending() const;
   Player* LocalPlayer() const;
 
-  FrontEndClicks& frontEnd;
   GameRoles roles;
+  FrontEndClicks& frontEnd;
   WorldView& view;
   World& world;
-  const Application& application;
+  const Application& keyTable;
   ControlSettings& controls;
-  MessageList& messages;
+  MessageList* messages;
 };

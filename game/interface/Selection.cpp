@@ -6,7 +6,6 @@
 #include "engine/platform/Application.h"
 #include "game/interface/Interface.h"
 #include "game/interface/MouseUpOrder.h"
-#include "game/interface/ObjectHitTest.h"
 #include "game/services/ControlSettings.h"
 #include "game/view/WorldView.h"
 #include "game/world/SortOrders.h"
@@ -29,7 +28,7 @@ Player* Interface::LocalPlayer() const { return world.localPlayer; }
 
 bool Interface::IsActionKeyHeld(int32_t action) const {
   const int32_t key = controls.GetBoundKey(action);
-  return key > 0 && application.IsKeyDown(static_cast<uint32_t>(key));
+  return key > 0 && keyTable.IsKeyDown(static_cast<uint32_t>(key));
 }
 
 bool Interface::HasPlacementObject() const { return world.placementObject != nullptr; }

@@ -173,7 +173,7 @@ class Game : public GameApplication, public Serializable, public StateSwitch {
   World world;
   TerrainMap terrainMap{world, settings, frameContext};
   WorldView worldView{world, frameContext, settings, schema.Document()};
-  Interface gameInterface{frontEnd, roles, worldView, world, *this, controls, messages};
+  Interface gameInterface{frontEnd, roles, worldView, world, *this, controls, &messages};
   ComputerPlayers computerPlayers;
   Campaign campaign;
 

@@ -19,6 +19,7 @@ GuiWidgets Game::Widgets() {
   widgets.optionMenu = &frontEnd.optionMenu;
   widgets.messages = &messages;
   widgets.commandMenu = &gameInterface.commandMenu;
+  widgets.overlay = &gameInterface.overlayLook;
   return widgets;
 }
 

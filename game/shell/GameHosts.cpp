@@ -250,6 +250,8 @@ bool GameWorldHost::IsSetSelectionHeld() const {
 
 void GameWorldHost::RemoveEmittersOf(const Obj* object) { game.worldView.RemoveEmittersOf(object); }
 
+void GameWorldHost::ReleaseViewLock(const Obj* object) { game.gameInterface.ReleaseViewLock(object); }
+
 int32_t GameWorldHost::SpawnEffect(int32_t kind, Unit* object, Unit* source, const Vector2D* position) {
   return game.worldView.SpawnEffect(kind, object, source, position);
 }

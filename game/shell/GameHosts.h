@@ -30,6 +30,7 @@ class GameWorldHost final : public WorldHost {
   float GameTime() const override;
   bool IsSetSelectionHeld() const override;
   void RemoveEmittersOf(const Obj* object) override;
+  void ReleaseViewLock(const Obj* object) override;
   int32_t SpawnEffect(int32_t kind, Unit* object, Unit* source, const Vector2D* position) override;
 
  private:

@@ -18,6 +18,17 @@ namespace {
 constexpr int32_t kDisabledColour = 14;
 constexpr int32_t kButtonHighlightColour = 42;
 
+// The object overlay's fonts, medal picture, gauge colours and queue pip limit.
+void SetOverlayLook(Interface::OverlayLook& look, const GuiLayout& layout, const FontRegistry& fonts,
+                    const GuiPictures& pictures) {
+  look.utilFont = fonts.FindFont("Util");
+  look.messagesFont = fonts.FindFont("Messages");
+  look.medals = pictures.Medals;
+  for (int32_t index = 0; index < int32_t(sizeof(look.palette) / sizeof(look.palette[0])); ++index)
+    look.palette[index] = pictures.GetGuiColour(index);
+  look.queuePipLimit = layout.BuildQueueIndicators > 0 ? layout.BuildQueueIndicators : 6;
+}
+
 void SetCommandMenuFonts(CommandMenu& menu, const FontRegistry& fonts) {
   menu.TabFont = fonts.FindFont("CommandTab");
   menu.IconFont = fonts.FindFont("CommandIcon");
@@ -61,6 +72,7 @@ void HandOverGuiLayout(GuiLayout& layout, const GuiWidgets& widgets, const FontR
     ApplyOptionMenuLayout(layout, widgets, fonts);
     widgets.optionMenu->SetArrows(false);
   }
+  if (widgets.overlay != nullptr) SetOverlayLook(*widgets.overlay, layout, fonts, pictures);
   Font* menuFont = fonts.FindListFont("Menu");
   if (screenHeight < 768 && menuFont != nullptr) menuFont->SetLeading(4);
 }
@@ -85,6 +97,7 @@ void SetDialogStyle(const GuiLayout& layout, const GuiWidgets& widgets, const Fo
 void RefreshWidgetFonts(const GuiLayout& layout, const GuiWidgets& widgets, const FontRegistry& fonts,
                         const GuiPictures& pictures, int32_t smoothScrollBorder) {
   if (widgets.commandMenu != nullptr) SetCommandMenuFonts(*widgets.commandMenu, fonts);
+  if (widgets.overlay != nullptr) SetOverlayLook(*widgets.overlay, layout, fonts, pictures);
   ApplyOptionMenuLayout(layout, widgets, fonts);
   SetDialogStyle(layout, widgets, fonts, pictures, smoothScrollBorder);
 }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "game/interface/Interface.h"
+
 class Bitmap;
 class ButtonPanel;
 class CommandMenu;
@@ -22,6 +24,7 @@ struct GuiWidgets {
   OptionMenu* optionMenu = nullptr;
   MessageList* messages = nullptr;
   CommandMenu* commandMenu = nullptr;
+  Interface::OverlayLook* overlay = nullptr;
 };
 
 // After ScaleGuiLayout: the view and sound values, the colours of "colors.bmp", the message list's box, the

@@ -6,14 +6,14 @@
 #include <functional>
 
 #include "game/world/PathGrid.h"
-#include "tests/game/interface/InterfaceTestSupport.h"
+#include "tests/game/interface/ClickTestSupport.h"
 
 namespace {
 
-using interfacetest::InterfaceTest;
+using clicktest::ClickTest;
 
-class ClickOrdersTest : public InterfaceTest {
- protected:
+class ClickOrdersTest : public ClickTest {
+ public:
   // The object the build menu would hand over for placing, its cost already taken.
   Unit* Pending(const char* name) {
     Unit* object = Make(name, human);
@@ -286,8 +286,7 @@ TEST_F(ClickOrdersTest, OrderAttackTargetRefusesWhatTheAttackerCannotFight) {
   // Within range plus the target's radius nothing more is queued; a boat reaches a soldier in water.
   Unit* boat = AddTank(100, 100, human);
   boat->AttackMask = ClassFlag::Surface | ClassFlag::Sub;
-  Unit* swimmer =
-      AddUnit("Swimmer", 200, 100, computer, ClassFlag::Mobile | ClassFlag::Infantry | ClassFlag::Surface);
+  Unit* swimmer = AddUnit("Swimmer", 200, 100, computer, ClassFlag::Mobile | ClassFlag::Infantry | ClassFlag::Surface);
   int32_t column = 0, row = 0;
   world.PointToTile(swimmer->Pos, column, row);
   SetTerrain(column, row, column, row, TerrainKind::Water);
@@ -333,10 +332,13 @@ TEST_F(ClickOrdersTest, APlacementRefusedLeavesTheObjectWaitingAndTheCreditsAsTh
     const char* message;
   };
   const Case cases[] = {
-      {"a tile the user does not see", "Hut",
-       [](ClickOrdersTest& t) { t.seen[6 + 6 * kMapTiles] = 0; }, "You must place Hut in a visible location."},
+      {"a tile the user does not see", "Hut", [](ClickOrdersTest& t) { t.seen[6 + 6 * kMapTiles] = 0; },
+       "You must place Hut in a visible location."},
       {"the wrong ground", "Dock", [](ClickOrdersTest&) {}, "Dock can only be placed on Sea."},
-      {"another building in the way", "Hut", [](ClickOrdersTest& t) { t.Place("Depot", t.human, 6, 6); },
+      {"an occupied tile", "Hut", [](ClickOrdersTest& t) { t.Place("Depot", t.human, 6, 6); },
+       "Hut can only be placed on Land."},
+      {"another building in the way", "Hut",
+       [](ClickOrdersTest& t) { t.AddUnit("Depot", 7 * 48, 6 * 48, t.human, ClassFlag::Static | ClassFlag::Ground); },
        "Invalid location for Hut."},
   };
   for (const Case& c : cases) {
@@ -357,6 +359,8 @@ TEST_F(ClickOrdersTest, APlacementRefusedLeavesTheObjectWaitingAndTheCreditsAsTh
     world.CancelUnit(false);
     world.DeleteAllObjects();
     seen[6 + 6 * kMapTiles] = 1;
+    for (int32_t row = 5; row <= 8; ++row)
+      for (int32_t column = 5; column <= 8; ++column) Tile(column, row) &= ~TileFlag::GroundOccupied;
   }
   // Placed: on the tile under the mouse, the cost taken once, nothing waiting any more.
   Unit* hut = Pending("Hut");
@@ -368,8 +372,8 @@ TEST_F(ClickOrdersTest, APlacementRefusedLeavesTheObjectWaitingAndTheCreditsAsTh
   EXPECT_EQ(human->counts.Credits, credits);
   // A two-tile footprint sits on the corner between four tiles.
   Unit* depot = Pending("Depot");
-  Click(Point(10 * 48 + 3, 10 * 48 + 3));
-  EXPECT_EQ(depot->Pos, Vector2D(10 * 48 + 24, 10 * 48 + 24));
+  Click(Point(10 * 48 + 3, 9 * 48 + 3));
+  EXPECT_EQ(depot->Pos, Vector2D(10 * 48 + 24, 9 * 48 + 24));
 }
 
 TEST_F(ClickOrdersTest, DraggingAWallBuildsALine) {
@@ -393,7 +397,9 @@ TEST_F(ClickOrdersTest, DraggingAWallBuildsALine) {
   Drag(Point(2 * 48, 8 * 48), Point(12 * 48, 8 * 48));
   EXPECT_EQ(CountNamed("Gate Horz"), 1);
   for (const Unit* object : world.objects)
-    if (object->Name == "Gate Horz") EXPECT_EQ(object->Pos, Vector2D(7 * 48, 8 * 48));
+    if (object->Name == "Gate Horz") {
+      EXPECT_EQ(object->Pos, Vector2D(7 * 48, 8 * 48));
+    }
 
   // Released where it was pressed, the wall is placed alone.
   world.DeleteAllObjects();

@@ -5,16 +5,16 @@
 #include <functional>
 
 #include "engine/os/WindowMessages.h"
-#include "tests/game/interface/InterfaceTestSupport.h"
+#include "tests/game/interface/ClickTestSupport.h"
 
 namespace {
 
-using interfacetest::InterfaceTest;
+using clicktest::ClickTest;
 
 constexpr int32_t kShift = 16;
 constexpr int32_t kControl = 17;
 
-class SelectionTest : public InterfaceTest {};
+class SelectionTest : public ClickTest {};
 
 TEST_F(SelectionTest, SixPixelsIsAClickAndSevenABox) {
   // A unit small enough that a click at the drag's end misses it, though a box over it catches it.
@@ -167,12 +167,14 @@ TEST_F(SelectionTest, AClickOnAnEnemyTheUserCannotSeeChangesNothing) {
     std::function<void(SelectionTest&, Unit*)> hide;
   };
   const Case cases[] = {
-      {"cloaked", [](SelectionTest& t, Unit* enemy) {
+      {"cloaked",
+       [](SelectionTest& t, Unit* enemy) {
          enemy->ClassFlags |= ClassFlag::Invisible;
          enemy->FireTimer = 6;
          t.computer->counts.PowerOutput = 100;
        }},
-      {"on a fogged tile", [](SelectionTest& t, Unit* enemy) {
+      {"on a fogged tile",
+       [](SelectionTest& t, Unit* enemy) {
          t.view.fogOfWar = 1;
          int32_t column = 0, row = 0;
          t.world.PointToTile(enemy->Pos, column, row);
