@@ -201,4 +201,24 @@ TEST_F(SelectionTest, AClickOnAnEnemyTheUserCannotSeeChangesNothing) {
   }
 }
 
+TEST_F(SelectionTest, ARightClickEmptiesTheSelectionOrGivesUpThePlacementAndNeverOrders) {
+  Unit* tank = AddTank(100, 100, human);
+  Click(tank);
+  MouseDispatch& mouse = gameInterface->mouseDispatch;
+  mouse.OnMouseDown(300, 300, 3);
+  mouse.OnMouseUp(300, 300, 3);
+  EXPECT_TRUE(Selected().empty());
+  EXPECT_EQ(tank->Orders.Count(), 0);
+  // With an object waiting to be placed the right click takes it back and keeps the selection.
+  Click(tank);
+  Unit* hut = Make("Hut", human);
+  ASSERT_NE(hut, nullptr);
+  world.placementObject = hut;
+  EXPECT_TRUE(gameInterface->HasPlacementObject());
+  mouse.OnMouseDown(300, 300, 3);
+  mouse.OnMouseUp(300, 300, 3);
+  EXPECT_FALSE(gameInterface->HasPlacementObject());
+  EXPECT_EQ(Selected(), std::vector<Unit*>{tank});
+}
+
 }  // namespace
