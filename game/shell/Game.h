@@ -11,26 +11,23 @@
 #include "engine/gui/MessageDialog.h"
 #include "engine/gui/MessageList.h"
 #include "engine/gui/OptionMenu.h"
-#include "engine/platform/Stopwatch.h"
 #include "game/ai/ComputerPlayers.h"
 #include "game/campaign/Campaign.h"
 #include "game/frontend/FrontEnd.h"
 #include "game/services/GameScreen.h"
 #include "game/interface/Interface.h"
-#include "game/shell/BitmapStream.h"
 #include "game/services/ControlSettings.h"
 #include "game/shell/GameApplication.h"
+#include "game/shell/GameClocks.h"
 #include "game/shell/GameGuiAnimations.h"
 #include "game/shell/GameHosts.h"
 #include "game/shell/GamePictureSource.h"
 #include "game/shell/GameSound.h"
+#include "game/shell/GameStartupData.h"
 #include "game/services/GuiLayout.h"
-#include "game/shell/GuiPictures.h"
 #include "game/services/Languages.h"
-#include "game/shell/SchemaDocument.h"
 #include "game/services/GameRoles.h"
 #include "game/services/StateSwitch.h"
-#include "game/shell/SettingsLoader.h"
 #include "game/shell/WebServices.h"
 #include "game/terrain/TerrainMap.h"
 #include "game/view/WorldView.h"
@@ -43,6 +40,10 @@ using GameState = GameScreen;
 // The game itself: the composition root that owns the world, the terrain map, the world view, the interface,
 // the computer players and the campaign, drives them through the screen states, and keeps the services they
 // share (log, sound, texts, messages, settings). Its whole state is one serialisable record for saved games.
+namespace gametest {
+class TestGame;
+}
+
 class Game : public GameApplication, public Serializable, public StateSwitch {
  public:
   // Frames longer than this advance nothing, so a stall never makes the world jump.
@@ -110,69 +111,46 @@ class Game : public GameApplication, public Serializable, public StateSwitch {
   // the state already shown does nothing.
   void ChangeState(GameState next) override;
 
-  // Arguments of the program, without its own path.
-  Array<String> commandLine;
+ private:
+  // The adapters of the Game's roles read and change its state.
+  friend class GameFrontEndHost;
+  friend class GameScreenHost;
+  friend class GameMenuHost;
+  friend class GameLanguageHooks;
+  friend class GameSettingsHooks;
+  friend class GameWorldHost;
+  friend class GameSessionHost;
+  friend class GameLoadingProgress;
+  friend class GameSound;
+  friend class gametest::TestGame;
+  friend int RunGame(Game& game, int argumentCount, const char* const* arguments);
 
-  uint8_t paused = 0;
-  uint8_t neverPause = 0;
-  uint8_t gameOver = 0;
-  uint8_t testMode = 0;
-  uint8_t simulationMode = 0;
-  uint8_t singleStepRequest = 0;
-
-  // Clocks of the running game, advanced by DrawGame.
-  float gameTime = 0.0f;
-  float timeStep = 0.0f;     // seconds of game time this frame
-  float currentTime = 0.0f;  // the system tick in seconds
-  int32_t shadowBlendOperation = 0;
-  uint8_t frameOpacity = 255;
-  float chatterCountdown = 0.0f;
-  float runningClock = 0.0f;  // real seconds of frames, for blinking
-  float testWaitTime = 0.0f;  // how long a finished test game has shown its charts
-  int32_t statisticsChart = 0;
-  Stopwatch programStartWatch;  // restarted when the settings are read
-
-  // The sound cues every folder plays through, and the sound upkeep of each frame.
-  GameSound sound{*this};
-  float interfaceRefreshTimer = 0.0f;
-  float interfaceRefreshPeriod = 0.0f;
-
-  // What the settings load left: first run, session count, test flag, interface language, tiles, pools.
-  SettingsLoadResult startup;
-  Bitmap tilePicture;  // one map tile's size
+  Array<String> commandLine;  // the program's arguments, without its own path
+  GameClocks clocks;
+  GameStartupData startup;
   WebServices web;
-
+  // The sound cues every folder plays through, and each frame's sound upkeep.
+  GameSound sound{*this};
+  MessageList messages;
   // What every schema object's load, update and draw is handed; its pictures come through the picture cache.
   FrameContext frameContext;
   GamePictureSource pictureSource{*this};
-  // The prepared pictures lent to the picture cache, and the merged XML schema.
-  BitmapStream bitmapStream;
-  SchemaDocument schema;
-  GuiPictures guiPictures;
   // The interface's background animations, kept outside the world's pools.
   GameGuiAnimations guiAnimationList{frameContext};
   GuiLayout guiLayout{};
   Languages languages;
   ControlSettings controls;
+  GameHostSet hosts{*this};
+  // The roles every piece is handed at construction.
+  GameRoles roles{*this, sound, hosts.session, languages.GetTextTable(), languages, settings, guiLayout};
+  GameState gameState = GameState::Title;
 
-  MessageList messages;
-
-  // The adapters the pieces below call back through, then the pieces.
-  GameFrontEndHost frontEndHost{*this};
-  GameScreenHost screenHost{*this};
-  GameMenuHost menuHost{*this};
-  GameLanguageHooks languageHooks{*this};
-  GameSettingsHooks settingsHooks{*this};
-  GameWorldHost worldHost{*this};
-  GameSessionHost sessionHost{*this};
-  // The roles every piece below is handed at construction.
-  GameRoles roles{*this, sound, sessionHost, languages.GetTextTable(), languages, settings, guiLayout};
-  FrontEnd frontEnd{controls, frontEndHost, screenHost, menuHost, roles, BindMenuSettings(settings)};
-  GameLoadingProgress loadingProgress{*this};
-
+ public:
+  // The composition root's parts, named so the hosts and tests reach them; the game's own state above is private.
+  FrontEnd frontEnd{controls, hosts.frontEnd, hosts.screen, hosts.menu, roles, BindMenuSettings(settings)};
   World world;
   TerrainMap terrainMap{world, settings, frameContext};
-  WorldView worldView{world, frameContext, settings, schema.Document()};
+  WorldView worldView{world, frameContext, settings, startup.schema.Document()};
   Interface gameInterface{frontEnd, roles, worldView, world, *this, controls, &messages};
   ComputerPlayers computerPlayers;
   Campaign campaign;
@@ -183,8 +161,6 @@ class Game : public GameApplication, public Serializable, public StateSwitch {
   static const StateSteps kStateSteps[];
   void EnterTitleDemo();
   void ReleaseTitlePictures();
-
-  GameState gameState = GameState::Title;
 
   // The background and buttons of the Briefing state, then the briefing itself.
   void DrawBriefingState();

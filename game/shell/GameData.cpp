@@ -55,7 +55,7 @@ int32_t Game::InitializeGame() {
 
   // The splash stays up until the program has run its while; the time goes to loading what the first game
   // would otherwise load, and once nothing is left the wait gives the processor away.
-  while (programStartWatch.Elapsed() < kSplashSeconds) {
+  while (clocks.programStartWatch.Elapsed() < kSplashSeconds) {
     if (worldView.LoadParticleControllers(1) != S_FALSE) ClockSleep(1);
   }
 
@@ -67,28 +67,29 @@ int32_t Game::InitializeGame() {
 
 void Game::LoadBitmapStream(Stopwatch& totalWatch) {
   // A stream that cannot be read leaves its pictures to be loaded from their own files.
-  bitmapStream.Load(pictureCache, &totalWatch);
+  startup.bitmapStream.Load(pictureCache, &totalWatch);
 }
 
-void Game::ReleaseBitmapStream() { bitmapStream.Release(); }
+void Game::ReleaseBitmapStream() { startup.bitmapStream.Release(); }
 
 int32_t Game::LoadSchema(Stopwatch& sectionWatch) {
-  const int32_t result = schema.Load(&sectionWatch);
+  const int32_t result = startup.schema.Load(&sectionWatch);
   if (Failed(result))
-    return StartupFailure(result, schema.FailureText(),
+    return StartupFailure(result, startup.schema.FailureText(),
                           "Failed to load the schema (schema.xml and the files merged into it)");
   return S_OK;
 }
 
 int32_t Game::SetUpGui(Stopwatch& sectionWatch) {
-  const TiXmlElement* configs = schema.FindTopLevel("configs");
+  const TiXmlElement* configs = startup.schema.FindTopLevel("configs");
   if (!configs) return E_FAIL;
   const int32_t width = displayWidth;
   const int32_t height = displayHeight;
   String errorText;
 
-  guiPictures.SetSource(&pictureCache, DataPath().Text(), true);
-  int32_t result = guiPictures.LoadBeforeFonts(schema.FindTopLevel("specialconfig"), height, &sectionWatch, errorText);
+  startup.guiPictures.SetSource(&pictureCache, DataPath().Text(), true);
+  int32_t result = startup.guiPictures.LoadBeforeFonts(startup.schema.FindTopLevel("specialconfig"), height,
+                                                       &sectionWatch, errorText);
   if (Failed(result)) return StartupFailure(result, errorText, "Failed to load the GUI pictures");
 
   const TiXmlElement* guiConfig = FindGuiConfig(configs, width, height, errorText);
@@ -115,33 +116,34 @@ int32_t Game::SetUpGui(Stopwatch& sectionWatch) {
   if (Failed(result)) return StartupFailure(result, String(), "Failed to load the GUI animations");
 
   ReadGuiLayout(guiConfig, width, height, guiLayout);
-  result = guiPictures.LoadAfterLayout(height, errorText);
+  result = startup.guiPictures.LoadAfterLayout(height, errorText);
   if (Failed(result)) return StartupFailure(result, errorText, "Failed to load the GUI pictures");
   GuiScaleInputs inputs;
   inputs.width = width;
   inputs.height = height;
   inputs.frameScaleX = frameContext.ScaleX;
   inputs.fastGui = settings.FastGUI;
-  inputs.briefingDialogWidth = guiPictures.BriefingDialog ? guiPictures.BriefingDialog->width : 0;
+  inputs.briefingDialogWidth = startup.guiPictures.BriefingDialog ? startup.guiPictures.BriefingDialog->width : 0;
   ScaleGuiLayout(guiLayout, inputs, &guiAnimationList, fontRegistry.FindListFont("Menu"));
   const GuiWidgets widgets = Widgets();
-  HandOverGuiLayout(guiLayout, widgets, fontRegistry, guiPictures, height);
+  HandOverGuiLayout(guiLayout, widgets, fontRegistry, startup.guiPictures, height);
   // The world view takes the part of the screen the layout leaves it.
   worldView.viewRect = guiLayout.ViewRect;
-  result = guiPictures.LoadButtonPictures(frontEnd.buttons, errorText);
+  result = startup.guiPictures.LoadButtonPictures(frontEnd.buttons, errorText);
   if (Failed(result)) return StartupFailure(result, errorText, "Failed to load the button pictures");
-  SetDialogStyle(guiLayout, widgets, fontRegistry, guiPictures, settings.SmoothScrollBorder);
+  SetDialogStyle(guiLayout, widgets, fontRegistry, startup.guiPictures, settings.SmoothScrollBorder);
   return S_OK;
 }
 
 int32_t Game::CountSoundVariants() {
-  sound.soundEvents.CountSoundVariants(&schema.Document());
+  sound.soundEvents.CountSoundVariants(&startup.schema.Document());
   return S_OK;
 }
 
 void Game::SetUpLanguage() {
   const FirstRunLanguage choice = languages.BuildLanguageList(
-      &schema.Document(), startup.FirstRun, startup.uiLanguage.IsEmpty() ? "" : startup.uiLanguage.Text());
+      &startup.schema.Document(), startup.settingsLoad.FirstRun,
+      startup.settingsLoad.uiLanguage.IsEmpty() ? "" : startup.settingsLoad.uiLanguage.Text());
   if (choice.matched) {
     settings.Language = choice.language;
     if (choice.hasTeam) settings.PlayerTeam = choice.playerTeam;
@@ -157,7 +159,7 @@ void Game::SetLanguage() {
   String helpAddress;
   MakeServiceAddress(WebService::Help, helpAddress);
   LanguageContext context;
-  context.schema = &schema.Document();
+  context.schema = &startup.schema.Document();
   context.language = &settings.Language;
   context.packageName = DataPath().Text();
   context.helpAddress = helpAddress.IsEmpty() ? "" : helpAddress.Text();
@@ -165,11 +167,11 @@ void Game::SetLanguage() {
   context.smoothScrollBorder = settings.SmoothScrollBorder;
   context.fonts = &fontRegistry;
   context.layout = &guiLayout;
-  context.pictures = &guiPictures;
+  context.pictures = &startup.guiPictures;
   context.widgets = Widgets();
   context.helpPanel = &gameInterface.helpPanel;
   context.players = &world.playerTables;
-  context.hooks = &languageHooks;
+  context.hooks = &hosts.language;
   ApplyLanguage(languages, context);
 }
 
@@ -178,7 +180,7 @@ void Game::StartMenuSoundsAndMusic() {
     PreloadSound(String("sounds\\MenuChange.ogg"));
     PreloadSound(String("sounds\\MenuSelect.ogg"));
   }
-  SetUpMusicPlaylist(&schema.Document(), soundManager, settings.EnableGameMusic != 0, settings.MusicVolume,
+  SetUpMusicPlaylist(&startup.schema.Document(), soundManager, settings.EnableGameMusic != 0, settings.MusicVolume,
                      &currentTrack);
   // The options' track item follows the playlist.
   frontEnd.menus.MusicTrack = currentTrack;

@@ -29,29 +29,30 @@ constexpr float kTestGameEndSeconds = 5.0f;
 }  // namespace
 
 int32_t Game::DrawGame() {
-  if (singleStepRequest && paused) paused = 0;
+  if (clocks.singleStepRequest && clocks.paused) clocks.paused = 0;
 
   // The world stands still while paused, on the research screen, in edit mode, and after a stall.
-  if (paused || gameFrameTime > kLongestGameFrame || gameInterface.mouseDispatch.mouseMode == kMouseResearchScreen ||
-      settings.EditMode != 0)
+  if (clocks.paused || gameFrameTime > kLongestGameFrame ||
+      gameInterface.mouseDispatch.mouseMode == kMouseResearchScreen || settings.EditMode != 0)
     gameFrameTime = 0.0f;
-  if ((testMode || simulationMode) && gameFrameTime > 0.0001f) settings.UpdateScale = kTestFrameStep / gameFrameTime;
+  if ((clocks.testMode || clocks.simulationMode) && gameFrameTime > 0.0001f)
+    settings.UpdateScale = kTestFrameStep / gameFrameTime;
 
-  frameOpacity = 255;
-  timeStep = settings.UpdateScale * gameFrameTime;
-  currentTime = static_cast<float>(ClockTickMilliseconds() * 0.001);
-  shadowBlendOperation = ShadowBlendFor(settings.ShadowType);
-  gameTime += timeStep;
+  clocks.frameOpacity = 255;
+  clocks.timeStep = settings.UpdateScale * gameFrameTime;
+  clocks.currentTime = static_cast<float>(ClockTickMilliseconds() * 0.001);
+  clocks.shadowBlendOperation = ShadowBlendFor(settings.ShadowType);
+  clocks.gameTime += clocks.timeStep;
   frameContext.Target = &backBuffer;
-  frameContext.Opacity = frameOpacity;
-  frameContext.TimeStep = timeStep;
-  frameContext.RealTime = currentTime;
-  frameContext.ShadowOp = shadowBlendOperation;
-  frameContext.GameTime = gameTime;
+  frameContext.Opacity = clocks.frameOpacity;
+  frameContext.TimeStep = clocks.timeStep;
+  frameContext.RealTime = clocks.currentTime;
+  frameContext.ShadowOp = clocks.shadowBlendOperation;
+  frameContext.GameTime = clocks.gameTime;
 
-  chatterCountdown -= realFrameTime;
+  clocks.chatterCountdown -= realFrameTime;
   frontEnd.input.idleTime += realFrameTime;
-  runningClock += realFrameTime;
+  clocks.runningClock += realFrameTime;
 
   if (settings.SoundVolume != 0 && gameState != GameState::TitleDemo) {
     ProfileBegin();
@@ -59,12 +60,12 @@ int32_t Game::DrawGame() {
     ProfileEnd("sound");
   }
 
-  if (testMode) {
-    if (gameState == GameState::Playing && gameOver) {
+  if (clocks.testMode) {
+    if (gameState == GameState::Playing && clocks.gameOver) {
       gameInterface.statisticsShown = 1;
-      testWaitTime += realFrameTime;
-      ++statisticsChart;
-      if (testWaitTime > kTestGameEndSeconds) {
+      clocks.testWaitTime += realFrameTime;
+      ++clocks.statisticsChart;
+      if (clocks.testWaitTime > kTestGameEndSeconds) {
         ChangeState(GameState::Title);
         soundManager.Stop(-1, 0, 0);
         world.DeleteAllObjects();
@@ -72,7 +73,7 @@ int32_t Game::DrawGame() {
     }
     // In test mode the title never shows: every game is followed by the next.
     if (gameState == GameState::Title) {
-      testWaitTime = 0.0f;
+      clocks.testWaitTime = 0.0f;
       ChangeState(GameState::InitGame);
     }
   }

@@ -76,7 +76,7 @@ Bitmap& GameScreenHost::GetBackBuffer() { return game.backBuffer; }
 FrameInfo GameScreenHost::GetFrame() const {
   FrameInfo frame;
   frame.frameTime = game.realFrameTime;
-  frame.runningClock = game.runningClock;
+  frame.runningClock = game.clocks.runningClock;
   frame.idleTime = game.frontEnd.input.idleTime;
   frame.mouse = Point(game.mouseX, game.mouseY);
   frame.buttonHeld = game.gameInterface.mouseDispatch.held[1] != 0 || game.gameInterface.mouseDispatch.held[2] != 0 ||
@@ -90,7 +90,7 @@ int32_t GameScreenHost::LoadBitmap(const char* name, Bitmap** picture) { return 
 
 int32_t GameScreenHost::ReleaseBitmap(const char* name) { return game.ReleaseBitmap(name); }
 
-const TiXmlNode* GameScreenHost::GetSchemaRoot() { return &game.schema.Document(); }
+const TiXmlNode* GameScreenHost::GetSchemaRoot() { return &game.startup.schema.Document(); }
 
 const Array<String>& GameScreenHost::GetLanguageNames() { return game.languages.GetLanguageNames(); }
 
@@ -100,9 +100,9 @@ const char* GameScreenHost::GetPackageName() { return game.DataPath().Text(); }
 
 void GameSessionHost::SetPaused(bool paused) { game.SetPaused(paused); }
 
-bool GameSessionHost::IsPaused() const { return game.paused != 0; }
+bool GameSessionHost::IsPaused() const { return game.clocks.paused != 0; }
 
-void GameSessionHost::ClearPausedFlag() { game.paused = 0; }
+void GameSessionHost::ClearPausedFlag() { game.clocks.paused = 0; }
 
 void GameScreenHost::Present() { game.Present(); }
 
@@ -113,7 +113,7 @@ bool GameScreenHost::HasOrderUrl() const { return game.orderUrlFound; }
 float GameScreenHost::GetLowResScale() const { return game.frameContext.ScaleOn ? game.frameContext.ScaleX : 1.0f; }
 
 void GameSessionHost::ResetWorld() {
-  game.gameTime = 0.0f;
+  game.clocks.gameTime = 0.0f;
   // The object held for placement lies outside the world list, so nothing else would give its slots back.
   game.world.CancelUnit(false);
   // Emitters follow world objects, so they go first.
@@ -126,7 +126,7 @@ void GameSessionHost::LoadInBackground() {
   // types name the controllers, so those come first. Effects that fail to load do not hold the types back: the
   // loading screen reports that failure.
   if (game.worldView.LoadParticleControllers(1) == 1) return;
-  game.world.LoadUnits(&game.schema.Document(), &game.frameContext, true);
+  game.world.LoadUnits(&game.startup.schema.Document(), &game.frameContext, true);
 }
 
 void GameSessionHost::ReloadDefinitions() {
@@ -140,7 +140,7 @@ void GameSessionHost::ReloadDefinitions() {
   game.worldView.LoadParticleControllers(0);
   game.Log("Loaded effects in %.1f\n", static_cast<double>(watch.Elapsed()));
   watch.Restart();
-  game.world.LoadUnits(&game.schema.Document(), &game.frameContext, false);
+  game.world.LoadUnits(&game.startup.schema.Document(), &game.frameContext, false);
   game.world.BuildAiBaseLists();
   game.Log("Loaded units in %.1f\n", static_cast<double>(watch.Elapsed()));
 }
@@ -149,7 +149,7 @@ void GameSessionHost::ClearMessages() { game.messages.Clear(); }
 
 // The menus.
 
-const TiXmlNode* GameMenuHost::GetSchemaRoot() { return &game.schema.Document(); }
+const TiXmlNode* GameMenuHost::GetSchemaRoot() { return &game.startup.schema.Document(); }
 
 const Array<String>& GameMenuHost::GetLanguageNames() { return game.languages.GetLanguageNames(); }
 
@@ -204,7 +204,7 @@ void GameLanguageHooks::BuildMenus() {
 
 // The settings load.
 
-void GameSettingsHooks::RestartStartClock() { game.programStartWatch.Restart(); }
+void GameSettingsHooks::RestartStartClock() { game.clocks.programStartWatch.Restart(); }
 
 void GameSettingsHooks::ApplyTileSize(const TileSetup& tiles) {
   FrameContext& context = game.frameContext;
@@ -224,8 +224,8 @@ int32_t GameSettingsHooks::CreatePools(const ObjectPoolSizes&, uint64_t& allocat
 }
 
 bool GameSettingsHooks::CreateTilePicture(int32_t width, int32_t height) {
-  if (!game.tilePicture.Create(width, height)) return false;
-  game.frameContext.TileScratch = &game.tilePicture;
+  if (!game.startup.tilePicture.Create(width, height)) return false;
+  game.frameContext.TileScratch = &game.startup.tilePicture;
   return true;
 }
 
@@ -241,7 +241,7 @@ const GameSettings* GameWorldHost::Settings() const { return &game.settings; }
 
 const GameTexts* GameWorldHost::Texts() const { return &game.languages.GetTextTable(); }
 
-float GameWorldHost::GameTime() const { return game.gameTime; }
+float GameWorldHost::GameTime() const { return game.clocks.gameTime; }
 
 bool GameWorldHost::IsSetSelectionHeld() const {
   const int32_t key = game.controls.GetBoundKey(kActionSetSelection);

@@ -168,3 +168,25 @@ class GameLoadingProgress final : public LoadingProgress {
  private:
   Game& game;
 };
+
+// The adapters a Game hands its pieces, made together with it.
+struct GameHostSet {
+  explicit GameHostSet(Game& game)
+      : frontEnd(game),
+        screen(game),
+        menu(game),
+        language(game),
+        settings(game),
+        world(game),
+        session(game),
+        loading(game) {}
+
+  GameFrontEndHost frontEnd;
+  GameScreenHost screen;
+  GameMenuHost menu;
+  GameLanguageHooks language;
+  GameSettingsHooks settings;
+  GameWorldHost world;
+  GameSessionHost session;
+  GameLoadingProgress loading;
+};

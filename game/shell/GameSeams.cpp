@@ -37,7 +37,7 @@ int32_t Game::DrawInitGame() {
   }
   Log("Loaded effects in %.1f\n", static_cast<double>(watch.Elapsed()));
   watch.Restart();
-  const int32_t loaded = world.LoadUnits(&schema.Document(), &frameContext, false);
+  const int32_t loaded = world.LoadUnits(&startup.schema.Document(), &frameContext, false);
   if (loaded < 0) {
     ShowStartFailure(*this, "Error loading units.  Probably out of memory.", loaded);
     return loaded;
@@ -51,7 +51,7 @@ int32_t Game::DrawInitGame() {
 }
 
 int32_t Game::DrawPlayingFrame() {
-  world.Update(timeStep);
+  world.Update(clocks.timeStep);
   // Without a world there is nothing to draw behind the title's demonstration overlay.
   if (gameState == GameState::TitleDemo) {
     backBuffer.Clear();

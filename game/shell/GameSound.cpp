@@ -53,11 +53,11 @@ int32_t GameSound::PlaySoundEvent(int32_t event, const Vector2D* position) {
   state.enableVoiceSounds = settings.EnableVoiceSounds;
   state.enableNotifyVoices = settings.EnableNotifyVoices;
   state.percChanceVoice = settings.PercChanceVoice;
-  state.paused = game.paused != 0;
+  state.paused = game.clocks.paused != 0;
   state.playing = game.State() == GameState::Playing;
   // The loading screen and the demonstration behind the title make no sound of their own.
   state.silentState = game.State() == GameState::InitGame || game.State() == GameState::TitleDemo;
-  state.gameTime = game.gameTime;
+  state.gameTime = game.clocks.gameTime;
   state.crowdFactor = effectsGain;
   state.viewCentre = listeningPoint;
   state.radius = game.guiLayout.SoundRadius;

@@ -42,11 +42,11 @@ Game::Game() {
   controls.SetTexts(&languages.GetTextTable());
   frameContext.Target = &backBuffer;
   frameContext.Pictures = &pictureSource;
-  world.SetHost(&worldHost);
-  world.schemaDocument = &schema.Document();
+  world.SetHost(&hosts.world);
+  world.schemaDocument = &startup.schema.Document();
   world.frameContext = &frameContext;
-  terrainMap.SetProgress(&loadingProgress);
-  terrainMap.schemaRoot = &schema.Document();
+  terrainMap.SetProgress(&hosts.loading);
+  terrainMap.schemaRoot = &startup.schema.Document();
   terrainMap.styleSettings = &settings;
 }
 
@@ -83,10 +83,10 @@ int32_t Game::LoadSettings() {
   input.hiresPictures = true;
   input.seed = RunSeed();
   input.nowSeconds = CurrentUtcSeconds();
-  const int32_t result = ::LoadSettings(settings, profile, web, input, params, settingsHooks, startup);
+  const int32_t result = ::LoadSettings(settings, profile, web, input, params, hosts.settings, startup.settingsLoad);
   // The loader seeds the shared stream; the world's own stream starts from the same seed.
   world.random.Seed(input.seed);
-  if (startup.testMode) testMode = 1;
+  if (startup.settingsLoad.testMode) clocks.testMode = 1;
   return result;
 }
 
@@ -104,7 +104,7 @@ int32_t Game::OnDisplayReady() {
 
 int32_t Game::OnActivate() {
   MarkBufferDirty();
-  if (!paused) {
+  if (!clocks.paused) {
     soundManager.PauseAll();
     soundManager.ResumeAll();
   }
@@ -116,12 +116,12 @@ int32_t Game::OnDestroy() { return S_OK; }
 void Game::SetPaused(bool on) {
   if (on) {
     soundManager.PauseAll();
-    paused = 1;
+    clocks.paused = 1;
   } else {
     soundManager.ResumeAll();
-    paused = 0;
+    clocks.paused = 0;
     // The next frame refreshes the interface at once.
-    interfaceRefreshTimer = interfaceRefreshPeriod;
+    clocks.interfaceRefreshTimer = clocks.interfaceRefreshPeriod;
   }
   if (settings.GodMode != 0) return;
   messages.AddText(0, on ? GetText(61, "Game paused.") : GetText(62, "Game resumed."));
@@ -131,10 +131,10 @@ void Game::SaveSettingsAtExit() {
   const String path = UserFile(window, "settings.xml");
   // What the "test" argument set holds for its run only: the file keeps the player's own values.
   GameSettings written = settings;
-  if (startup.testMode) {
-    written.AutoSave = startup.playerValues.AutoSave;
-    written.AutoPlay = startup.playerValues.AutoPlay;
-    written.UpdateScale = startup.playerValues.UpdateScale;
+  if (startup.settingsLoad.testMode) {
+    written.AutoSave = startup.settingsLoad.playerValues.AutoSave;
+    written.AutoPlay = startup.settingsLoad.playerValues.AutoPlay;
+    written.UpdateScale = startup.settingsLoad.playerValues.UpdateScale;
   }
   const int32_t result = ::ExchangeSettings(written, path.Text(), false);
   // A settings file that could not be written loses the player's changes: say so instead of claiming success,
@@ -165,7 +165,7 @@ int32_t Game::ExitInstance() {
 
 void Game::UpdateProfile() {
   ProfileUpdate update;
-  update.SessionCount = startup.SessionCount;
+  update.SessionCount = startup.settingsLoad.SessionCount;
   update.Wins = settings.Wins;
   update.Losses = settings.Losses;
   update.MusicTrack = currentTrack;
@@ -174,7 +174,7 @@ void Game::UpdateProfile() {
   update.Population = settings.Population;
   update.RevealMap = settings.RevealMap;
   update.Language = settings.Language;
-  update.gameTimeSeconds = gameTime;
+  update.gameTimeSeconds = clocks.gameTime;
   ::UpdateProfile(profile, update, CurrentUtcSeconds());
 }
 

@@ -25,8 +25,8 @@ void Game::ChangeState(GameState next) {
 }
 
 void Game::EnterTitleDemo() {
-  paused = 0;
-  gameTime = 0.0f;
+  clocks.paused = 0;
+  clocks.gameTime = 0.0f;
   settings.UpdateScale = 1.0f;
 }
 

@@ -7,7 +7,6 @@
 #include "engine/core/Vector2D.h"
 
 class Bitmap;
-class Game;
 class PictureSource;
 class RandomStream;
 

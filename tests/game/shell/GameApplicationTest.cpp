@@ -30,11 +30,11 @@ TEST(GameApplicationTest, ErrorTextKeepsTheRealCodeAndItsDescription) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    Game game;
+    TestGame game;
     game.HResultText(static_cast<int32_t>(c.code), "%s", "test");
     EXPECT_STREQ(game.GetErrorText(), c.errorText);
   }
-  Game game;
+  TestGame game;
   game.HResultText(E_FAIL, nullptr);
   EXPECT_STREQ(game.GetErrorText(), "Invalid error code description.");
 }
@@ -47,7 +47,7 @@ TEST(GameApplicationTest, SplashNameFollowsTheDisplayWidth) {
   // Before the display opens the width is 480.
   const Case cases[] = {{480, "splash 480.bmp"}, {640, "splash.bmp"}, {320, "splash sm.bmp"}, {479, "splash sm.bmp"}};
   for (const Case& c : cases) {
-    Game game;
+    TestGame game;
     if (c.width != 480) game.displayWidth = c.width;
     EXPECT_STREQ(game.GetSplashName(), c.name) << c.width;
   }
@@ -57,7 +57,7 @@ using GameFontTest = GameTest;
 
 TEST_F(GameFontTest, UnicodeLanguagesDrawBitmapFontsWithTheUnicodeFontOfTheirSize) {
   LooseFiles loose;
-  Game game;
+  TestGame game;
   struct Case {
     int32_t lineHeight;
     int32_t unicodeFont;  // index among the three
@@ -90,7 +90,7 @@ class GameSoundStartTest : public testing::Test {
     game.soundManager.Shutdown();
     SetSoundOutput(SoundOutput::Device);
   }
-  Game game;
+  TestGame game;
 };
 
 TEST_F(GameSoundStartTest, SampleRateComesFromTheFrequencySetting) {
@@ -131,15 +131,15 @@ TEST(GameApplicationTest, PausingTellsThePlayersUnlessGodModeIsOn) {
   const Case cases[] = {{0, 2}, {1, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.godMode);
-    Game game;
+    TestGame game;
     game.settings.GodMode = c.godMode;
-    game.interfaceRefreshPeriod = 0.25f;
+    game.clocks.interfaceRefreshPeriod = 0.25f;
     game.SetPaused(true);
-    EXPECT_EQ(game.paused, 1);
+    EXPECT_EQ(game.clocks.paused, 1);
     game.SetPaused(false);
-    EXPECT_EQ(game.paused, 0);
+    EXPECT_EQ(game.clocks.paused, 0);
     // The interface refreshes on the very next frame.
-    EXPECT_FLOAT_EQ(game.interfaceRefreshTimer, 0.25f);
+    EXPECT_FLOAT_EQ(game.clocks.interfaceRefreshTimer, 0.25f);
     ASSERT_EQ(game.messages.Count(), c.messages);
     if (c.messages == 2) {
       EXPECT_STREQ(game.messages.Get(0)->text.Text(), "Game paused.");

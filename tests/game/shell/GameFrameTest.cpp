@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Result.h"
-#include "game/shell/Game.h"
+#include "tests/game/shell/GameTestSupport.h"
+
+using gametest::TestGame;
 
 namespace {
 
@@ -34,44 +36,44 @@ TEST(GameFrameTest, FrameTimeBecomesTheGameStep) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Game game;
+    TestGame game;
     // The credits without data draw nothing, so only the clocks move.
     game.ChangeState(GameState::Credits);
-    game.gameTime = 10.0f;
+    game.clocks.gameTime = 10.0f;
     game.gameFrameTime = c.frameTime;
     game.realFrameTime = c.frameTime;
     game.settings.UpdateScale = c.updateScale;
-    game.paused = c.paused;
-    game.singleStepRequest = c.singleStep;
-    game.testMode = c.testMode;
+    game.clocks.paused = c.paused;
+    game.clocks.singleStepRequest = c.singleStep;
+    game.clocks.testMode = c.testMode;
     game.gameInterface.mouseDispatch.mouseMode = c.mouseMode;
     game.settings.EditMode = c.editMode;
     EXPECT_EQ(game.DrawGame(), S_OK);
-    EXPECT_NEAR(game.timeStep, c.step, 1e-6);
-    EXPECT_NEAR(game.gameTime, 10.0f + c.step, 1e-5);
+    EXPECT_NEAR(game.clocks.timeStep, c.step, 1e-6);
+    EXPECT_NEAR(game.clocks.gameTime, 10.0f + c.step, 1e-5);
     EXPECT_NEAR(game.settings.UpdateScale, c.updateScaleAfter, 1e-4);
-    EXPECT_EQ(game.frameOpacity, 255);
+    EXPECT_EQ(game.clocks.frameOpacity, 255);
     // Real time runs on whatever the game step is.
-    EXPECT_FLOAT_EQ(game.runningClock, c.frameTime);
+    EXPECT_FLOAT_EQ(game.clocks.runningClock, c.frameTime);
   }
 }
 
 TEST(GameFrameTest, ShadowTypeChoosesTheShadowBlend) {
   const int32_t expected[] = {0, 2, 11, 10, 0};
   for (int32_t type = 0; type < 5; ++type) {
-    Game game;
+    TestGame game;
     game.ChangeState(GameState::Credits);
     game.settings.ShadowType = type;
     game.DrawGame();
-    EXPECT_EQ(game.shadowBlendOperation, expected[type]) << type;
+    EXPECT_EQ(game.clocks.shadowBlendOperation, expected[type]) << type;
   }
 }
 
 TEST(GameFrameTest, TestModeShowsAFinishedGameFiveSecondsThenStartsTheNext) {
-  Game game;
-  game.testMode = 1;
+  TestGame game;
+  game.clocks.testMode = 1;
   game.ChangeState(GameState::Playing);
-  game.gameOver = 1;
+  game.clocks.gameOver = 1;
   game.realFrameTime = 2.0f;
   game.DrawGame();
   EXPECT_EQ(game.State(), GameState::Playing);
@@ -81,8 +83,8 @@ TEST(GameFrameTest, TestModeShowsAFinishedGameFiveSecondsThenStartsTheNext) {
   // Past five seconds the game goes, and the title turns straight into a new game; this Game has loaded no
   // schema, so its effects (loaded before the unit types) fail to load and it returns to the title with a pop-up
   // that says so; nothing is left for the program's exit to report.
-  EXPECT_EQ(game.statisticsChart, 3);
-  EXPECT_FLOAT_EQ(game.testWaitTime, 0.0f);
+  EXPECT_EQ(game.clocks.statisticsChart, 3);
+  EXPECT_FLOAT_EQ(game.clocks.testWaitTime, 0.0f);
   EXPECT_EQ(game.State(), GameState::Title);
   EXPECT_STREQ(game.GetErrorText(), "");
   ASSERT_EQ(game.frontEnd.dialog.GetPendingCount(), 1);
@@ -91,7 +93,7 @@ TEST(GameFrameTest, TestModeShowsAFinishedGameFiveSecondsThenStartsTheNext) {
 }
 
 TEST(GameFrameTest, AFailedGameStartIsShownAtOnceInOnePopUp) {
-  Game game;
+  TestGame game;
   game.ChangeState(GameState::InitGame);
   game.DrawGame();
   EXPECT_EQ(game.State(), GameState::Title);

@@ -7,8 +7,10 @@
 #include "engine/core/Result.h"
 #include "engine/files/LoadFile.h"
 #include "engine/os/SoundLibrary.h"
-#include "game/shell/Game.h"
+#include "tests/game/shell/GameTestSupport.h"
 #include "tests/support/SoundFixtures.h"
+
+using gametest::TestGame;
 
 namespace {
 
@@ -76,7 +78,7 @@ class GameSoundUpkeepTest : public testing::Test {
     return game.soundManager.PlayingCopy(game.soundManager.PlayingCount() - 1);
   }
 
-  Game game;
+  TestGame game;
   bool looseFilesBefore = false;
 };
 

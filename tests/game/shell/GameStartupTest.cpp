@@ -117,7 +117,7 @@ TEST_F(GameStartupTest, SplashHoldsUntilTwoSecondsAfterTheSettingsWereRead) {
       const uint32_t before = clock.tickMilliseconds;
       const int32_t result = game.Game::InitializeGame();
       spent = clock.tickMilliseconds - before;
-      sinceSettings = static_cast<int64_t>(game.programStartWatch.TickMilliseconds());
+      sinceSettings = static_cast<int64_t>(game.clocks.programStartWatch.TickMilliseconds());
       return result;
     };
     EXPECT_EQ(RunFrames(game, 3), 0);

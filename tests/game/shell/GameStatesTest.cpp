@@ -1,7 +1,9 @@
 // The one state switch: the leave and enter steps it runs between the screen states.
 #include <gtest/gtest.h>
 
-#include "game/shell/Game.h"
+#include "tests/game/shell/GameTestSupport.h"
+
+using gametest::TestGame;
 
 namespace {
 
@@ -15,18 +17,18 @@ TEST(GameStatesTest, EachChangeRunsTheLeaveAndEnterStepsOfItsStates) {
   for (GameState from : states) {
     for (GameState to : states) {
       SCOPED_TRACE(testing::Message() << static_cast<int>(from) << " -> " << static_cast<int>(to));
-      Game game;
+      TestGame game;
       game.ChangeState(from);
       Bitmap title;
       ASSERT_TRUE(game.pictureCache.Insert(String("lowres\\title.jpg"), &title));
-      game.paused = 1;
-      game.gameTime = 30.0f;
+      game.clocks.paused = 1;
+      game.clocks.gameTime = 30.0f;
       game.settings.UpdateScale = 2.0f;
       game.ChangeState(to);
       EXPECT_EQ(game.State(), to);
       const bool entersDemo = to == GameState::TitleDemo && from != GameState::TitleDemo;
-      EXPECT_EQ(game.paused, entersDemo ? 0 : 1);
-      EXPECT_FLOAT_EQ(game.gameTime, entersDemo ? 0.0f : 30.0f);
+      EXPECT_EQ(game.clocks.paused, entersDemo ? 0 : 1);
+      EXPECT_FLOAT_EQ(game.clocks.gameTime, entersDemo ? 0.0f : 30.0f);
       EXPECT_FLOAT_EQ(game.settings.UpdateScale, entersDemo ? 1.0f : 2.0f);
       const bool crossesCredits = from != to && (from == GameState::Credits || to == GameState::Credits);
       EXPECT_EQ(game.pictureCache.Count(), crossesCredits ? 0 : 1);

@@ -32,6 +32,21 @@ class TestGame : public Game {
   int32_t initInstanceResult = S_OK;
   int32_t packageNameCalls = 0;
 
+  // The game's private state, named as the game names it, for tests to read and steer.
+  Array<String>& commandLine = Game::commandLine;
+  GameClocks& clocks = Game::clocks;
+  GameStartupData& startup = Game::startup;
+  SchemaDocument& schema = Game::startup.schema;
+  GameSound& sound = Game::sound;
+  MessageList& messages = Game::messages;
+  FrameContext& frameContext = Game::frameContext;
+  GameGuiAnimations& guiAnimationList = Game::guiAnimationList;
+  GuiLayout& guiLayout = Game::guiLayout;
+  Languages& languages = Game::languages;
+  ControlSettings& controls = Game::controls;
+  GameHostSet& hosts = Game::hosts;
+  GameSessionHost& sessionHost = Game::hosts.session;
+
   int32_t PreCreateWindow() override {
     const int32_t result = Game::PreCreateWindow();
     if (adjustParams) adjustParams(params);

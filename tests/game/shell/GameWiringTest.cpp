@@ -61,13 +61,13 @@ TEST_F(GameWiringTest, StartUpFillsEveryPieceFromTheDefaultData) {
     if (running.passCount != 3) return;
     checked = true;
     EXPECT_EQ(running.State(), GameState::Title);
-    EXPECT_GT(running.bitmapStream.Count(), 0);
-    EXPECT_NE(running.schema.FindTopLevel("configs"), nullptr);
+    EXPECT_GT(running.startup.bitmapStream.Count(), 0);
+    EXPECT_NE(running.startup.schema.FindTopLevel("configs"), nullptr);
     // The fonts the widgets draw with, the pictures the panels use, and the interface's animations.
     for (const char* name : {"Menu", "MenuDesc", "Help", "Buttons", "CommandTab", "CommandIcon"})
       EXPECT_NE(running.FindFont(name), nullptr) << name;
-    EXPECT_NE(running.guiPictures.Colors, nullptr);
-    EXPECT_NE(running.guiPictures.Dialog, nullptr);
+    EXPECT_NE(running.startup.guiPictures.Colors, nullptr);
+    EXPECT_NE(running.startup.guiPictures.Dialog, nullptr);
     EXPECT_EQ(running.frontEnd.buttons.GetPictureCount(), 7);
     EXPECT_EQ(running.guiAnimationList.Count(), 2);
     // The interface's animations lie outside the world's pools: only the world's own definitions (the effects the
@@ -78,7 +78,7 @@ TEST_F(GameWiringTest, StartUpFillsEveryPieceFromTheDefaultData) {
     EXPECT_EQ(running.worldView.viewRect, running.guiLayout.ViewRect);
     EXPECT_GT(running.guiLayout.ViewRect.Width(), 0);
     EXPECT_EQ(running.gameInterface.commandMenu.TabFont, running.FindFont("CommandTab"));
-    EXPECT_EQ(running.gameInterface.commandMenu.Background, running.guiPictures.Command);
+    EXPECT_EQ(running.gameInterface.commandMenu.Background, running.startup.guiPictures.Command);
     EXPECT_EQ(running.gameInterface.helpPanel.font, running.FindFont("Help"));
     EXPECT_FALSE(running.gameInterface.helpPanel.text.IsEmpty());
     // Sound files per event, players, key bindings with their names, the playlist.
@@ -95,7 +95,7 @@ TEST_F(GameWiringTest, StartUpFillsEveryPieceFromTheDefaultData) {
     EXPECT_EQ(tracks, 3);
     EXPECT_STREQ(running.GetText(627, "Left"), "Left");
     EXPECT_EQ(running.frameContext.Target, &running.backBuffer);
-    EXPECT_EQ(running.frameContext.TileScratch, &running.tilePicture);
+    EXPECT_EQ(running.frameContext.TileScratch, &running.startup.tilePicture);
   };
   EXPECT_EQ(RunFrames(game, 3), 0);
   EXPECT_TRUE(checked);
@@ -114,7 +114,7 @@ TEST_F(GameWiringTest, EachRunCountsASessionInTheProfileAndLeavesNoTemporaryFile
     {
       TestGame game;
       EXPECT_EQ(RunFrames(game, 3), 0);
-      EXPECT_EQ(game.startup.FirstRun, run == 1);
+      EXPECT_EQ(game.startup.settingsLoad.FirstRun, run == 1);
     }
     ProfileTable stored;
     ASSERT_TRUE(stored.Load("TDFT"));
@@ -154,7 +154,7 @@ TEST_F(GameWiringTest, TheFirstRunSendsItsInstallReportOnlyToTheHostWithConsent)
     {
       TestGame game;
       EXPECT_EQ(RunFrames(game, 3), 0);
-      EXPECT_TRUE(game.startup.FirstRun);
+      EXPECT_TRUE(game.startup.settingsLoad.FirstRun);
     }
     // The exit waited for the report; the weekly news check, which needs no consent, may also ask the host.
     EXPECT_TRUE(FinishWebFetches(15000));
