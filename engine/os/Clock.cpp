@@ -50,15 +50,23 @@ uint32_t ClockTickMilliseconds() {
   return static_cast<uint32_t>(milliseconds);
 }
 
-uint32_t RunSeed() {
+bool FixedRunSeed(uint32_t& seed) {
   const char* text = std::getenv("TIDEFRONT_SEED");
   if (text && *text >= '0' && *text <= '9') {
     char* end = nullptr;
     errno = 0;
-    const unsigned long long seed = std::strtoull(text, &end, 10);
-    if (errno == 0 && *end == '\0' && seed <= 0xFFFFFFFFull) return static_cast<uint32_t>(seed);
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (errno == 0 && *end == '\0' && value <= 0xFFFFFFFFull) {
+      seed = static_cast<uint32_t>(value);
+      return true;
+    }
   }
-  return ClockTickMilliseconds();
+  return false;
+}
+
+uint32_t RunSeed() {
+  uint32_t seed = 0;
+  return FixedRunSeed(seed) ? seed : ClockTickMilliseconds();
 }
 
 void SetTestClock(TestClock* clock) { testClock.store(clock, std::memory_order_release); }

@@ -15,6 +15,8 @@ uint32_t ClockTickMilliseconds();
 // The seed of a run's random streams: TIDEFRONT_SEED when it holds a whole number from 0 to 4294967295 (so a
 // seeded run repeats), else the millisecond tick.
 uint32_t RunSeed();
+// True with the seed when TIDEFRONT_SEED holds such a number.
+bool FixedRunSeed(uint32_t& seed);
 
 // A clock whose readings a test sets by hand. While one is installed every call above answers from it:
 // frequency 0 or counterFails make the counter unusable or its reads fail. With a read step, every read of

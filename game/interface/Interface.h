@@ -18,6 +18,7 @@ class Font;
 class MessageList;
 class Obj;
 class Player;
+class TiXmlElement;
 class TransportJob;
 class Unit;
 class World;
@@ -43,6 +44,10 @@ class Interface final : public MouseHost {
 
   // Carries out one GUI command by its id; 0.
   int32_t ExecuteCommand(int32_t commandId);
+
+  // The loading screen's location line and the description of a unit or technology of the schema, in a box.
+  void DrawMessageLine(const char* /*text*/, const Rect& /*box*/) {}
+  void FormatItemDescription(const TiXmlElement* /*element*/, const Rect& /*box*/) {}
 
   // The playing screen's mouse hooks.
   Rect GetWorldViewRegion() const override;

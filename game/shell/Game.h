@@ -25,6 +25,7 @@
 #include "game/shell/GameSound.h"
 #include "game/shell/GameStartupData.h"
 #include "game/services/GuiLayout.h"
+#include "game/shell/GameNewGame.h"
 #include "game/services/Languages.h"
 #include "game/services/GameRoles.h"
 #include "game/services/StateSwitch.h"
@@ -105,6 +106,14 @@ class Game : public GameApplication, public Serializable, public StateSwitch {
   // Records the finished game in the player profile and saves it.
   void UpdateProfile();
 
+  // New games and the way back (GameNewGame.cpp, GameLoading.cpp). InitGame makes a skirmish world from the
+  // settings: 0, E_OUTOFMEMORY, E_FAIL, or a step's failure. ResetGameState clears what a game left. LoadGame
+  // fails (E_FAIL) until saved games exist, leaving the world reset.
+  int32_t InitGame();
+  void ResetGameState();
+  int32_t LoadGame(const char* path);
+  int32_t ReturnToTitle();
+
   // The screen state shown; only ChangeState switches it.
   GameState State() const override { return gameState; }
   // Switches the screen state: the leave step of the state left, then the enter step of the new one. Asking for
@@ -141,6 +150,10 @@ class Game : public GameApplication, public Serializable, public StateSwitch {
   Languages languages;
   ControlSettings controls;
   GameHostSet hosts{*this};
+  // The choices and working state of starting games (GameNewGame.cpp, GameLoading.cpp).
+  GameStartState newGame;
+  // One map attempt of InitGame: 0 made, 1 failed (another map is tried), or a failure that ends the start.
+  int32_t StartingObjectsAttempt(int32_t attempt);
   // The roles every piece is handed at construction.
   GameRoles roles{*this, sound, hosts.session, languages.GetTextTable(), languages, settings, guiLayout};
   GameState gameState = GameState::Title;

@@ -114,6 +114,14 @@ float GameScreenHost::GetLowResScale() const { return game.frameContext.ScaleOn 
 
 void GameSessionHost::ResetWorld() {
   game.clocks.gameTime = 0.0f;
+  game.clocks.gameOver = 0;
+  game.gameInterface.mouseDispatch.mouseMode = kMouseIdle;
+  game.gameInterface.statisticsShown = 0;
+  game.worldView.guiHidden = 0;
+  game.worldView.tacticalMapShown = 0;
+  game.worldView.tacticalZoom = 1.0f;
+  game.worldView.zoomMode = 0;
+  game.worldView.cameraOffset = Vector2D(0.0f, 0.0f);
   // The object held for placement lies outside the world list, so nothing else would give its slots back.
   game.world.CancelUnit(false);
   // Emitters follow world objects, so they go first.

@@ -81,7 +81,8 @@ int32_t Game::LoadSettings() {
   for (const String& argument : commandLine) input.arguments.Add(argument);
   input.machine = ReadMachineFacts();
   input.hiresPictures = true;
-  input.seed = RunSeed();
+  input.repeatable = FixedRunSeed(input.seed);
+  if (!input.repeatable) input.seed = RunSeed();
   input.nowSeconds = CurrentUtcSeconds();
   const int32_t result = ::LoadSettings(settings, profile, web, input, params, hosts.settings, startup.settingsLoad);
   // The loader seeds the shared stream; the world's own stream starts from the same seed.

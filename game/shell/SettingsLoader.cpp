@@ -272,6 +272,11 @@ int32_t LoadSettings(GameSettings& settings, ProfileTable& profile, WebServices&
     result.FirstRun = true;
     web.SendInstallReport(settings.SendReports);
   }
+  // A repeatable run's streams start from its seed once the settings are read, first run or not.
+  if (input.repeatable) {
+    SeedRand(input.seed);
+    result.repeatable = 1;
+  }
 
   result.display = ChooseDisplayMode(settings, input.machine);
   params.refreshRate = result.display.refresh;

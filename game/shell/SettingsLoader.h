@@ -64,9 +64,10 @@ struct SettingsLoadInput {
   Array<String> arguments;  // the command line without the program's own path
   MachineFacts machine;
   bool hiresPictures = true;
-  uint32_t seed = 0;       // the tick count at start-up
-  int64_t nowSeconds = 0;  // the current time, seconds since 1970
-  String settingsPath;     // empty: "settings.xml" in the user folder
+  uint32_t seed = 0;        // the tick count at start-up, or the fixed seed of a repeatable run
+  bool repeatable = false;  // the seed was given (TIDEFRONT_SEED): the streams restart from it after the settings
+  int64_t nowSeconds = 0;   // the current time, seconds since 1970
+  String settingsPath;      // empty: "settings.xml" in the user folder
 };
 
 // What LoadSettings leaves for the Game.
@@ -85,6 +86,9 @@ struct SettingsLoadResult {
   float tileRangeSquared = 0.0f;  // the square of 25 tiles' distance
   ObjectPoolSizes pools{};
   DisplayChoice display;
+  // 1 when the run was given its seed: each Playing frame then advances the world by the test step and paths
+  // use the expansion budget, so one seed repeats on any machine.
+  uint8_t repeatable = 0;
 };
 
 // The profile version this program writes; a profile of any other version is treated as new.

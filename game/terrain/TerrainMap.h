@@ -166,6 +166,8 @@ class TerrainMap {
   int32_t LoadTerrainPicture(const String& name, Bitmap** picture);
   // Marks the inner tiles where three or more neighbours lie on lower layers with a random splotch.
   void BuildSplotchMap(const Bitmap& textureColourMap);
+  // The small whole-map picture of the tactical map: 0 (the tactical map draws from the terrain picture).
+  int32_t RenderMapOverview() { return 0; }
   Bitmap terrainBitmap;
   Array<uint32_t> textureColours;  // layout colour of each layer
   Array<uint8_t> tileLayers;       // layer number of each tile

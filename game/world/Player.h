@@ -200,7 +200,8 @@ class Player : public Serializable {
   float PowerStorageTotal = 0;  // recounted every frame
   float MetalStorageTotal = 0;  // the ore capacity, recounted every frame
   int32_t Reserved = 0;
-  float StartScore = 0;
+  float StartScore = 0;        // the resource score of the start: resources by distance from the headquarters
+  int32_t CreditsAtStart = 0;  // StartingCredits of the game; not saved
   uint32_t VisibilityBit = 0;  // 1 << index
   uint32_t VisionMask = 0;     // own bit or the ally's
   uint32_t SourceLink = 0;     // the saved identity: Number when saved

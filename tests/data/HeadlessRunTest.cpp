@@ -127,4 +127,58 @@ TEST(HeadlessRunTest, GameFindsItsDataBesideItsProgramFromAnyFolder) {
   EXPECT_NE(missing.output.find(elsewhere.string()), std::string::npos) << missing.output;
 }
 
+// Games started on their own from the settings and seeded: each makes its world, plays to the run limit and
+// ends with the world's digest. One seed gives one digest, another seed another.
+TEST(HeadlessRunTest, SeededGamesStartOnTheirOwnAndRepeatTheirWorld) {
+  const fs::path folder = TIDEFRONT_BINARY_DIR;
+  const fs::path binary = folder / "tidefront";
+  ASSERT_TRUE(fs::is_regular_file(binary)) << binary;
+  struct Run {
+    int players;
+    unsigned seed;
+    filetest::ScratchFolder home;
+    pid_t child = -1;
+    std::string digest;
+  };
+  constexpr int kFrames = 40;
+  std::vector<Run> runs(5);
+  const int players[] = {2, 3, 4, 2, 2};
+  const unsigned seeds[] = {11, 11, 11, 11, 12};
+  for (size_t i = 0; i < runs.size(); ++i) {
+    Run& run = runs[i];
+    run.players = players[i];
+    run.seed = seeds[i];
+    std::vector<std::string> settings = gameprocess::HeadlessSettings(run.home.Path(), kFrames);
+    settings.push_back("TIDEFRONT_SEED=" + std::to_string(run.seed));
+    const fs::path user = gameprocess::UserFolder(run.home.Path());
+    fs::create_directories(user);
+    std::ofstream(user / "settings.xml")
+        << "<settings><property name=\"Version\" value=\"2\"/><property name=\"AutoStartGame\" value=\"1\"/>"
+        << "<property name=\"VictoryType\" value=\"1\"/><property name=\"MapSize\" value=\"0\"/>"
+        << "<property name=\"NumPlayers\" value=\"" << run.players << "\"/>"
+        << "<property name=\"AskTutorial\" value=\"0\"/></settings>\n";
+    run.child = gameprocess::Start(binary, folder, settings, run.home.Path() / "output.txt");
+  }
+  for (Run& run : runs) {
+    SCOPED_TRACE(std::to_string(run.players) + " players, seed " + std::to_string(run.seed));
+    const gameprocess::RunResult result =
+        gameprocess::Wait(run.child, run.home.Path() / "output.txt", std::chrono::minutes(3));
+    ASSERT_TRUE(result.exited) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    const std::vector<std::string> lines = ReadLines(gameprocess::UserFolder(run.home.Path()) / "log.txt");
+    for (const char* step :
+         {"GenerateTerrain", "PlaceTerrainObjects", "Created starting objects", "Init player AI", "Init game in"})
+      EXPECT_TRUE(LogHas(lines, step)) << step << "\n" << result.output;
+    for (const std::string& line : lines) {
+      for (const char* word : {"FAILED", "ERROR", "gave up"}) EXPECT_EQ(line.find(word), std::string::npos) << line;
+      if (line.rfind("World digest: ", 0) == 0) run.digest = line;
+    }
+    ASSERT_GT(run.digest.size(), 30u) << "no digest line\n" << result.output;
+    EXPECT_EQ(run.digest.find_first_not_of("0123456789abcdef", 14), 30u) << run.digest;
+    EXPECT_EQ(run.digest.substr(30), " after " + std::to_string(kFrames) + " frames") << run.digest;
+  }
+  EXPECT_EQ(runs[0].digest, runs[3].digest) << "one seed, one world";
+  EXPECT_NE(runs[0].digest, runs[4].digest) << "another seed, another world";
+}
+
 }  // namespace

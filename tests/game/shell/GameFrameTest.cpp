@@ -81,15 +81,15 @@ TEST(GameFrameTest, TestModeShowsAFinishedGameFiveSecondsThenStartsTheNext) {
   game.DrawGame();
   game.DrawGame();
   // Past five seconds the game goes, and the title turns straight into a new game; this Game has loaded no
-  // schema, so its effects (loaded before the unit types) fail to load and it returns to the title with a pop-up
-  // that says so; nothing is left for the program's exit to report.
+  // schema, so it finds no mutators to choose from and returns to the title with a pop-up that says so; nothing
+  // is left for the program's exit to report.
   EXPECT_EQ(game.clocks.statisticsChart, 3);
   EXPECT_FLOAT_EQ(game.clocks.testWaitTime, 0.0f);
   EXPECT_EQ(game.State(), GameState::Title);
   EXPECT_STREQ(game.GetErrorText(), "");
   ASSERT_EQ(game.frontEnd.dialog.GetPendingCount(), 1);
   EXPECT_STREQ(game.frontEnd.dialog.GetCurrentText().Text(),
-               "Error loading effects.\r\nUnspecified failure\r\nError code: 0x80004005.");
+               "Error creating game.  The data lists no mutators.\r\nUnspecified failure\r\nError code: 0x80004005.");
 }
 
 TEST(GameFrameTest, AFailedGameStartIsShownAtOnceInOnePopUp) {
@@ -101,7 +101,7 @@ TEST(GameFrameTest, AFailedGameStartIsShownAtOnceInOnePopUp) {
   game.DrawGame();
   game.DrawGame();
   EXPECT_EQ(game.frontEnd.dialog.GetPendingCount(), 1);
-  EXPECT_NE(game.frontEnd.dialog.GetCurrentText().Find("Error loading effects.", 0), -1);
+  EXPECT_NE(game.frontEnd.dialog.GetCurrentText().Find("The data lists no mutators.", 0), -1);
   EXPECT_STREQ(game.GetErrorText(), "");
 }
 

@@ -46,6 +46,7 @@ class TestGame : public Game {
   ControlSettings& controls = Game::controls;
   GameHostSet& hosts = Game::hosts;
   GameSessionHost& sessionHost = Game::hosts.session;
+  GameStartState& newGame = Game::newGame;
 
   int32_t PreCreateWindow() override {
     const int32_t result = Game::PreCreateWindow();

@@ -1,0 +1,26 @@
+// What a new game's set-up offers beside the Game's own members.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/String.h"
+#include "engine/core/Vector2D.h"
+#include "game/shell/Offers.h"
+
+class Unit;
+
+// How much one resource counts for a start at the world point (pixels): 0 within 64 pixels, else the distance
+// times half the resource's Debris (halved towards zero).
+float StartDistanceScore(const Unit* object, Vector2D point);
+
+// What starting a game chooses and keeps: the mutator, landscape and climate of the game, a saved game waiting
+// to be loaded, the coupon request, and the map attempts of the last start.
+struct GameStartState {
+  String mutatorName;      // of the game being started or played
+  String landscapeName;    // the chosen "terrainlayout"
+  String climateName;      // the chosen "terraintexture"
+  String pendingLoadFile;  // a saved game to load at the next game start; empty: a new world
+  CouponRequest couponRequest;
+  int32_t mapAttempts = 0;           // the maps the last InitGame generated
+  int32_t refusedStartAttempts = 0;  // attempts whose start is refused as if a headquarters were lost (tests)
+};
