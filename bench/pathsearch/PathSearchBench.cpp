@@ -2,6 +2,7 @@
 // per-frame request service with 200 ground units ordered across a map of lakes and rock fields at once.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -47,22 +48,55 @@ void SprinkleWalls(SearchCase& c, uint32_t seed, int32_t percent) {
   }
 }
 
-// Walls of rock across the map every 20 rows, each with a gap at alternate ends, and wall pieces between
-// them on every other tile: the search floods every strip before it finds the way down.
+// A map-sized maze: 8 x 8 rooms of 24 x 24 tiles behind rock, joined by doors of three tiles along a seeded
+// spanning tree, so one winding way leads from corner to corner, and rubble (wall pieces) on a third of the
+// floor. The search floods room after room while the rubble it passes waits in the open list.
 SearchCase Serpentine() {
+  constexpr int32_t kRoom = 25;
+  constexpr int32_t kRooms = kMapTiles / kRoom;
   SearchCase c = OpenField();
-  for (int32_t y = 10; y < kMapTiles; y += 20) {
-    const bool gapRight = (y / 20) % 2 == 0;
+  for (int32_t y = 0; y < kMapTiles; ++y) {
     for (int32_t x = 0; x < kMapTiles; ++x) {
-      const bool gap = gapRight ? x >= kMapTiles - 2 : x < 2;
-      if (!gap) At(c, x, y) = TileFlag::GroundOccupied;
+      if (x % kRoom == kRoom - 1 || y % kRoom == kRoom - 1) At(c, x, y) = TileFlag::GroundOccupied;
     }
   }
-  SprinkleWalls(c, 5, 50);
-  c.startX = kMapTiles / 2;
-  c.startY = 0;
-  c.goalX = kMapTiles / 2;
-  c.goalY = kMapTiles - 1;
+  RandomStream random{5};
+  std::vector<bool> joined(size_t(kRooms * kRooms), false);
+  std::vector<int32_t> stack = {0};
+  joined[0] = true;
+  while (!stack.empty()) {
+    const int32_t room = stack.back();
+    const int32_t rx = room % kRooms;
+    const int32_t ry = room / kRooms;
+    int32_t next[4];
+    int32_t count = 0;
+    const int32_t dx[4] = {1, -1, 0, 0};
+    const int32_t dy[4] = {0, 0, 1, -1};
+    for (int32_t d = 0; d < 4; ++d) {
+      const int32_t nx = rx + dx[d];
+      const int32_t ny = ry + dy[d];
+      if (nx >= 0 && ny >= 0 && nx < kRooms && ny < kRooms && !joined[size_t(nx + ny * kRooms)]) next[count++] = d;
+    }
+    if (count == 0) {
+      stack.pop_back();
+      continue;
+    }
+    const int32_t d = next[random.Range(0, count)];
+    const int32_t nx = rx + dx[d];
+    const int32_t ny = ry + dy[d];
+    // The door: three tiles of the rock between the two rooms.
+    for (int32_t i = kRoom / 2 - 2; i < kRoom / 2 + 1; ++i) {
+      if (dx[d] != 0)
+        At(c, std::max(rx, nx) * kRoom - 1, ry * kRoom + i) = 0;
+      else
+        At(c, rx * kRoom + i, std::max(ry, ny) * kRoom - 1) = 0;
+    }
+    joined[size_t(nx + ny * kRooms)] = true;
+    stack.push_back(nx + ny * kRooms);
+  }
+  SprinkleWalls(c, 5, 33);
+  c.startX = c.startY = 0;
+  c.goalX = c.goalY = kMapTiles - 2;
   At(c, c.startX, c.startY) = At(c, c.goalX, c.goalY) = 0;
   return c;
 }
@@ -127,6 +161,9 @@ int32_t Run(PathGrid& grid, const SearchCase& c) {
   return grid.FindGridPath(-1);
 }
 
+// Tiles each heap search expands, by map.
+std::map<std::string, int32_t> heapExpansions;
+
 void BM_Search(benchmark::State& state, const std::string& name, bool linearScan) {
   const SearchCase& c = Cases().at(name);
   PathGrid grid;
@@ -134,6 +171,7 @@ void BM_Search(benchmark::State& state, const std::string& name, bool linearScan
   grid.linearScan = linearScan;
   for (auto _ : state) benchmark::DoNotOptimize(Run(grid, c));
   state.counters["expanded"] = grid.expansions;
+  if (!linearScan) heapExpansions[name] = grid.expansions;
 }
 
 // Whether heap and scan give the same result, expansion order and path on every map.
@@ -275,6 +313,15 @@ int main(int argc, char** argv) {
     const double scan = reporter.Seconds(std::string("BM_ScanSearch/") + name);
     std::printf("heap speed-up %s: %.1f x\n", name, heap > 0 ? scan / heap : 0.0);
   }
+  // The expansion budget that matches the 0.05 s path budget of a frame, from the heap searches on every map.
+  double searchSeconds = 0;
+  double expanded = 0;
+  for (const char* name : names) {
+    searchSeconds += reporter.Seconds(std::string("BM_HeapSearch/") + name);
+    expanded += heapExpansions[name];
+  }
+  std::printf("path expansions per 0.05 s: %.0f expansions\n",
+              searchSeconds > 0 ? 0.05 * expanded / searchSeconds : 0.0);
   std::printf("frames for 200 path requests: %d frames\n", lastFrames);
   benchmark::Shutdown();
   return 0;

@@ -61,6 +61,11 @@ class MessageList {
     width = boxWidth;
     height = boxHeight;
   }
+  // The box the list is drawn into.
+  int GetBoxX() const { return x; }
+  int GetBoxY() const { return y; }
+  int GetBoxWidth() const { return width; }
+  int GetBoxHeight() const { return height; }
   // Line advance multiplier of the forward drawing; a negative value selects the backward drawing.
   void SetLineStep(int step) { lineStep = step; }
 

@@ -163,6 +163,9 @@ int32_t FrontEndScreens::UpdateLoadingBar(int32_t stage, float fraction) {
     colour = swatch->GetPixel(44, 0);
   target.DrawLine(0, y, target.width, y, 0);
   target.DrawLine(0, y, static_cast<int32_t>(target.width * done), y, colour);
+  if (loadingBarShown && loadingBarWatch.Elapsed() < kLoadingBarInterval) return S_OK;
   host.Present();
+  loadingBarShown = true;
+  loadingBarWatch.Restart();
   return S_OK;
 }

@@ -8,6 +8,7 @@
 #include "engine/core/Point.h"
 #include "engine/core/Rect.h"
 #include "engine/core/String.h"
+#include "engine/platform/Stopwatch.h"
 #include "game/frontend/FrontEndInput.h"
 #include "game/services/GameRoles.h"
 #include "game/services/GameScreen.h"
@@ -77,6 +78,8 @@ constexpr float kTitleDemoSeconds[kTitleDemoCount] = {12.0f, 15.0f, 12.0f, 12.0f
 // The logo that flashes on the title buttons, and the margin of the title buttons from the screen's edge.
 constexpr const char* kLogoPicture = "gui\\pc\\logo.bmp";
 constexpr int32_t kTitleButtonMargin = 10;
+// The loading bar is shown at most this often, in seconds.
+constexpr double kLoadingBarInterval = 1.0 / 30.0;
 
 // The front end's screens; the game owns one and calls it from the frame of each state.
 class FrontEndScreens {
@@ -108,7 +111,8 @@ class FrontEndScreens {
   int32_t ReturnToTitle();
   // Clears what a previous game left: the world, pauses, the pop-ups, and offers the coupon and the tutorial.
   void ResetGameState();
-  // Draws the loading screen's progress line and shows it at once: 0, or E_FAIL without "MenuDesc".
+  // Draws the loading screen's progress line and shows it, at most every kLoadingBarInterval seconds so that a
+  // display's refresh never sets the pace of loading: 0, or E_FAIL without "MenuDesc".
   int32_t UpdateLoadingBar(int32_t stage, float fraction);
   // "hires\name" or "lowres\name", with ".jpg" added to a name without an extension.
   String ResPictureName(const char* name) const;
@@ -161,4 +165,7 @@ class FrontEndScreens {
   ButtonPanel& buttons;
   MessageDialog& popups;
   FrontEndInput* input;
+  // Since the loading bar was last shown; the first bar always shows.
+  Stopwatch loadingBarWatch;
+  bool loadingBarShown = false;
 };

@@ -27,7 +27,7 @@ struct FrameContext;
 
 // The in-game interface: it owns the mouse switchboard, the command menu and the help panel, and answers the
 // playing screen's mouse hooks itself; the front end's screens keep their own clicks.
-class Interface final : public MouseHost {
+class Interface final : public MouseView, public MousePanels, public MouseWorldActions, public MouseEditing {
  public:
   // The interface reads the world through the view and changes it only through its orders and operations; held
   // keys come from the application's key table through the controls' bindings; the user's notices go to the
@@ -148,6 +148,14 @@ class Interface final : public MouseHost {
     bool (*isInRange)(const Unit* attacker, const Obj* target);
   };
   EngagementRules engagementRules;
+
+  // The debug overlay's work of every call, whatever ShowStats shows: the pool watch over each of the world's
+  // pools (the first one with fewer than 10 free slots logs the warning and every pool's use, once per run;
+  // true in that call, so the caller writes its log out at once), then the frame's path-search counters start
+  // from 0.
+  bool DrawDebugOverlay();
+  // The pool warning has been logged in this run.
+  static inline uint8_t poolWarningShown = 0;
 
   // Resizes the picture to that height keeping its proportions; nothing when it already has that height.
   static void ScalePictureToHeight(Bitmap* picture, int32_t height);

@@ -72,8 +72,8 @@ void MouseDispatch::PressWhilePlaying(Point point, int32_t button) {
   }
   // The research screen takes its clicks on the release.
   if (mouseMode == kMouseResearchScreen) return;
-  const bool guiHidden = host.IsGuiHidden();
-  const bool charts = host.AreStatsChartsShown();
+  const bool guiHidden = view.IsGuiHidden();
+  const bool charts = view.AreStatsChartsShown();
   // The charts keep their buttons even while the rest of the interface is hidden.
   ButtonPanel* buttons = frontEnd.GetButtonPanel();
   if ((!guiHidden || charts) && buttons != nullptr && buttons->HitTest(point.x, point.y, true) != -1) {
@@ -82,14 +82,14 @@ void MouseDispatch::PressWhilePlaying(Point point, int32_t button) {
   }
   if (charts) return;
   if (!guiHidden) {
-    if (host.CommandMenuPress(point)) {
-      host.ClearGroupHoldTime();
+    if (panels.CommandMenuPress(point)) {
+      panels.ClearGroupHoldTime();
       pressTarget = kPressCommandMenu;
       mouseMode = kMouseOverCommandMenu;
       return;
     }
     // The minimap lies over the world view, so it is asked first.
-    if (host.MinimapPress(point, button)) {
+    if (panels.MinimapPress(point, button)) {
       if (button == 3) {
         mouseMode = kMouseWorldDrag;
         pressTarget = kPressWorldView;
@@ -100,24 +100,24 @@ void MouseDispatch::PressWhilePlaying(Point point, int32_t button) {
       return;
     }
   }
-  if (host.GetShowHelp() == 1 && held[1] != 0 && host.HelpBoxPress(point)) {
+  if (view.GetShowHelp() == 1 && held[1] != 0 && panels.HelpBoxPress(point)) {
     pressTarget = kPressHelpBox;
     return;
   }
-  if (host.IsTacticalMapShown() && held[1] != 0 && host.ZoomSliderContains(point)) {
-    host.SetTacticalZoomFromSlider(point);
+  if (view.IsTacticalMapShown() && held[1] != 0 && panels.ZoomSliderContains(point)) {
+    panels.SetTacticalZoomFromSlider(point);
     mouseMode = kMouseZoomSliderDrag;
     pressTarget = kPressZoomSlider;
     return;
   }
-  if (host.IsEditMode() && host.GetEditTool() == 3 && button == 1 && host.EditPalettePress(point)) return;
+  if (view.IsEditMode() && view.GetEditTool() == 3 && button == 1 && editing.EditPalettePress(point)) return;
 
-  if (!host.GetWorldViewRegion().Contains(point)) return;
+  if (!view.GetWorldViewRegion().Contains(point)) return;
   if (button == 1) {
     prevDragStartWorld = dragStartWorld;
-    const Vector2D world = host.MouseToWorld(point);
+    const Vector2D world = view.MouseToWorld(point);
     dragStartWorld = Point(static_cast<int32_t>(world.x), static_cast<int32_t>(world.y));
-    if (host.IsTacticalMapShown() && host.GetTacticalZoom() == 1.0f) tacticalPress = 1;
+    if (view.IsTacticalMapShown() && view.GetTacticalZoom() == 1.0f) tacticalPress = 1;
     dragLastPos = point;
     dragPrevPos = point;
     dragDistance = Point(0, 0);
@@ -136,11 +136,11 @@ int32_t MouseDispatch::OnMouseUp(int32_t x, int32_t y, int32_t button) {
   if (button == 1) {
     held[1] = 0;
     // The time between two clicks tells a double click; a placement's clicks do not count.
-    if (!host.HasPlacementObject()) {
+    if (!view.HasPlacementObject()) {
       clickInterval = static_cast<float>(clickStopwatch.Elapsed());
       clickStopwatch.Restart();
     }
-    host.ClearGroupHoldTime();
+    panels.ClearGroupHoldTime();
   } else if (button == 2) {
     held[2] = 0;
   } else if (button == 3) {
@@ -220,7 +220,7 @@ void MouseDispatch::CollectPopupAnswers(MessageDialog& dialog) {
 }
 
 int32_t MouseDispatch::ReleaseWhilePlaying(Point point, int32_t button) {
-  if (host.IsEditMode()) host.EditRelease(button);
+  if (view.IsEditMode()) editing.EditRelease(button);
 
   MessageDialog* dialog = frontEnd.GetMessageDialog();
   if (dialog != nullptr && dialog->GetPendingCount() > 0 && pressTarget == kPressPopup) {
@@ -232,7 +232,7 @@ int32_t MouseDispatch::ReleaseWhilePlaying(Point point, int32_t button) {
     return 0;
   }
   if (mouseMode == kMouseResearchScreen) {
-    host.ResearchScreenClick(point, button);
+    panels.ResearchScreenClick(point, button);
     return 0;
   }
   if (pressTarget == kPressPanelButton) {
@@ -240,26 +240,26 @@ int32_t MouseDispatch::ReleaseWhilePlaying(Point point, int32_t button) {
     pressTarget = kPressNothing;
     return 0;
   }
-  if (host.AreStatsChartsShown()) return 0;
-  if (pressTarget == kPressCommandMenu && button == 1 && host.CommandMenuHitTest(point, true, 1)) {
-    if (host.CommandMenuClick()) pressTarget = kPressNothing;
+  if (view.AreStatsChartsShown()) return 0;
+  if (pressTarget == kPressCommandMenu && button == 1 && panels.CommandMenuHitTest(point, true, 1)) {
+    if (panels.CommandMenuClick()) pressTarget = kPressNothing;
     return 0;
   }
-  if (pressTarget == kPressCommandMenu && button == 3 && host.CommandMenuHitTest(point, true, 3)) {
-    host.CommandMenuDequeue();
+  if (pressTarget == kPressCommandMenu && button == 3 && panels.CommandMenuHitTest(point, true, 3)) {
+    panels.CommandMenuDequeue();
     pressTarget = kPressNothing;
     roles.sounds.PlaySoundEvent("MenuChange");
     return 0;
   }
-  if (pressTarget == kPressMinimap && host.MinimapClick(point, true, button) == 1) {
+  if (pressTarget == kPressMinimap && panels.MinimapClick(point, true, button) == 1) {
     pressTarget = kPressNothing;
-    host.RefreshPanelsSoon();
+    panels.RefreshPanelsSoon();
     return 0;
   }
-  if (host.GetShowHelp() == 1 && pressTarget == kPressHelpBox) {
-    if (host.HelpBoxRelease(point) < 0) {
+  if (view.GetShowHelp() == 1 && pressTarget == kPressHelpBox) {
+    if (panels.HelpBoxRelease(point) < 0) {
       roles.sounds.PlaySoundEvent("MenuSelect");
-      host.SetShowHelp(0);
+      view.SetShowHelp(0);
     }
     pressTarget = kPressNothing;
     return 0;
@@ -267,10 +267,10 @@ int32_t MouseDispatch::ReleaseWhilePlaying(Point point, int32_t button) {
 
   // A right click on the minimap acts as a left click on the world at that point; the rest of the game sees
   // the real mouse position again once the release is done.
-  if (button == 3 && host.MinimapClick(point, true, 3) == 3) {
+  if (button == 3 && panels.MinimapClick(point, true, 3) == 3) {
     const Point real = mouse;
-    const Vector2D view = host.GetViewPosition();
-    mouse = Point(static_cast<int32_t>(minimapTarget.x - view.x), static_cast<int32_t>(minimapTarget.y - view.y));
+    const Vector2D offset = view.GetViewPosition();
+    mouse = Point(static_cast<int32_t>(minimapTarget.x - offset.x), static_cast<int32_t>(minimapTarget.y - offset.y));
     minimapTarget = Vector2D(0.0f, 0.0f);
     pressTarget = kPressNothing;
     const int32_t result = FinishPlayingRelease(mouse, 1, true);
@@ -282,50 +282,50 @@ int32_t MouseDispatch::ReleaseWhilePlaying(Point point, int32_t button) {
 
 int32_t MouseDispatch::FinishPlayingRelease(Point point, int32_t button, bool converted) {
   if (!converted && (pressTarget == kPressCommandMenu || pressTarget == kPressMinimap)) {
-    host.InfoPanelClick(point);
+    panels.InfoPanelClick(point);
     pressTarget = kPressNothing;
     return 0;
   }
   if (mouseMode == kMouseZoomSliderDrag) {
     mouseMode = kMouseIdle;
     pressTarget = kPressNothing;
-    host.SetTacticalZoomFromSlider(point);
+    panels.SetTacticalZoomFromSlider(point);
     return 0;
   }
 
   mouseMode = kMouseIdle;
   pressTarget = kPressNothing;
   if (button == 1 && !converted) {
-    if (host.InfoPanelClick(point) == 0) {
+    if (panels.InfoPanelClick(point) == 0) {
       mouseMode = kMouseInfoPanelClick;
       return 0;
     }
-    if (host.GroupPanelClick(point) == 0) return 0;
+    if (panels.GroupPanelClick(point) == 0) return 0;
   } else if (button == 3) {
     // A right drag pans the view; only a right click cancels.
     const bool click = !IsDragBeyondThreshold();
     dragDistance = Point(0, 0);
     if (click) {
-      if (host.HasPlacementObject()) {
-        host.CancelPlacement();
+      if (view.HasPlacementObject()) {
+        actions.CancelPlacement();
         roles.sounds.PlaySoundEvent("MenuChange");
         return 0;
       }
-      host.ClearSelection();
+      actions.ClearSelection();
     }
   } else if (button == 2) {
-    if (host.IsTacticalMapShown()) {
-      host.TacticalZoomIn(point);
+    if (view.IsTacticalMapShown()) {
+      panels.TacticalZoomIn(point);
       return 0;
     }
-    if (host.IsEditMode()) host.EditSnap();
+    if (view.IsEditMode()) editing.EditSnap();
   }
 
-  if (button == 1 && (converted || host.GetWorldViewRegion().Contains(point))) {
-    if (host.IsEditMode() && host.GetEditTool() != 0)
-      host.EditToolRelease(point);
+  if (button == 1 && (converted || view.GetWorldViewRegion().Contains(point))) {
+    if (view.IsEditMode() && view.GetEditTool() != 0)
+      editing.EditToolRelease(point);
     else
-      host.WorldViewClick(point);
+      actions.WorldViewClick(point);
   }
   return 0;
 }
@@ -340,23 +340,23 @@ int32_t MouseDispatch::OnMouseMove(int32_t x, int32_t y) {
   }
   if (screen != GameScreen::Playing) return 0;
 
-  if (host.GetShowHelp() == 1 && pressTarget == kPressHelpBox) {
-    if (held[1] != 0) host.HelpBoxDrag(mouse);
+  if (view.GetShowHelp() == 1 && pressTarget == kPressHelpBox) {
+    if (held[1] != 0) panels.HelpBoxDrag(mouse);
     return 0;
   }
   if (mouseMode == kMouseResearchScreen) return 0;
   if (mouseMode == kMouseZoomSliderDrag) {
-    if (host.IsTacticalMapShown()) host.SetTacticalZoomFromSlider(mouse);
+    if (view.IsTacticalMapShown()) panels.SetTacticalZoomFromSlider(mouse);
     return 0;
   }
   if (mouseMode == kMouseWorldDrag) {
     DragWhilePlaying(mouse);
     return 0;
   }
-  if (host.IsGuiHidden()) return 0;
-  if (host.CommandMenuHitTest(mouse, false, 0))
+  if (view.IsGuiHidden()) return 0;
+  if (panels.CommandMenuHitTest(mouse, false, 0))
     mouseMode = kMouseOverCommandMenu;
-  else if (host.MinimapClick(mouse, false, 0) == 1)
+  else if (panels.MinimapClick(mouse, false, 0) == 1)
     mouseMode = kMouseOverMinimap;
   else
     mouseMode = kMouseIdle;
@@ -365,20 +365,20 @@ int32_t MouseDispatch::OnMouseMove(int32_t x, int32_t y) {
 
 void MouseDispatch::DragWhilePlaying(Point point) {
   // A left drag only stretches the selection box, which the overlay draws from dragStartWorld to the mouse.
-  if (tacticalPress != 0 || host.IsScriptedViewMove()) return;
+  if (tacticalPress != 0 || view.IsScriptedViewMove()) return;
   if (held[3] == 0 || rightPressTarget != kPressWorldView) return;
-  host.StopViewFollow();
+  actions.StopViewFollow();
   const Point step = point - dragLastPos;
-  if (step.x != 0 || step.y != 0) host.ResetViewStillTime();
+  if (step.x != 0 || step.y != 0) actions.ResetViewStillTime();
   dragDistance = dragDistance + step;
-  if (host.IsEditMode() && host.HasEditDragSubject())
-    host.EditDrag(step);
-  else if (!host.IsTacticalMapShown())
-    host.MoveView(-step.x, -step.y);
-  else if (host.GetEditTool() == 3)
-    host.PaintStroke(point);
+  if (view.IsEditMode() && editing.HasEditDragSubject())
+    editing.EditDrag(step);
+  else if (!view.IsTacticalMapShown())
+    actions.MoveView(-step.x, -step.y);
+  else if (view.GetEditTool() == 3)
+    editing.PaintStroke(point);
   else
-    host.MoveTacticalOffset(step.x, step.y);
+    actions.MoveTacticalOffset(step.x, step.y);
   dragPrevPos = dragLastPos;
   dragStepTime = static_cast<float>(dragStopwatch.Elapsed());
   dragLastPos = point;
@@ -397,7 +397,7 @@ int32_t MouseDispatch::OnDoubleClick(int32_t x, int32_t y, int32_t button) {
 int32_t MouseDispatch::OnMouseWheel(int32_t x, int32_t y, int32_t notches) {
   // The wheel zooms the world view, so it means nothing on the other screens or over the key page.
   if (frontEnd.IsControlsPageOpen() || roles.states.State() != GameScreen::Playing) return 0;
-  host.ZoomView(Point(x, y), notches);
+  actions.ZoomView(Point(x, y), notches);
   return 0;
 }
 

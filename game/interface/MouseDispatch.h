@@ -36,13 +36,15 @@ enum MouseModeKind : int32_t {
   kMouseZoomSliderDrag = 6,
 };
 
-// What the dispatch needs from the playing screen: its panels, the view, selection and orders. The front end's
-// screens answer through FrontEndClicks; a panel the host does not answer takes nothing and shows nothing open.
-class MouseHost {
- public:
-  virtual ~MouseHost() = default;
+// What the dispatch needs from the playing screen, in four roles: what it shows, its panels, selection and the
+// view, and edit mode. The front end's screens answer through FrontEndClicks; a panel the host does not answer
+// takes nothing and shows nothing open.
 
-  // What the playing screen shows.
+// What the playing screen shows, and the world point under the mouse.
+class MouseView {
+ public:
+  virtual ~MouseView() = default;
+
   virtual bool IsGuiHidden() const { return false; }
   virtual bool AreStatsChartsShown() const { return false; }
   virtual bool IsTacticalMapShown() const { return false; }
@@ -58,6 +60,13 @@ class MouseHost {
   virtual Vector2D GetViewPosition() const = 0;
   // The world point under a screen point (through the tactical map while it is shown).
   virtual Vector2D MouseToWorld(Point point) const = 0;
+};
+
+// The panels of the playing screen: command menu, minimap, help box, zoom slider, research, information and
+// group panels.
+class MousePanels {
+ public:
+  virtual ~MousePanels() = default;
 
   // The command menu: a press on a tab or item; the hit test at a point (click flag, button; 0 for a hover);
   // its left click (true when a tab was selected after the hit test); its right click, which takes items back.
@@ -84,6 +93,13 @@ class MouseHost {
   virtual int32_t GroupPanelClick(Point) { return 1; }
   // The panels redraw in the next frame.
   virtual void RefreshPanelsSoon() {}
+};
+
+// Selection, orders and the view.
+class MouseWorldActions {
+ public:
+  virtual ~MouseWorldActions() = default;
+
   // Selection and orders: a pending placement given up, the selection emptied, a left click in the world view.
   virtual void CancelPlacement() {}
   virtual void ClearSelection() {}
@@ -94,6 +110,13 @@ class MouseHost {
   virtual void MoveView(int32_t, int32_t) {}
   virtual void MoveTacticalOffset(int32_t, int32_t) {}
   virtual void ZoomView(Point, int32_t) {}
+};
+
+// The map editor's mouse work.
+class MouseEditing {
+ public:
+  virtual ~MouseEditing() = default;
+
   // Edit mode: the brush palette press, the release bookkeeping (moved trigger, overview), the middle-click
   // snap, dragging what is selected, a paint stroke in the tactical map, a brush release in the world view.
   virtual bool EditPalettePress(Point) { return false; }
@@ -109,8 +132,10 @@ class MouseHost {
 // 2 middle, 3 right. Every handler returns 0 unless said otherwise.
 class MouseDispatch {
  public:
-  MouseDispatch(FrontEndClicks& frontEnd, MouseHost& host, const GameRoles& roles)
-      : frontEnd(frontEnd), host(host), roles(roles) {}
+  // The host answers all four mouse roles.
+  template <class Host>
+  MouseDispatch(FrontEndClicks& frontEnd, Host& host, const GameRoles& roles)
+      : frontEnd(frontEnd), view(host), panels(host), actions(host), editing(host), roles(roles) {}
   MouseDispatch(const MouseDispatch&) = delete;
   MouseDispatch& operator=(const MouseDispatch&) = delete;
 
@@ -189,6 +214,9 @@ class MouseDispatch {
   void CollectPopupAnswers(MessageDialog& dialog);
 
   FrontEndClicks& frontEnd;
-  MouseHost& host;
+  MouseView& view;
+  MousePanels& panels;
+  MouseWorldActions& actions;
+  MouseEditing& editing;
   GameRoles roles;
 };

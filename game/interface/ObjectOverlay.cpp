@@ -291,7 +291,8 @@ bool Interface::ObjectContainsPoint(const Unit* object, float x, float y, float 
   const float radius = object->CollisionRad > minimumRadius ? object->CollisionRad : minimumRadius;
   const float dx = x - object->Pos.x;
   const float dy = y - object->Pos.y;
-  if (dx * dx + dy * dy > radius * radius) return false;
+  // Written so that a point that is not a number hits nothing.
+  if (!(dx * dx + dy * dy <= radius * radius)) return false;
   if (object->Spheres.Count() == 0) return true;
   for (const Sphere& sphere : object->Spheres) {
     const float sphereRadius = minimumRadius != 0 && sphere.radius < minimumRadius ? minimumRadius : sphere.radius;

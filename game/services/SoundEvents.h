@@ -54,6 +54,10 @@ enum SoundEvent : int32_t {
   kSoundUnitChatter = 84,
   kSoundNotifyOre = 92,
   kSoundNotifyCountdown = 96,
+  kSoundNotifyBaseHealthAttack = 102,
+  kSoundNotifyBaseHealthLow = 103,
+  kSoundNotifyBaseHealthCritical = 104,
+  kSoundNotifyBaseNone = 108,
   kSoundLastEvent = 108,
 };
 

@@ -26,6 +26,8 @@
 #include "game/shell/GameStartupData.h"
 #include "game/services/GuiLayout.h"
 #include "game/shell/GameNewGame.h"
+#include "game/shell/Offers.h"
+#include "game/shell/PlayingFrame.h"
 #include "game/services/Languages.h"
 #include "game/services/GameRoles.h"
 #include "game/services/StateSwitch.h"
@@ -101,7 +103,8 @@ class Game : public GameApplication, public Serializable, public StateSwitch {
   void DrawUnitIndex(int32_t x, int32_t y);
   void DrawControlsPage();
   int32_t DrawInitGame();
-  // The world update and drawing of the Playing and TitleDemo states.
+  // The Playing frame of the Playing and TitleDemo states (GamePlaying.cpp): the world's passes in their order,
+  // then the drawing.
   int32_t DrawPlayingFrame();
   // Records the finished game in the player profile and saves it.
   void UpdateProfile();
@@ -177,6 +180,20 @@ class Game : public GameApplication, public Serializable, public StateSwitch {
 
   // The background and buttons of the Briefing state, then the briefing itself.
   void DrawBriefingState();
+  // The Playing frame's halves, its own state, and the debug overlay's every-frame work (also reached from the
+  // title through the screen host).
+  void UpdatePlayingWorld();
+  int32_t DrawPlayingScreen();
+  void DrawDebugOverlay();
+  PlayingFrameState playing;
+  // Steps of the Playing frame: the black bands and clip of the map's part of the view, the intelligence reports,
+  // the headquarters warnings, the interface refresh, the help box and the confirmation.
+  void FrameMapView();
+  void ReportIntelligence();
+  void WarnAboutHeadquarters();
+  void RefreshInterfaceFlag();
+  void DrawHelpBox();
+  void DrawConfirmation();
   // What InitializeGame loads, in order; each returns 0 or a failure that ends the start-up.
   void LoadBitmapStream(Stopwatch& totalWatch);
   int32_t LoadSchema(Stopwatch& sectionWatch);

@@ -127,8 +127,12 @@ int32_t Game::SetUpGui(Stopwatch& sectionWatch) {
   ScaleGuiLayout(guiLayout, inputs, &guiAnimationList, fontRegistry.FindListFont("Menu"));
   const GuiWidgets widgets = Widgets();
   HandOverGuiLayout(guiLayout, widgets, fontRegistry, startup.guiPictures, height);
-  // The world view takes the part of the screen the layout leaves it.
+  // The world view takes the part of the screen the layout leaves it, and its overlays their pictures and fonts.
   worldView.viewRect = guiLayout.ViewRect;
+  worldView.radarBlip = startup.guiPictures.RadarBlip;
+  worldView.radarDot = startup.guiPictures.RadarDot;
+  worldView.radarFont = fontRegistry.FindFont("Radar");
+  worldView.debugFont = fontRegistry.FindFont("Debug");
   result = startup.guiPictures.LoadButtonPictures(frontEnd.buttons, errorText);
   if (Failed(result)) return StartupFailure(result, errorText, "Failed to load the button pictures");
   SetDialogStyle(guiLayout, widgets, fontRegistry, startup.guiPictures, settings.SmoothScrollBorder);

@@ -40,6 +40,13 @@ int32_t Game::DrawGame() {
 
   clocks.frameOpacity = 255;
   clocks.timeStep = settings.UpdateScale * gameFrameTime;
+  // A repeatable run advances every Playing frame by the same step, whatever the frame's real length; a game
+  // that starts in this frame's InitGame gets its first Playing frame in it, so that state counts too.
+  if (startup.settingsLoad.repeatable && (gameState == GameState::Playing || gameState == GameState::InitGame)) {
+    const bool standing =
+        clocks.paused || gameInterface.mouseDispatch.mouseMode == kMouseResearchScreen || settings.EditMode != 0;
+    clocks.timeStep = standing ? 0.0f : kTestFrameStep;
+  }
   clocks.currentTime = static_cast<float>(ClockTickMilliseconds() * 0.001);
   clocks.shadowBlendOperation = ShadowBlendFor(settings.ShadowType);
   clocks.gameTime += clocks.timeStep;

@@ -112,6 +112,8 @@ bool GameScreenHost::HasOrderUrl() const { return game.orderUrlFound; }
 
 float GameScreenHost::GetLowResScale() const { return game.frameContext.ScaleOn ? game.frameContext.ScaleX : 1.0f; }
 
+void GameScreenHost::DrawDebugOverlay() { game.DrawDebugOverlay(); }
+
 void GameSessionHost::ResetWorld() {
   game.clocks.gameTime = 0.0f;
   game.clocks.gameOver = 0;
@@ -127,6 +129,9 @@ void GameSessionHost::ResetWorld() {
   // Emitters follow world objects, so they go first.
   game.worldView.ResetParticles(0, 0);
   game.world.ResetWorld();
+  // The Playing frame's clocks and flags start afresh; the message list goes back to its own place.
+  game.playing.ShiftMessages(game.messages, 0);
+  game.playing = PlayingFrameState{};
 }
 
 void GameSessionHost::LoadInBackground() {
@@ -262,6 +267,22 @@ void GameWorldHost::ReleaseViewLock(const Obj* object) { game.gameInterface.Rele
 
 int32_t GameWorldHost::SpawnEffect(int32_t kind, Unit* object, Unit* source, const Vector2D* position) {
   return game.worldView.SpawnEffect(kind, object, source, position);
+}
+
+void GameWorldHost::DrawIntoTerrain(Unit* object, const FrameContext* frameContext) {
+  Bitmap& terrain = game.terrainMap.terrainBitmap;
+  if (!object || !terrain.pixels) return;
+  FrameContext stamp = frameContext ? *frameContext : game.frameContext;
+  stamp.Target = &terrain;
+  if (object->Owner) stamp.TeamColor = object->Owner->Color;
+  stamp.OverlayColor = 0;
+  stamp.ShadowDX = stamp.ShadowDY = 0;
+  // The view draws at the world point minus the camera; starting the tree at the camera plus half a tile puts
+  // the picture at the object's own terrain pixel.
+  WorldView& view = game.worldView;
+  const Vector2D origin(view.cameraOffset.x + float(game.world.tileWidth / 2),
+                        view.cameraOffset.y + float(game.world.tileHeight / 2));
+  view.DrawUnit(object, object, stamp, origin, 0);
 }
 
 void GameLoadingProgress::UpdateLoadingBar(int32_t stage, float fraction) {

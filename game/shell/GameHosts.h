@@ -32,6 +32,8 @@ class GameWorldHost final : public WorldHost {
   void RemoveEmittersOf(const Obj* object) override;
   void ReleaseViewLock(const Obj* object) override;
   int32_t SpawnEffect(int32_t kind, Unit* object, Unit* source, const Vector2D* position) override;
+  // Draws the object through the world view into the terrain picture, in its owner's colour.
+  void DrawIntoTerrain(Unit* object, const FrameContext* frameContext) override;
 
  private:
   Game& game;
@@ -102,6 +104,8 @@ class GameScreenHost final : public ScreenHost {
   int64_t GetTimeNow() const override;
   bool HasOrderUrl() const override;
   float GetLowResScale() const override;
+  // The debug overlay's every-frame work under the title as in a game.
+  void DrawDebugOverlay() override;
 
  private:
   Game& game;

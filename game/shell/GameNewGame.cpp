@@ -294,7 +294,6 @@ int32_t Game::InitGame() {
     if (settings.RevealMap == 2) worldView.fogOfWar = 0;
   }
   world.pathGrid.CopyTilesToVisibility();
-  worldView.visibility = &world.pathGrid.VisibilityArray;
   worldView.terrainPicture = &terrainMap.terrainBitmap;
 
   // The camera looks at the local player's headquarters.

@@ -48,6 +48,10 @@ Game::Game() {
   terrainMap.SetProgress(&hosts.loading);
   terrainMap.schemaRoot = &startup.schema.Document();
   terrainMap.styleSettings = &settings;
+  worldView.terrainMap = &terrainMap;
+  worldView.terrainPicture = &terrainMap.terrainBitmap;
+  worldView.texts = &languages.GetTextTable();
+  worldView.loadingProgress = &hosts.loading;
 }
 
 // The package and the load buffer may already be gone: nothing here loads, it only lets go.

@@ -105,6 +105,8 @@ void WorldView::ToggleTacticalMap() {
 bool WorldView::IsTileVisibleToPlayer(int32_t column, int32_t row) const {
   if (settings.GodMode) return true;
   const int32_t index = column + row * MapWidth(&world);
-  if (!visibility || !world.localPlayer || index < 0 || index >= visibility->Count()) return false;
-  return ((*visibility)[index] & world.localPlayer->VisionMask) != 0;
+  const Array<uint16_t>& words = VisibilityWords();
+  if (!world.localPlayer || column < 0 || column >= MapWidth(&world) || index < 0 || index >= words.Count())
+    return false;
+  return (words[index] & world.localPlayer->VisionMask) != 0;
 }

@@ -9,6 +9,7 @@
 #include "engine/core/EngineLog.h"
 #include "engine/core/Result.h"
 #include "engine/graphics/Bitmap.h"
+#include "game/terrain/TerrainMap.h"
 #include "game/services/GameSettings.h"
 #include "game/world/AniInst.h"
 #include "game/world/FrameContext.h"
@@ -59,6 +60,7 @@ int32_t WorldView::LoadParticleControllers(int32_t oneStep) {
 int32_t WorldView::LoadEffects(int32_t oneStep) {
   world.particleControllers.SetGrowBy(32);
   world.effectAnimations.SetGrowBy(32);
+  if (!oneStep && loadingProgress) loadingProgress->UpdateLoadingBar(0, 0.0f);
   TiXmlElement* animationList = ObjBase::FindChild(&schema, "animations");
   if (!animationList) {
     EngineLog("ERROR: the schema has no animations\n");
@@ -84,6 +86,8 @@ int32_t WorldView::LoadEffects(int32_t oneStep) {
       DarkenWater(*animation);
     ++world.effectLoadIndex;
     if (oneStep) return S_FALSE;
+    if (loadingProgress)
+      loadingProgress->UpdateLoadingBar(0, float(world.effectLoadIndex - 1) / float(children.Count()));
   }
 
   // Every named animation is an effect of its own name: one particle within 3 pixels of the origin.
@@ -256,9 +260,9 @@ uint32_t WorldView::TileVisibility(float x, float y) const {
   const int32_t column = (static_cast<int32_t>(x) + tileWidth / 2) / tileWidth;
   const int32_t row = (static_cast<int32_t>(y) + tileHeight / 2) / tileHeight;
   const int64_t index = int64_t(row) * world.mapWidth + column;
-  if (!visibility || index < 0 || index >= visibility->Count() || column < 0 || column >= world.mapWidth)
-    return 0xFFFFFFFFu;
-  return (*visibility)[index];
+  const Array<uint16_t>& words = VisibilityWords();
+  if (index < 0 || index >= words.Count() || column < 0 || column >= world.mapWidth) return 0xFFFFFFFFu;
+  return words[index];
 }
 
 void WorldView::RenderParticles(FrameContext& context, AnimatedParticleList& list) {

@@ -11,7 +11,11 @@
 #include "game/view/ParticleList.h"
 
 class Bitmap;
+class Font;
+class GameTexts;
+class LoadingProgress;
 class Obj;
+class TerrainMap;
 class Unit;
 class World;
 class TiXmlNode;
@@ -33,14 +37,15 @@ class WorldView {
   // or "particlecontrollers" element or for a controller naming an unknown animation, E_OUTOFMEMORY, or an
   // animation's own failure.
   int32_t LoadParticleControllers(int32_t oneStep);
+  // The loading bar a whole load advances over its first tenth; null shows nothing.
+  LoadingProgress* loadingProgress = nullptr;
 
   // The camera's offset in world pixels and the part of the screen the world is drawn into.
   Vector2D cameraOffset{0.0f, 0.0f};
   Rect viewRect{0, 0, 0, 0};
 
-  // Camera and view (Camera.cpp). What the shell hands in: the tiles' visibility words (null: none known) and the
-  // back buffer's size; the map and tile size and the local player come from the world.
-  const Array<uint16_t>* visibility = nullptr;
+  // Camera and view (Camera.cpp). What the shell hands in: the back buffer's size; the map and tile size, the
+  // local player and the tiles' visibility words (its VisibilityArray) come from the world.
   int32_t screenWidth = 640;
   int32_t screenHeight = 480;
   // Keeps the camera within half a screen of the map and derives the view rectangles.
@@ -55,6 +60,24 @@ class WorldView {
   void ToggleTacticalMap();
   // Whether the user sees the tile (always in GodMode); false outside the map.
   bool IsTileVisibleToPlayer(int32_t column, int32_t row) const;
+
+  // Overlays over the world view, drawn into the frame context's target (the back buffer) once per Playing
+  // frame: the fog of war after the world, the tile debug view after the placement preview, and the radar
+  // blips after the objects' overlays. None is drawn while the tactical map is shown.
+  void DrawFogOverlay();
+  void DrawRadarBlips();
+  void DrawTileDebug();
+  // What the overlays read besides the world, handed in by the shell: the terrain map's fog mask sets, the
+  // radar's blip and noise pictures, the "Radar" and "Debug" fonts (without one no text is written), the texts
+  // for unit names, and the developer toggles of the tile debug view.
+  const TerrainMap* terrainMap = nullptr;
+  const Bitmap* radarBlip = nullptr;
+  const Bitmap* radarDot = nullptr;
+  Font* radarFont = nullptr;
+  Font* debugFont = nullptr;
+  const GameTexts* texts = nullptr;
+  uint8_t debugTileFlags = 0;
+  uint8_t debugTileWear = 0;
   Rect mapViewRect{0, 0, 640, 480};
   Rect viewWorldRect{0, 0, 0, 0};
   uint8_t guiHidden = 0;
@@ -136,6 +159,10 @@ class WorldView {
   FrameContext& frame;
   const GameSettings& settings;
   TiXmlNode& schema;
+  // The world's visibility words, one per tile; empty before a map exists.
+  const Array<uint16_t>& VisibilityWords() const;
+
   Array<int32_t> scratchCells;
-  int32_t loadFailure = 0;  // E_FAIL once the schema's effects were found faulty
+  Array<Unit*> radarScratch;  // the user's radars, then the jammers
+  int32_t loadFailure = 0;    // E_FAIL once the schema's effects were found faulty
 };

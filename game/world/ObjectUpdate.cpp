@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/MathHelpers.h"
+#include "engine/platform/Profiler.h"
 #include "game/services/GameSettings.h"
 #include "game/world/FrameContext.h"
 #include "game/world/Movement.h"
@@ -147,14 +148,22 @@ void World::UpdateObjects(FrameContext* frameContext) {
     if (object->DisabledTime > 0) object->DisabledTime -= step;
     if (object->HasClassFlags(ClassFlag::Built) && Alive(object) && object->HasClassFlags2(ClassFlag2::SkipUpdate))
       continue;
+    ProfileBegin();
     UpdateObject(object, frameContext);
+    ProfileEnd("upd update");
     const bool actor = (object->ClassFlags & kActors) != 0 || object->HasClassFlags2(ClassFlag2::Mine);
     if (!actor || !object->HasClassFlags(ClassFlag::Built) || !Alive(object) || object->DisabledTime > 0 ||
         object->BuildTime > 0)
       continue;
+    ProfileBegin();
     UpdateTargeting(frameContext, object);
+    ProfileEnd("upd ord target");
+    ProfileBegin();
     CarryOutOrder(frameContext, object);
+    ProfileEnd("upd ord carry");
+    ProfileBegin();
     IssueOrders(frameContext, object);
+    ProfileEnd("upd ord issue");
   }
 }
 
@@ -223,13 +232,15 @@ void World::RunFramePasses(FrameContext* frameContext) {
   passContext = frameContext;
   ++passFrames;
   const float step = frameContext->TimeStep;
+  ResetPathCounters();
+  AdvanceAnimations(step);
   UpdateObjects(frameContext);
   SpaceOutUnits(step);
+  UpdateCrowdedCell();
+  if (step > 0) DefendAgainstMissiles();
+  RegenerateObjects(step, frameContext->GameTime, step == 0);
   // Paths are served by a count of expanded tiles, not by a clock, so a seeded world repeats on any machine.
-  if (step > 0) {
-    pathExpansions = 0;
-    ServePathRequests(kPathExpansionsPerFrame);
-  }
+  if (step > 0) ServePathRequests(kPathExpansionsPerFrame);
   UpdateObjectList();
   UpdatePlayerStats(step, frameContext->GameTime);
   UpdateVisibility(step);

@@ -227,4 +227,7 @@ class Player : public Serializable {
   // Identities a load read, until the world relinks them.
   uint32_t SavedAlly = 0;
   uint32_t SavedWallUnderConstruction = 0;
+
+  // The headquarters' health in percent as last told to the player by its warnings; not saved.
+  float ReportedHeadquartersHealth = 100.0f;
 };

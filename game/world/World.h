@@ -302,8 +302,10 @@ class World {
   uint8_t placementBatchHasTrees = 0;
 
   // Movement, the object step, orders and visibility.
-  // One frame of the world's passes in the order of the Playing frame: the object pass with each object's step
-  // and orders, the push-apart, the path requests (not while paused), the list pass and the visibility pass.
+  // The world's share of one Playing frame in its order, for runs without the shell: the path counters reset,
+  // animations, the object pass with each object's step and orders, the push-apart, the crowded cell, the
+  // missile defence (not while paused), regeneration, the path requests by the expansion budget (not while
+  // paused), the list pass, the player statistics and the visibility pass.
   void RunFramePasses(FrameContext* frameContext);
   // The object pass: every player object's step and then, when it may act, its targeting, order and new orders.
   void UpdateObjects(FrameContext* frameContext);
@@ -311,6 +313,14 @@ class World {
   void UpdateObject(Unit* object, FrameContext* frameContext);
   // Overlapping units of one kind move apart; a unit that is pushed against a standing one may give way.
   void SpaceOutUnits(float step);
+  // Stuck and crowded units of one spatial cell, the next cell each frame: guns drop targets of their own side,
+  // a unit on ground it may not take is moved to a free site, and one of two units of a kind standing on each
+  // other walks a tile away.
+  void UpdateCrowdedCell();
+  // While a missile flies: every idle defender whose weapon is ready and may attack missiles fires at the last
+  // moving enemy missile within its range.
+  void DefendAgainstMissiles();
+  int32_t crowdCellIndex = 0;  // the spatial cell UpdateCrowdedCell looks at next
   // Velocity toward the first order's point when that order is a Move.
   void SteerToWaypoint(Unit* unit);
   // Adds the table sine of each angle (radians, taken in whole degrees) times its amount, held on the map.
@@ -346,8 +356,9 @@ class World {
   // The filled disc of radius tiles around a tile, marked visible for bits or (clear) cleared of them.
   void FillDisc(int32_t tileX, int32_t tileY, int32_t radius, uint32_t bits, bool clear);
 
-  // Tiles the path searches may expand in one frame of RunFramePasses.
-  static constexpr int32_t kPathExpansionsPerFrame = 20000;
+  // Tiles the path searches may expand in one frame of RunFramePasses: about 0.05 s of search on the benchmark
+  // machine (bench_pathsearch's "path expansions per 0.05 s"), counted rather than timed so runs repeat.
+  static constexpr int32_t kPathExpansionsPerFrame = 250000;
   float visibilityTimer = 0.2f;         // game time since the last visibility pass; the first call runs one
   int32_t visibilityPlayer = 0;         // index of the player of the next visibility pass
   FrameContext* passContext = nullptr;  // the shell's frame context while the passes run, else null

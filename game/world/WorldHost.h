@@ -66,7 +66,7 @@ class WorldHost {
   virtual const GameSettings* Settings() const { return nullptr; }
   // View work the world's passes ask for. The object is drawn once into the terrain picture as it looks now,
   // in its owner's colour, so that it stays on the ground (a wreck, a crushed tree).
-  virtual void DrawIntoTerrain(const Unit* /*object*/, const FrameContext* /*frameContext*/) {}
+  virtual void DrawIntoTerrain(Unit* /*object*/, const FrameContext* /*frameContext*/) {}
   // A scorch mark of the object's size is burnt into the terrain picture at its position.
   virtual void AddScorchMark(const Unit* /*object*/) {}
   // The moving ground object lays its track marks.

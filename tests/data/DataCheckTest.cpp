@@ -433,11 +433,13 @@ TEST(DataCheckTest, PicturesHaveTheirSizeAndKeyColour) {
   Bitmap chart;
   ASSERT_TRUE(data.ReadPicture("hires\\tech chart.jpg", chart));
   EXPECT_EQ(chart.width * chart.height - chart.CountPixelsNot(0), 0) << "the tech chart holds black pixels";
-  // The palette's first row holds the GUI colours the widgets read by column.
+  // The palette's first row holds the GUI colours the widgets read by column (19 to 27: the overlay's gauges).
   Bitmap colours;
   ASSERT_TRUE(data.ReadPicture("gui\\pc\\colors.bmp", colours));
-  const std::map<int, uint32_t> used = {{12, 0xC0D8F0}, {13, 0x80A0C0}, {14, 0x404040}, {28, 0x40FF40},
-                                        {31, 0x60FF60}, {42, 0x7FDEE8}, {44, 0x40A0FF}, {49, 0x60A060}};
+  const std::map<int, uint32_t> used = {{12, 0xC0D8F0}, {13, 0x80A0C0}, {14, 0x404040}, {28, 0x40FF40}, {31, 0x60FF60},
+                                        {42, 0x7FDEE8}, {44, 0x40A0FF}, {49, 0x60A060}, {19, 0x101010}, {20, 0x40D040},
+                                        {21, 0x602020}, {22, 0x40A0FF}, {23, 0x203040}, {24, 0x806020}, {25, 0xE0C040},
+                                        {26, 0x403010}, {27, 0xFF9020}};
   for (const auto& [column, colour] : used) EXPECT_EQ(colours.GetPixel(column, 0), colour) << "colour " << column;
 }
 
@@ -1003,6 +1005,8 @@ TEST(DataCheckTest, EffectsNameWhatExists) {
     for (const std::string& frame : FrameNames(animation)) EXPECT_TRUE(data.InPackage(frame)) << name << ": " << frame;
   }
   for (const char* water : {"Ocean", "Ice", "Ash Sea"}) EXPECT_TRUE(animationNames.count(water)) << water;
+  for (const char* mission : {"UnitTalking", "Objective", "Mission", "Complete", "Failed"})
+    EXPECT_TRUE(animationNames.count(mission)) << mission;
   XmlFile terrain("terrain.xml");
   for (TiXmlElement* climate : Children(terrain.TopLevel("terrain"), "terraintexture"))
     EXPECT_TRUE(animationNames.count(Attribute(climate, "WaterAnimation"))) << Attribute(climate, "Name");

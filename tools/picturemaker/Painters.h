@@ -619,6 +619,22 @@ inline bool PaintBlip(PaintJob& job) {
   return true;
 }
 
+// A mission banner: its word in light capitals between two thin rules on black, which the game keys away.
+inline bool PaintBanner(PaintJob& job) {
+  const Rgb colour = Hex(job.recipe.Colour("colour", 0xF0E0A0));
+  for (int x = 6; x < job.W() - 6; ++x) {
+    job.layer.Over(x, 1, colour, 0.8f);
+    job.layer.Over(x, job.H() - 2, colour, 0.8f);
+  }
+  TextStyle style;
+  style.colour = colour;
+  style.centreX = job.W() / 2;
+  style.top = 3;
+  style.maxWidth = job.W() - 16;
+  style.scale = job.recipe.Float("scale", 0.9f);
+  return Text(job, job.recipe.Text("font", "sansbold32"), job.recipe.Text("text", "BANNER"), style);
+}
+
 // A speck of radar noise.
 inline bool PaintDot(PaintJob& job) {
   Random random(job.Seed());
@@ -748,6 +764,7 @@ inline bool PaintPicture(const PictureRecipe& recipe, const FontSource& fonts, B
       {"plate", PaintPlate},
       {"footprints", PaintFootprints},
       {"blip", PaintBlip},
+      {"banner", PaintBanner},
       {"dot", PaintDot},
       {"kitty", PaintKitty},
       {"logo", PaintLogo},

@@ -23,6 +23,7 @@
 #include "engine/gui/ButtonPanel.h"
 #include "engine/gui/MessageDialog.h"
 #include "engine/gui/OptionMenu.h"
+#include "engine/os/Clock.h"
 #include "engine/os/SoundLibrary.h"
 #include "engine/os/Web.h"
 #include "engine/platform/SystemHelpers.h"
@@ -636,10 +637,13 @@ TEST_F(FrontEndScreensTest, TheLoadingBarFillsByStageAndShowsAtOnce) {
       {GameScreen::TitleDemo, 4, 0.0f, 479, 320},
   };
   host.AddPicture("gui\\pc\\colors.bmp", 64, 8, 0x40FF40);
+  TestClock clock;
+  SetTestClock(&clock);
   for (const Case& c : cases) {
     host.screen = c.screen;
     host.backBuffer.Fill(0x777777);
     host.Take();
+    clock.Advance(40);
     EXPECT_EQ(screens.UpdateLoadingBar(c.stage, c.fraction), S_OK);
     EXPECT_EQ(host.Take(), "present");
     int32_t filled = 0;
@@ -647,6 +651,20 @@ TEST_F(FrontEndScreensTest, TheLoadingBarFillsByStageAndShowsAtOnce) {
     EXPECT_EQ(filled, c.filled) << c.stage << " " << c.fraction;
     EXPECT_EQ(host.backBuffer.GetPixel(639, c.row), c.filled == 640 ? 0x40FF40u : 0u);
   }
+  // Within a thirtieth of a second of the last showing the bar is drawn but not shown, so a display's refresh
+  // cannot slow the loading down.
+  host.screen = GameScreen::InitGame;
+  clock.Advance(20);
+  EXPECT_EQ(screens.UpdateLoadingBar(5, 0.5f), S_OK);
+  EXPECT_EQ(host.Take(), "");
+  EXPECT_EQ(host.backBuffer.GetPixel(400, 432), 0x40FF40u);
+  clock.Advance(10);
+  EXPECT_EQ(screens.UpdateLoadingBar(5, 0.6f), S_OK);
+  EXPECT_EQ(host.Take(), "");
+  clock.Advance(4);
+  EXPECT_EQ(screens.UpdateLoadingBar(5, 0.7f), S_OK);
+  EXPECT_EQ(host.Take(), "present");
+  SetTestClock(nullptr);
   host.fonts.erase("MenuDesc");
   EXPECT_EQ(screens.UpdateLoadingBar(1, 0.0f), E_FAIL);
 }

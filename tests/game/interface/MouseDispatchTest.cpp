@@ -16,7 +16,12 @@
 namespace {
 
 // A game whose screens and panels note each call they receive, in order, as "name" or "name x,y".
-class RecordingHost : public MouseHost, public FrontEndClicks, public testsupport::FakeRoles {
+class RecordingHost : public MouseView,
+                      public MousePanels,
+                      public MouseWorldActions,
+                      public MouseEditing,
+                      public FrontEndClicks,
+                      public testsupport::FakeRoles {
  public:
   using FakeRoles::PlaySoundEvent;
   GameScreen State() const override { return screen; }

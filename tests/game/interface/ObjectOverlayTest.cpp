@@ -104,6 +104,7 @@ TEST_F(ObjectOverlayTest, HitTestTakesTheMinimumRadiusAndTheSpheresWithTheEdgeIn
     EXPECT_EQ(Interface::ObjectContainsPoint(c.unit, c.x, c.y, c.minimum), c.hit)
         << c.x << "," << c.y << " minimum " << c.minimum;
   EXPECT_FALSE(Interface::ObjectContainsPoint(nullptr, 0, 0, 100));
+  EXPECT_FALSE(Interface::ObjectContainsPoint(plain, std::numeric_limits<float>::quiet_NaN(), 100, 10));
 }
 
 TEST_F(ObjectOverlayTest, GaugeSplitsAtTheFractionHeldToZeroToOne) {
@@ -143,9 +144,10 @@ TEST_F(ObjectOverlayTest, GaugeSplitsAtTheFractionHeldToZeroToOne) {
 }
 
 TEST_F(ObjectOverlayTest, FogAndCloakHideForeignObjectsButNotAllies) {
-  Array<uint16_t> visibility;
+  // The view reads the tiles' sight from the world's visibility words.
+  Array<uint16_t>& visibility = world.pathGrid.VisibilityArray;
+  visibility.Clear();
   for (int32_t i = 0; i < 16 * 16; ++i) visibility.Add(1);
-  view->visibility = &visibility;
   friendOf.counts.PowerOutput = 10;
   enemy.counts.PowerOutput = 10;
   struct Case {
@@ -167,7 +169,7 @@ TEST_F(ObjectOverlayTest, FogAndCloakHideForeignObjectsButNotAllies) {
     Overlay(unit, unit->Pos);
     EXPECT_EQ(GaugeAt(150, 96) != 0, c.shown) << c.what;
   }
-  view->visibility = nullptr;
+  visibility.Clear();
 }
 
 TEST_F(ObjectOverlayTest, NothingForObjectsWithoutOwnerNotAttackableOrDead) {

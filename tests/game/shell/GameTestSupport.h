@@ -47,6 +47,7 @@ class TestGame : public Game {
   GameHostSet& hosts = Game::hosts;
   GameSessionHost& sessionHost = Game::hosts.session;
   GameStartState& newGame = Game::newGame;
+  PlayingFrameState& playing = Game::playing;
 
   int32_t PreCreateWindow() override {
     const int32_t result = Game::PreCreateWindow();

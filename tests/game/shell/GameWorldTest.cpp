@@ -3,6 +3,7 @@
 // reset that empties the world.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include <cinttypes>
@@ -202,6 +203,50 @@ TEST_F(GameWorldTest, AWorldWithoutPlayersLogsNoDigest) {
   TestGame game;
   EXPECT_EQ(RunFrames(game, 6), 0);
   EXPECT_EQ(ReadLog().find("World digest"), std::string::npos);
+}
+
+TEST_F(GameWorldTest, AWreckIsStampedIntoTheTerrainPictureThroughTheWorldView) {
+  TestGame game;
+  bool ran = false;
+  game.afterFrame = [&](TestGame& running) {
+    if (ran || running.passCount != 3) return;
+    ran = true;
+    running.sessionHost.ReloadDefinitions();
+    World& world = running.world;
+    ASSERT_TRUE(world.SetMapSize(8, 8, 48, 48));
+    Bitmap& terrain = running.terrainMap.terrainBitmap;
+    ASSERT_TRUE(terrain.Create(8 * 48, 8 * 48));
+    terrain.Fill(0x123456);
+    Player* owner = new Player();
+    owner->Number = 1;
+    owner->Color = 0xE03020;
+    world.players.Add(owner);
+    const Unit* definition = world.FindUnitDef("Rover Tank");
+    ASSERT_NE(definition, nullptr);
+    Unit* tank = new Unit();
+    ASSERT_NE(tank, nullptr);
+    ASSERT_EQ(world.CloneUnitDefinition(nullptr, definition, tank), 0);
+    tank->Pos = {100, 120};
+    tank->Owner = owner;
+    ASSERT_EQ(world.AddObject(tank), 0);
+    // The camera stands anywhere: the wreck lands at its own terrain pixel, the world point plus half a tile.
+    running.worldView.cameraOffset = {300, -50};
+    tank->Kill(&running.frameContext, world.random);
+    world.Update(1.0f / 22.0f);
+    int32_t inside = 0, outside = 0;
+    for (int32_t y = 0; y < terrain.height; ++y)
+      for (int32_t x = 0; x < terrain.width; ++x) {
+        if (terrain.GetPixel(x, y) == 0x123456u) continue;
+        const bool near = std::abs(x - 124) <= 48 && std::abs(y - 144) <= 48;
+        (near ? inside : outside) += 1;
+      }
+    EXPECT_GT(inside, 50) << "the wreck's picture";
+    EXPECT_EQ(outside, 0);
+    world.DeleteAllObjects();
+    world.DeletePlayers();
+  };
+  EXPECT_EQ(RunFrames(game, 4), 0);
+  EXPECT_TRUE(ran);
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST_F(CameraTest, ClosingTheTacticalMapStartsTheReturn) {
 }
 
 TEST_F(CameraTest, TilesAreVisibleThroughTheVisionMask) {
-  Array<uint16_t> words;
+  Array<uint16_t>& words = world.pathGrid.VisibilityArray;
   words.SetSize(80 * 80, false);
   words.SetCount(80 * 80);
   for (uint16_t& word : words) word = 0;
@@ -107,10 +107,13 @@ TEST_F(CameraTest, TilesAreVisibleThroughTheVisionMask) {
   Player local;
   local.VisionMask = 0x2;
   world.localPlayer = &local;
-  view.visibility = &words;
   EXPECT_TRUE(view.IsTileVisibleToPlayer(5, 0));
   EXPECT_FALSE(view.IsTileVisibleToPlayer(6, 0));
   EXPECT_FALSE(view.IsTileVisibleToPlayer(0, 80));
+  // A column past the right edge is off the map, not the next row's first tile.
+  words[80] = 0x2;
+  EXPECT_FALSE(view.IsTileVisibleToPlayer(80, 0));
+  EXPECT_TRUE(view.IsTileVisibleToPlayer(0, 1));
   settings.GodMode = 1;
   EXPECT_TRUE(view.IsTileVisibleToPlayer(6, 0));
   world.localPlayer = nullptr;

@@ -1,8 +1,13 @@
 // World drawing: the draw list's order and margins, who is drawn under fog and cloak, colours, recoil and directions.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "engine/graphics/Bitmap.h"
 #include "game/world/AniInst.h"
+#include "game/world/Player.h"
 #include "tests/game/view/ViewTestSupport.h"
 
 namespace {
@@ -67,12 +72,11 @@ TEST_F(DrawListTest, FogCloakAndOwnershipDecideWhoIsDrawn) {
   enemy.Number = 2;
   enemy.Color = 0xFF0000;
   world.localPlayer = &me;
-  Array<uint16_t> visibility;
+  Array<uint16_t>& visibility = world.pathGrid.VisibilityArray;
   visibility.SetSize(16 * 16, false);
   visibility.SetCount(16 * 16);
   for (uint16_t& word : visibility) word = 0;
   visibility[0] = 1;  // the player sees tile (0, 0) only
-  view->visibility = &visibility;
   view->fogOfWar = 1;
   me.counts.PowerOutput = enemy.counts.PowerOutput = 10;
   struct Case {
@@ -152,6 +156,88 @@ TEST_F(DrawListTest, PartsTakeRecoilAndDirectionsAndDisabledUnitsStandStill) {
   barrel->Children.Clear();
   delete picture;
   delete barrel;
+}
+
+// A 64 x 64 view compared block by block (4 x 4 pixels) with its reference: the low layer under the ground
+// layer, the lower of two ground units over the other, a particle among the ground objects, and an enemy in
+// the fog left out.
+TEST_F(DrawListTest, ATinySceneMatchesItsReferencePicture) {
+  ASSERT_EQ(view->LoadParticleControllers(0), 0);
+  Ani* glow = world.effectAnimations[world.FindAnimation("Glow")];
+  Ani* puff = world.effectAnimations[world.FindAnimation("Puff")];
+  Ani* flash = world.effectAnimations[world.FindAnimation("Flash")];
+  ASSERT_TRUE(glow && puff && flash);
+  Player me, enemy;
+  me.Number = 1;
+  me.VisionMask = 1;
+  enemy.Number = 2;
+  world.localPlayer = &me;
+  view->fogOfWar = 1;
+  Array<uint16_t>& visibility = world.pathGrid.VisibilityArray;
+  visibility.SetSize(16 * 16, false);
+  visibility.SetCount(16 * 16);
+  for (uint16_t& word : visibility) word = 1;
+  visibility[1] = 0;  // tile (1, 0), where the enemy stands
+  std::vector<AniInst*> pictures;
+  auto place = [&](float x, float y, uint8_t layer, Player* owner, Ani* animation) {
+    Unit* unit = Place(x, y, layer, owner, ClassFlag::Transform);
+    AniInst* picture = new AniInst();
+    picture->Bind(animation);
+    unit->Children.Add(picture);
+    pictures.push_back(picture);
+  };
+  place(20, 20, 10, &me, glow);
+  place(24, 28, 10, &me, puff);
+  place(40, 44, 3, &me, glow);
+  place(48, 48, 30, &me, puff);
+  place(52, 12, 10, &enemy, glow);
+  AniInst* spark = view->particles.TakeInstance(flash);
+  ASSERT_NE(spark, nullptr);
+  Particle particle;
+  particle.position = {8, 52};
+  particle.lifetime = 100;
+  particle.animation = spark;
+  view->particles.Append(particle);
+
+  Bitmap terrain, target;
+  terrain.Create(64 + 48, 64 + 48);
+  terrain.Fill(0x303030);
+  view->terrainPicture = &terrain;
+  target.Create(64, 64);
+  view->viewRect = Rect(0, 0, 64, 64);
+  world.UpdateObjectList();
+  view->BuildDrawList();
+  FrameContext drawing = context;
+  drawing.Target = &target;
+  view->DrawWorld(drawing);
+
+  const std::map<uint32_t, char> legend = {{0x303030, '.'},
+                                           {glow->Frames[0]->GetPixel(0, 0), 'g'},
+                                           {puff->Frames[0]->GetPixel(0, 0), 'p'},
+                                           {flash->Frames[0]->GetPixel(0, 0), 'f'}};
+  const std::vector<std::string> reference = {
+      "................", "................", "................", "................",
+      "....gg..........", "....pppp........", "....pppp........", "....pppp........",
+      "....pppp........", "................", ".........gpppp..", ".........gpppp..",
+      ".ff.......pppp..", ".ff.......pppp..", "................", "................"};
+  std::vector<std::string> blocks;
+  for (int by = 0; by < 16; ++by) {
+    std::string row;
+    for (int bx = 0; bx < 16; ++bx) {
+      const uint32_t first = target.GetPixel(bx * 4, by * 4);
+      bool even = true;
+      for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) even = even && target.GetPixel(bx * 4 + x, by * 4 + y) == first;
+      const auto found = legend.find(first);
+      row += !even ? '*' : found == legend.end() ? '?' : found->second;
+    }
+    blocks.push_back(row);
+  }
+  EXPECT_EQ(blocks, reference);
+  world.localPlayer = nullptr;
+  view->terrainPicture = nullptr;
+  for (Unit* unit : world.objects) unit->Children.Clear();
+  for (AniInst* picture : pictures) delete picture;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/Result.h"
+#include "game/terrain/TerrainMap.h"
 #include "game/world/AniInst.h"
 #include "game/world/ParticleController.h"
 #include "tests/game/view/ViewTestSupport.h"
@@ -16,6 +17,13 @@
 using testsupport::LogCapture;
 
 namespace {
+
+// The loading bar's steps, each as stage x 10 + fraction.
+class RecordedBar : public LoadingProgress {
+ public:
+  void UpdateLoadingBar(int32_t stage, float fraction) override { steps.push_back(float(stage) * 10 + fraction); }
+  std::vector<float> steps;
+};
 
 class EffectsTest : public viewtest::ViewTest {
  protected:
@@ -34,7 +42,12 @@ class EffectsTest : public viewtest::ViewTest {
 
 TEST_F(EffectsTest, ControllersFollowTheirAnimationsAndTheSchemasOrder) {
   LogCapture log;
-  Loaded();
+  RecordedBar bar;
+  ASSERT_TRUE(MakeView());
+  view->loadingProgress = &bar;
+  ASSERT_EQ(view->LoadParticleControllers(0), 0);
+  // The loading line starts empty, then stands at the share of the animations loaded, over its first tenth.
+  EXPECT_EQ(bar.steps, (std::vector<float>{0, 0, 0.25f, 0.5f, 0.75f}));
   // One automatic controller per animation, in animation order, then the schema's.
   ASSERT_EQ(world.particleControllers.Count(), 7);
   EXPECT_EQ(world.FindParticleController("None"), 0);
@@ -87,8 +100,11 @@ TEST_F(EffectsTest, LoadingFaultsAreReported) {
   view.reset();
   world.ReleaseParticleControllers();
   ASSERT_TRUE(MakeView());
+  RecordedBar bar;
+  view->loadingProgress = &bar;
   EXPECT_EQ(view->LoadParticleControllers(1), 1);
   EXPECT_EQ(world.effectAnimations.Count(), 1);
+  EXPECT_TRUE(bar.steps.empty()) << "a step at a time draws no line";
 }
 
 TEST_F(EffectsTest, EmittersHonourLimitsDelaysAndSources) {
@@ -294,11 +310,10 @@ TEST_F(EffectsTest, ThePassFreezesWhilePausedAndFadesAndHidesOnDrawing) {
   ASSERT_GT(drawn[1], 0u);
   EXPECT_NEAR(double(drawn[0]), double(drawn[1]) * 127 / 255, 1.5);
   // Fogged tiles hide their particles; a point outside the visibility array is drawn.
-  Array<uint16_t> visibility;
+  Array<uint16_t>& visibility = world.pathGrid.VisibilityArray;
   visibility.SetSize(16 * 16, false);
   visibility.SetCount(16 * 16);
   for (uint16_t& word : visibility) word = 0;
-  view->visibility = &visibility;
   view->fogOfWar = 1;
   Player local;
   local.VisionMask = 1;

@@ -122,7 +122,7 @@ void PaintGround(Bitmap& terrain, int32_t width, int32_t height) {
 
 // Runs the scene's frames: a tank column, a boat and a submarine on the lake, an interceptor with its contrail,
 // a gunship, a building, an explosion, and an enemy tank in the fog.
-uint64_t PlayScene(DefaultScene& scene, bool drawn, Vector2D camera, Bitmap* target, Array<uint16_t>* fog) {
+uint64_t PlayScene(DefaultScene& scene, bool drawn, Vector2D camera, Bitmap* target) {
   SeedRand(7);
   // Each scene's units take the same serial numbers, which the digest covers.
   UnitIdCounter = 100000;
@@ -144,11 +144,11 @@ uint64_t PlayScene(DefaultScene& scene, bool drawn, Vector2D camera, Bitmap* tar
   jet->Velocity = {150, -90};
   scene.world.UpdateObjectList();
   // The player sees all but the three right-hand columns of the map.
-  fog->SetSize(16 * 12, false);
-  fog->SetCount(16 * 12);
+  Array<uint16_t>& fog = scene.world.pathGrid.VisibilityArray;
+  fog.SetSize(16 * 12, false);
+  fog.SetCount(16 * 12);
   for (int32_t row = 0; row < 12; ++row)
-    for (int32_t column = 0; column < 16; ++column) (*fog)[row * 16 + column] = column < 13 ? 1 : 0;
-  scene.view.visibility = fog;
+    for (int32_t column = 0; column < 16; ++column) fog[row * 16 + column] = column < 13 ? 1 : 0;
   scene.view.fogOfWar = 1;
   scene.view.cameraOffset = camera;
   constexpr float kStep = 1.0f / 22.0f;
@@ -176,8 +176,7 @@ TEST(WorldSceneTest, DefaultDataDrawsASmallWorldAt640x480) {
   scene.view.terrainPicture = &terrain;
   Bitmap screen;
   ASSERT_TRUE(screen.Create(640, 480));
-  Array<uint16_t> fog;
-  PlayScene(scene, true, {0, 0}, &screen, &fog);
+  PlayScene(scene, true, {0, 0}, &screen);
   EXPECT_GT(scene.view.particles.particles.Count() + scene.view.airborneParticles.particles.Count(), 5);
   // The fog of another layer: unseen tiles at half brightness, so the picture shows what the player sees.
   for (int32_t y = 0; y < 480; ++y)
@@ -204,8 +203,7 @@ TEST(WorldSceneTest, TheCameraAndTheDrawingLeaveTheWorldAlone) {
     ASSERT_TRUE(scene.Load());
     Bitmap screen;
     ASSERT_TRUE(screen.Create(640, 480));
-    Array<uint16_t> fog;
-    digests.push_back(PlayScene(scene, c.drawn, c.camera, &screen, &fog));
+    digests.push_back(PlayScene(scene, c.drawn, c.camera, &screen));
   }
   EXPECT_EQ(digests[0], digests[1]);
   EXPECT_EQ(digests[0], digests[2]);

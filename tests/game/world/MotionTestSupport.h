@@ -19,7 +19,7 @@ namespace motiontest {
 class ViewHost : public worldtest::RecordingHost {
  public:
   const GameSettings* Settings() const override { return &settings; }
-  void DrawIntoTerrain(const Unit* object, const FrameContext*) override { drawnIntoTerrain.push_back(object); }
+  void DrawIntoTerrain(Unit* object, const FrameContext*) override { drawnIntoTerrain.push_back(object); }
   void AddScorchMark(const Unit* object) override { scorched.push_back(object); }
   void UpdateTracks(Unit*) override { ++tracksLaid; }
   int32_t SpawnEffect(int32_t kind, Unit*, Unit*, const Vector2D*) override {

@@ -1,0 +1,210 @@
+// The whole Playing frame (world update and drawing) of the real Game on the default data, headless at 640 x 480:
+// a MapSize 1 map (120 x 120 tiles) with 4 players of 250 units each, half of them moving, the view on a base.
+// Prints the time of each profile label, then the frame's 99th percentile and its median.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/support/FigureReporter.h"
+#include "engine/core/MathHelpers.h"
+#include "engine/os/Window.h"
+#include "engine/platform/Profiler.h"
+#include "game/shell/Game.h"
+#include "game/world/Order.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr int32_t kPlayers = 4;
+constexpr int32_t kUnitsPerPlayer = 250;
+
+// The build folder holds the data; the benchmark program lives one folder below it.
+std::filesystem::path BuildFolder() {
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
+}
+
+// Headless, in the data folder, with private user folders.
+struct Environment {
+  std::filesystem::path userRoot;
+  Environment() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    char pattern[] = "/tmp/tidefront-playing-XXXXXX";
+    if (!mkdtemp(pattern)) std::abort();
+    userRoot = pattern;
+    setenv("XDG_DATA_HOME", (userRoot / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (userRoot / "config").c_str(), 1);
+    if (chdir(BuildFolder().c_str()) != 0) std::abort();
+  }
+  ~Environment() {
+    std::error_code ignored;
+    std::filesystem::remove_all(userRoot, ignored);
+  }
+};
+
+// The frame times of the timed frames, and the per-label seconds per frame.
+std::vector<double> frameSeconds;
+std::map<std::string, double> labelSeconds;
+
+// A Game that starts a MapSize 1 game of four players from its title, then adds the armies and hands its frames
+// to the benchmark loop.
+class BenchGame : public Game {
+ public:
+  benchmark::State* state = nullptr;
+  bool pressed = false;
+  bool ran = false;
+
+  // The display is 640 x 480 whatever the machine's screen.
+  int32_t PreCreateWindow() override {
+    const int32_t result = Game::PreCreateWindow();
+    params.width = 640;
+    params.height = 480;
+    return result;
+  }
+
+  int32_t Frame() override {
+    const int32_t result = Game::Frame();
+    if (!pressed && !splashPhase && passCount >= 3 && State() == GameState::Title) {
+      settings.MapSize = 1;
+      settings.NumPlayers = kPlayers;
+      settings.VictoryType = 1;
+      settings.AskTutorial = 0;
+      settings.SoundVolume = 0;
+      pressed = true;
+      ChangeState(GameState::InitGame);
+    } else if (pressed && !ran && State() == GameState::Playing) {
+      ran = true;
+      Run();
+      RequestQuit();
+    } else if (pressed && !ran && State() == GameState::Title) {
+      RequestQuit();
+    }
+    return result;
+  }
+
+ private:
+  // A finished unit of the named type at a point, owned by the player.
+  Unit* Place(const char* name, Vector2D at, Player* owner) {
+    Unit* type = world.FindUnitDef(name);
+    if (!type) return nullptr;
+    Unit* unit = new Unit();
+    if (!unit) return nullptr;
+    if (world.CloneUnitDefinition(nullptr, type, unit) != 0) {
+      world.UnlinkObject(unit);
+      return nullptr;
+    }
+    unit->Pos = at;
+    world.ClampToMap(unit->Pos);
+    unit->Owner = owner;
+    unit->ClassFlags |= ClassFlag::Built;
+    unit->BuildTime = 0;
+    for (Sphere& sphere : unit->Spheres) {
+      sphere.x += unit->Pos.x;
+      sphere.y += unit->Pos.y;
+    }
+    if (unit->HasClassFlags(ClassFlag::Airborne)) unit->Altitude = 1;
+    if (world.AddObject(unit) != 0) {
+      world.UnlinkObject(unit);
+      return nullptr;
+    }
+    return unit;
+  }
+
+  // Every player's army up to 250 units around its headquarters; every second one is sent across the map.
+  void AddArmies() {
+    static const char* const kArmy[] = {"Rover Tank", "Rifleman", "Flak Track", "Engineer", "Gunship", "Salvager"};
+    RandomStream random(2026);
+    const int32_t tile = world.tileWidth;
+    const int32_t mapPixels = world.mapWidth * tile;
+    for (Player* owner : world.players) {
+      Vector2D base{static_cast<float>(mapPixels / 2), static_cast<float>(mapPixels / 2)};
+      int32_t owned = 0;
+      for (const Unit* object : world.objects) {
+        if (object->Owner != owner) continue;
+        ++owned;
+        if (object->Name == "Headquarters") base = object->Pos;
+      }
+      for (int32_t i = owned; i < kUnitsPerPlayer; ++i) {
+        const Vector2D at{base.x + static_cast<float>(random.Range(-8 * tile, 8 * tile)),
+                          base.y + static_cast<float>(random.Range(-8 * tile, 8 * tile))};
+        Unit* unit = Place(kArmy[i % 6], at, owner);
+        if (!unit || i % 2 != 0) continue;
+        const Vector2D goal{static_cast<float>(random.Range(tile, mapPixels - tile)),
+                            static_cast<float>(random.Range(tile, mapPixels - tile))};
+        unit->InsertOrder(1, OrderFindPath, 1.0f, goal, nullptr, -1, 1);
+      }
+    }
+    world.UpdateObjectList();
+  }
+
+  void Run() {
+    AddArmies();
+    // The mouse rests in the middle of the screen, away from the edges that scroll the view.
+    gameInterface.mouseDispatch.mouse = Point(320, 240);
+    const Vector2D camera = worldView.cameraOffset;
+    // Let the first path requests and sight settle before timing.
+    for (int32_t i = 0; i < 30; ++i) Step();
+    InitProfiler();
+    frameSeconds.clear();
+    for (auto _ : *state) {
+      worldView.cameraOffset = camera;
+      const SteadyClock::time_point start = SteadyClock::now();
+      Step();
+      const double seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
+      frameSeconds.push_back(seconds);
+      state->SetIterationTime(seconds);
+    }
+    const double frames = static_cast<double>(std::max<size_t>(frameSeconds.size(), 1));
+    labelSeconds.clear();
+    for (const ProfileSection& section : ProfileSections()) labelSeconds[section.name] = section.time / frames;
+    ShutdownProfiler();
+    state->counters["objects"] = world.objects.Count();
+    state->counters["drawn"] = world.drawList.Count();
+  }
+
+  // One whole frame of the game at 22 frames a second.
+  void Step() {
+    gameFrameTime = realFrameTime = 1.0f / 22.0f;
+    DrawGame();
+  }
+};
+
+void BM_PlayingFrame(benchmark::State& state) {
+  static Environment environment;
+  (void)environment;
+  SetRunFrameLimit(0);
+  BenchGame game;
+  game.state = &state;
+  RunGame(game, 0, nullptr);
+  if (!game.ran) state.SkipWithError("the game did not reach its first Playing frame");
+}
+BENCHMARK(BM_PlayingFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
+
+double Percentile(std::vector<double> values, double fraction) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t index = std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size())));
+  return values[index];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchsupport::FigureReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  for (const auto& [name, seconds] : labelSeconds) std::printf("%s: %.3f ms\n", name.c_str(), seconds * 1000.0);
+  std::printf("playing frame p99: %.3f ms\n", Percentile(frameSeconds, 0.99) * 1000.0);
+  std::printf("playing frame median: %.3f ms\n", Percentile(frameSeconds, 0.5) * 1000.0);
+  return 0;
+}

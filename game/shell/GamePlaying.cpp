@@ -1,0 +1,334 @@
+// The Playing frame of the Playing and TitleDemo states: the world's passes in their fixed order, each under its
+// profile label, then the drawing of the world, the overlays and the interface.
+#include <algorithm>
+
+#include "engine/core/Random.h"
+#include "engine/core/Result.h"
+#include "engine/platform/Profiler.h"
+#include "engine/text/Font.h"
+#include "game/services/SoundEvents.h"
+#include "game/shell/Game.h"
+#include "game/world/Unit.h"
+
+namespace {
+
+// Seconds of game time between intelligence reports.
+constexpr float kIntelReportSeconds = 60.0f;
+// Seconds of game time between two "no headquarters" voices.
+constexpr float kNoHeadquartersSoundSeconds = 300.0f;
+// The help box fades in and out over a quarter of a second.
+constexpr float kHelpFadePerSecond = 4.0f;
+// The interface refreshes while a mouse mode began less than this long ago.
+constexpr float kFreshMouseModeSeconds = 0.1f;
+
+// One topic of the intelligence reports: its text and the count it tells.
+struct IntelTopic {
+  int32_t text;
+  const char* english;
+  int32_t (*value)(const Player& player);
+};
+
+const IntelTopic kIntelTopics[] = {
+    {11, "Intel reports %s has %d credits.", [](const Player& p) { return p.counts.Credits; }},
+    {12, "Intel reports %s has %d mobile offensive units.", [](const Player& p) { return p.counts.Offensive; }},
+    {13, "Intel reports %s has %d static defensive units.", [](const Player& p) { return p.counts.Defensive; }},
+    {14, "Intel reports %s has %d buildings.", [](const Player& p) { return p.counts.Buildings; }},
+    {15, "Intel reports %s has %d queued units.", [](const Player& p) { return p.counts.Queued; }},
+    {16, "Intel reports %s has %d mobile air units.", [](const Player& p) { return p.counts.AirUnits; }},
+    {17, "Intel reports %s has %d mobile ground units.", [](const Player& p) { return p.counts.GroundUnits; }},
+    {18, "Intel reports %s has %d mobile surface units.", [](const Player& p) { return p.counts.SurfaceUnits; }},
+    {19, "Intel reports %s has %d mobile sub units.", [](const Player& p) { return p.counts.SubUnits; }},
+    {20, "Intel reports %s has %d buildings under construction.",
+     [](const Player& p) { return p.ai.UnderConstruction; }},
+};
+constexpr int32_t kIntelTopicCount = static_cast<int32_t>(sizeof(kIntelTopics) / sizeof(kIntelTopics[0]));
+
+}  // namespace
+
+int32_t Game::DrawPlayingFrame() {
+  UpdatePlayingWorld();
+  return DrawPlayingScreen();
+}
+
+void Game::UpdatePlayingWorld() {
+  const float step = frameContext.TimeStep;
+  // Each frame's path search starts its budget afresh, whether or not anything is drawn at its end.
+  world.ResetPathCounters();
+  world.passContext = &frameContext;
+  world.passFrames = static_cast<uint32_t>(passCount);
+  world.Update(step);
+
+  ProfileBegin();
+  world.UpdateObjects(&frameContext);
+  ProfileEnd("upd units");
+
+  ProfileBegin();
+  world.SpaceOutUnits(step);
+  ProfileEnd("spaceout");
+
+  ProfileBegin();
+  world.UpdateCrowdedCell();
+  if (!clocks.paused) world.DefendAgainstMissiles();
+  ReportIntelligence();
+  WarnAboutHeadquarters();
+  world.RegenerateObjects(step, clocks.gameTime, clocks.paused != 0);
+  ProfileEnd("upd objects");
+
+  if (!clocks.paused) {
+    // A repeatable run serves paths by a count of searched tiles, so one seed gives one world on any machine.
+    if (startup.settingsLoad.repeatable) {
+      world.ServePathRequests(World::kPathExpansionsPerFrame);
+    } else {
+      world.ServePathRequests();
+    }
+  }
+
+  ProfileBegin();
+  world.UpdateObjectList();
+  ProfileEnd("cache base");
+
+  ProfileBegin();
+  world.UpdatePlayerStats(step, clocks.gameTime);
+  ProfileEnd("upd stats");
+
+  if (gameInterface.mouseDispatch.mouseMode == kMouseResearchScreen) backBuffer.Clear();
+
+  ProfileBegin();
+  // The view follows the screen and the layout's world area.
+  if (backBuffer.width > 0 && backBuffer.height > 0) {
+    worldView.screenWidth = backBuffer.width;
+    worldView.screenHeight = backBuffer.height;
+  }
+  if (guiLayout.ViewRect.right > guiLayout.ViewRect.left && guiLayout.ViewRect.bottom > guiLayout.ViewRect.top)
+    worldView.mapViewRect = guiLayout.ViewRect;
+  gameInterface.UpdateView(realFrameTime, clocks.testMode != 0);
+  worldView.ClampCamera();
+  world.UpdateVisibility(step);
+  FrameMapView();
+  ProfileEnd("upd terrain");
+
+  ProfileBegin();
+  worldView.BuildDrawList();
+  ProfileEnd("sort units");
+  world.passContext = nullptr;
+}
+
+void Game::FrameMapView() {
+  const Rect view = worldView.viewRect;
+  const int32_t halfTileX = world.tileWidth / 2;
+  const int32_t halfTileY = world.tileHeight / 2;
+  // The map's picture starts half a tile before world 0, 0.
+  const int32_t mapLeft = -halfTileX - static_cast<int32_t>(worldView.cameraOffset.x);
+  const int32_t mapTop = -halfTileY - static_cast<int32_t>(worldView.cameraOffset.y);
+  const int32_t mapRight = mapLeft + world.mapWidth * world.tileWidth;
+  const int32_t mapBottom = mapTop + world.mapHeight * world.tileHeight;
+  const int32_t left = std::clamp(mapLeft, view.left, view.right);
+  const int32_t top = std::clamp(mapTop, view.top, view.bottom);
+  const int32_t right = std::clamp(mapRight, left, view.right);
+  const int32_t bottom = std::clamp(mapBottom, top, view.bottom);
+  backBuffer.SetClip(0, 0, backBuffer.width, backBuffer.height);
+  if (left > view.left) backBuffer.FillRect(view.left, view.top, left, view.bottom, 0, 255);
+  if (right < view.right) backBuffer.FillRect(right, view.top, view.right, view.bottom, 0, 255);
+  if (top > view.top) backBuffer.FillRect(left, view.top, right, top, 0, 255);
+  if (bottom < view.bottom) backBuffer.FillRect(left, bottom, right, view.bottom, 0, 255);
+  backBuffer.SetClip(left, top, right, bottom);
+}
+
+void Game::ReportIntelligence() {
+  if (clocks.gameTime - playing.intelReportTime < kIntelReportSeconds) return;
+  playing.intelReportTime = clocks.gameTime;
+  const Player* local = world.localPlayer;
+  if (!local || local->ai.IntelCount == 0) return;
+  // The report is about one of the other players; a game without another player has nothing to report.
+  int32_t others = 0;
+  for (const Player* player : world.players) others += player && player != local ? 1 : 0;
+  if (others == 0) return;
+  int32_t pick = RandomRange(0, others);
+  const Player* subject = nullptr;
+  for (const Player* player : world.players) {
+    if (!player || player == local) continue;
+    if (pick-- == 0) {
+      subject = player;
+      break;
+    }
+  }
+  const IntelTopic& topic = kIntelTopics[RandomRange(0, kIntelTopicCount)];
+  messages.AddMessage(local, GetText(topic.text, topic.english), subject->Name.Text(), topic.value(*subject));
+}
+
+void Game::WarnAboutHeadquarters() {
+  Player* local = world.localPlayer;
+  if (!local) return;
+  playing.headquartersWarningTimer += gameFrameTime;
+  const Unit* headquarters = ComputerPlayers::AIRebuildHeadquarters(world, local);
+  float& reported = local->ReportedHeadquartersHealth;
+  float& timer = playing.headquartersWarningTimer;
+  if (!headquarters || !(headquarters->Name == "Headquarters")) {
+    if (timer < 30.0f) return;
+    timer = 0.0f;
+    messages.AddText(local, GetText(7, "CRITICAL WARNING:  No headquarters exists."));
+    if (clocks.gameTime - playing.noHeadquartersSoundTime >= kNoHeadquartersSoundSeconds) {
+      playing.noHeadquartersSoundTime = clocks.gameTime;
+      sound.PlaySoundEvent(kSoundNotifyBaseNone, nullptr);
+    }
+    return;
+  }
+  if (!headquarters->HasClassFlags(ClassFlag::Built) || headquarters->MaxHealth <= 0) return;
+  const float health = headquarters->Health / headquarters->MaxHealth * 100.0f;
+  auto warn = [&](int32_t text, const char* english, int32_t soundEvent) {
+    messages.AddText(local, GetText(text, english));
+    sound.PlaySoundEvent(soundEvent, nullptr);
+    reported = health;
+    timer = 0.0f;
+  };
+  if (health >= reported || health >= 95.0f) {
+    reported = health;
+  } else if (health < 15.0f) {
+    if (timer >= 10.0f || reported >= 15.0f)
+      warn(8, "WARNING:  Headquarters structural integrity is critical.", kSoundNotifyBaseHealthCritical);
+  } else if (health < 50.0f) {
+    if (timer >= 15.0f) warn(9, "WARNING:  Headquarters integrity is low.", kSoundNotifyBaseHealthLow);
+  } else if (timer >= 20.0f) {
+    warn(10, "WARNING:  Headquarters is under attack.", kSoundNotifyBaseHealthAttack);
+  }
+}
+
+int32_t Game::DrawPlayingScreen() {
+  const float step = frameContext.TimeStep;
+  const bool statsShown = gameInterface.statisticsShown != 0;
+  const bool guiHidden = worldView.guiHidden != 0;
+
+  // Self-play without drawing: only the log, the winners and the overlay's every-frame work.
+  if (clocks.simulationMode) {
+    backBuffer.SetClip(0, 0, backBuffer.width, backBuffer.height);
+    DrawDebugOverlay();
+    return S_OK;
+  }
+
+  worldView.UpdateParticles(step);
+  worldView.DrawWorld(frameContext);
+  ProfileBegin();
+  worldView.DrawFogOverlay();
+  ProfileEnd("draw fog");
+
+  if (gameInterface.mouseDispatch.mouseMode == kMouseResearchScreen) {
+    backBuffer.SetClip(0, 0, backBuffer.width, backBuffer.height);
+    return S_OK;
+  }
+
+  ProfileBegin();
+  worldView.DrawTileDebug();
+  if (!statsShown) {
+    const MouseDispatch& mouse = gameInterface.mouseDispatch;
+    const Vector2D mouseWorld(static_cast<float>(mouse.mouse.x) + worldView.cameraOffset.x,
+                              static_cast<float>(mouse.mouse.y) + worldView.cameraOffset.y);
+    gameInterface.DrawObjectOverlays(frameContext, mouseWorld);
+  }
+  ProfileEnd("draw gui");
+  worldView.DrawRadarBlips();
+  backBuffer.SetClip(0, 0, backBuffer.width, backBuffer.height);
+  RefreshInterfaceFlag();
+
+  ProfileBegin();
+  messages.Advance(step);
+  if (settings.EditMode != 0 && step == 0) messages.Advance(realFrameTime);
+  Font* messageFont = FindFont("Messages");
+  if (!statsShown && messageFont && !guiHidden) {
+    playing.ShiftMessages(messages, settings.ShowStats > 0 && !playing.compactInterface ? backBuffer.width / 2 : 0);
+    messages.Draw(&backBuffer, messageFont, world.localPlayer, false);
+  }
+  DrawHelpBox();
+  if (playing.refreshInterface && !statsShown && !guiHidden) playing.refreshInterface = 0;
+
+  const Player* local = world.localPlayer;
+  const bool defeated = local && local->ai.Defeated != 0;
+  if (!defeated && !clocks.gameOver) {
+    if (settings.SmartphoneControls != 0 && startup.guiPictures.Cursor) {
+      const Rect view = worldView.viewRect;
+      backBuffer.BlitKeyedAt(*startup.guiPictures.Cursor,
+                             (view.left + view.right - startup.guiPictures.Cursor->width) / 2,
+                             (view.top + view.bottom - startup.guiPictures.Cursor->height) / 2, 0xFF00FF);
+    }
+    settings.TimePlayed += step;
+  }
+
+  if (playing.confirmationKind == kConfirmQuit || playing.confirmationKind == kConfirmSurrender) {
+    DrawConfirmation();
+  } else if (!statsShown) {
+    DrawNotification();
+  }
+  ProfileEnd("draw gui");
+
+  DrawDebugOverlay();
+
+  if (gameState == GameState::TitleDemo) {
+    backBuffer.SetClip(0, 0, backBuffer.width, backBuffer.height);
+    frontEnd.screens.DrawTitleDemoScreen();
+  }
+
+  if (clocks.singleStepRequest) {
+    clocks.singleStepRequest = 0;
+    clocks.paused = 1;
+  }
+  return S_OK;
+}
+
+void Game::RefreshInterfaceFlag() {
+  clocks.interfaceRefreshTimer += realFrameTime;
+  const Player* local = world.localPlayer;
+  const bool defeated = local && local->ai.Defeated != 0;
+  if (clocks.interfaceRefreshTimer >= guiLayout.UpdateGuiRate || world.placementObject ||
+      playing.confirmationKind != 0 || defeated || clocks.gameOver) {
+    clocks.interfaceRefreshTimer = 0.0f;
+    playing.refreshInterface = 1;
+  }
+  MouseDispatch& mouse = gameInterface.mouseDispatch;
+  if ((mouse.mouseMode == kMouseOverCommandMenu || mouse.mouseMode == kMouseOverMinimap) &&
+      (mouse.held[1] || mouse.pressStopwatch.Elapsed() < kFreshMouseModeSeconds)) {
+    clocks.interfaceRefreshTimer = 0.0f;
+    playing.refreshInterface = 1;
+  }
+  // The panels are drawn every frame; the flag still tells the input handlers a refresh happened.
+  playing.refreshInterface = 1;
+}
+
+void Game::DrawHelpBox() {
+  const bool showing =
+      settings.ShowHelp != 0 && playing.confirmationKind == 0 && !clocks.gameOver && !worldView.tacticalMapShown;
+  if (showing) {
+    if (playing.helpFade < 1.0f)
+      playing.helpFade = std::min(1.0f, playing.helpFade + kHelpFadePerSecond * realFrameTime);
+  } else if (playing.helpFade > 0.0f) {
+    playing.helpFade = std::max(0.0f, playing.helpFade - kHelpFadePerSecond * realFrameTime);
+  }
+  if (playing.helpFade <= 0.0f) return;
+  const TextPanel& help = gameInterface.helpPanel;
+  if (!help.font || help.text.IsEmpty() || help.right <= help.left || help.bottom <= help.top) return;
+  const int32_t opacity = std::clamp(static_cast<int32_t>(settings.HelpOpacity * playing.helpFade), 0, 255);
+  backBuffer.FillRect(help.left, help.top, help.right, help.bottom, 0, static_cast<Opacity>(opacity));
+  help.font->DrawTextBox(&backBuffer, help.left + 4, help.top + 4, help.right - help.left - 8,
+                         help.bottom - help.top - 8, 0, help.text.Text(), nullptr, nullptr, -1);
+}
+
+void Game::DrawConfirmation() {
+  OptionMenu& menu = frontEnd.optionMenu;
+  Font* font = FindFont("Menu");
+  menu.DrawDefault();
+  if (!font) return;
+  const int32_t viewHeight = worldView.viewRect.bottom - worldView.viewRect.top;
+  const int32_t lineHeight = font->GetLineHeight();
+  const int32_t menuY = viewHeight / 2 - backBuffer.height / 2 - 2 * lineHeight;
+  const char* text =
+      playing.confirmationKind == kConfirmQuit ? GetText(309, "Quit this game?") : GetText(310, "Do You Admit Defeat?");
+  const int32_t y = 3 * font->GetLeading() + backBuffer.height / 2 + menuY - 2 * lineHeight;
+  font->DrawTextBox(&backBuffer, backBuffer.width / 2, y, backBuffer.width - 20, backBuffer.height, TextCentre, text,
+                    nullptr, nullptr, -1);
+}
+
+void Game::DrawDebugOverlay() {
+  if (!gameInterface.DrawDebugOverlay()) return;
+  // The pool warning is written out at once; a log that was collecting goes on collecting.
+  const bool collecting = gameLog.IsBuffered();
+  SetLogBuffered(false);
+  if (collecting) SetLogBuffered(true);
+}

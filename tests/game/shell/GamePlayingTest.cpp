@@ -1,0 +1,367 @@
+// The Playing frame on a Game without data: a small world made in code is stepped through Game::DrawGame, so the
+// frame's order, its gates (paused, research screen, simulation mode, game over) and its own pieces (intelligence
+// reports, headquarters warnings, the help fade, the repeatable step, the path budget and the pool watch) are seen
+// as a player would meet them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/MathHelpers.h"
+#include "game/world/Order.h"
+#include "tests/game/shell/GameTestSupport.h"
+#include "tests/support/LogCapture.h"
+
+namespace {
+
+constexpr int32_t kMapTiles = 20;
+constexpr int32_t kTile = 48;
+
+// A Game in the Playing state over a 20 x 20 map with two players, the first the local one; no data, no sound.
+class PlayingWorld {
+ public:
+  PlayingWorld() {
+    InitTrigTables();
+    EXPECT_EQ(game.world.pools.Size(60), 0);
+    EXPECT_TRUE(game.world.SetMapSize(kMapTiles, kMapTiles, kTile, kTile));
+    EXPECT_TRUE(game.world.pathGrid.InitPathGrid(kMapTiles, kMapTiles));
+    local = AddPlayer("Blue");
+    other = AddPlayer("Red");
+    game.settings.SoundVolume = 0;
+    game.ChangeState(GameState::Playing);
+  }
+  ~PlayingWorld() { game.world.ResetWorld(); }
+
+  Player* AddPlayer(const char* name) {
+    Player* player = new Player();
+    const int32_t index = game.world.players.Count();
+    player->Name = name;
+    player->Number = index + 1;
+    player->VisibilityBit = 1u << index;
+    player->VisionMask = player->VisibilityBit;
+    game.world.players.Add(player);
+    if (!game.world.localPlayer) game.world.localPlayer = player;
+    return player;
+  }
+
+  Unit* Add(float x, float y, uint32_t flags, Player* owner, uint32_t flags2 = 0) {
+    Unit* unit = new Unit();
+    EXPECT_NE(unit, nullptr);
+    unit->Pos = {x, y};
+    unit->ClassFlags |= flags;
+    unit->ClassFlags2 |= flags2;
+    unit->Owner = owner;
+    EXPECT_EQ(game.world.AddObject(unit), 0);
+    return unit;
+  }
+
+  // Runs one whole frame of that length through the Game's frame.
+  void Frame(float seconds) {
+    game.gameFrameTime = seconds;
+    game.realFrameTime = seconds;
+    EXPECT_EQ(game.DrawGame(), 0);
+  }
+
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < game.messages.Count(); ++i) texts.push_back(game.messages.Get(i)->text.Text());
+    return texts;
+  }
+
+  void SetTerrain(int32_t column, int32_t row, TerrainKind kind) {
+    uint32_t& flags = game.world.pathGrid.TileCells[game.world.pathGrid.TileIndex(column, row)].flags;
+    flags = WithTileTerrain(flags, kind);
+  }
+
+  gametest::TestGame game;
+  Player* local = nullptr;
+  Player* other = nullptr;
+};
+
+TEST(GamePlayingTest, APausedFrameMovesNothingFallsNothingAndServesNoPaths) {
+  PlayingWorld w;
+  World& world = w.game.world;
+  Unit* tank = w.Add(200, 200, ClassFlag::Mobile | ClassFlag::Built | ClassFlag::Ground, w.local);
+  tank->Velocity = {40, 0};
+  Unit* aircraft = w.Add(400, 400, ClassFlag::Mobile | ClassFlag::Built | ClassFlag::Airborne, w.local);
+  aircraft->Altitude = 30;
+  aircraft->Kill(&w.game.frameContext, world.random);
+  Unit* traveller =
+      w.Add(100, 100, ClassFlag::Mobile | ClassFlag::Built | ClassFlag::Ground | ClassFlag::Commandable, w.other);
+  traveller->Speed = 48;
+  traveller->InsertOrder(1, OrderFindPath, 1.0f, Vector2D(800, 800), nullptr, -1, 1);
+  world.UpdateObjectList();
+
+  w.game.clocks.paused = 1;
+  w.game.clocks.gameTime = 100.0f;
+  for (int32_t i = 0; i < 5; ++i) w.Frame(0.05f);
+  EXPECT_FLOAT_EQ(w.game.clocks.timeStep, 0.0f);
+  EXPECT_FLOAT_EQ(w.game.clocks.gameTime, 100.0f);
+  EXPECT_EQ(tank->Pos, Vector2D(200, 200));
+  EXPECT_FLOAT_EQ(aircraft->Altitude, 30.0f);
+  EXPECT_EQ(traveller->CountOrders(OrderMove), 0) << "no path is searched while paused";
+
+  w.game.clocks.paused = 0;
+  for (int32_t i = 0; i < 3; ++i) w.Frame(0.05f);
+  EXPECT_GT(tank->Pos.x, 200.0f);
+  EXPECT_LT(aircraft->Altitude, 30.0f);
+  EXPECT_GT(traveller->CountOrders(OrderMove), 0) << "the request is served once the game runs";
+}
+
+TEST(GamePlayingTest, ADeadAircraftFallsByOneAndAHalfTimesTheStepAndAnIdleTurretSwivels) {
+  PlayingWorld w;
+  Unit* aircraft = w.Add(400, 400, ClassFlag::Mobile | ClassFlag::Built | ClassFlag::Airborne, w.local);
+  aircraft->Altitude = 30;
+  aircraft->Kill(&w.game.frameContext, w.game.world.random);
+  Unit* turret = w.Add(200, 200, ClassFlag::Built | ClassFlag::Static, w.local);
+  Obj* barrel = new Obj();
+  barrel->ClassFlags |= ClassFlag::Barrel;
+  barrel->Rot = 100;
+  turret->Children.Add(barrel);
+  turret->RepeatRate = 2;
+  turret->FireTimer = 20.4f;
+  w.game.world.UpdateObjectList();
+
+  w.Frame(0.1f);
+  EXPECT_NEAR(aircraft->Altitude, 30.0f - 1.5f * 0.1f, 1e-4);
+  EXPECT_FALSE(aircraft->HasClassFlags2(ClassFlag2::Remove)) << "it is still falling";
+  EXPECT_NEAR(barrel->Rot, 106.0f, 1e-3) << "+60 degrees a second in the second after 20 s";
+}
+
+TEST(GamePlayingTest, TwoOverlappingBoatsArePushedApartAtThirtyDegreesFromTheLineBetweenThem) {
+  PlayingWorld w;
+  for (int32_t row = 0; row < kMapTiles; ++row)
+    for (int32_t column = 0; column < kMapTiles; ++column) w.SetTerrain(column, row, TerrainKind::Water);
+  w.game.settings.EbbUnits = 0;
+  Unit* first = w.Add(400, 400, ClassFlag::Mobile | ClassFlag::Built | ClassFlag::Surface, w.local);
+  Unit* second = w.Add(410, 400, ClassFlag::Mobile | ClassFlag::Built | ClassFlag::Surface, w.local);
+  first->CollisionRad = second->CollisionRad = 14;
+  w.game.world.UpdateObjectList();
+
+  w.Frame(0.1f);
+  const Vector2D firstMove = first->Pos - Vector2D(400, 400);
+  const Vector2D secondMove = second->Pos - Vector2D(410, 400);
+  // Each boat moves as the one pushed and again as the neighbour of the other: 20 pixels a second each time.
+  EXPECT_NEAR(std::sqrt(firstMove.x * firstMove.x + firstMove.y * firstMove.y), 2 * 20 * 0.1f, 0.05f);
+  EXPECT_NEAR(std::sqrt(secondMove.x * secondMove.x + secondMove.y * secondMove.y), 2 * 20 * 0.1f, 0.05f);
+  // The line runs along x: both leave it at 30 degrees, in opposite directions (the second push starts from the
+  // places the first left, so the line has turned a little).
+  EXPECT_NEAR(std::abs(std::atan2(firstMove.y, -firstMove.x)) * 180.0f / 3.14159265f, 30.0f, 5.0f);
+  EXPECT_NEAR(firstMove.x, -secondMove.x, 1e-3);
+  EXPECT_NEAR(firstMove.y, -secondMove.y, 1e-3);
+}
+
+TEST(GamePlayingTest, HeadquartersWarningsFollowItsHealthAndTheWarningTimer) {
+  PlayingWorld w;
+  Unit* headquarters = w.Add(300, 300, ClassFlag::Built | ClassFlag::Static, w.local);
+  headquarters->Name = "Headquarters";
+  headquarters->MaxHealth = 100;
+  headquarters->Health = 40;
+  w.game.world.UpdateObjectList();
+
+  const std::string low = "WARNING:  Headquarters integrity is low.";
+  const std::string critical = "WARNING:  Headquarters structural integrity is critical.";
+  // 0.5 s frames: the low warning waits for 15 s on the warning timer.
+  for (int32_t i = 0; i < 29; ++i) w.Frame(0.5f);
+  EXPECT_TRUE(w.Messages().empty());
+  w.Frame(0.5f);
+  ASSERT_EQ(w.Messages(), std::vector<std::string>{low});
+  EXPECT_FLOAT_EQ(w.local->ReportedHeadquartersHealth, 40.0f);
+
+  // Falling to 10 % right after is new ground below 15 %: the critical warning comes at once.
+  headquarters->Health = 10;
+  w.Frame(0.5f);
+  EXPECT_EQ(w.Messages(), (std::vector<std::string>{low, critical}));
+  // Healing lifts the reported value without a message.
+  headquarters->Health = 100;
+  w.Frame(0.5f);
+  EXPECT_FLOAT_EQ(w.local->ReportedHeadquartersHealth, 100.0f);
+  EXPECT_EQ(w.Messages().size(), 2u);
+
+  // Without one the critical warning repeats every 30 s.
+  headquarters->ClassFlags2 |= ClassFlag2::Remove;
+  for (int32_t i = 0; i < 60; ++i) w.Frame(0.5f);
+  ASSERT_EQ(w.Messages().size(), 3u);
+  EXPECT_EQ(w.Messages()[2], "CRITICAL WARNING:  No headquarters exists.");
+}
+
+TEST(GamePlayingTest, IntelligenceReportsComeEveryMinuteAboutAnotherPlayerAndNeverWithoutOne) {
+  PlayingWorld w;
+  w.local->ai.IntelCount = 1;
+  w.other->counts.Credits = 1234;
+  w.game.world.UpdateObjectList();
+  w.game.clocks.gameTime = 59.0f;
+  w.Frame(0.5f);
+  EXPECT_TRUE(w.Messages().empty());
+  w.Frame(0.5f);
+  ASSERT_EQ(w.Messages().size(), 1u);
+  EXPECT_EQ(w.Messages()[0].rfind("Intel reports Red has ", 0), 0u) << w.Messages()[0];
+
+  // A game of the local player alone has nobody to report on: the report is skipped, and the frame ends.
+  PlayingWorld alone;
+  alone.game.world.players.Remove(alone.other);
+  delete alone.other;
+  alone.local->ai.IntelCount = 1;
+  alone.game.clocks.gameTime = 61.0f;
+  alone.Frame(0.5f);
+  EXPECT_TRUE(alone.Messages().empty());
+  EXPECT_FLOAT_EQ(alone.game.playing.intelReportTime, alone.game.clocks.gameTime);
+}
+
+TEST(GamePlayingTest, SimulationModeDrawsNothingAndTheResearchScreenEndsTheFrame) {
+  PlayingWorld w;
+  ASSERT_TRUE(w.game.backBuffer.Create(64, 48));
+  w.game.backBuffer.Fill(0x123456);
+  w.game.worldView.cameraOffset = {200, 200};
+  w.game.clocks.simulationMode = 1;
+  w.game.clocks.singleStepRequest = 1;
+  w.Frame(0.05f);
+  EXPECT_EQ(w.game.backBuffer.GetPixel(10, 10), 0x123456u);
+  EXPECT_EQ(w.game.clocks.singleStepRequest, 1) << "the single step does not end in simulation mode";
+
+  w.game.clocks.simulationMode = 0;
+  w.game.gameInterface.mouseDispatch.mouseMode = kMouseResearchScreen;
+  w.game.frontEnd.dialog.Ask(&w.game.backBuffer, "Pop-up", 1, -1, -1);
+  const float playedBefore = w.game.settings.TimePlayed;
+  w.Frame(0.05f);
+  EXPECT_EQ(w.game.backBuffer.GetPixel(10, 10), 0u) << "the research screen's frame starts black";
+  EXPECT_FALSE(w.game.frontEnd.dialog.IsReady()) << "no pop-up is timed behind the research screen";
+  EXPECT_EQ(w.game.clocks.singleStepRequest, 1);
+  EXPECT_FLOAT_EQ(w.game.settings.TimePlayed, playedBefore);
+  w.game.backBuffer.Free();
+}
+
+TEST(GamePlayingTest, TheHelpBoxFadesInAndOutInAQuarterSecond) {
+  PlayingWorld w;
+  w.game.settings.ShowHelp = 1;
+  for (int32_t i = 0; i < 2; ++i) w.Frame(0.05f);
+  EXPECT_NEAR(w.game.playing.helpFade, 0.4f, 1e-5);
+  for (int32_t i = 0; i < 3; ++i) w.Frame(0.05f);
+  EXPECT_FLOAT_EQ(w.game.playing.helpFade, 1.0f);
+  w.game.settings.ShowHelp = 0;
+  for (int32_t i = 0; i < 5; ++i) w.Frame(0.05f);
+  EXPECT_NEAR(w.game.playing.helpFade, 0.0f, 1e-6);
+  // It fades while paused too: the fade runs on real time.
+  w.game.settings.ShowHelp = 1;
+  w.game.clocks.paused = 1;
+  w.Frame(0.05f);
+  EXPECT_NEAR(w.game.playing.helpFade, 0.2f, 1e-5);
+}
+
+TEST(GamePlayingTest, PopUpsShowAtOnceWhilePausedAndGameOverStopsTheTimePlayed) {
+  PlayingWorld w;
+  w.game.frontEnd.dialog.Ask(&w.game.backBuffer, "Pop-up", 1, -1, -1);
+  ASSERT_FALSE(w.game.frontEnd.dialog.IsReady());
+  w.game.clocks.paused = 1;
+  w.Frame(0.05f);
+  EXPECT_TRUE(w.game.frontEnd.dialog.IsReady()) << "its delay is skipped while paused";
+
+  w.game.clocks.paused = 0;
+  w.game.settings.TimePlayed = 10.0f;
+  w.Frame(0.1f);
+  EXPECT_NEAR(w.game.settings.TimePlayed, 10.1f, 1e-4);
+  w.game.clocks.gameOver = 1;
+  w.Frame(0.1f);
+  EXPECT_NEAR(w.game.settings.TimePlayed, 10.1f, 1e-4);
+  w.game.clocks.gameOver = 0;
+  w.local->ai.Defeated = 1;
+  w.Frame(0.1f);
+  EXPECT_NEAR(w.game.settings.TimePlayed, 10.1f, 1e-4) << "nor while the local player is defeated";
+}
+
+TEST(GamePlayingTest, PathRequestsAreServedWithoutTheOverlayWhateverTheLastFrameSearched) {
+  PlayingWorld w;
+  w.game.settings.ShowStats = 0;
+  Unit* traveller =
+      w.Add(100, 100, ClassFlag::Mobile | ClassFlag::Built | ClassFlag::Ground | ClassFlag::Commandable, w.local);
+  traveller->Speed = 48;
+  traveller->InsertOrder(1, OrderFindPath, 1.0f, Vector2D(800, 800), nullptr, -1, 1);
+  w.game.world.UpdateObjectList();
+  for (int32_t i = 0; i < 3; ++i) {
+    // A whole second of search left over from a frame that drew nothing would stop every request.
+    w.game.world.pathTime = 1.0f;
+    w.Frame(0.05f);
+  }
+  EXPECT_GT(traveller->CountOrders(OrderMove), 0);
+  EXPECT_EQ(w.game.world.pathCount, 0) << "the overlay at the frame's end starts them afresh too";
+}
+
+TEST(GamePlayingTest, ARepeatableRunStepsEachFrameByOneTwentySecondWhateverItsLength) {
+  PlayingWorld w;
+  w.game.startup.settingsLoad.repeatable = true;
+  struct Case {
+    float frameTime;
+    uint8_t paused;
+    float step;
+  };
+  for (const Case& c :
+       {Case{0.01f, 0, 1.0f / 22.0f}, Case{0.3f, 0, 1.0f / 22.0f}, Case{0.7f, 0, 1.0f / 22.0f}, Case{0.05f, 1, 0.0f}}) {
+    w.game.clocks.paused = c.paused;
+    w.Frame(c.frameTime);
+    EXPECT_EQ(w.game.clocks.timeStep, c.step) << c.frameTime;
+  }
+  EXPECT_FLOAT_EQ(w.game.settings.UpdateScale, 1.0f) << "the speed setting is left alone";
+}
+
+// Runs one seeded world of moving, path-finding units through the repeatable frame with the given frame
+// lengths and gives its digest.
+uint64_t SeededDigest(const std::vector<float>& frameTimes) {
+  PlayingWorld w;
+  w.game.startup.settingsLoad.repeatable = true;
+  World& world = w.game.world;
+  world.random.Seed(77);
+  UnitIdCounter = 5000;
+  for (int32_t i = 0; i < 12; ++i) {
+    Player* owner = i % 2 ? w.local : w.other;
+    Unit* unit = w.Add(static_cast<float>(world.random.Range(48, 900)), static_cast<float>(world.random.Range(48, 900)),
+                       ClassFlag::Mobile | ClassFlag::Built | ClassFlag::Ground | ClassFlag::Commandable, owner);
+    unit->Speed = 40;
+    unit->CollisionRad = 14;
+    unit->InsertOrder(
+        1, OrderFindPath, 1.0f,
+        Vector2D(static_cast<float>(world.random.Range(48, 900)), static_cast<float>(world.random.Range(48, 900))),
+        nullptr, -1, 1);
+  }
+  world.UpdateObjectList();
+  for (float frameTime : frameTimes) w.Frame(frameTime);
+  return world.Digest();
+}
+
+TEST(GamePlayingTest, OneSeedGivesOneWorldWhateverTheFramesLasted) {
+  std::vector<float> even(120, 0.02f);
+  std::vector<float> uneven;
+  for (int32_t i = 0; i < 120; ++i) uneven.push_back(i % 3 == 0 ? 0.6f : 0.004f * static_cast<float>(i % 7 + 1));
+  const uint64_t first = SeededDigest(even);
+  EXPECT_EQ(SeededDigest(uneven), first);
+  EXPECT_NE(SeededDigest(std::vector<float>(60, 0.02f)), first) << "the world did move";
+}
+
+TEST(GamePlayingTest, ThePoolWatchWarnsOnceAboutAnyPoolTheEmittersIncludedAndResetsThePathCounters) {
+  PlayingWorld w;
+  Interface::poolWarningShown = 0;
+  testsupport::LogCapture log;
+  ObjectPool& emitters = w.game.world.pools.emitter;
+  std::vector<void*> taken;
+  while (emitters.Used() + 10 < emitters.Capacity()) taken.push_back(emitters.Alloc(1));
+  w.game.world.pathCount = 3;
+  w.game.hosts.screen.DrawDebugOverlay();
+  EXPECT_FALSE(log.Contains("memory pool limit")) << "ten free slots are enough";
+  EXPECT_EQ(w.game.world.pathCount, 0) << "the title's overlay resets the counters too";
+
+  taken.push_back(emitters.Alloc(1));
+  w.Frame(0.05f);
+  EXPECT_TRUE(
+      log.Contains("*** WARNING *** memory pool limit reached, increase MemoryPoolSize in settings.xml file.\n"));
+  char usage[64];
+  std::snprintf(usage, sizeof(usage), "Emitter %u/%u\n", emitters.Used(), emitters.Capacity());
+  EXPECT_TRUE(log.Contains(usage));
+  EXPECT_TRUE(log.Contains("AniInst "));
+  log.Clear();
+  w.Frame(0.05f);
+  EXPECT_FALSE(log.Contains("memory pool limit")) << "once a run";
+  for (void* slot : taken) emitters.Free(slot);
+  Interface::poolWarningShown = 0;
+}
+
+}  // namespace
