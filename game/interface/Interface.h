@@ -93,7 +93,8 @@ class Interface final : public MouseView, public MousePanels, public MouseWorldA
 
   // View scrolling (ViewScrolling.cpp). Once per playing frame before the camera clamp: scroll keys, screen
   // edges, following an object, a scripted glide and the test-mode camera, by the real frame time in seconds
-  // (so the view moves while the game is paused); testMode is the "test" command-line flag.
+  // (so the view moves while the game is paused), which it also adds to viewStillTime; testMode is the "test"
+  // command-line flag.
   void UpdateView(float frameTime, bool testMode);
   // A scripted glide of the view toward a world point; the mission action pauses the game around it.
   void StartViewMove(Vector2D point);

@@ -73,7 +73,6 @@ class ClickTest : public placementtest::PlacementTest {
     // Every tile seen by the human player.
     seen.SetSize(kMapTiles * kMapTiles, false);
     for (uint16_t& word : seen) word = 1;
-    view.visibility = &seen;
     human->VisibilityBit = 1;
     human->VisionMask = 1;
     computer->VisibilityBit = 2;
@@ -128,7 +127,8 @@ class ClickTest : public placementtest::PlacementTest {
   FrameContext context;
   TiXmlDocument emptySchema;
   WorldView view{world, context, host.settings, emptySchema};
-  Array<uint16_t> seen;
+  // The tiles' sight words, which the view reads from the world.
+  Array<uint16_t>& seen = world.pathGrid.VisibilityArray;
   PlayingRoles roles;
   QuietFrontEnd frontEnd;
   Application application;

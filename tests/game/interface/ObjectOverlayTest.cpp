@@ -8,11 +8,11 @@
 
 #include "engine/core/Random.h"
 #include "game/world/Player.h"
-#include "tests/game/interface/InterfaceTestSupport.h"
+#include "tests/game/interface/OverlayTestSupport.h"
 
 namespace {
 
-using interfacetest::InterfaceTest;
+using overlaytest::OverlayInterfaceTest;
 
 // Distinct palette colours, so every pixel tells which part of which gauge painted it.
 constexpr uint32_t kFrame = 0x101010;
@@ -23,10 +23,10 @@ constexpr uint32_t kProgressFilled = 0xC0C000;
 constexpr uint32_t kProgressEmpty = 0x00C0C0;
 constexpr uint32_t kBackground = 0x202020;
 
-class ObjectOverlayTest : public InterfaceTest {
+class ObjectOverlayTest : public OverlayInterfaceTest {
  protected:
   void SetUp() override {
-    InterfaceTest::SetUp();
+    OverlayInterfaceTest::SetUp();
     uint32_t* palette = ui->overlayLook.palette;
     palette[19] = kFrame;
     palette[20] = kHealthFilled;
@@ -54,7 +54,7 @@ class ObjectOverlayTest : public InterfaceTest {
   }
   void TearDown() override {
     world.localPlayer = nullptr;
-    InterfaceTest::TearDown();
+    OverlayInterfaceTest::TearDown();
   }
   // An attackable unit of half health, collision radius 10.
   Unit* Soldier(float x, float y, Player* owner, uint32_t flags = 0) {
@@ -341,6 +341,36 @@ TEST_F(ObjectOverlayTest, RepairBeamsDrawFromTheSharedStreamAndLeaveTheWorldsAlo
   screen.Fill(kBackground);
   Overlay(medic, Vector2D(300, 300));
   EXPECT_EQ(screen.GetPixel(140, 100), kBackground);
+}
+
+TEST_F(ObjectOverlayTest, MinesPulseWhileTheMissionAsksWithRingsByTheTimeWithinTheSecond) {
+  Unit* mine = Soldier(150, 120, &enemy);
+  mine->ClassFlags2 |= ClassFlag2::Mine;
+  mine->CollisionRad = 8;
+  struct Case {
+    uint8_t flash;
+    float time;
+    int32_t radius;  // 0: no ring
+  } cases[] = {{1, 100.05f, 24}, {1, 100.15f, 24}, {1, 100.5f, 32}, {1, 100.7f, 0}, {0, 100.05f, 0}};
+  for (const Case& c : cases) {
+    screen.Fill(kBackground);
+    ui->flashMines = c.flash;
+    context.GameTime = c.time;
+    Overlay(mine, Vector2D(300, 300));
+    int32_t rings = 0;
+    for (int32_t radius : {24, 24 + 1, 32}) rings += screen.GetPixel(150 + radius, 120) != kBackground;
+    if (c.radius == 0)
+      EXPECT_EQ(rings, 0) << c.time;
+    else
+      EXPECT_NE(screen.GetPixel(150 + c.radius, 120), kBackground) << c.time;
+  }
+  // Infantry mines never pulse.
+  mine->ClassFlags |= ClassFlag::Infantry;
+  ui->flashMines = 1;
+  context.GameTime = 100.05f;
+  screen.Fill(kBackground);
+  Overlay(mine, Vector2D(300, 300));
+  EXPECT_EQ(screen.GetPixel(150 + 24, 120), kBackground);
 }
 
 TEST_F(ObjectOverlayTest, LineWalkCollectsOnceInSourceOrderAndStopsAtTheEndOrTheMap) {

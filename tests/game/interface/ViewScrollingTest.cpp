@@ -5,21 +5,21 @@
 #include <cmath>
 
 #include "game/world/Player.h"
-#include "tests/game/interface/InterfaceTestSupport.h"
+#include "tests/game/interface/OverlayTestSupport.h"
 
 namespace {
 
-using interfacetest::InterfaceTest;
-using interfacetest::kKeyDown;
-using interfacetest::kKeyLeft;
-using interfacetest::kKeyRight;
-using interfacetest::kKeyShift;
-using interfacetest::kKeyUp;
+using overlaytest::kKeyDown;
+using overlaytest::kKeyLeft;
+using overlaytest::kKeyRight;
+using overlaytest::kKeyShift;
+using overlaytest::kKeyUp;
+using overlaytest::OverlayInterfaceTest;
 
-class ViewScrollingTest : public InterfaceTest {
+class ViewScrollingTest : public OverlayInterfaceTest {
  protected:
   void SetUp() override {
-    InterfaceTest::SetUp();
+    OverlayInterfaceTest::SetUp();
     fake.settingsRecord.ScrollSpeed = 500.0f;
     view->cameraOffset = Vector2D(1000, 1000);
   }
@@ -234,10 +234,13 @@ TEST_F(ViewScrollingTest, TheTestCameraDriftsTowardTheFightAfterTenStillSeconds)
   shooter->FireTimer = 1;
   world.objects.Add(shooter);
   view->cameraOffset = Vector2D(0, 0);
-  ui->viewStillTime = 5;
+  // The still time grows by the frames.
+  ui->viewStillTime = 9;
   ui->UpdateView(0.5f, true);
   EXPECT_EQ(view->cameraOffset.x, 0);
-  ui->viewStillTime = 11;
+  ui->UpdateView(0.5f, true);
+  EXPECT_EQ(ui->viewStillTime, 10);
+  EXPECT_EQ(view->cameraOffset.x, 0);
   ui->UpdateView(0.5f, true);
   EXPECT_NEAR(view->cameraOffset.x, (2000 - 320) * 0.5f, 1e-2);
   EXPECT_NEAR(view->cameraOffset.y, (1000 - 240) * 0.5f, 1e-2);

@@ -13,7 +13,7 @@
 #include "tests/game/view/ViewTestSupport.h"
 #include "tests/support/FakeRoles.h"
 
-namespace interfacetest {
+namespace overlaytest {
 
 // The virtual keys the default bindings give the four scroll actions, and Shift.
 inline constexpr uint32_t kKeyLeft = 37;
@@ -49,7 +49,7 @@ class QuietScreens : public FrontEndClicks {
 };
 
 // A Playing interface over a 16 x 16 tile world shown at 640 x 480 from the camera at (0, 0).
-class InterfaceTest : public viewtest::ViewTest {
+class OverlayInterfaceTest : public viewtest::ViewTest {
  protected:
   void SetUp() override {
     ViewTest::SetUp();
@@ -86,4 +86,4 @@ class InterfaceTest : public viewtest::ViewTest {
   std::vector<Unit*> made;
 };
 
-}  // namespace interfacetest
+}  // namespace overlaytest
