@@ -63,8 +63,8 @@ class GameSelectionTest : public GameTest {
     const int32_t margin = 64;
     if (at.x < region.left + margin || at.y < region.top + margin || at.x >= region.right - margin ||
         at.y >= region.bottom - margin) {
-      view.cameraOffset = Vector2D(world.x - float(region.left + region.right) / 2,
-                                   world.y - float(region.top + region.bottom) / 2);
+      view.cameraOffset =
+          Vector2D(world.x - float(region.left + region.right) / 2, world.y - float(region.top + region.bottom) / 2);
       view.ClampCamera();
       at = Point(int32_t(world.x - view.cameraOffset.x), int32_t(world.y - view.cameraOffset.y));
     }
