@@ -4,16 +4,19 @@
 #include "engine/core/Result.h"
 #include "engine/graphics/Bitmap.h"
 #include "game/view/WorldView.h"
+#include "game/world/World.h"
 
 Interface::Interface(FrontEndClicks& frontEnd, const GameRoles& roles, WorldView& view, World& world,
-                     const Application& keyTable, ControlSettings& controls)
-    : mouseDispatch(frontEnd, *this, roles),
+                     const Application& keyTable, ControlSettings& controls, MessageList* messages)
+    : engagementRules{&World::CanAttack, &World::IsInRange},
+      mouseDispatch(frontEnd, *this, roles),
       roles(roles),
       frontEnd(frontEnd),
       view(view),
       world(world),
       keyTable(keyTable),
-      controls(controls) {}
+      controls(controls),
+      messages(messages) {}
 
 // Without panels, selections or a command menu there is nothing for the playing keys to act on yet.
 int32_t Interface::OnKeyDown(int32_t, uint32_t) { return S_OK; }

@@ -386,8 +386,12 @@ void MouseDispatch::DragWhilePlaying(Point point) {
   dragStopwatch.Restart();
 }
 
-int32_t MouseDispatch::OnDoubleClick(int32_t x, int32_t y, int32_t) {
+int32_t MouseDispatch::OnDoubleClick(int32_t x, int32_t y, int32_t button) {
   mouse = Point(x, y);
+  // A window that reports double clicks sends one in place of the second press; while playing it is taken as
+  // that press, so the release after it finds a quick second click at the same spot and selects the whole type.
+  if (button == 1 && !frontEnd.IsControlsPageOpen() && roles.states.State() == GameScreen::Playing)
+    return OnMouseDown(x, y, button);
   return 0;
 }
 

@@ -143,7 +143,8 @@ class MouseDispatch {
   // 1 for a release the title demonstration ignores in its first seconds.
   int32_t OnMouseUp(int32_t x, int32_t y, int32_t button);
   int32_t OnMouseMove(int32_t x, int32_t y);
-  // A double click also arrives as a press and a release; here only its position is kept.
+  // A double click arrives in place of a press and is followed by a release; while playing a left one is taken
+  // as the press, elsewhere only its position is kept.
   int32_t OnDoubleClick(int32_t x, int32_t y, int32_t button);
   int32_t OnMouseWheel(int32_t x, int32_t y, int32_t notches);
   // Forgets a held button, and for the left one what its press began.

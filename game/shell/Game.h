@@ -25,9 +25,9 @@
 #include "game/shell/GameSound.h"
 #include "game/shell/GameStartupData.h"
 #include "game/services/GuiLayout.h"
+#include "game/shell/GameNewGame.h"
 #include "game/shell/Offers.h"
 #include "game/shell/PlayingFrame.h"
-#include "game/shell/GameNewGame.h"
 #include "game/services/Languages.h"
 #include "game/services/GameRoles.h"
 #include "game/services/StateSwitch.h"
@@ -167,7 +167,7 @@ class Game : public GameApplication, public Serializable, public StateSwitch {
   World world;
   TerrainMap terrainMap{world, settings, frameContext};
   WorldView worldView{world, frameContext, settings, startup.schema.Document()};
-  Interface gameInterface{frontEnd, roles, worldView, world, *this, controls};
+  Interface gameInterface{frontEnd, roles, worldView, world, *this, controls, &messages};
   ComputerPlayers computerPlayers;
   Campaign campaign;
 

@@ -46,8 +46,8 @@ class TestGame : public Game {
   ControlSettings& controls = Game::controls;
   GameHostSet& hosts = Game::hosts;
   GameSessionHost& sessionHost = Game::hosts.session;
-  PlayingFrameState& playing = Game::playing;
   GameStartState& newGame = Game::newGame;
+  PlayingFrameState& playing = Game::playing;
 
   int32_t PreCreateWindow() override {
     const int32_t result = Game::PreCreateWindow();
