@@ -189,6 +189,8 @@ class Game : public GameApplication, public Serializable, public StateSwitch {
   // Steps of the Playing frame: the black bands and clip of the map's part of the view, the intelligence reports,
   // the headquarters warnings, the interface refresh, the help box and the confirmation.
   void FrameMapView();
+  // Fills what lies outside the world's view black, under the panels.
+  void ClearPanelArea();
   void ReportIntelligence();
   void WarnAboutHeadquarters();
   void RefreshInterfaceFlag();

@@ -193,6 +193,17 @@ void Game::WarnAboutHeadquarters() {
   }
 }
 
+void Game::ClearPanelArea() {
+  // Outside the world's view lie the panels; the loading screen's picture must not show through where no panel
+  // draws.
+  const Rect view = worldView.viewRect;
+  const int32_t width = backBuffer.width, height = backBuffer.height;
+  if (view.top > 0) backBuffer.FillRect(0, 0, width, view.top, 0, 255);
+  if (view.bottom < height) backBuffer.FillRect(0, view.bottom, width, height, 0, 255);
+  if (view.left > 0) backBuffer.FillRect(0, view.top, view.left, view.bottom, 0, 255);
+  if (view.right < width) backBuffer.FillRect(view.right, view.top, width, view.bottom, 0, 255);
+}
+
 int32_t Game::DrawPlayingScreen() {
   const float step = frameContext.TimeStep;
   const bool statsShown = gameInterface.statisticsShown != 0;
@@ -228,6 +239,7 @@ int32_t Game::DrawPlayingScreen() {
   worldView.DrawRadarBlips();
   backBuffer.SetClip(0, 0, backBuffer.width, backBuffer.height);
   RefreshInterfaceFlag();
+  if (!statsShown && !guiHidden) ClearPanelArea();
 
   ProfileBegin();
   messages.Advance(step);

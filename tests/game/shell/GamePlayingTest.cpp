@@ -232,6 +232,22 @@ TEST(GamePlayingTest, SimulationModeDrawsNothingAndTheResearchScreenEndsTheFrame
   w.game.backBuffer.Free();
 }
 
+TEST(GamePlayingTest, ThePanelAreaOutsideTheViewShowsNothingOfTheLoadingScreen) {
+  PlayingWorld w;
+  ASSERT_TRUE(w.game.backBuffer.Create(64, 48));
+  w.game.backBuffer.Fill(0x123456);
+  w.game.worldView.viewRect = Rect(0, 0, 64, 36);
+  w.Frame(0.05f);
+  EXPECT_EQ(w.game.backBuffer.GetPixel(10, 40), 0u) << "below the view";
+  EXPECT_EQ(w.game.backBuffer.GetPixel(63, 47), 0u);
+  // A hidden interface leaves the whole screen to the world.
+  w.game.backBuffer.Fill(0x123456);
+  w.game.worldView.guiHidden = 1;
+  w.Frame(0.05f);
+  EXPECT_EQ(w.game.backBuffer.GetPixel(10, 40), 0x123456u);
+  w.game.backBuffer.Free();
+}
+
 TEST(GamePlayingTest, TheHelpBoxFadesInAndOutInAQuarterSecond) {
   PlayingWorld w;
   w.game.settings.ShowHelp = 1;
