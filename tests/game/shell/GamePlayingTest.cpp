@@ -236,7 +236,10 @@ TEST(GamePlayingTest, ThePanelAreaOutsideTheViewShowsNothingOfTheLoadingScreen) 
   PlayingWorld w;
   ASSERT_TRUE(w.game.backBuffer.Create(64, 48));
   w.game.backBuffer.Fill(0x123456);
-  w.game.worldView.viewRect = Rect(0, 0, 64, 36);
+  // The camera keeps the map's view above a panel strip of 12 rows.
+  w.game.worldView.screenWidth = 64;
+  w.game.worldView.screenHeight = 48;
+  w.game.worldView.mapViewRect = Rect(0, 0, 64, 36);
   w.Frame(0.05f);
   EXPECT_EQ(w.game.backBuffer.GetPixel(10, 40), 0u) << "below the view";
   EXPECT_EQ(w.game.backBuffer.GetPixel(63, 47), 0u);
