@@ -167,6 +167,7 @@ int32_t Game::StartingObjectsAttempt(int32_t attempt) {
   step.Restart();
   result = map.PlaceTerrainObjects(root, newGame.climateName, newGame.landscapeName);
   if (Failed(result)) return result;
+  map.PaintTileKinds();
   world.pathGrid.CopyTilesToVisibility();
   map.ComputeMapBodies();
   Log("PlaceTerrainObjects %s in %.1f\n", newGame.climateName.Text() ? newGame.climateName.Text() : "",

@@ -37,7 +37,8 @@ bool TerrainMap::CreateMapsOfSide(int32_t width, int32_t height) {
     return false;
   }
   const bool made = layoutBitmap.Create(width, height) && workBitmap.Create(width, height) &&
-                    waterMask.Create(width, height) && world.pathGrid.InitPathGrid(width, height);
+                    waterMask.Create(width, height) && tileKindPicture.Create(width, height) &&
+                    world.pathGrid.InitPathGrid(width, height);
   if (!made) {
     EngineLog("TerrainMap: no memory for the maps of %d x %d tiles\n", width, height);
     mapWidth = mapHeight = 0;
@@ -48,6 +49,7 @@ bool TerrainMap::CreateMapsOfSide(int32_t width, int32_t height) {
   layoutBitmap.Clear();
   workBitmap.Clear();
   waterMask.Clear();
+  tileKindPicture.Clear();
   // The work lists hold a whole map, so a generation never grows them one entry at a time.
   const int32_t pixels = width * height;
   frontier.Resize(pixels, false);
@@ -129,4 +131,12 @@ int32_t TerrainMap::GenerateTerrain(const TiXmlNode* schemaRoot, const String& l
   }
   CloseWaterGaps(ChannelColor(String("Water")));
   return S_OK;
+}
+
+void TerrainMap::PaintTileKinds() {
+  static constexpr uint32_t kKindColours[4] = {0x00FF00u, 0x00FFFFu, 0x0000FFu, 0xFF00FFu};
+  tileKindPicture.Clear();
+  if (tileKindPicture.width != mapWidth || tileKindPicture.height != mapHeight) return;
+  for (int32_t y = 0; y < mapHeight; ++y)
+    for (int32_t x = 0; x < mapWidth; ++x) tileKindPicture.PutPixel(x, y, kKindColours[TileKind(x, y) & 3u]);
 }

@@ -115,10 +115,14 @@ class TerrainMap {
   // The flags of tile (x, y) in the world's tile grid, and its TerrainKind.
   uint32_t TileFlags(int32_t x, int32_t y) const;
   uint32_t TileKind(int32_t x, int32_t y) const { return TileTerrain(TileFlags(x, y)); }
+  // Paints the tile-kind picture from the tiles' terrain kinds: land green, marsh cyan, water blue, deep water
+  // magenta.
+  void PaintTileKinds();
 
-  Bitmap layoutBitmap;  // one pixel per tile: the channel colours the layout painted
-  Bitmap workBitmap;    // scratch of the map's size; each user clears or overwrites it first
-  Bitmap waterMask;     // the layout with every Water pixel in the Deep colour
+  Bitmap layoutBitmap;     // one pixel per tile: the channel colours the layout painted
+  Bitmap workBitmap;       // scratch of the map's size; each user clears or overwrites it first
+  Bitmap waterMask;        // the layout with every Water pixel in the Deep colour
+  Bitmap tileKindPicture;  // one pixel per tile in its terrain kind's colour, for the map overviews
   Array<String> channelNames;
   Array<StartSite> startSites;
   int32_t mapWidth = 0;

@@ -125,6 +125,13 @@ TEST_F(GameNewGameTest, InitGameMakesPlayersAlliancesRegionsAndStartingObjectsFr
       }
       EXPECT_EQ(world.players[0]->Type, PlayerHuman);
       EXPECT_EQ(world.players[1]->Type, game.settings.Difficulty);
+      // The tile-kind picture holds one pixel per tile in its kind's colour.
+      const TerrainMap& map = game.terrainMap;
+      const uint32_t kindColours[4] = {0x00FF00u, 0x00FFFFu, 0x0000FFu, 0xFF00FFu};
+      ASSERT_EQ(map.tileKindPicture.width, map.mapWidth);
+      for (int32_t y = 0; y < map.mapHeight; y += 7)
+        for (int32_t x = 0; x < map.mapWidth; x += 5)
+          ASSERT_EQ(map.tileKindPicture.GetPixel(x, y), kindColours[map.TileKind(x, y)]) << x << ", " << y;
     }
 
     // Two players with PlayerTeam 0: the computer player's country is one of entries 1 to 5.
