@@ -237,6 +237,7 @@ void Interface::GiveMoveOrders(Vector2D point, Vector2D centre, bool keepSpeeds,
     if (!takesOrder(unit)) continue;
     if (unit->HasClassFlags(ClassFlag::Missile) && movers.Count() == 1) {
       // A missile waits for the user to confirm the launch at that point.
+      frontEnd.ShowPopup("Launch Initiated");
       missileTarget = point;
       ++outcome.moved;
       continue;
@@ -289,6 +290,7 @@ void Interface::GiveAttackOrders(Unit* target, Vector2D point, bool keepSpeeds, 
     if (unit->HasClassFlags(ClassFlag::Mobile) && !keepSpeeds) unit->SpeedLimit = 0.0f;
     const bool insideTransport = InsideTransport(unit);
     if (unit->HasClassFlags(ClassFlag::Missile) && selection.Count() == 1) {
+      frontEnd.ShowPopup("Launch Initiated");
       missileTarget = point;
       ++outcome.attacks;
     } else if (unit->HasClassFlags2(ClassFlag2::ManualFire) && !unit->HasClassFlags2(ClassFlag2::Stun)) {
@@ -513,4 +515,13 @@ int32_t Interface::PlaceAtCursor(Point mouse, Vector2D point) {
   MessageDialog* dialog = frontEnd.GetMessageDialog();
   if (dialog && dialog->GetPendingCount() > 0 && roles.session.IsPaused()) roles.session.SetPaused(false);
   return 0;
+}
+
+void Interface::MissileLaunchAnswered(int32_t answer) {
+  Player* local = world.localPlayer;
+  if (answer == 1 && local && local->Selection.Members.Count() > 0) {
+    Unit* first = local->Selection.Members[0];
+    if (first->HasClassFlags(ClassFlag::Missile)) LaunchMissile(first, missileTarget);
+  }
+  missileTarget = Vector2D(0.0f, 0.0f);
 }

@@ -116,6 +116,8 @@ class Interface final : public MouseView, public MousePanels, public MouseWorldA
   bool HasPlacementObject() const override;
   void CancelPlacement() override;
   void ClearSelection() override;
+  // Yes launches the selected missile at the point waiting for confirmation; either answer forgets the point.
+  void MissileLaunchAnswered(int32_t answer) override;
   // A left release in the world view: places the object waiting, or collects the hits, orders and selects.
   void WorldViewClick(Point point) override;
   // Whether the user may see the object: own and allied always, else not on a fogged tile nor while cloaked.

@@ -215,7 +215,12 @@ int32_t MouseDispatch::ReleaseOnButtonScreen(Point, int32_t) {
 void MouseDispatch::CollectPopupAnswers(MessageDialog& dialog) {
   for (int32_t id = 1; id <= kPopupLastId; ++id) {
     const int32_t answer = dialog.TakeAnswer(id);
-    if (answer != 0) frontEnd.PopupAnswered(id, answer);
+    if (answer == 0) continue;
+    // The launch confirmation belongs to the selection; every other pop-up to the front end.
+    if (id == kPopupMissileLaunch)
+      actions.MissileLaunchAnswered(answer);
+    else
+      frontEnd.PopupAnswered(id, answer);
   }
 }
 

@@ -110,6 +110,8 @@ class MouseWorldActions {
   virtual void MoveView(int32_t, int32_t) {}
   virtual void MoveTacticalOffset(int32_t, int32_t) {}
   virtual void ZoomView(Point, int32_t) {}
+  // The answer (1 yes, 2 no) to the missile launch confirmation.
+  virtual void MissileLaunchAnswered(int32_t) {}
 };
 
 // The map editor's mouse work.

@@ -409,3 +409,24 @@ TEST_F(ClickOrdersTest, DraggingAWallBuildsALine) {
 }
 
 }  // namespace
+
+TEST_F(ClickOrdersTest, AMissileAloneWaitsForTheLaunchToBeConfirmed) {
+  Unit* missile = AddUnit("Missile", 200, 200, human, ClassFlag::Mobile | ClassFlag::Missile | ClassFlag::Commandable);
+  Selection().Add(missile);
+  Click(Point(400, 300));
+  ASSERT_EQ(frontEnd.popups.size(), 1u);
+  EXPECT_EQ(frontEnd.popups[0], "Launch Initiated");
+  EXPECT_EQ(missile->Orders.Count(), 0) << "nothing flies before the answer";
+  EXPECT_EQ(gameInterface->missileTarget, Vector2D(400, 300));
+
+  // No forgets the point; yes launches at the point waiting.
+  gameInterface->MissileLaunchAnswered(2);
+  EXPECT_EQ(missile->Orders.Count(), 0);
+  EXPECT_EQ(gameInterface->missileTarget, Vector2D(0, 0));
+  Click(Point(420, 310));
+  gameInterface->MissileLaunchAnswered(1);
+  ASSERT_EQ(missile->Orders.Count(), 2);
+  EXPECT_EQ(missile->Orders[0].Kind, OrderFindPath);
+  EXPECT_EQ(Vector2D(missile->Orders[0].X, missile->Orders[0].Y), Vector2D(420, 310));
+  EXPECT_EQ(gameInterface->missileTarget, Vector2D(0, 0));
+}

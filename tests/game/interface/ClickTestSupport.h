@@ -37,6 +37,8 @@ class QuietFrontEnd : public FrontEndClicks {
   float GetTitleDemoTime() const override { return 0.0f; }
   int32_t ExecuteCommand(int32_t) override { return 0; }
   void PopupAnswered(int32_t, int32_t) override {}
+  void ShowPopup(const char* name) override { popups.push_back(name); }
+  std::vector<std::string> popups;  // the pop-ups shown, by name
 };
 
 // Roles of a playing game whose sound events are noted by name.

@@ -50,6 +50,7 @@ class RecordingHost : public MouseView,
   void PopupAnswered(int32_t id, int32_t answer) override {
     Note("answer " + std::to_string(id) + "=" + std::to_string(answer));
   }
+  void MissileLaunchAnswered(int32_t answer) override { Note("launch answer " + std::to_string(answer)); }
 
   bool IsGuiHidden() const override { return guiHidden; }
   bool AreStatsChartsShown() const override { return charts; }
@@ -249,7 +250,7 @@ TEST_F(MouseDispatchTest, PopUpsTakeTheClicksThatBeganOnThemAndHandOverTheirAnsw
   EXPECT_EQ(host.Take(), "info 240,250; groups 240,250; world 240,250");
   EXPECT_EQ(dialog.GetPendingCount(), 1);
   Click(330, 250, 1);
-  EXPECT_EQ(host.Take(), "answer 2=2; sound MenuChange");
+  EXPECT_EQ(host.Take(), "launch answer 2; sound MenuChange") << "the launch answer goes to the selection";
   EXPECT_EQ(dispatch.pressTarget, kPressNothing);
 }
 
