@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/support/BenchEnvironment.h"
 #include "bench/support/FigureReporter.h"
 #include "engine/os/Window.h"
 #include "game/shell/Game.h"
@@ -22,43 +23,9 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-std::filesystem::path BuildFolder() {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
-}
-
 // Every game runs in the data folder, headless, with user folders that start empty each time.
-struct Environment {
-  std::filesystem::path userRoot;
-
-  Environment() {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    char pattern[] = "/tmp/tidefront-newgame-XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
-    userRoot = pattern;
-    if (chdir(BuildFolder().c_str()) != 0) std::abort();
-  }
-  ~Environment() {
-    std::error_code ignored;
-    std::filesystem::remove_all(userRoot, ignored);
-  }
-  void FreshUserFolders() const {
-    std::error_code ignored;
-    std::filesystem::remove_all(userRoot / "data", ignored);
-    std::filesystem::remove_all(userRoot / "config", ignored);
-    setenv("XDG_DATA_HOME", (userRoot / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (userRoot / "config").c_str(), 1);
-  }
-  std::string Log() const {
-    std::ifstream file(userRoot / "data" / "Velmarn" / "Tidefront" / "log.txt");
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
-};
-
-Environment& TheEnvironment() {
-  static Environment environment;
+benchsupport::BenchEnvironment& TheEnvironment() {
+  static benchsupport::BenchEnvironment environment("newgame");
   return environment;
 }
 

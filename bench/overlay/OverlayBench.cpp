@@ -18,28 +18,14 @@
 #include "game/world/Player.h"
 #include "game/world/Unit.h"
 #include "game/world/World.h"
+#include "tests/game/interface/QuietScreens.h"
 #include "tests/support/FakeRoles.h"
 
 namespace {
 
 constexpr int32_t kObjects = 300;
 
-// Front-end screens that take nothing.
-class QuietScreens : public FrontEndClicks {
- public:
-  bool IsControlsPageOpen() const override { return false; }
-  OptionMenu* GetOptionMenu() override { return nullptr; }
-  MessageDialog* GetMessageDialog() override { return nullptr; }
-  ButtonPanel* GetButtonPanel() override { return nullptr; }
-  bool IsMenuArmed() const override { return true; }
-  void ArmMenu() override {}
-  void ControlsPageClick(Point) override {}
-  void CreditsClick(Point) override {}
-  void TitleClick(Point) override {}
-  float GetTitleDemoTime() const override { return 0.0f; }
-  int32_t ExecuteCommand(int32_t) override { return 0; }
-  void PopupAnswered(int32_t, int32_t) override {}
-};
+using interfacetest::QuietScreens;
 
 class KeyTable : public Application {};
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchEnvironment.h"
 #include "bench/support/FigureReporter.h"
 #include "engine/core/MathHelpers.h"
 #include "engine/os/Window.h"
@@ -26,30 +27,6 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr int32_t kPlayers = 4;
 constexpr int32_t kUnitsPerPlayer = 250;
-
-// The build folder holds the data; the benchmark program lives one folder below it.
-std::filesystem::path BuildFolder() {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
-}
-
-// Headless, in the data folder, with private user folders.
-struct Environment {
-  std::filesystem::path userRoot;
-  Environment() {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    char pattern[] = "/tmp/tidefront-playing-XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
-    userRoot = pattern;
-    setenv("XDG_DATA_HOME", (userRoot / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (userRoot / "config").c_str(), 1);
-    if (chdir(BuildFolder().c_str()) != 0) std::abort();
-  }
-  ~Environment() {
-    std::error_code ignored;
-    std::filesystem::remove_all(userRoot, ignored);
-  }
-};
 
 // The frame times of the timed frames, and the per-label seconds per frame.
 std::vector<double> frameSeconds;
@@ -179,8 +156,13 @@ class BenchGame : public Game {
 };
 
 void BM_PlayingFrame(benchmark::State& state) {
-  static Environment environment;
-  (void)environment;
+  // Headless, in the data folder, with private user folders.
+  static const bool ready = [] {
+    static benchsupport::BenchEnvironment environment("playing");
+    environment.FreshUserFolders();
+    return true;
+  }();
+  (void)ready;
   SetRunFrameLimit(0);
   BenchGame game;
   game.state = &state;

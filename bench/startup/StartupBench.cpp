@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchEnvironment.h"
 #include "engine/core/Result.h"
 #include "engine/core/XmlAttributes.h"
 #include "engine/core/XmlDepth.h"
@@ -29,44 +30,11 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// The build folder holds the data and the program; the benchmark program lives one folder below it.
-std::filesystem::path BuildFolder() {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
-}
+using benchsupport::BuildFolder;
 
 // Runs every start in the data folder, headless, with private user folders that start empty each time.
-struct Environment {
-  std::filesystem::path userRoot;
-
-  Environment() {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    char pattern[] = "/tmp/tidefront-startup-XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
-    userRoot = pattern;
-    if (chdir(BuildFolder().c_str()) != 0) std::abort();
-  }
-  ~Environment() {
-    std::error_code ignored;
-    std::filesystem::remove_all(userRoot, ignored);
-  }
-  void FreshUserFolders() const {
-    std::error_code ignored;
-    std::filesystem::remove_all(userRoot / "data", ignored);
-    std::filesystem::remove_all(userRoot / "config", ignored);
-    setenv("XDG_DATA_HOME", (userRoot / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (userRoot / "config").c_str(), 1);
-  }
-  std::string Log() const {
-    std::ifstream file(userRoot / "data" / "Velmarn" / "Tidefront" / "log.txt");
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
-};
-
-Environment& TheEnvironment() {
-  static Environment environment;
+benchsupport::BenchEnvironment& TheEnvironment() {
+  static benchsupport::BenchEnvironment environment("startup");
   return environment;
 }
 

@@ -35,21 +35,18 @@ constexpr int32_t kCompactFormation = 9;
 const Vector2D kNudge(0.001f, 0.0f);
 constexpr float kCountdownSeconds = 10.0f;
 
-// Language texts with their English defaults.
-constexpr int32_t kTextLaunchInitiated = 5;
-constexpr char kEnglishLaunchInitiated[] = "%s launch initiated.";
-constexpr int32_t kTextPlaceVisible = 69;
-constexpr char kEnglishPlaceVisible[] = "You must place %s in a visible location.";
-constexpr int32_t kTextPlaceOnResource = 70;
-constexpr char kEnglishPlaceOnResource[] = "%s can only be placed on unique resources.";
-constexpr int32_t kTextPlaceOnDomain = 71;
-constexpr char kEnglishPlaceOnDomain[] = "%s can only be placed on %s.";
-constexpr int32_t kTextInvalidLocation = 72;
-constexpr char kEnglishInvalidLocation[] = "Invalid location for %s.";
-constexpr int32_t kTextCantAttackDomain = 74;
-constexpr char kEnglishCantAttackDomain[] = "%s can only attack %s units, it can't attack a %s unit.";
-constexpr int32_t kTextSelectedCantAttack = 75;
-constexpr char kEnglishSelectedCantAttack[] = "The units selected can't attack that type of unit.";
+// A language text: its number and its English default.
+struct LanguageText {
+  int32_t number;
+  const char* english;
+};
+constexpr LanguageText kLaunchInitiated{5, "%s launch initiated."};
+constexpr LanguageText kPlaceVisible{69, "You must place %s in a visible location."};
+constexpr LanguageText kPlaceOnResource{70, "%s can only be placed on unique resources."};
+constexpr LanguageText kPlaceOnDomain{71, "%s can only be placed on %s."};
+constexpr LanguageText kInvalidLocation{72, "Invalid location for %s."};
+constexpr LanguageText kCantAttackDomain{74, "%s can only attack %s units, it can't attack a %s unit."};
+constexpr LanguageText kSelectedCantAttack{75, "The units selected can't attack that type of unit."};
 
 // Bytes of the domain-name buffers of the messages.
 constexpr int32_t kDomainBufferBytes = 32;
@@ -369,11 +366,11 @@ void Interface::GiveOrderFeedback(Unit* target, Vector2D point, const OrderOutco
     AttackDomainNames(first, attacks, sizeof(attacks));
     DomainNames(target, domains, sizeof(domains));
     const char* const arguments[] = {World::GetUnitDisplayName(first, &roles.texts), attacks, domains};
-    const char* text = roles.texts.GetText(kTextCantAttackDomain, kEnglishCantAttackDomain);
-    TellLocalPlayer(FillTextArguments(text, kEnglishCantAttackDomain, "sss", arguments).Text());
+    const char* text = roles.texts.GetText(kCantAttackDomain.number, kCantAttackDomain.english);
+    TellLocalPlayer(FillTextArguments(text, kCantAttackDomain.english, "sss", arguments).Text());
     RaiseGameEvent("Unit Types");
   } else if (selection.Count() > 1) {
-    TellLocalPlayer(roles.texts.GetText(kTextSelectedCantAttack, kEnglishSelectedCantAttack));
+    TellLocalPlayer(roles.texts.GetText(kSelectedCantAttack.number, kSelectedCantAttack.english));
     RaiseGameEvent("Unit Types");
   }
 }
@@ -416,9 +413,9 @@ bool Interface::LaunchMissile(Unit* missile, Vector2D point) {
   if (!missile || missile->Orders.Count() > 0) return false;
   const Player* local = LocalPlayer();
   if (missile->HasClass("Countdown")) {
-    const char* text = roles.texts.GetText(kTextLaunchInitiated, kEnglishLaunchInitiated);
+    const char* text = roles.texts.GetText(kLaunchInitiated.number, kLaunchInitiated.english);
     const char* name = World::GetUnitDisplayName(missile, &roles.texts);
-    if (messages) messages->AddText(nullptr, FillTextArgument(text, kEnglishLaunchInitiated, name).Text());
+    if (messages) messages->AddText(nullptr, FillTextArgument(text, kLaunchInitiated.english, name).Text());
     if (missile->Owner == local) roles.sounds.PlaySoundEvent("NotifyCountdown");
     missile->InsertOrder(kTagMissileCountdown, OrderWait, kCountdownSeconds, Vector2D(0.0f, 0.0f), nullptr, -1, 0);
   }
@@ -470,8 +467,8 @@ int32_t Interface::PlaceAtCursor(Point mouse, Vector2D point) {
     world.CancelUnit(false);
   } else {
     if (!view.IsTileVisibleToPlayer(column, row)) {
-      const char* text = roles.texts.GetText(kTextPlaceVisible, kEnglishPlaceVisible);
-      TellLocalPlayer(FillTextArgument(text, kEnglishPlaceVisible, name).Text());
+      const char* text = roles.texts.GetText(kPlaceVisible.number, kPlaceVisible.english);
+      TellLocalPlayer(FillTextArgument(text, kPlaceVisible.english, name).Text());
       roles.sounds.PlaySoundEvent("CantBuildUnit");
       roles.sounds.PlaySoundEvent("NotifyPosition");
       RaiseGameEvent("Building Placement");
@@ -489,17 +486,17 @@ int32_t Interface::PlaceAtCursor(Point mouse, Vector2D point) {
       // A failure that is no refusal (no room in the object list) leaves the object waiting as a refusal does.
       String message;
       if (object->HasClassFlags2(ClassFlag2::PlaceRequirements)) {
-        message = FillTextArgument(roles.texts.GetText(kTextPlaceOnResource, kEnglishPlaceOnResource),
-                                   kEnglishPlaceOnResource, name);
+        message = FillTextArgument(roles.texts.GetText(kPlaceOnResource.number, kPlaceOnResource.english),
+                                   kPlaceOnResource.english, name);
       } else if (world.placeFailStage == 2) {
         char domains[kDomainBufferBytes];
         DomainNames(object, domains, sizeof(domains));
         const char* const arguments[] = {name, domains};
-        message = FillTextArguments(roles.texts.GetText(kTextPlaceOnDomain, kEnglishPlaceOnDomain),
-                                    kEnglishPlaceOnDomain, "ss", arguments);
+        message = FillTextArguments(roles.texts.GetText(kPlaceOnDomain.number, kPlaceOnDomain.english),
+                                    kPlaceOnDomain.english, "ss", arguments);
       } else {
-        message = FillTextArgument(roles.texts.GetText(kTextInvalidLocation, kEnglishInvalidLocation),
-                                   kEnglishInvalidLocation, name);
+        message = FillTextArgument(roles.texts.GetText(kInvalidLocation.number, kInvalidLocation.english),
+                                   kInvalidLocation.english, name);
       }
       TellLocalPlayer(message.Text());
       if (charged) {

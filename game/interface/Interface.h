@@ -174,9 +174,8 @@ class Interface final : public MouseView, public MousePanels, public MouseWorldA
   void DrawProduction(Bitmap& target, const Unit* factory, float gaugeX, float gaugeY, float realTime);
   void DrawMedal(Bitmap& target, const Unit* object, float gaugeX, float gaugeY, int32_t tileWidth);
   void DrawRepairBeams(Bitmap& target, const Unit* repairer, float gameTime);
-  // Parts of the view update: a scroll key bound to the action is held; half the world view region's size; the
-  // screen-edge scrolling by the frame's step; the test-mode camera; the end of a glide with its pause.
-  bool IsScrollKeyHeld(int32_t action) const;
+  // Parts of the view update: half the world view region's size; the screen-edge scrolling by the frame's step;
+  // the test-mode camera; the end of a glide with its pause.
   Vector2D ViewHalfSize() const;
   void ScrollAtScreenEdges(float step);
   void AimTestCamera(float frameTime);

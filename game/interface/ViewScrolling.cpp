@@ -45,11 +45,6 @@ float EdgePush(int32_t position, int32_t extent, int32_t border, int32_t smoothB
 
 }  // namespace
 
-bool Interface::IsScrollKeyHeld(int32_t action) const {
-  const int32_t key = controls.GetBoundKey(action);
-  return key > 0 && keyTable.IsKeyDown(uint32_t(key));
-}
-
 Vector2D Interface::ViewHalfSize() const {
   const Rect& region = roles.layout.ViewRect;
   return Vector2D(float((region.right - region.left) / 2), float((region.bottom - region.top) / 2));
@@ -64,10 +59,10 @@ void Interface::UpdateView(float frameTime, bool testMode) {
   const Vector2D before = position;
   const int32_t mouseMode = mouseDispatch.mouseMode;
   const bool blocked = mouseMode == kMouseResearchScreen || statisticsShown != 0 || scriptedViewMove != 0;
-  const bool up = IsScrollKeyHeld(kActionUp);
-  const bool down = IsScrollKeyHeld(kActionDown);
-  const bool left = IsScrollKeyHeld(kActionLeft);
-  const bool right = IsScrollKeyHeld(kActionRight);
+  const bool up = IsActionKeyHeld(kActionUp);
+  const bool down = IsActionKeyHeld(kActionDown);
+  const bool left = IsActionKeyHeld(kActionLeft);
+  const bool right = IsActionKeyHeld(kActionRight);
 
   float step = 0.0f;
   if (settings.SmartphoneControls != 0) {

@@ -17,29 +17,14 @@
 #include "game/services/ControlSettings.h"
 #include "game/view/WorldView.h"
 #include "game/world/FrameContext.h"
+#include "tests/game/interface/QuietScreens.h"
 #include "tests/game/world/PlacementTestSupport.h"
 #include "tests/support/FakeRoles.h"
 
 namespace clicktest {
 
 // The front end's screens, taking nothing.
-class QuietFrontEnd : public FrontEndClicks {
- public:
-  bool IsControlsPageOpen() const override { return false; }
-  OptionMenu* GetOptionMenu() override { return nullptr; }
-  MessageDialog* GetMessageDialog() override { return nullptr; }
-  ButtonPanel* GetButtonPanel() override { return nullptr; }
-  bool IsMenuArmed() const override { return true; }
-  void ArmMenu() override {}
-  void ControlsPageClick(Point) override {}
-  void CreditsClick(Point) override {}
-  void TitleClick(Point) override {}
-  float GetTitleDemoTime() const override { return 0.0f; }
-  int32_t ExecuteCommand(int32_t) override { return 0; }
-  void PopupAnswered(int32_t, int32_t) override {}
-  void ShowPopup(const char* name) override { popups.push_back(name); }
-  std::vector<std::string> popups;  // the pop-ups shown, by name
-};
+using QuietFrontEnd = interfacetest::QuietScreens;
 
 // Roles of a playing game whose sound events are noted by name.
 class PlayingRoles : public testsupport::FakeRoles {

@@ -10,6 +10,7 @@
 #include "engine/platform/Application.h"
 #include "game/interface/Interface.h"
 #include "game/services/ControlSettings.h"
+#include "tests/game/interface/QuietScreens.h"
 #include "tests/game/view/ViewTestSupport.h"
 #include "tests/support/FakeRoles.h"
 
@@ -28,25 +29,7 @@ class KeyTable : public Application {
   void Hold(uint32_t key, bool held = true) { keyStates[key] = held ? 1 : 0; }
 };
 
-// Front-end screens that take nothing; the option menu and button panel are whatever the test sets.
-class QuietScreens : public FrontEndClicks {
- public:
-  bool IsControlsPageOpen() const override { return false; }
-  OptionMenu* GetOptionMenu() override { return menu; }
-  MessageDialog* GetMessageDialog() override { return nullptr; }
-  ButtonPanel* GetButtonPanel() override { return buttons; }
-  bool IsMenuArmed() const override { return true; }
-  void ArmMenu() override {}
-  void ControlsPageClick(Point) override {}
-  void CreditsClick(Point) override {}
-  void TitleClick(Point) override {}
-  float GetTitleDemoTime() const override { return 0.0f; }
-  int32_t ExecuteCommand(int32_t) override { return 0; }
-  void PopupAnswered(int32_t, int32_t) override {}
-
-  OptionMenu* menu = nullptr;
-  ButtonPanel* buttons = nullptr;
-};
+using interfacetest::QuietScreens;
 
 // A Playing interface over a 16 x 16 tile world shown at 640 x 480 from the camera at (0, 0).
 class OverlayInterfaceTest : public viewtest::ViewTest {

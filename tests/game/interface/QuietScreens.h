@@ -1,0 +1,33 @@
+// Front-end screens that take nothing, for the tests and benchmarks that drive an Interface; the option menu and
+// button panel are whatever the caller sets.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "game/services/FrontEndClicks.h"
+
+namespace interfacetest {
+
+class QuietScreens : public FrontEndClicks {
+ public:
+  bool IsControlsPageOpen() const override { return false; }
+  OptionMenu* GetOptionMenu() override { return menu; }
+  MessageDialog* GetMessageDialog() override { return nullptr; }
+  ButtonPanel* GetButtonPanel() override { return buttons; }
+  bool IsMenuArmed() const override { return true; }
+  void ArmMenu() override {}
+  void ControlsPageClick(Point) override {}
+  void CreditsClick(Point) override {}
+  void TitleClick(Point) override {}
+  float GetTitleDemoTime() const override { return 0.0f; }
+  int32_t ExecuteCommand(int32_t) override { return 0; }
+  void PopupAnswered(int32_t, int32_t) override {}
+  void ShowPopup(const char* name) override { popups.push_back(name); }
+
+  OptionMenu* menu = nullptr;
+  ButtonPanel* buttons = nullptr;
+  std::vector<std::string> popups;  // the pop-ups shown, by name
+};
+
+}  // namespace interfacetest
