@@ -96,6 +96,16 @@ void ClearTravelOrders(World& world, Unit* unit) {
   world.RemoveOrders(unit, OrderWait);
 }
 
+// Sends the unit on a fresh path to the target's place, nudged so its next step starts moving; orderTarget is the
+// object the path order names (null for none).
+void SendTowards(World& world, Unit* unit, const Unit* target, uint16_t tag, Unit* orderTarget) {
+  unit->ReturnPoint = Vector2D(0.0f, 0.0f);
+  unit->SearchTimer = 0.0f;
+  unit->Velocity = kNudge;
+  ClearTravelOrders(world, unit);
+  unit->InsertOrder(tag, OrderFindPath, 1.0f, target->Pos, orderTarget, -1, 1);
+}
+
 }  // namespace
 
 void Interface::TellLocalPlayer(const char* text) {
@@ -312,20 +322,12 @@ void Interface::GiveAttackOrders(Unit* target, Vector2D point, bool keepSpeeds, 
       } else if (IsInRange(unit, target)) {
         ++outcome.unableToAttack;
       } else {
-        unit->ReturnPoint = Vector2D(0.0f, 0.0f);
-        unit->SearchTimer = 0.0f;
-        unit->Velocity = kNudge;
-        ClearTravelOrders(world, unit);
-        unit->InsertOrder(kTagApproachTarget, OrderFindPath, 1.0f, target->Pos, nullptr, -1, 1);
+        SendTowards(world, unit, target, kTagApproachTarget, nullptr);
         ++outcome.attacks;
       }
     } else if (unit->HasClassFlags(ClassFlag::Repair | ClassFlag::Mobile) && !insideTransport) {
       unit->Target = target;
-      unit->ReturnPoint = Vector2D(0.0f, 0.0f);
-      unit->SearchTimer = 0.0f;
-      unit->Velocity = kNudge;
-      ClearTravelOrders(world, unit);
-      unit->InsertOrder(kTagRepairerToTarget, OrderFindPath, 1.0f, target->Pos, target, -1, 1);
+      SendTowards(world, unit, target, kTagRepairerToTarget, target);
       ++outcome.attacks;
     }
   }
@@ -338,11 +340,7 @@ void Interface::GiveRepairOrders(Unit* target, OrderOutcome& outcome) {
     if (unit->Owner != local || Skipped(unit) || InsideTransport(unit)) continue;
     if (!unit->HasClassFlags(ClassFlag::Repair | ClassFlag::Mobile)) continue;
     unit->Target = target;
-    unit->ReturnPoint = Vector2D(0.0f, 0.0f);
-    unit->SearchTimer = 0.0f;
-    unit->Velocity = kNudge;
-    ClearTravelOrders(world, unit);
-    unit->InsertOrder(kTagRepair, OrderFindPath, 1.0f, target->Pos, target, -1, 1);
+    SendTowards(world, unit, target, kTagRepair, target);
     ++outcome.attacks;
   }
 }
