@@ -3,11 +3,10 @@
 
 #include <tinyxml.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/NumberScan.h"
 #include "engine/core/Result.h"
 #include "engine/core/XmlDepth.h"
 #include "engine/os/FileIO.h"
@@ -25,15 +24,15 @@ const char* FindPropertyValue(const TiXmlElement* root, const char* key) {
   return nullptr;
 }
 
-// A leading whole number, as the game reads its integer keys.
-bool ReadWholeInt(const char* text, int32_t& value) {
-  if (!text) return false;
-  errno = 0;
-  char* end = nullptr;
-  const long long number = std::strtoll(text, &end, 10);
-  if (end == text || errno == ERANGE || number < INT32_MIN || number > INT32_MAX) return false;
-  value = static_cast<int32_t>(number);
-  return true;
+// Consent as the game reads it: a whole number and nothing else, blanks around it allowed, and exactly 1 agrees;
+// any other value that is there ("2", "1abc", "yes") is no consent. No value keeps the current one.
+int32_t ReadConsent(const char* text, int32_t current) {
+  if (!text) return current;
+  const char* end = nullptr;
+  int32_t number = 0;
+  if (!ScanWholeNumber(text, number, &end, RangeRule::Refuse)) return 0;
+  while (*end == ' ' || *end == '\t' || *end == '\r' || *end == '\n') ++end;
+  return *end == '\0' && number == 1 ? 1 : 0;
 }
 
 }  // namespace
@@ -73,7 +72,6 @@ bool ReadReportSettings(const char* path, ReportSettings& settings) {
     return false;
   }
   if (const char* host = FindPropertyValue(root, "WebHost")) settings.webHost = host;
-  int32_t sendReports = settings.sendReports;
-  if (ReadWholeInt(FindPropertyValue(root, "SendReports"), sendReports)) settings.sendReports = sendReports > 0 ? 1 : 0;
+  settings.sendReports = ReadConsent(FindPropertyValue(root, "SendReports"), settings.sendReports);
   return true;
 }

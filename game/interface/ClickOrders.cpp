@@ -112,7 +112,8 @@ void Interface::TellLocalPlayer(const char* text) {
   if (messages) messages->AddText(LocalPlayer(), text);
 }
 
-// The units' voices and the game events wait for the sound and tutorial work of their own.
+// Orders by click speak no unit voice and raise no game event; no unit counts as transportable, and no mission
+// holds moved units on Defend.
 void Interface::PlayObjectSound(const char*, const Unit*) {}
 void Interface::RaiseGameEvent(const char*) {}
 bool Interface::IsTransportable(const Unit*) const { return false; }

@@ -199,7 +199,8 @@ class Interface final : public MouseView, public MousePanels, public MouseWorldA
   void GiveOrderFeedback(Unit* target, Vector2D point, const OrderOutcome& outcome);
   // Whether the key bound to the action is down in the application's key table.
   bool IsActionKeyHeld(int32_t action) const;
-  // The local player's notice, and the seams the interface leaves quiet for now.
+  // The local player's notice; the voices, game events and transport question, which do nothing; engagement and
+  // range, answered by the engagement rules.
   void TellLocalPlayer(const char* text);
   void PlayObjectSound(const char* event, const Unit* object);
   void RaiseGameEvent(const char* name);

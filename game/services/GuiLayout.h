@@ -146,7 +146,7 @@ struct GuiScaleInputs {
   int32_t briefingDialogWidth = 0;  // width of "briefing dialog.bmp"
 };
 
-// The seam to the GUI animations (interface backgrounds) that the Game keeps as animation objects of the world.
+// The GUI animations (interface backgrounds) the layout loads and moves; the shell keeps them outside the world.
 class GuiAnimationList {
  public:
   // Builds one animation from its "animation" element and appends it; 0 or the failure to pass on.

@@ -1,14 +1,13 @@
 // TextTable: the numbered texts of the chosen language, read from its text file, and the check of their printf forms.
 #include "game/services/TextTable.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "engine/core/Result.h"
 #include "engine/files/LoadFile.h"
 #include "engine/core/EngineLog.h"
+#include "engine/core/NumberScan.h"
 
 namespace {
 
@@ -96,16 +95,15 @@ bool WellFormed(const char* text) {
 
 // Reads a line's text number as "%d" does; false when the line does not start with one or it is out of range.
 bool ReadLineNumber(const char* line, int32_t& number, bool& outOfRange) {
-  char* end = nullptr;
-  errno = 0;
-  const long value = std::strtol(line, &end, 10);
+  // Held one step beyond each end, so a number outside the table however long stays outside it.
+  int32_t value = 0;
   outOfRange = false;
-  if (end == line) return false;
-  if (errno == ERANGE || value < 0 || value >= TextTable::kLines) {
+  if (!ScanWholeNumber(line, value, nullptr, RangeRule::Clamp, -1, TextTable::kLines)) return false;
+  if (value < 0 || value >= TextTable::kLines) {
     outOfRange = true;
     return false;
   }
-  number = static_cast<int32_t>(value);
+  number = value;
   return true;
 }
 

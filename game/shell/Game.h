@@ -111,7 +111,7 @@ class Game : public GameApplication, public Serializable, public StateSwitch {
 
   // New games and the way back (GameNewGame.cpp, GameLoading.cpp). InitGame makes a skirmish world from the
   // settings: 0, E_OUTOFMEMORY, E_FAIL, or a step's failure. ResetGameState clears what a game left. LoadGame
-  // fails (E_FAIL) until saved games exist, leaving the world reset.
+  // reads no saved game: it fails (E_FAIL), leaving the world reset.
   int32_t InitGame();
   void ResetGameState();
   int32_t LoadGame(const char* path);

@@ -84,10 +84,7 @@ class GameApplication : public Application {
   int32_t UnloadSoundFile(const char* name);
 
   ProfileTable profile;  // the player profile, kept from run to run
-  // Frame timing and statistics, kept by Frame.
-  Stopwatch frameWatch;
-  Stopwatch statisticsWatch;
-  String orderUrl;  // the custom order link, when one is configured
+  String orderUrl;       // the custom order link, when one is configured
   bool orderUrlFound = false;
   Bitmap backBuffer;  // wraps the display's pixels
   // The named fonts and the Unicode fonts that stand in for them while the language needs Unicode.
@@ -96,21 +93,12 @@ class GameApplication : public Application {
   LogFile gameLog;
   int32_t mouseX = 0;
   int32_t mouseY = 0;
-  int32_t heldButtons = 0;
   SoundManager soundManager;
   int32_t displayWidth = 480;
   int32_t displayHeight = 360;
-  uint8_t soundStarted = 0;
   uint8_t splashPhase = 1;
   GameSettings settings;
   int32_t currentTrack = 0;
-  uint8_t soundHardware = 1;
-  int32_t framesThisSecond = 0;
-  float framesPerSecond = 0.0f;
-  double presentTime = 0.0;
-  double presentTimeSum = 0.0;
-  int32_t presentCount = 0;
-  double averagePresentTime = 0.0;
   int32_t passCount = 0;  // completed Frame calls
   float gameFrameTime = 0.0f;
   float realFrameTime = 0.0f;
@@ -123,6 +111,18 @@ class GameApplication : public Application {
 
   String packageName;
   bool packageNameBuilt = false;
+  // Frame timing and statistics, kept by Frame.
+  Stopwatch frameWatch;
+  Stopwatch statisticsWatch;
+  int32_t framesThisSecond = 0;
+  float framesPerSecond = 0.0f;
+  double presentTime = 0.0;
+  double presentTimeSum = 0.0;
+  int32_t presentCount = 0;
+  double averagePresentTime = 0.0;
+  // Whether the second splash pass has started sound, and the hardware choice handed to the sound library.
+  uint8_t soundStarted = 0;
+  uint8_t soundHardware = 1;
   // The engine's log lines can come from other threads; every write to the game's log takes this lock.
   std::recursive_mutex logLock;
 };

@@ -337,7 +337,7 @@ int32_t Game::DrawInitGame() {
 
 int32_t Game::LoadGame(const char* path) {
   ResetGameState();
-  // Saved games cannot be read yet: every load fails, and the reset world stays empty behind the title.
+  // No saved game is read: every load fails, and the reset world stays empty behind the title.
   const int32_t result = -1;
   Log("load returned %d\n", result);
   (void)path;

@@ -27,7 +27,7 @@ enum EffectKind : int32_t {
 };
 
 // The one connection from the world to the game around it; the shell implements it and hands it to the world.
-// A world without a host runs on its own, and each call does nothing until the layer that answers it exists.
+// A world without a host runs on its own: each call's default does nothing or gives the setting's default.
 class WorldHost {
  public:
   // Stops every sound that plays for the object.

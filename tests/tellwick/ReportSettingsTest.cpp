@@ -34,7 +34,10 @@ TEST(ReportSettingsTest, HostAndConsentAreReadAsTheGameReadsThem) {
       {"<settings WebHost=\"https://a.example\"><property name=\"WebHost\" value=\"https://b.example\"/>"
        "<property name=\"SendReports\" value=\"1\"/><property name=\"SendReports\" value=\"0\"/></settings>",
        true, "https://a.example", 1},
-      {"<settings><property name=\"SendReports\" value=\"5\"/></settings>", true, "", 1},
+      // Only exactly 1 agrees, as in the game: "5" or "1abc" is no consent.
+      {"<settings><property name=\"SendReports\" value=\"5\"/></settings>", true, "", 0},
+      {"<settings><property name=\"SendReports\" value=\"1abc\"/></settings>", true, "", 0},
+      {"<settings><property name=\"SendReports\" value=\" 1 \"/></settings>", true, "", 1},
       {"<settings><property name=\"SendReports\" value=\"-3\"/></settings>", true, "", 0},
       {"<settings><property name=\"SendReports\" value=\"yes\"/></settings>", true, "", 0},
       {"<other WebHost=\"https://a.example\" SendReports=\"1\"/>", false, "", 0},
