@@ -12,11 +12,13 @@
 #include "engine/os/FileIO.h"
 #include "engine/os/KeyCodes.h"
 #include "engine/core/EngineLog.h"
+#include "engine/core/NumberScan.h"
 #include "engine/platform/SystemHelpers.h"
 #include "engine/text/Font.h"
 #include "game/services/GameTexts.h"
 #include "game/services/TextFormat.h"
 #include "game/services/XmlFile.h"
+#include "game/services/XmlValues.h"
 
 namespace {
 
@@ -218,32 +220,16 @@ void DrawMenuButton(Bitmap& target, Font& font, const Rect& box, const char* cap
 // value can never turn into a key.
 bool ParseWholeNumber(const char* text, int32_t& value) {
   if (text == nullptr) return false;
+  // Only spaces and tabs may stand before the number and after it; the scanner alone would take line breaks too.
   while (*text == ' ' || *text == '\t') ++text;
-  bool negative = false;
-  if (*text == '-' || *text == '+') negative = *text++ == '-';
-  if (*text < '0' || *text > '9') return false;
-  int64_t number = 0;
-  while (*text >= '0' && *text <= '9') {
-    number = number * 10 + (*text++ - '0');
-    if (number > int64_t(INT32_MAX) + 1) return false;
-  }
-  while (*text == ' ' || *text == '\t') ++text;
-  if (*text != '\0') return false;
-  number = negative ? -number : number;
-  if (number > INT32_MAX || number < INT32_MIN) return false;
-  value = static_cast<int32_t>(number);
+  if (*text != '-' && *text != '+' && (*text < '0' || *text > '9')) return false;
+  const char* end = nullptr;
+  int32_t number = 0;
+  if (!ScanWholeNumber(text, number, &end, RangeRule::Refuse)) return false;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end != '\0') return false;
+  value = number;
   return true;
-}
-
-// An entry's property: its attribute, else the "value" of a child "property" element of that name.
-const char* ReadProperty(const TiXmlElement& entry, const char* name) {
-  if (const char* value = entry.Attribute(name)) return value;
-  for (const TiXmlElement* property = entry.FirstChildElement("property"); property != nullptr;
-       property = property->NextSiblingElement("property")) {
-    const char* propertyName = property->Attribute("name");
-    if (propertyName != nullptr && std::strcmp(propertyName, name) == 0) return property->Attribute("value");
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -317,9 +303,9 @@ int32_t ControlSettings::Load() {
   for (const TiXmlElement* entry = root->FirstChildElement("control"); entry != nullptr;
        entry = entry->NextSiblingElement("control")) {
     ++entryNumber;
-    const char* name = ReadProperty(*entry, "name");
-    const char* valueText = ReadProperty(*entry, "value");
-    const char* indexText = ReadProperty(*entry, "index");
+    const char* name = GetXmlProperty(entry, "name");
+    const char* valueText = GetXmlProperty(entry, "value");
+    const char* indexText = GetXmlProperty(entry, "index");
     int32_t key = 0;
     if (!ParseWholeNumber(valueText, key)) {
       if (++ignored <= kMaxLoggedEntries)

@@ -15,6 +15,7 @@
 #include "engine/platform/SystemHelpers.h"
 #include "engine/platform/TextFileHelpers.h"
 #include "game/services/XmlFile.h"
+#include "game/services/XmlValues.h"
 
 namespace {
 
@@ -157,15 +158,7 @@ const char kConsentKey[] = "SendReports";
 
 // The value text of a key: an attribute of the root with the key's name wins, else the "value" of the first
 // "property" child whose "name" is the key. Null when neither gives one.
-const char* FindPropertyValue(const TiXmlElement* root, const char* key) {
-  if (const char* attribute = root->Attribute(key)) return attribute;
-  for (const TiXmlElement* property = root->FirstChildElement("property"); property;
-       property = property->NextSiblingElement("property")) {
-    const char* name = property->Attribute("name");
-    if (name && std::strcmp(name, key) == 0) return property->Attribute("value");
-  }
-  return nullptr;
-}
+const char* FindPropertyValue(const TiXmlElement* root, const char* key) { return GetXmlProperty(root, key); }
 
 // Whether the root holds keys besides the host, the consent and the version: a file of more than a first run's
 // seed, worth keeping when it is refused.

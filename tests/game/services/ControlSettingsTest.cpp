@@ -271,6 +271,8 @@ TEST_F(ControlSettingsTest, DamagedFilesBindOnlyTheirSoundEntriesAndStayAsTheyWe
        "no numeric value"},
       {"value too large", "<controls><control index=\"7\" value=\"99999999999\"/></controls>", 0, 'W', VK_LEFT,
        "no numeric value"},
+      {"signed value between blanks", "<controls><control index=\"7\" value=\" +81 \"/></controls>", 0, 'Q', VK_LEFT,
+       ""},
       {"unknown index", "<controls><control index=\"53\" name=\"Tactical Map\" value=\"81\"/></controls>", 0, 'W',
        VK_LEFT, "action index \"53\""},
       {"negative index", "<controls><control index=\"-1\" value=\"81\"/></controls>", 0, 'W', VK_LEFT,
