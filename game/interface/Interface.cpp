@@ -18,11 +18,7 @@ Interface::Interface(FrontEndClicks& frontEnd, const GameRoles& roles, WorldView
       controls(controls),
       messages(messages) {}
 
-// Without panels, selections or a command menu there is nothing for the playing keys to act on yet.
-int32_t Interface::OnKeyDown(int32_t, uint32_t) { return S_OK; }
 int32_t Interface::OnKeyUp(int32_t, uint32_t) { return S_OK; }
-
-int32_t Interface::ExecuteCommand(int32_t) { return S_OK; }
 
 Rect Interface::GetWorldViewRegion() const { return roles.layout.ViewRect; }
 
