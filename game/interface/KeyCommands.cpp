@@ -4,12 +4,10 @@
 #include "engine/gui/ButtonPanel.h"
 #include "engine/gui/MessageDialog.h"
 #include "engine/gui/OptionMenu.h"
-#include "engine/os/KeyCodes.h"
 #include "game/interface/Interface.h"
 #include "game/services/ControlSettings.h"
 #include "game/view/WorldView.h"
 #include "game/world/Player.h"
-#include "game/world/World.h"
 
 namespace {
 
