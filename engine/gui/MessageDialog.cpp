@@ -8,6 +8,10 @@
 
 namespace {
 
+// The paging marks stand this far inside the box's right edge, and the text keeps this gap from them.
+constexpr int kMarksInset = 8;
+constexpr int kMarksGap = 4;
+
 bool Inside(const Point& point, int left, int top, int right, int bottom) {
   return point.x >= left && point.x < right && point.y >= top && point.y < bottom;
 }
@@ -132,10 +136,11 @@ void MessageDialog::Layout(DialogItem& item, int screenWidth, int screenHeight) 
   if (maxWidth > item.screen->width) maxWidth = item.screen->width;
 
   const int lineHeight = LineHeight();
+  const int marks = MarksReserve();
   int widest = 0;
-  const int lines = font->DrawTextBox(item.screen, 0, 0, maxWidth - 2 * edgeWidth, -1, TextMeasureOnly,
-                                      item.text.Text(), nullptr, &widest, -1);
-  item.width = widest + 2 * edgeWidth;
+  const int lines = font->DrawTextBox(item.screen, 0, 0, std::max(maxWidth - 2 * edgeWidth - marks, 1), -1,
+                                      TextMeasureOnly, item.text.Text(), nullptr, &widest, -1);
+  item.width = widest + 2 * edgeWidth + marks;
   item.height = lines * lineHeight + 2 * edgeHeight;
   if ((item.flags & (DialogOk | DialogYesNo)) != 0) {
     item.height += lineHeight + 2 * edgeHeight;
@@ -175,6 +180,13 @@ void MessageDialog::Layout(DialogItem& item, int screenWidth, int screenHeight) 
     item.top = item.y + edgeWidth;
     item.bottom = item.top + item.height;
   }
+}
+
+int MessageDialog::MarksReserve() const {
+  // The marks take two line heights at the top right; the text column ends short of them by what the right edge
+  // does not already keep clear.
+  const int reserve = 2 * LineHeight() + kMarksInset + kMarksGap - edgeWidth;
+  return reserve > 0 ? reserve : 0;
 }
 
 void MessageDialog::YesNoLefts(const DialogItem& item, int& yesLeft, int& noLeft) const {
@@ -247,10 +259,11 @@ void MessageDialog::DrawItem(Bitmap* target, DialogItem& item, Opacity opacity, 
   if ((item.flags & DialogCorner) != 0 && cornerPicture != nullptr)
     target->BlitKeyedOpacityAt(*cornerPicture, right - edgeWidth / 2 - cornerPicture->width / 2, top + edgeHeight / 2,
                                opacity, 0);
-  font->DrawString(target, right - lineHeight / 2 - lineHeight - 8, top + 7, TextCentre, "<");
-  font->DrawString(target, right - lineHeight / 2 - 8, top + 7, TextCentre, ">");
-  font->DrawTextBox(target, left + edgeWidth, top + edgeHeight, item.width - 2 * edgeWidth, -1, 0, item.text.Text(),
-                    nullptr, nullptr, -1);
+  font->DrawString(target, right - lineHeight / 2 - lineHeight - kMarksInset, top + 7, TextCentre, "<");
+  font->DrawString(target, right - lineHeight / 2 - kMarksInset, top + 7, TextCentre, ">");
+  font->DrawTextBox(target, left + edgeWidth, top + edgeHeight,
+                    std::max(item.width - 2 * edgeWidth - MarksReserve(), 1), -1, 0, item.text.Text(), nullptr, nullptr,
+                    -1);
   font->SetAppearance(saved);
 }
 

@@ -103,6 +103,8 @@ class MessageDialog {
   // Whether the point lies on the corner picture of a box that shows one.
   bool InCorner(const DialogItem& item, const Point& point) const;
   int LineHeight() const { return font != nullptr ? font->GetLineHeight() : 0; }
+  // Pixels the text column leaves free on its right for the paging marks "<" and ">", beyond the edge.
+  int MarksReserve() const;
 
   Array<DialogAnswer> answers;
   Array<DialogItem*> items;

@@ -18,6 +18,12 @@ bool FrontEnd::IsControlsPageOpen() const { return controls.open; }
 
 OptionMenu* FrontEnd::GetOptionMenu() { return optionMenu.GetPageCount() > 0 ? &optionMenu : nullptr; }
 
+void FrontEnd::ShowInGameMenu() {
+  if (GetOptionMenu() == nullptr) return;
+  optionMenu.SelectPage(PageInGameMenu);
+  input.UpdateMusicTrackOption();
+}
+
 int32_t FrontEnd::ExecuteCommand(int32_t id) {
   if (id < 0) {
     const Point mouse = screenHost.GetFrame().mouse;

@@ -38,6 +38,7 @@ class FrontEnd final : public FrontEndClicks {
   int32_t ExecuteCommand(int32_t id) override;
   void PopupAnswered(int32_t dialogId, int32_t answer) override { input.PopupAnswered(dialogId, answer); }
   void ShowPopup(const char* name) override { screens.ShowPopup(name, -1, -1); }
+  void ShowInGameMenu() override;
 
   OptionMenu optionMenu;
   ButtonPanel buttons;

@@ -18,11 +18,7 @@ Interface::Interface(FrontEndClicks& frontEnd, const GameRoles& roles, WorldView
       controls(controls),
       messages(messages) {}
 
-// The interface binds no key of its own: the loading and playing keys it is handed change nothing.
-int32_t Interface::OnKeyDown(int32_t, uint32_t) { return S_OK; }
 int32_t Interface::OnKeyUp(int32_t, uint32_t) { return S_OK; }
-
-int32_t Interface::ExecuteCommand(int32_t) { return S_OK; }
 
 Rect Interface::GetWorldViewRegion() const { return roles.layout.ViewRect; }
 

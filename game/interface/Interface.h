@@ -38,12 +38,16 @@ class Interface final : public MouseView, public MousePanels, public MouseWorldA
   Interface(const Interface&) = delete;
   Interface& operator=(const Interface&) = delete;
 
-  // The keys of the loading and playing screens, which the front end hands over.
+  // The keys of the loading and playing screens, which the front end hands over (KeyCommands.cpp): the help
+  // panel, a waiting pop-up and a placement take a key first, then Exit (the in-game menu, or the way out of a
+  // decided game), then the playing keys. 0.
   int32_t OnKeyDown(int32_t key, uint32_t flags);
   int32_t OnKeyUp(int32_t key, uint32_t flags);
 
   // Carries out one GUI command by its id; 0.
   int32_t ExecuteCommand(int32_t commandId);
+  // The game is over or the local player is out of it: Exit leads to the charts and from them to the title.
+  bool IsGameDecided() const;
 
   // The loading screen's location line and the description of a unit or technology of the schema, in a box.
   void DrawMessageLine(const char* /*text*/, const Rect& /*box*/) {}
@@ -167,8 +171,16 @@ class Interface final : public MouseView, public MousePanels, public MouseWorldA
   CommandMenu commandMenu;
   TextPanel helpPanel;
   uint8_t statisticsShown = 0;  // the end-of-game charts are on screen
+  int32_t statisticsPage = 1;   // the chart they show
 
  private:
+  // The steps of a key press; each but the last says whether it took the key.
+  bool HelpPanelKeyDown(int32_t key);
+  bool PopupKeyDown(int32_t key);
+  bool PlacementKeyDown(int32_t key);
+  bool ExitKeyDown(int32_t key);
+  void PlayingKeyDown(int32_t key);
+
   // Parts of the object overlay: a factory's production gauge and queue pips, the veteran medal, the beams of a
   // repairing unit.
   void DrawProduction(Bitmap& target, const Unit* factory, float gaugeX, float gaugeY, float realTime);

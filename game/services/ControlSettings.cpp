@@ -192,6 +192,8 @@ constexpr KeyName kKeyNames[] = {
 // Code 58, the character after '9', which the tenth group and icon once had by default; no key gives it.
 constexpr int32_t kOldTenthKey = 58;
 
+// The page covers the whole screen in an even grey, so nothing of the screen it was opened from shows through.
+constexpr uint32_t kPageColour = 0x808080;
 // Page colours: the option menu's dark backing, light rim and soft bar, so the page looks like the menus.
 constexpr uint32_t kPanelColour = 0x0A1A2C;
 constexpr Opacity kPanelOpacity = 200;
@@ -472,7 +474,7 @@ int32_t ControlSettings::DrawControlsPage(Bitmap& target, Font* titleFont, Font*
   const int32_t y0 = d + e + hT;
   const int32_t yB = H - d - e - h - 4;
 
-  // The page lies over what the screen shows (the title's sky and sea), in the option menu's look.
+  target.FillRect(0, 0, W, H, kPageColour, 255);
   titleFont->DrawString(&target, W / 2, d, TextCentre, TextOf(captions[kCaptionTitle]));
   target.FillRect(t, y0, t + u, yB, kPanelColour, kPanelOpacity);
   target.DrawRect(t, y0, t + u, yB, kPanelRim, 255);

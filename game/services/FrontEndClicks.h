@@ -1,4 +1,4 @@
-// FrontEndClicks: the front end's screens as the mouse switchboard reaches them.
+// FrontEndClicks: the front end's screens as the mouse switchboard and the in-game keys reach them.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +34,8 @@ class FrontEndClicks {
   virtual void PopupAnswered(int32_t dialogId, int32_t answer) = 0;
   // Shows the named pop-up (a confirmation or a help topic) over the playing screen.
   virtual void ShowPopup(const char* /*name*/) {}
+  // Opens the in-game menu over the playing screen, its "Music Track" item fitted to the playlist.
+  virtual void ShowInGameMenu() = 0;
 
  protected:
   ~FrontEndClicks() = default;

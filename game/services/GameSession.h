@@ -13,6 +13,8 @@ class GameSession {
   virtual void SetPaused(bool paused) = 0;
   virtual bool IsPaused() const = 0;
   virtual void ClearPausedFlag() = 0;
+  // The game has been decided: its end is on screen.
+  virtual bool IsGameOver() const { return false; }
   // The world's part of the game reset: play clock, mouse mode, zoom, weather, counters, objects and players.
   virtual void ResetWorld() {}
   virtual void ClearMessages() {}

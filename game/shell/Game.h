@@ -195,6 +195,8 @@ class Game : public GameApplication, public Serializable, public StateSwitch {
   void WarnAboutHeadquarters();
   void RefreshInterfaceFlag();
   void DrawHelpBox();
+  // The option menu's page over the paused game, alone or with a confirmation's question.
+  void DrawInGameMenu();
   void DrawConfirmation();
   // What InitializeGame loads, in order; each returns 0 or a failure that ends the start-up.
   void LoadBitmapStream(Stopwatch& totalWatch);

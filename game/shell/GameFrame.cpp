@@ -157,9 +157,7 @@ void Game::DrawNotification() { frontEnd.screens.DrawNotification(); }
 void Game::DrawCredits() { frontEnd.screens.DrawCredits(); }
 
 void Game::DrawControlsPage() {
-  // Opened from the title, the page lies over the title's sky and sea like the menu it came from; it takes the
-  // menu's own font for its title and rows alike.
-  if (gameState == GameState::Title) frontEnd.screens.DrawTitleBackdrop(false);
+  // The page takes the menu's own font for its title and rows alike.
   controls.DrawControlsPage(backBuffer, FindFont("Menu"), FindFont("Menu"));
 }
 

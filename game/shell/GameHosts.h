@@ -80,6 +80,11 @@ class GameSessionHost final : public GameSession {
   void LoadInBackground() override;
   // The unit types, loaded in full again, and the computer players' lists.
   void ReloadDefinitions() override;
+  // Leaving a game (GameLeaving.cpp): its end, the local player's resignation, a message to all, the way out.
+  bool IsGameOver() const override;
+  String ResignLocalPlayer() override;
+  void AddMessageForAll(const char* text) override;
+  void LeaveGame() override;
 
  private:
   Game& game;

@@ -20,6 +20,8 @@ constexpr float kNoHeadquartersSoundSeconds = 300.0f;
 constexpr float kHelpFadePerSecond = 4.0f;
 // The interface refreshes while a mouse mode began less than this long ago.
 constexpr float kFreshMouseModeSeconds = 0.1f;
+// How dark the game lies under the in-game menu.
+constexpr Opacity kInGameMenuDim = 128;
 
 // One topic of the intelligence reports: its text and the count it tells.
 struct IntelTopic {
@@ -208,6 +210,11 @@ int32_t Game::DrawPlayingScreen() {
   const float step = frameContext.TimeStep;
   const bool statsShown = gameInterface.statisticsShown != 0;
   const bool guiHidden = worldView.guiHidden != 0;
+  // The option menu's pages lie over a game in play (the in-game menu and where it leads); its quit and resign
+  // pages are the confirmations that ask their question over it.
+  const OptionMenu* menu = frontEnd.GetOptionMenu();
+  const int32_t menuPage = menu != nullptr && gameState == GameState::Playing ? menu->GetCurrentPage() : 0;
+  playing.confirmationKind = menuPage == kConfirmQuit || menuPage == kConfirmSurrender ? menuPage : 0;
 
   // Self-play without drawing: only the log, the winners and the overlay's every-frame work.
   if (clocks.simulationMode) {
@@ -268,6 +275,7 @@ int32_t Game::DrawPlayingScreen() {
     DrawConfirmation();
   } else if (!statsShown) {
     DrawNotification();
+    if (menuPage != 0) DrawInGameMenu();
   }
   ProfileEnd("draw gui");
 
@@ -322,10 +330,15 @@ void Game::DrawHelpBox() {
                          help.bottom - help.top - 8, 0, help.text.Text(), nullptr, nullptr, -1);
 }
 
+void Game::DrawInGameMenu() {
+  // The paused game is dimmed, so the menu reads over any terrain.
+  backBuffer.FillRect(0, 0, backBuffer.width, backBuffer.height, 0, kInGameMenuDim);
+  frontEnd.optionMenu.DrawDefault();
+}
+
 void Game::DrawConfirmation() {
-  OptionMenu& menu = frontEnd.optionMenu;
   Font* font = FindFont("Menu");
-  menu.DrawDefault();
+  DrawInGameMenu();
   if (!font) return;
   const int32_t viewHeight = worldView.viewRect.bottom - worldView.viewRect.top;
   const int32_t lineHeight = font->GetLineHeight();

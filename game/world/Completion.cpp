@@ -98,9 +98,10 @@ int32_t World::CompleteUnit(Unit* object) {
   const bool flies = object->HasClassFlags(ClassFlag::Airborne) && !object->HasClassFlags(ClassFlag::Missile);
   Player* owner = object->Owner;
   const GameSettings& settings = Settings();
-  // The effects layer starts the trail of a type that names one.
+  // The effects layer starts the trail of a type that names one. The object is its trail's source: an emitter
+  // without one stays at the point it was made and emits there for good.
   const auto startContrail = [&]() {
-    if (settings.DrawParticles >= 2 && host) host->SpawnEffect(EffectContrail, object, nullptr, &object->Pos);
+    if (settings.DrawParticles >= 2 && host) host->SpawnEffect(EffectContrail, object, object, nullptr);
   };
   if (!owner) {
     if (flies) object->Altitude = 1;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/engine/gui/GuiTestSupport.h"
 
 namespace {
@@ -50,15 +52,16 @@ TEST_F(MessageDialogTest, LayoutSizesAndPlacesBoxes) {
   const Case cases[] = {
       // One line with YES and NO: at least 3 x 10 + 160 wide, 16 + 20 + 16 + 20 high, centred.
       {"ask", DialogCentred, "Quit?", -1, -1, DialogYesNo, 640, 225, 204, 190, 72},
-      {"top right", DialogTopRight, "abcd", -1, -1, 0, 640, 640 - 8 - 52, 8, 52, 36},
+      // The text keeps 34 pixels clear for the paging marks: 2 x 16 + 8 + 4 less the 10 of the edge.
+      {"top right", DialogTopRight, "abcd", -1, -1, 0, 640, 640 - 8 - 86, 8, 86, 36},
       // Five lines make a box 100 high: 480 - 8 - 100 - 150.
-      {"bottom right", DialogBottomRight, "a\r\nb\r\nc\r\nd\r\ne", -1, -1, 0, 640, 640 - 8 - 28, 222, 28, 100},
+      {"bottom right", DialogBottomRight, "a\r\nb\r\nc\r\nd\r\ne", -1, -1, 0, 640, 640 - 8 - 62, 222, 62, 100},
       // A bubble goes above its point, right edge kept inside the margin.
-      {"bubble above", DialogCentred, "abcd", 630, 300, 0, 640, 580, 300 - 10 - 36, 52, 36},
+      {"bubble above", DialogCentred, "abcd", 630, 300, 0, 640, 546, 300 - 10 - 36, 86, 36},
       // Too close to the top: below the point at y + edge width, unclamped.
-      {"bubble below", DialogCentred, "abcd", 100, 30, 0, 640, 90, 40, 52, 36},
-      // A long text wraps at the widest box: 360 - 20 pixels of text, 42 glyphs a line.
-      {"wrapped", DialogCentred, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", -1, -1, 0, 640, 142, 214, 356,
+      {"bubble below", DialogCentred, "abcd", 100, 30, 0, 640, 90, 40, 86, 36},
+      // A long text wraps at the widest box less the marks: 360 - 20 - 34 pixels of text, 38 glyphs a line.
+      {"wrapped", DialogCentred, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", -1, -1, 0, 640, 141, 214, 358,
        52},
   };
   for (const Case& c : cases) {
@@ -106,6 +109,15 @@ TEST_F(MessageDialogTest, PopUpOpensOverFramesAndDrawsItsTextOnlyWhenOpen) {
   EXPECT_EQ(guitest::ReadRow(screen, item.left + 10, item.top + 24, 8, kSkinColour), "Hello");
   // The font's own appearance is back after drawing.
   EXPECT_EQ(font.GetAppearance().style, FontStylePlain);
+}
+
+TEST_F(MessageDialogTest, ALongFirstLineStopsShortOfThePagingMarks) {
+  // Each line of text and both marks stay readable: the marks stand on the first line's row.
+  dialog.Ask(&screen, std::string(49, 'a').c_str(), 3, -1, -1);
+  const DialogItem& item = Opened();
+  dialog.Draw(&screen, 255, 0, 0);
+  EXPECT_EQ(guitest::ReadRow(screen, item.left + 10, item.top + 18, 8, kSkinColour), std::string(38, 'a') + " < >");
+  EXPECT_EQ(guitest::ReadRow(screen, item.left + 10, item.top + 34, 8, kSkinColour), std::string(11, 'a'));
 }
 
 TEST_F(MessageDialogTest, TextsWithConversionsAreShownAsTheyAre) {

@@ -51,6 +51,7 @@ class RecordingHost : public MouseView,
     Note("answer " + std::to_string(id) + "=" + std::to_string(answer));
   }
   void MissileLaunchAnswered(int32_t answer) override { Note("launch answer " + std::to_string(answer)); }
+  void ShowInGameMenu() override { Note("in-game menu"); }
 
   bool IsGuiHidden() const override { return guiHidden; }
   bool AreStatsChartsShown() const override { return charts; }

@@ -440,8 +440,10 @@ TEST_F(ControlSettingsTest, PageLayoutAndTextsAreDrawnPlain) {
   EXPECT_EQ(settings.listTop, 76);
   EXPECT_EQ(settings.rowHeight, 16);
   EXPECT_EQ(settings.rowsPerPage, 22);
-  // The page lies over what the screen shows, in the option menu's look: a dark backing with a light rim.
-  EXPECT_EQ(screen.GetPixel(0, 0), 0x123456u) << "no backdrop of its own";
+  // The page covers what the screen showed in an even grey; its list has the option menu's look, a dark backing
+  // with a light rim.
+  EXPECT_EQ(screen.GetPixel(0, 0), 0x808080u) << "nothing of the screen behind shows";
+  EXPECT_EQ(screen.GetPixel(639, 479), 0x808080u);
   EXPECT_EQ(screen.GetPixel(96, 44), 0xB0C8E0u) << "the list's outline";
   EXPECT_EQ(guitest::ReadRow(screen, 104, 76 + 8, 8).substr(0, 6), "Action");
   EXPECT_EQ(screen.GetPixel(100, 76 + 16), 0xB0C8E0u) << "the cursor row's outline";

@@ -384,3 +384,29 @@ TEST(GamePlayingTest, ThePoolWatchWarnsOnceAboutAnyPoolTheEmittersIncludedAndRes
 }
 
 }  // namespace
+
+TEST(GamePlayingTest, TheOptionMenuOfAGameInPlayLiesOverItDimmedAndItsQuitPagesAsk) {
+  PlayingWorld w;
+  ASSERT_TRUE(w.game.backBuffer.Create(64, 48));
+  w.game.worldView.screenWidth = 64;
+  w.game.worldView.screenHeight = 48;
+  // Below the map's view with the interface hidden, nothing of the frame but the menu draws.
+  w.game.worldView.mapViewRect = Rect(0, 0, 64, 36);
+  w.game.worldView.guiHidden = 1;
+  for (int32_t page = 0; page < 10; ++page) w.game.frontEnd.optionMenu.AddPage("Page", "");
+  struct Case {
+    int32_t page;
+    bool dimmed;
+    int32_t confirmation;
+  };
+  const Case cases[] = {{0, false, 0}, {7, true, 0}, {8, true, kConfirmQuit}, {9, true, kConfirmSurrender}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    w.game.frontEnd.optionMenu.SelectPage(c.page);
+    w.game.backBuffer.Fill(0xFFFFFF);
+    w.Frame(0.05f);
+    EXPECT_EQ(w.game.backBuffer.GetPixel(10, 40) != 0xFFFFFFu, c.dimmed);
+    EXPECT_EQ(w.game.playing.confirmationKind, c.confirmation);
+  }
+  w.game.backBuffer.Free();
+}

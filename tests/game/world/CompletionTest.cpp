@@ -91,6 +91,28 @@ TEST_F(CompletionTest, ObjectsWithoutOwnerAreCompletedButReportedAndAircraftFly)
   world.UnlinkObject(own);
 }
 
+TEST_F(CompletionTest, AContrailFollowsItsObjectFromCompletionOn) {
+  // A trail started at a fixed point would go on emitting there after the object moved away.
+  host.settings.DrawParticles = 2;
+  for (Player* owner : {human, static_cast<Player*>(nullptr)}) {
+    host.effects.clear();
+    Unit* jet = Make("Jet", owner);
+    world.CompleteUnit(jet);
+    ASSERT_EQ(host.effects.size(), 1u);
+    EXPECT_EQ(host.effects[0].kind, EffectContrail);
+    EXPECT_EQ(host.effects[0].object, jet);
+    EXPECT_EQ(host.effects[0].source, jet);
+    EXPECT_FALSE(host.effects[0].positioned) << "a followed source takes no fixed point";
+    world.UnlinkObject(jet);
+  }
+  host.settings.DrawParticles = 1;
+  host.effects.clear();
+  Unit* jet = Make("Jet", human);
+  world.CompleteUnit(jet);
+  EXPECT_TRUE(host.effects.empty()) << "contrails need the high particle setting";
+  world.UnlinkObject(jet);
+}
+
 TEST_F(CompletionTest, VeteransDependOnTheOwnersTechnologies) {
   struct Case {
     int32_t techs;

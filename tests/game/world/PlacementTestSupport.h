@@ -60,8 +60,20 @@ class PlacementHost : public worldtest::RecordingHost {
   float GameTime() const override { return gameTime; }
   bool IsSetSelectionHeld() const override { return selectionHeld; }
   void PlaySoundEvent(int32_t event, const Obj*) override { sounds.push_back(event); }
+  int32_t SpawnEffect(int32_t kind, Unit* object, Unit* source, const Vector2D* position) override {
+    effects.push_back({kind, object, source, position != nullptr});
+    return 1;
+  }
 
+  // An effect the world asked for: its kind, object and source, and whether it named a position.
+  struct Effect {
+    int32_t kind;
+    const Unit* object;
+    const Unit* source;
+    bool positioned;
+  };
   GameSettings settings;
+  std::vector<Effect> effects;
   float gameTime = 100;
   bool selectionHeld = false;
   std::vector<int32_t> sounds;

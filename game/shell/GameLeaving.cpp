@@ -1,0 +1,32 @@
+// Leaving a running game: the local player's resignation and the way back to the title.
+#include "game/shell/Game.h"
+
+namespace {
+
+// The local player's defeat state once it has resigned.
+constexpr int32_t kDefeatedResigned = 5;
+
+}  // namespace
+
+bool GameSessionHost::IsGameOver() const { return game.clocks.gameOver != 0; }
+
+String GameSessionHost::ResignLocalPlayer() {
+  Player* local = game.world.localPlayer;
+  // A player already out of the game cannot resign again, so the message is never repeated.
+  if (local == nullptr || local->ai.Defeated != 0) return String();
+  local->ai.Defeated = kDefeatedResigned;
+  return local->Name;
+}
+
+void GameSessionHost::AddMessageForAll(const char* text) { game.messages.AddText(nullptr, text); }
+
+void GameSessionHost::LeaveGame() {
+  // The profile records the game before the world it read goes.
+  game.UpdateProfile();
+  game.clocks.paused = 0;
+  game.soundManager.Stop(-1, 0, 0);
+  // The object held for placement lies outside the world list, and emitters follow world objects.
+  game.world.CancelUnit(false);
+  game.worldView.ResetParticles(0, 0);
+  game.world.DeleteAllObjects();
+}
