@@ -91,11 +91,9 @@ void BM_PixmanRepeat(benchmark::State& state) {
   pixman_image_t* destination =
       pixman_image_create_bits(PIXMAN_x8r8g8b8, scene.w, scene.h, scene.destination.pixels, scene.w * 4);
   pixman_image_set_repeat(source, PIXMAN_REPEAT_NORMAL);
-  for (auto _ : state) {
+  TimeDraws(state, scene.destination, [&] {
     pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, destination, 13, 7, 0, 0, 0, 0, scene.w, scene.h);
-    benchmark::DoNotOptimize(scene.destination.pixels);
-    benchmark::ClobberMemory();
-  }
+  });
   pixman_image_unref(source);
   pixman_image_unref(destination);
   CountPixels(state, scene.w, scene.h);

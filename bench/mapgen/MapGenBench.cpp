@@ -2,16 +2,15 @@
 // and the cost of each layout operation on the largest map.
 #include <benchmark/benchmark.h>
 #include <tinyxml.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchEnvironment.h"
 #include "game/services/GameSettings.h"
 #include "game/shell/SchemaDocument.h"
 #include "game/terrain/TerrainMap.h"
@@ -20,11 +19,6 @@
 #include "game/world/World.h"
 
 namespace {
-
-// The build folder holds the data; the benchmark program lives one folder below it.
-std::filesystem::path BuildFolder() {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
-}
 
 // Counts placements without making objects, so the figure is the generator's own.
 class CountingMaker : public MapObjectMaker {
@@ -38,7 +32,7 @@ class CountingMaker : public MapObjectMaker {
 
 struct Bench {
   Bench() {
-    if (chdir(BuildFolder().c_str()) != 0) std::abort();
+    benchsupport::EnterBuildFolder();
     if (schema.Load() != 0) std::abort();
     root = &schema.Document();
     const TiXmlElement* terrain = root->FirstChildElement("terrain");

@@ -11,6 +11,7 @@
 #include "engine/core/Random.h"
 #include "game/world/FrameContext.h"
 #include "game/world/World.h"
+#include "tests/game/world/WorldPlayers.h"
 
 namespace {
 
@@ -32,14 +33,7 @@ struct BenchWorld {
     world.pools.Size(4000);
     world.SetMapSize(kMapTiles, kMapTiles, kTileSize, kTileSize);
     world.pathGrid.InitPathGrid(kMapTiles, kMapTiles);
-    for (int32_t i = 0; i < 4; ++i) {
-      Player* player = new Player();
-      player->Number = i + 1;
-      player->VisibilityBit = 1u << i;
-      player->VisionMask = player->VisibilityBit;
-      world.players.Add(player);
-    }
-    world.localPlayer = world.players[0];
+    for (int32_t i = 0; i < 4; ++i) worldtest::AddPlayer(world);
     for (int32_t i = 0; i < kTrees; ++i) {
       Unit* tree = new Unit();
       tree->ClassFlags |= ClassFlag::Ground;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchEnvironment.h"
 #include "engine/files/Loader.h"
 #include "engine/files/ResourceCache.h"
 #include "engine/graphics/Bitmap.h"
@@ -80,10 +81,7 @@ struct Fixture {
       std::fprintf(stderr, "bench fixture: %s\n", error.c_str());
       std::abort();
     }
-    // The build folder is the runnable data folder; the benchmark programs live one folder below it.
-    std::error_code ignored;
-    const std::filesystem::path built =
-        std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path().parent_path();
+    const std::filesystem::path built = benchsupport::BuildFolder();
     if (std::filesystem::exists(built / "schema.xml") && std::filesystem::exists(built / "gui.xml")) {
       schemaFolder = built;
     } else {

@@ -1,4 +1,5 @@
-// The start-up the game benchmark programs share: headless, in the built data folder, with private user folders.
+// The start-up the game benchmark programs share: in the built data folder, and for whole games headless with
+// private user folders.
 #pragma once
 
 #include <unistd.h>
@@ -17,6 +18,11 @@ inline std::filesystem::path BuildFolder() {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
 }
 
+// Makes the build folder current, so the data opens by the names the game uses; a program that cannot stops.
+inline void EnterBuildFolder() {
+  if (chdir(BuildFolder().c_str()) != 0) std::abort();
+}
+
 // Runs every game in the data folder, headless, with user folders below "/tmp/tidefront-<name>-XXXXXX" that
 // FreshUserFolders empties and points the game at.
 struct BenchEnvironment {
@@ -28,7 +34,7 @@ struct BenchEnvironment {
     std::string pattern = "/tmp/tidefront-" + name + "-XXXXXX";
     if (!mkdtemp(pattern.data())) std::abort();
     userRoot = pattern;
-    if (chdir(BuildFolder().c_str()) != 0) std::abort();
+    EnterBuildFolder();
   }
   ~BenchEnvironment() {
     std::error_code ignored;

@@ -19,7 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/OwnDisplay.h"
 
 namespace {
 
@@ -28,26 +30,8 @@ using Clock = std::chrono::steady_clock;
 // The Xvfb server, the settings folder and the loopback host every run shares.
 struct Stage {
   Stage() {
-    int channel[2];
-    if (pipe2(channel, O_CLOEXEC) != 0) return;
-    xvfb = fork();
-    if (xvfb == 0) {
-      dup2(channel[1], 3);
-      const int quiet = open("/dev/null", O_WRONLY);
-      dup2(quiet, 1);
-      dup2(quiet, 2);
-      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr);
-      _exit(127);
-    }
-    close(channel[1]);
-    std::string number;
-    pollfd readable{channel[0], POLLIN, 0};
-    char c = 0;
-    while (poll(&readable, 1, 10000) > 0 && read(channel[0], &c, 1) == 1 && c != '\n') number += c;
-    close(channel[0]);
-    if (number.empty()) return;
-    displayName = ":" + number;
-    setenv("DISPLAY", displayName.c_str(), 1);
+    if (xvfb.Name().empty()) return;
+    setenv("DISPLAY", xvfb.Name().c_str(), 1);
     for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(name);
 
     char pattern[] = "/tmp/tellwick-bench-XXXXXX";
@@ -58,15 +42,12 @@ struct Stage {
         << "<settings WebHost=\"" << server.Base() << "\" SendReports=\"0\"/>\n";
     setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    display = XOpenDisplay(displayName.c_str());
+    display = XOpenDisplay(xvfb.Name().c_str());
     if (display) XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
   }
   ~Stage() {
+    // The connection closes before the server it goes to ends with the members.
     if (display) XCloseDisplay(display);
-    if (xvfb > 0) {
-      kill(xvfb, SIGTERM);
-      waitpid(xvfb, nullptr, 0);
-    }
     std::error_code ignored;
     if (!home.empty()) std::filesystem::remove_all(home, ignored);
   }
@@ -102,8 +83,7 @@ struct Stage {
   }
 
   loopback::Server server;
-  pid_t xvfb = -1;
-  std::string displayName;
+  testsupport::OwnDisplay xvfb;
   std::filesystem::path home;
   Display* display = nullptr;
 };
@@ -128,21 +108,6 @@ pid_t StartTellwick() {
     _exit(127);
   }
   return child;
-}
-
-// Waits up to the limit; the exit code, or -1 after killing a program that did not end.
-int WaitForExit(pid_t child, std::chrono::milliseconds limit) {
-  const auto deadline = Clock::now() + limit;
-  int status = 0;
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (Clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::vector<double> startMilliseconds;
@@ -180,7 +145,7 @@ void BM_TellwickStartToForm(benchmark::State& state) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const auto answered = Clock::now();
     stage.PressEscape(form);
-    if (WaitForExit(tellwick, std::chrono::seconds(5)) != 0) {
+    if (childprocess::WaitAtMost(tellwick, std::chrono::seconds(5), std::chrono::microseconds(200)) != 0) {
       state.SkipWithError("the form did not end with exit code 0 after Escape");
       return;
     }

@@ -3,17 +3,16 @@
 // half-explored view at 640 x 480 and 1920 x 1080, and the radar's blips and jammer noise at 640 x 480.
 #include <benchmark/benchmark.h>
 #include <tinyxml.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchEnvironment.h"
 #include "bench/support/FigureReporter.h"
 #include "engine/core/Random.h"
 #include "engine/files/LoadFile.h"
@@ -31,11 +30,6 @@
 
 namespace {
 
-// The build folder holds the data; the benchmark program lives one folder below it.
-std::filesystem::path BuildFolder() {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
-}
-
 // The process's peak resident memory in megabytes, from the kernel's high-water mark.
 double PeakMegabytes() {
   std::ifstream status("/proc/self/status");
@@ -49,7 +43,7 @@ constexpr const char* kRadarType = "<unit Name=\"Radar Station\"><classes><class
 
 struct Bench {
   Bench() {
-    if (chdir(BuildFolder().c_str()) != 0) std::abort();
+    benchsupport::EnterBuildFolder();
     SetUsePackFile(true);
     if (schema.Load() != 0) std::abort();
     root = &schema.Document();

@@ -2,15 +2,14 @@
 // data folder (pictures from data.pak) in full.
 #include <benchmark/benchmark.h>
 #include <tinyxml.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "bench/support/BenchEnvironment.h"
 #include "bench/support/FigureReporter.h"
 #include "engine/files/LoadFile.h"
 #include "engine/files/Loader.h"
@@ -23,11 +22,6 @@
 
 namespace {
 
-// The build folder holds the data; the benchmark program lives one folder below it.
-std::filesystem::path BuildFolder() {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
-}
-
 // Destroys a part tree made by a clone, parts first.
 void DestroyTree(Obj* object) {
   for (Obj* child : object->Children) DestroyTree(child);
@@ -37,7 +31,7 @@ void DestroyTree(Obj* object) {
 
 struct Bench {
   Bench() {
-    if (chdir(BuildFolder().c_str()) != 0) std::abort();
+    benchsupport::EnterBuildFolder();
     if (CurrentObjectPools() != &world.pools || world.pools.Size(kDefaultMemoryPoolSize) != 0) std::abort();
     SetUsePackFile(true);
     if (!schema.LoadFile("schema.xml")) std::abort();

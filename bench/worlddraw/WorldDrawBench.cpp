@@ -5,7 +5,6 @@
 #include <tinyxml.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -16,8 +15,8 @@
 #include "game/view/WorldView.h"
 #include "game/world/AniInst.h"
 #include "game/world/FrameContext.h"
-#include "game/world/PictureSource.h"
 #include "game/world/World.h"
+#include "tests/game/view/MemoryPictures.h"
 
 namespace {
 
@@ -25,29 +24,8 @@ constexpr int32_t kMapTiles = 120;
 constexpr int32_t kTileSize = 48;
 constexpr float kStep = 1.0f / 22.0f;
 
-// Pictures made in memory: 40 x 40 for units, 8 x 8 for effects, one colour each.
-class BenchPictures final : public PictureSource {
- public:
-  int32_t GetBitmap(const String& name, Bitmap** picture) override {
-    const std::string key = name.Text() ? name.Text() : "";
-    auto found = pictures.find(key);
-    if (found != pictures.end()) {
-      *picture = found->second.get();
-      return 1;
-    }
-    auto made = std::make_unique<Bitmap>();
-    const int side = key.rfind("units", 0) == 0 ? 40 : 8;
-    made->Create(side, side);
-    made->Fill(0x606060 + static_cast<uint32_t>(key.size()) * 0x010203);
-    *picture = made.get();
-    pictures[key] = std::move(made);
-    return 0;
-  }
-  int32_t ReleaseBitmapObject(Bitmap*) override { return 1; }
-
- private:
-  std::map<std::string, std::unique_ptr<Bitmap>> pictures;
-};
+// Units are 40 x 40 pictures, effects 8 x 8.
+int PictureSide(const std::string& name) { return name.rfind("units", 0) == 0 ? 40 : 8; }
 
 // The glued particles outlive any run: their sources stand off screen, where an emitter whose particle expired
 // would not emit again, and the lists would lose the 200 of them after some 1 000 s of benchmark steps.
@@ -65,7 +43,7 @@ constexpr const char* kSchema = R"(
 
 struct BenchView {
   World world;
-  BenchPictures pictures;
+  viewtest::MemoryPictures pictures{PictureSide};
   FrameContext context;
   GameSettings settings;
   TiXmlDocument schema;

@@ -8,6 +8,7 @@
 #include "engine/core/Result.h"
 #include "engine/graphics/Bitmap.h"
 #include "game/services/GameSettings.h"
+#include "game/world/TileMaths.h"
 #include "game/world/World.h"
 #include "game/world/WorldHost.h"
 
@@ -28,18 +29,6 @@ constexpr uint32_t kGateHorizontal = 0x0000FF;
 constexpr uint32_t kGateVertical = 0x00FF00;
 
 int32_t AngleStep(int32_t ring) { return ring <= 10 ? 15 : ring <= 20 ? 10 : 5; }
-
-// Division that rounds toward minus infinity: a point just left of or above the map lies on tile -1, not 0.
-int32_t FloorDiv(int32_t value, int32_t divisor) {
-  const int32_t quotient = value / divisor;
-  return (value % divisor != 0 && (value < 0) != (divisor < 0)) ? quotient - 1 : quotient;
-}
-
-int32_t TruncatePixel(float value) {
-  if (!(value > -1.0e9f)) return -1000000000;
-  if (value > 1.0e9f) return 1000000000;
-  return int32_t(value);
-}
 
 // The rings of one search: where they start, how far each goes round, and when a directional one widens.
 struct RingSearch {

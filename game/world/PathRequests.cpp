@@ -11,6 +11,7 @@
 #include "game/world/ClassFlags.h"
 #include "game/world/PathRequest.h"
 #include "game/world/Player.h"
+#include "game/world/TileMaths.h"
 #include "game/world/World.h"
 
 namespace {
@@ -32,13 +33,6 @@ constexpr float kPathTimeBudget = 0.05f;
 constexpr int32_t kFreeGoalRadius = 5;
 constexpr int32_t kMaxMarkedSpheres = 16;
 constexpr uint16_t kTakeoffDrawLayer = 100;
-
-int32_t TruncToInt(float value) {
-  if (!(value == value)) return 0;
-  if (value > 1e9f) return 1000000000;
-  if (value < -1e9f) return -1000000000;
-  return static_cast<int32_t>(value);
-}
 
 // The world object an order names; every object in the world is a Unit.
 Unit* AsUnit(Obj* object) {

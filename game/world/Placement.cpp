@@ -6,6 +6,7 @@
 
 #include "engine/core/Result.h"
 #include "game/services/GameSettings.h"
+#include "game/world/TileMaths.h"
 #include "game/world/World.h"
 #include "game/world/WorldHost.h"
 
@@ -13,20 +14,6 @@ namespace {
 
 constexpr float kDangerousAge = 30.0f;
 constexpr float kDangerousTiles = 25.0f;  // squared: five tiles
-
-// Division that rounds toward minus infinity, so a point left of or above the map lands on a negative tile.
-int32_t FloorDiv(int32_t value, int32_t divisor) {
-  const int32_t quotient = value / divisor;
-  return (value % divisor != 0 && (value < 0) != (divisor < 0)) ? quotient - 1 : quotient;
-}
-
-int32_t RoundPixel(float value) {
-  const float rounded = value + 0.5f;
-  // Positions far outside any map give a tile far outside it rather than an overflow.
-  if (!(rounded > -1.0e9f)) return -1000000000;
-  if (rounded > 1.0e9f) return 1000000000;
-  return int32_t(rounded);
-}
 
 // Tiles left, top, right and bottom (inclusive).
 struct TileBox {
@@ -59,8 +46,8 @@ bool IsLandOrMarsh(uint32_t flags) {
 
 // The centre tile and footprint of an object where it stands; floor division keeps off-map points off the map.
 TileBox FootprintOf(const Unit* object, int32_t tileWidth, int32_t tileHeight) {
-  int32_t centreX = FloorDiv(RoundPixel(object->Pos.x) + tileWidth / 2, tileWidth);
-  int32_t centreY = FloorDiv(RoundPixel(object->Pos.y) + tileHeight / 2, tileHeight);
+  int32_t centreX = FloorDiv(TruncatePixel(object->Pos.x + 0.5f) + tileWidth / 2, tileWidth);
+  int32_t centreY = FloorDiv(TruncatePixel(object->Pos.y + 0.5f) + tileHeight / 2, tileHeight);
   if (object->Width % 2 == 0) --centreX;
   if (object->Height % 2 == 0) --centreY;
   const int32_t left = centreX - (object->Width - 1) / 2;

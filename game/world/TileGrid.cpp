@@ -4,21 +4,13 @@
 
 #include "game/world/ClassFlags.h"
 #include "game/world/Player.h"
+#include "game/world/TileMaths.h"
 #include "game/world/World.h"
 
 namespace {
 
 // At most this many collision circles of a unit mark tiles; more are left out.
 constexpr int32_t kMaxMarkedSpheres = 16;
-
-// x truncated toward zero; a value that is not a number gives 0 and a huge one is held to a billion, so a
-// stray position can never overflow a tile computation.
-int32_t TruncToInt(float value) {
-  if (!(value == value)) return 0;
-  if (value > 1e9f) return 1000000000;
-  if (value < -1e9f) return -1000000000;
-  return static_cast<int32_t>(value);
-}
 
 // A footprint rectangle in tiles: first column and row, and the exclusive ends.
 struct TileRect {

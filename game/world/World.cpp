@@ -12,6 +12,7 @@
 #include "engine/core/Result.h"
 #include "game/world/PathRequest.h"
 #include "game/world/SortOrders.h"
+#include "game/world/TileMaths.h"
 #include "game/world/TransportJob.h"
 #include "game/world/WorldHost.h"
 
@@ -29,13 +30,6 @@ int32_t TruncateHeld(float value) {
   if (!(value > -2.0e9f)) return value < 0 ? INT32_MIN : 0;
   if (value >= 2.0e9f) return INT32_MAX;
   return static_cast<int32_t>(value);
-}
-
-// Integer division rounded toward minus infinity.
-int32_t FloorDiv(int32_t value, int32_t divisor) {
-  int32_t quotient = value / divisor;
-  if (value % divisor != 0 && ((value < 0) != (divisor < 0))) --quotient;
-  return quotient;
 }
 
 bool OnMapCoordinate(float value) { return value > -kLargestCoordinate && value < kLargestCoordinate; }

@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,50 +15,14 @@
 
 #include "engine/os/KeyValueStore.h"
 #include "tellwick/ReportSettings.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/OwnDisplay.h"
 #include "tests/support/ProcessGuards.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// An X server of the test's own, on the first free display Xvfb finds.
-class OwnDisplay {
- public:
-  OwnDisplay() {
-    int channel[2];
-    if (pipe2(channel, O_CLOEXEC) != 0) return;
-    server = fork();
-    if (server == 0) {
-      dup2(channel[1], 3);
-      const int quiet = open("/dev/null", O_WRONLY);
-      dup2(quiet, 1);
-      dup2(quiet, 2);
-      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr);
-      _exit(127);
-    }
-    close(channel[1]);
-    std::string number;
-    pollfd readable{channel[0], POLLIN, 0};
-    char c = 0;
-    while (poll(&readable, 1, 10000) > 0 && read(channel[0], &c, 1) == 1 && c != '\n') number += c;
-    close(channel[0]);
-    if (!number.empty()) name = ":" + number;
-  }
-  ~OwnDisplay() {
-    if (server <= 0) return;
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
-  }
-  OwnDisplay(const OwnDisplay&) = delete;
-  OwnDisplay& operator=(const OwnDisplay&) = delete;
-
-  const std::string& Name() const { return name; }
-
- private:
-  pid_t server = -1;
-  std::string name;
-};
 
 // The program beside the tests' own build, started with the test's environment and the given arguments.
 pid_t StartTellwick(const std::vector<std::string>& arguments, const std::string& logPath) {
@@ -78,21 +39,6 @@ pid_t StartTellwick(const std::vector<std::string>& arguments, const std::string
     _exit(127);
   }
   return child;
-}
-
-// The exit code, or -1 when the program did not end within the limit (it is then killed).
-int WaitForExit(pid_t child, std::chrono::milliseconds limit) {
-  const auto deadline = Clock::now() + limit;
-  int status = 0;
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (Clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
@@ -136,7 +82,7 @@ class TellwickSmokeTest : public testing::Test {
               "xdotool type --delay 15 'ann@example.com'"));
   }
 
-  OwnDisplay display;
+  testsupport::OwnDisplay display;
   testsupport::ScopedEnvironment environment;
   loopback::NoProxy noProxy;
   loopback::Server server;
@@ -159,7 +105,7 @@ TEST_F(TellwickSmokeTest, TypedDetailsGoOutOnceWithReturn) {
   Shell("xdotool key Return");
   const auto released = Clock::now();
   server.Release();
-  EXPECT_EQ(WaitForExit(tellwick, std::chrono::seconds(5)), 0) << ReadText(logPath);
+  EXPECT_EQ(childprocess::WaitAtMost(tellwick, std::chrono::seconds(5)), 0) << ReadText(logPath);
   EXPECT_LT(Clock::now() - released, std::chrono::milliseconds(2000));
   EXPECT_EQ(server.RequestLines(),
             std::vector<std::string>{"GET /install.html?install=true&a=s&name=Ann%20Example&email=ann%40example%2Ecom "
@@ -176,7 +122,7 @@ TEST_F(TellwickSmokeTest, EscSendsNothing) {
   TypeDetails();
   const auto answered = Clock::now();
   ASSERT_TRUE(Shell("xdotool key Escape"));
-  EXPECT_EQ(WaitForExit(tellwick, std::chrono::seconds(5)), 0) << ReadText(logPath);
+  EXPECT_EQ(childprocess::WaitAtMost(tellwick, std::chrono::seconds(5)), 0) << ReadText(logPath);
   EXPECT_LT(Clock::now() - answered, std::chrono::milliseconds(2000));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(server.Requests(), 0);
@@ -190,7 +136,7 @@ TEST_F(TellwickSmokeTest, AServerThatNeverAnswersEndsTheRunWithinElevenSeconds) 
   TypeDetails();
   const auto answered = Clock::now();
   ASSERT_TRUE(Shell("xdotool key Return"));
-  EXPECT_EQ(WaitForExit(tellwick, std::chrono::seconds(11)), 0) << ReadText(logPath);
+  EXPECT_EQ(childprocess::WaitAtMost(tellwick, std::chrono::seconds(11)), 0) << ReadText(logPath);
   EXPECT_LT(Clock::now() - answered, std::chrono::seconds(11));
   EXPECT_EQ(server.Requests(), 1);
 }
@@ -202,7 +148,7 @@ TEST_F(TellwickSmokeTest, WithoutADisplayOnlyTheReportGoes) {
     SCOPED_TRACE(displayName ? displayName : "(unset)");
     environment.Set("DISPLAY", displayName);
     const pid_t tellwick = StartTellwick({"src=smoke"}, logPath);
-    EXPECT_EQ(WaitForExit(tellwick, std::chrono::seconds(5)), 0) << ReadText(logPath);
+    EXPECT_EQ(childprocess::WaitAtMost(tellwick, std::chrono::seconds(5)), 0) << ReadText(logPath);
     EXPECT_NE(ReadText(logPath).find("no display"), std::string::npos) << ReadText(logPath);
   }
   EXPECT_EQ(server.RequestLines(), (std::vector<std::string>{"GET /install.html?install=true&src=smoke HTTP/1.1",

@@ -10,6 +10,7 @@
 #include "game/world/FrameContext.h"
 #include "game/world/World.h"
 #include "tests/game/shell/GameTestSupport.h"
+#include "tests/game/world/WorldPlayers.h"
 
 namespace gametest {
 namespace {
@@ -101,14 +102,7 @@ Outcome GameMovementTest::RunScenario(bool onScreen) {
     UnitIdCounter = 100000;
     if (!world.SetMapSize(kMapWidth, kMapHeight, kTile, kTile) || !world.pathGrid.InitPathGrid(kMapWidth, kMapHeight))
       return;
-    for (int32_t i = 0; i < 2; ++i) {
-      Player* player = new Player();
-      player->Number = i + 1;
-      player->VisibilityBit = 1u << i;
-      player->VisionMask = player->VisibilityBit;
-      world.players.Add(player);
-    }
-    world.localPlayer = world.players[0];
+    for (int32_t i = 0; i < 2; ++i) worldtest::AddPlayer(world);
     // A belt of trees across the middle of the map.
     for (int32_t row = 1; row < 16; ++row) {
       for (int32_t column = 17; column <= 19; ++column) {

@@ -11,6 +11,7 @@
 #include "engine/core/MathHelpers.h"
 #include "game/world/Order.h"
 #include "tests/game/shell/GameTestSupport.h"
+#include "tests/game/world/WorldPlayers.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -34,14 +35,8 @@ class PlayingWorld {
   ~PlayingWorld() { game.world.ResetWorld(); }
 
   Player* AddPlayer(const char* name) {
-    Player* player = new Player();
-    const int32_t index = game.world.players.Count();
+    Player* player = worldtest::AddPlayer(game.world);
     player->Name = name;
-    player->Number = index + 1;
-    player->VisibilityBit = 1u << index;
-    player->VisionMask = player->VisibilityBit;
-    game.world.players.Add(player);
-    if (!game.world.localPlayer) game.world.localPlayer = player;
     return player;
   }
 

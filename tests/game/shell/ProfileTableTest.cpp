@@ -156,11 +156,13 @@ TEST_F(ProfileTableTest, SavedProfilesComeBackWholeWhateverTheyHold) {
 
 TEST_F(ProfileTableTest, AHugeStoredProfileLoadsAndSavesInOnePass) {
   // One value of a million characters and a hundred thousand repeats of one key: each character and each entry
-  // is handled a bounded number of times, so the start-up that loads it never stalls.
+  // is handled a bounded number of times, so the start-up that loads it never stalls. The bound is on processor
+  // time, which a busy machine does not stretch as it does the wall clock: one pass takes a few seconds of it
+  // with the sanitizers, a pass per entry minutes.
   std::string joined = "Id,{0A1B},Long," + std::string(1000000, 'L');
   for (int i = 0; i < 100000; ++i) joined += ",Id,again" + std::to_string(i);
   StoreJoined(joined.c_str());
-  const int status = childprocess::Run(
+  const int status = childprocess::RunWithProcessorLimit(
       [] {
         ProfileTable table;
         if (!table.Load("TDFT") || table.Count() != 2 || !(table.Get("Id") == "{0A1B}")) return 2;
@@ -169,7 +171,8 @@ TEST_F(ProfileTableTest, AHugeStoredProfileLoadsAndSavesInOnePass) {
         return table.Save("TDFT") ? 0 : 4;
       },
       20);
-  EXPECT_EQ(status, 0);
+  // Past a failure the load below would be as slow, so the test stops here.
+  ASSERT_EQ(status, 0) << "-1: the load and save used more than 20 s of processor time";
   ProfileTable loaded;
   ASSERT_TRUE(loaded.Load("TDFT"));
   EXPECT_EQ(Dump(loaded), "Id={0A1B};Long=short again;");

@@ -4,49 +4,15 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
-#include <map>
 #include <memory>
-#include <string>
 
-#include "engine/graphics/Bitmap.h"
 #include "game/services/GameSettings.h"
 #include "game/view/WorldView.h"
 #include "game/world/FrameContext.h"
-#include "game/world/PictureSource.h"
+#include "tests/game/view/MemoryPictures.h"
 #include "tests/game/world/WorldTestSupport.h"
 
 namespace viewtest {
-
-// Every name asked for is a square picture of one colour: 8 x 8 unless the name says "big" (16 x 16); the
-// colour comes from the name's first letters, so two names seldom share one.
-class MemoryPictures final : public PictureSource {
- public:
-  int32_t GetBitmap(const String& name, Bitmap** picture) override {
-    const std::string key = name.Text() ? name.Text() : "";
-    auto found = pictures.find(key);
-    if (found != pictures.end()) {
-      *picture = found->second.get();
-      return 1;
-    }
-    auto made = std::make_unique<Bitmap>();
-    const int side = key.find("big") != std::string::npos ? 16 : 8;
-    made->Create(side, side);
-    made->Fill(ColourOf(key));
-    *picture = made.get();
-    pictures[key] = std::move(made);
-    return 0;
-  }
-  int32_t ReleaseBitmapObject(Bitmap*) override { return 1; }
-  // The colour of the picture of a name.
-  static uint32_t ColourOf(const std::string& key) {
-    uint32_t colour = 0x203040;
-    for (char c : key) colour = colour * 31 + static_cast<unsigned char>(c);
-    return (colour & 0x7F7F7F) | 0x404040;
-  }
-
- private:
-  std::map<std::string, std::unique_ptr<Bitmap>> pictures;
-};
 
 // A small effects schema: a placeholder, three animations, a two-animation controller and a tracked one.
 inline constexpr const char* kEffectsSchema = R"(

@@ -22,6 +22,7 @@
 #include "game/world/PictureSource.h"
 #include "game/world/World.h"
 #include "tests/engine/files/FileTestSupport.h"
+#include "tests/game/world/PictureFolderTest.h"
 #include "tests/game/world/WorldTestSupport.h"
 
 using worldtest::Snippet;
@@ -94,25 +95,8 @@ TEST(AniNamesTest, CompanionNamesInsertTheLetterBeforeTheNumberOrTheExtension) {
 }
 
 // A data folder made for the test, current while it lives, with a picture cache reading loose files from it.
-class AniLoadTest : public worldtest::PoolTest {
+class AniLoadTest : public worldtest::PictureFolderTest {
  protected:
-  AniLoadTest() : current(folder.Path()), pictures(cache, nullptr) {
-    context.Pictures = &pictures;
-    looseFilesBefore = SetUseLooseFiles(true);
-  }
-  ~AniLoadTest() override { SetUseLooseFiles(looseFilesBefore); }
-
-  // Writes a picture whose pixels come from colour(index) (index = y * width + x).
-  template <typename Colour>
-  void WritePicture(const std::string& name, int width, int height, Colour colour) {
-    std::string path = name;
-    for (char& c : path) c = c == '\\' ? '/' : c;
-    std::filesystem::create_directories((folder.Path() / path).parent_path());
-    Bitmap picture;
-    ASSERT_TRUE(picture.Create(width, height));
-    for (int i = 0; i < width * height; ++i) picture.pixels[i] = colour(i);
-    ASSERT_TRUE(SaveBmp(path.c_str(), &picture));
-  }
   void WriteSolid(const std::string& name, int width, int height, uint32_t colour) {
     WritePicture(name, width, height, [colour](int) { return colour; });
   }
@@ -122,13 +106,6 @@ class AniLoadTest : public worldtest::PoolTest {
     for (int32_t i = 0; i < cache.Count(); ++i) names.emplace_back(cache.Name(i).Text());
     return names;
   }
-
-  bool looseFilesBefore = false;
-  filetest::ScratchFolder folder;
-  filetest::CurrentFolder current;
-  ResourceCache<Bitmap> cache{&TheImageLoader()};
-  CachePictureSource pictures;
-  FrameContext context;
 };
 
 TEST_F(AniLoadTest, FramesComeWithShadowsAndTeamMasksUnlessTheNameRulesThemOut) {

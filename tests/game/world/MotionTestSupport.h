@@ -11,6 +11,7 @@
 #include "game/services/GameSettings.h"
 #include "game/world/FrameContext.h"
 #include "game/world/World.h"
+#include "tests/game/world/WorldPlayers.h"
 #include "tests/game/world/WorldTestSupport.h"
 
 namespace motiontest {
@@ -58,16 +59,7 @@ class MotionTest : public worldtest::PoolTest {
   }
 
   // A player of the world, with its sight bit; the world deletes it.
-  Player* AddPlayer() {
-    Player* player = new Player();
-    const int32_t index = world.players.Count();
-    player->Number = index + 1;
-    player->VisibilityBit = 1u << index;
-    player->VisionMask = player->VisibilityBit;
-    world.players.Add(player);
-    if (!world.localPlayer) world.localPlayer = player;
-    return player;
-  }
+  Player* AddPlayer() { return worldtest::AddPlayer(world); }
 
   // A unit put into the world; it joins the cells and the player objects at the next list pass.
   Unit* Add(float x, float y, uint32_t flags, uint32_t flags2 = 0, Player* owner = nullptr) {

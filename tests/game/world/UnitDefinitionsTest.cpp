@@ -19,6 +19,7 @@
 #include "game/world/PictureSource.h"
 #include "game/world/World.h"
 #include "tests/engine/files/FileTestSupport.h"
+#include "tests/game/world/PictureFolderTest.h"
 #include "tests/game/world/WorldTestSupport.h"
 #include "tests/support/LogCapture.h"
 
@@ -55,36 +56,24 @@ constexpr const char* kSchema = R"(
   <unit Name="Hold" Id="200" UnitOrder="1"/>
 </schema>)";
 
-class UnitDefinitionsTest : public worldtest::PoolTest {
+class UnitDefinitionsTest : public worldtest::PictureFolderTest {
  protected:
-  UnitDefinitionsTest() : current(folder.Path()), pictures(cache, nullptr) {
-    context.Pictures = &pictures;
-    looseFilesBefore = SetUseLooseFiles(true);
-  }
-  ~UnitDefinitionsTest() override { SetUseLooseFiles(looseFilesBefore); }
-
   void SetUp() override {
-    worldtest::PoolTest::SetUp();
+    worldtest::PictureFolderTest::SetUp();
     // A 20 x 10 picture, opaque from (4, 2) to (11, 7) inclusive.
-    WritePicture("units\\hull.bmp", 20, 10, [](int x, int y) { return x >= 4 && x < 12 && y >= 2 && y < 8; });
-    WritePicture("units\\wreck.bmp", 4, 4, [](int, int) { return true; });
+    WriteOpaque("units\\hull.bmp", 20, 10, [](int x, int y) { return x >= 4 && x < 12 && y >= 2 && y < 8; });
+    WriteOpaque("units\\wreck.bmp", 4, 4, [](int, int) { return true; });
   }
   void TearDown() override {
     world.ReleaseUnitTypes();
     world.animations.DeleteAll();
-    worldtest::PoolTest::TearDown();
+    worldtest::PictureFolderTest::TearDown();
   }
 
+  // A picture of one colour where opaque(x, y) holds, black elsewhere.
   template <typename Opaque>
-  void WritePicture(const std::string& name, int width, int height, Opaque opaque) {
-    std::string path = name;
-    for (char& c : path) c = c == '\\' ? '/' : c;
-    std::filesystem::create_directories((folder.Path() / path).parent_path());
-    Bitmap picture;
-    ASSERT_TRUE(picture.Create(width, height));
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) picture.pixels[y * width + x] = opaque(x, y) ? 0x00406080u : 0u;
-    ASSERT_TRUE(SaveBmp(path.c_str(), &picture));
+  void WriteOpaque(const std::string& name, int width, int height, Opaque opaque) {
+    WritePicture(name, width, height, [&](int i) { return opaque(i % width, i / width) ? 0x00406080u : 0u; });
   }
 
   TiXmlDocument* Parse(const char* xml) {
@@ -93,12 +82,6 @@ class UnitDefinitionsTest : public worldtest::PoolTest {
     return &document;
   }
 
-  bool looseFilesBefore = false;
-  filetest::ScratchFolder folder;
-  filetest::CurrentFolder current;
-  ResourceCache<Bitmap> cache{&TheImageLoader()};
-  CachePictureSource pictures;
-  FrameContext context;
   World world;
   TiXmlDocument document;
 };
