@@ -18,11 +18,14 @@ declare -A runs_of=([module]=$((runs / 4)))
 # New inputs go to a scratch folder first so the corpus in the repository stays as committed.
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
+# Crashing and slow inputs are kept in the build folder, never in the checkout.
+artifacts="$build/artifacts"
+mkdir -p "$artifacts"
 for name in pack bmp tga jpeg archive unifont wav ogg mp3 module zip store keytext \
             settings controls language schema stream notice; do
   mkdir -p "$scratch/$name"
   echo "fuzz_$name: ${runs_of[$name]:-$runs} runs over fuzz/corpus/$name"
-  "$build/fuzz_$name" -runs="${runs_of[$name]:-$runs}" -seed=1 -max_len="${max_len[$name]:-4096}" -timeout=20 -rss_limit_mb=2048 \
+  "$build/fuzz_$name" -runs="${runs_of[$name]:-$runs}" -seed=1 -max_len="${max_len[$name]:-4096}" -timeout=20 -rss_limit_mb=2048 -artifact_prefix="$artifacts/" \
     -print_final_stats=0 "$scratch/$name" "$root/fuzz/corpus/$name" 2>"$scratch/$name.log" \
     || { tail -n 60 "$scratch/$name.log"; echo "fuzz_$name FAILED" >&2; exit 1; }
 done

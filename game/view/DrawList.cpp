@@ -70,7 +70,7 @@ bool WorldView::PrepareObjectDraw(Unit* object, bool cloakTest, FrameContext& co
   const Player* local = world.localPlayer;
   const bool friendly = local && object->Owner && (object->Owner == local || object->Owner == local->Ally);
   if (!friendly) {
-    if (fogOfWar && !(object->ClassFlags3 & ClassFlag3::DiscoveredByPlayer) != 0) {
+    if (fogOfWar && (object->ClassFlags3 & ClassFlag3::DiscoveredByPlayer) == 0) {
       const uint32_t seeing = local ? local->VisionMask : 0xFFFFFFFFu;
       if ((TileVisibility(object->Pos.x, object->Pos.y) & seeing) == 0) return false;
     }
