@@ -16,7 +16,7 @@
 #include "game/view/WorldView.h"
 #include "game/world/AniInst.h"
 #include "game/world/FrameContext.h"
-#include "game/world/PictureSource.h"
+#include "game/services/PictureSource.h"
 #include "game/world/World.h"
 
 namespace {
@@ -44,6 +44,7 @@ class BenchPictures final : public PictureSource {
     return 0;
   }
   int32_t ReleaseBitmapObject(Bitmap*) override { return 1; }
+  int32_t ReleaseBitmap(const String&) override { return 1; }
 
  private:
   std::map<std::string, std::unique_ptr<Bitmap>> pictures;

@@ -12,7 +12,7 @@
 #include "game/services/GameSettings.h"
 #include "game/view/WorldView.h"
 #include "game/world/FrameContext.h"
-#include "game/world/PictureSource.h"
+#include "game/services/PictureSource.h"
 #include "tests/game/world/WorldTestSupport.h"
 
 namespace viewtest {
@@ -37,6 +37,7 @@ class MemoryPictures final : public PictureSource {
     return 0;
   }
   int32_t ReleaseBitmapObject(Bitmap*) override { return 1; }
+  int32_t ReleaseBitmap(const String&) override { return 1; }
   // The colour of the picture of a name.
   static uint32_t ColourOf(const std::string& key) {
     uint32_t colour = 0x203040;
