@@ -21,7 +21,7 @@
 #include "game/world/Ani.h"
 #include "game/world/FrameContext.h"
 #include "game/world/ObjBase.h"
-#include "game/world/PictureSource.h"
+#include "game/services/PictureSource.h"
 #include "game/world/PlayerTables.h"
 #include "game/world/World.h"
 

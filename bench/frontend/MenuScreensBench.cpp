@@ -37,7 +37,8 @@ class BenchHost : public ScreenHost, public testsupport::QuietMenuHost {
     pictures["hires\\title mask.bmp"]->FillRect(0, 0, 1280, 180, 0xFFFFFF, 255);
     Add("gui\\flags.jpg", 128, 24, 0x808080);
     Add("gui\\pc\\logo.bmp", 160, 48, 0x404040);
-    languages.Add(String("English"));
+    FillLanguages({"English"});
+    timeNow = 1'700'000'000;
     // The screens' defaults before the settings record: no tutorial offer.
     settingsRecord.AskTutorial = 0;
     for (const char* country : {"Avaria", "Borland", "Corvane"}) countries.Add(String(country));
@@ -49,10 +50,6 @@ class BenchHost : public ScreenHost, public testsupport::QuietMenuHost {
     pictures[name] = std::move(picture);
   }
 
-  // Both hosts.
-  const TiXmlNode* GetSchemaRoot() override { return nullptr; }
-  const Array<String>& GetLanguageNames() override { return languages; }
-
   // The screens.
   Bitmap& GetBackBuffer() override { return backBuffer; }
   FrameInfo GetFrame() const override { return frame; }
@@ -60,17 +57,16 @@ class BenchHost : public ScreenHost, public testsupport::QuietMenuHost {
     const std::string wanted = name;
     return wanted == "Credits" || wanted == "MenuDesc" ? descFont : itemFont;
   }
-  int32_t LoadBitmap(const char* name, Bitmap** picture) override {
-    const auto found = pictures.find(name);
+  int32_t GetBitmap(const String& name, Bitmap** picture) override {
+    const auto found = pictures.find(name.Text() ? name.Text() : "");
+    *picture = nullptr;
     if (found == pictures.end()) return E_FAIL;
     *picture = found->second.get();
     return S_FALSE;
   }
-  int32_t ReleaseBitmap(const char*) override { return S_FALSE; }
   SoundManager& GetSounds() override { return sounds; }
   const char* GetPackageName() override { return nullptr; }
   void Present() override {}
-  int64_t GetTimeNow() const override { return 1'700'000'000; }
 
   // The menus.
   const Array<String>& GetCountryNames() override { return countries; }
@@ -83,7 +79,6 @@ class BenchHost : public ScreenHost, public testsupport::QuietMenuHost {
   Font* itemFont = nullptr;
   Font* descFont = nullptr;
   std::map<std::string, std::unique_ptr<Bitmap>> pictures;
-  Array<String> languages;
   Array<String> countries;
   SoundManager sounds;
 };

@@ -24,7 +24,7 @@
 #include "game/terrain/TerrainMap.h"
 #include "game/view/WorldView.h"
 #include "game/world/FrameContext.h"
-#include "game/world/PictureSource.h"
+#include "game/services/PictureSource.h"
 #include "game/world/Player.h"
 #include "game/world/World.h"
 

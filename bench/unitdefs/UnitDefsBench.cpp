@@ -17,7 +17,7 @@
 #include "engine/graphics/Bitmap.h"
 #include "game/world/FrameContext.h"
 #include "game/world/ObjectPools.h"
-#include "game/world/PictureSource.h"
+#include "game/services/PictureSource.h"
 #include "game/world/World.h"
 
 namespace {

@@ -72,14 +72,14 @@ void FrontEndScreens::DrawCredits() {
   if (input && input->creditsPicture) {
     Bitmap* picture = nullptr;
     const String name = ResPictureName("kitty.jpg");
-    if (Succeeded(host.LoadBitmap(name.Text(), &picture)) && picture && picture->pixels) {
+    if (Succeeded(roles.pictures.GetBitmap(name, &picture)) && picture && picture->pixels) {
       target.BlitAt(*picture, (width - picture->width) / 2, (height - picture->height) / 2);
-      host.ReleaseBitmap(name.Text());
+      roles.pictures.ReleaseBitmap(name);
     }
   }
   if (roles.settings.GodMode != 0) font->DrawString(&target, 4, 4, 0, "DEV");
   if (roles.settings.ShowStats == 1 && input && input->creditsReadout)
     font->PrintfTo(&target, 4, height - 2 * line, 0, "HP %.1f SLT %u",
                    static_cast<double>(roles.settings.TimePlayed) / 3600.0,
-                   static_cast<unsigned>(host.GetTimeNow() - static_cast<int64_t>(roles.settings.TacticalSlow)));
+                   static_cast<unsigned>(roles.clock.GetTimeNow() - static_cast<int64_t>(roles.settings.TacticalSlow)));
 }

@@ -5,13 +5,14 @@
 
 FrontEnd::FrontEnd(ControlSettings& controls, FrontEndHost& inputHost, ScreenHost& screenHost, MenuHost& menuHost,
                    const GameRoles& roles, const MenuBindings& bindings)
-    : input(controls, inputHost, roles),
+    : input(controls, inputHost, roles, optionMenu, *this),
       menus(optionMenu, menuHost, roles, bindings),
       screens(screenHost, roles, optionMenu, buttons, dialog, &input),
       controls(controls),
       inputHost(inputHost),
       screenHost(screenHost) {
   screens.menus = &menus;
+  menus.input = &input;
 }
 
 bool FrontEnd::IsControlsPageOpen() const { return controls.open; }

@@ -15,8 +15,10 @@
 class ControlSettings;
 
 // Owns the option menu, the button panel and the pop-ups, the menus built on them, the title, credits and loading
-// screens, and the keys and clicks of those screens; the game draws its screens and hands it their input.
-class FrontEnd final : public FrontEndClicks {
+// screens, and the keys and clicks of those screens; the game draws its screens and hands it their input. The
+// parts reach each other through it: the keys return to the title through its screens, the menus quit through its
+// keys.
+class FrontEnd final : public FrontEndClicks, public TitleDemonstration {
  public:
   FrontEnd(ControlSettings& controls, FrontEndHost& inputHost, ScreenHost& screenHost, MenuHost& menuHost,
            const GameRoles& roles, const MenuBindings& bindings);
@@ -34,6 +36,7 @@ class FrontEnd final : public FrontEndClicks {
   void CreditsClick(Point point) override { input.CreditsClick(point); }
   void TitleClick(Point point) override { input.TitleClick(point); }
   float GetTitleDemoTime() const override { return screens.titleClock; }
+  void ReturnToTitle() override { screens.ReturnToTitle(); }
   // A negative id takes the button under the mouse; the front end's own commands first, then the interface's.
   int32_t ExecuteCommand(int32_t id) override;
   void PopupAnswered(int32_t dialogId, int32_t answer) override { input.PopupAnswered(dialogId, answer); }

@@ -36,7 +36,7 @@ void FrontEndScreens::ResetGameState() {
   const CouponOffer offer = CouponOfferOf(roles.settings, couponRect);
   const int64_t end = offer.startTime + static_cast<int64_t>(offer.validHours * 3600.0f);
   // The offer comes back at most once per run.
-  if (!offer.code.IsEmpty() && host.GetTimeNow() < end && !couponOffered) {
+  if (!offer.code.IsEmpty() && roles.clock.GetTimeNow() < end && !couponOffered) {
     ShowPopup("Ask Coupon", -1, -1);
     couponOffered = true;
   }
@@ -97,7 +97,7 @@ void FrontEndScreens::ShowPopup(const char* name, int32_t x, int32_t y) {
   }
   if (std::strcmp(name, "Ask Coupon") == 0) {
     const CouponOffer offer = CouponOfferOf(roles.settings, couponRect);
-    const int64_t left = offer.startTime + static_cast<int64_t>(offer.validHours * 3600.0f) - host.GetTimeNow();
+    const int64_t left = offer.startTime + static_cast<int64_t>(offer.validHours * 3600.0f) - roles.clock.GetTimeNow();
     String second;
     String text = CouponLines(left > 0 ? left : 0, &second);
     text += ".  ";
@@ -107,8 +107,7 @@ void FrontEndScreens::ShowPopup(const char* name, int32_t x, int32_t y) {
   if (roles.settings.Language != 0) return;
   host.EndHelpMode();
   // Help topics are texts of the data: they are shown as written, never read as formats.
-  const TiXmlNode* root = host.GetSchemaRoot();
-  const TiXmlElement* help = root ? root->FirstChildElement("help") : nullptr;
+  const TiXmlElement* help = roles.schema.FirstChildElement("help");
   const char* description = nullptr;
   for (const TiXmlElement* topic = help ? help->FirstChildElement("help") : nullptr; topic && !description;
        topic = topic->NextSiblingElement("help")) {
@@ -159,7 +158,8 @@ int32_t FrontEndScreens::UpdateLoadingBar(int32_t stage, float fraction) {
   const float done = stage < 4 ? (static_cast<float>(stage) + fraction) * 0.1f : (fraction + 1.0f) * 0.5f;
   uint32_t colour = kProgressColour;
   Bitmap* swatch = nullptr;
-  if (Succeeded(host.LoadBitmap("gui\\pc\\colors.bmp", &swatch)) && swatch && swatch->pixels && swatch->width > 44)
+  if (Succeeded(roles.pictures.GetBitmap("gui\\pc\\colors.bmp", &swatch)) && swatch && swatch->pixels &&
+      swatch->width > 44)
     colour = swatch->GetPixel(44, 0);
   target.DrawLine(0, y, target.width, y, 0);
   target.DrawLine(0, y, static_cast<int32_t>(target.width * done), y, colour);

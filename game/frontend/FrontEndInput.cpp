@@ -33,9 +33,6 @@ constexpr int32_t kBackPages[] = {
 constexpr int32_t kBackPageCount = sizeof(kBackPages) / sizeof(kBackPages[0]);
 constexpr int32_t kInGameMenuPage = 7;
 
-// The options page that holds the "Music Track" item.
-constexpr int32_t kMusicPage = 15;
-
 // Front-end commands.
 constexpr int32_t kCommandLeave = 116;
 constexpr int32_t kCommandOrderAndQuit = 118;
@@ -60,7 +57,7 @@ int32_t FrontEndInput::OnKeyDown(int32_t key) {
     return 0;
   }
   const GameScreen screen = roles.states.State();
-  const OptionMenu* menu = host.GetOptionMenu();
+  const OptionMenu* menu = Menu();
   if (screen == GameScreen::Title || (menu != nullptr && menu->GetCurrentPage() != 0)) return MenuKeyDown(key);
 
   switch (screen) {
@@ -85,7 +82,7 @@ int32_t FrontEndInput::OnKeyDown(int32_t key) {
         host.RestartDebriefingClock();
       return 0;
     case GameScreen::TitleDemo:
-      if (host.GetTitleDemoTime() < kTitleDemoGrace) return 1;
+      if (title.GetTitleDemoTime() < kTitleDemoGrace) return 1;
       ExecuteCommand(controls.IsKeyFor(kActionExit, key) ? kCommandLeave : kCommandOrderAndQuit);
       return 0;
     default:
@@ -100,7 +97,7 @@ int32_t FrontEndInput::MenuKeyDown(int32_t key) {
     menuArmed = 1;
     return 0;
   }
-  OptionMenu* menu = host.GetOptionMenu();
+  OptionMenu* menu = Menu();
   if (menu == nullptr) return 0;
   if (controls.IsKeyFor(kActionExit, key) || controls.IsKeyFor(kActionClearSelection, key)) {
     MenuBack();
@@ -118,7 +115,7 @@ int32_t FrontEndInput::MenuKeyDown(int32_t key) {
 }
 
 void FrontEndInput::MenuBack() {
-  OptionMenu* menu = host.GetOptionMenu();
+  OptionMenu* menu = Menu();
   const int32_t page = menu->GetCurrentPage();
   if (page < 0 || page >= kBackPageCount) return;
   switch (const int32_t back = kBackPages[page]) {
@@ -155,7 +152,7 @@ void FrontEndInput::CreditsKeyDown(int32_t key) {
 
 void FrontEndInput::LeaveCredits() {
   // The state switch drops the title's pictures on leaving the credits.
-  if (OptionMenu* menu = host.GetOptionMenu()) menu->SelectPage(0);
+  if (OptionMenu* menu = Menu()) menu->SelectPage(0);
   roles.states.ChangeState(GameScreen::Title);
 }
 
@@ -185,14 +182,18 @@ void FrontEndInput::CreditsClick(Point point) {
 void FrontEndInput::TitleClick(Point point) {
   const CouponOffer offer = CouponOfferOf(roles.settings, couponRect);
   if (!offer.code.IsEmpty() &&
-      static_cast<double>(host.GetTimeNow()) < offer.validHours * 3600.0 + static_cast<double>(offer.startTime) &&
+      static_cast<double>(roles.clock.GetTimeNow()) <
+          offer.validHours * 3600.0 + static_cast<double>(offer.startTime) &&
       offer.rect.Contains(point)) {
     orderPageAtQuit = 1;
     Quit();
   }
   if (point.x < kLanguageCornerWidth && point.y > host.GetScreenHeight() - kLanguageCornerHeight) {
-    const int32_t count = host.GetLanguageCount();
-    if (count > 0) host.SetLanguage((roles.settings.Language + 1) % count);
+    const int32_t count = roles.languages.GetLanguageNames().Count();
+    if (count > 0) {
+      roles.settings.Language = (roles.settings.Language + 1) % count;
+      roles.languageSwitch.SetLanguage();
+    }
   }
 }
 
@@ -227,7 +228,7 @@ int32_t FrontEndInput::ExecuteCommand(int32_t id) {
       } else if (roles.states.State() == GameScreen::TitleDemo) {
         host.EndProgram();
       } else {
-        host.ReturnToTitle();
+        title.ReturnToTitle();
       }
       break;
     case kCommandOrderAndQuit:
@@ -258,7 +259,7 @@ void FrontEndInput::Quit() {
   if (roles.states.State() == GameScreen::TitleDemo)
     host.EndProgram();
   else
-    host.ReturnToTitle();
+    title.ReturnToTitle();
 }
 
 void FrontEndInput::VisitOrderPageAndQuit() {
@@ -269,18 +270,10 @@ void FrontEndInput::VisitOrderPageAndQuit() {
 }
 
 void FrontEndInput::ReleaseTitlePictures() {
-  ForEachTitlePicture([this](const char* name) { host.ReleaseBitmap(name); });
+  ForEachTitlePicture([this](const char* name) { roles.pictures.ReleaseBitmap(name); });
 }
 
-void FrontEndInput::UpdateMusicTrackOption() {
-  OptionMenu* menu = host.GetOptionMenu();
-  if (menu == nullptr || menu->GetPageCount() <= kMusicPage) return;
-  const int32_t index = menu->FindItem(kMusicPage, "Music Track");
-  OptionItem* item = menu->GetItem(kMusicPage, index);
-  if (index < 0 || item == nullptr) return;
-  item->max = static_cast<float>(host.GetMusicTrackCount() - 1);
-  menu->RefreshItemText(kMusicPage, index);
-}
+OptionMenu* FrontEndInput::Menu() { return optionMenu.GetPageCount() > 0 ? &optionMenu : nullptr; }
 
 CouponOffer CouponOfferOf(const GameSettings& settings, const Rect& rect) {
   CouponOffer offer;

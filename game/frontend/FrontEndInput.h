@@ -25,22 +25,15 @@ struct CouponOffer {
 // The coupon offer the settings hold: code BaseConfig, valid SpecialConfig hours from StartTime, shown at rect.
 CouponOffer CouponOfferOf(const GameSettings& settings, const Rect& rect);
 
-// What the front end needs from the game.
+// What the front end needs from the game beyond the shared roles.
 class FrontEndHost {
  public:
   virtual ~FrontEndHost() = default;
 
-  // Null until the menus are made.
-  virtual OptionMenu* GetOptionMenu() = 0;
-  // Drops a picture from the picture cache.
-  virtual void ReleaseBitmap(const char* name) = 0;
   // Carries out a button command of the in-game interface (never one of the front end's own).
   virtual int32_t RunInterfaceCommand(int32_t id) = 0;
-  virtual float GetTitleDemoTime() const = 0;
   virtual int32_t GetScreenHeight() const = 0;
   virtual void TakeScreenshot() {}
-  // Starts the title demonstration.
-  virtual void ReturnToTitle() = 0;
   virtual void VisitOrderPage(const char* source) = 0;
   // Holds the main thread, so a page being opened is under way before the program ends.
   virtual void WaitMilliseconds(int32_t milliseconds) = 0;
@@ -49,13 +42,6 @@ class FrontEndHost {
   virtual void ShareStats(bool /*longForm*/) {}
   virtual void OpenShareUrl(int32_t network, const char* suffix) = 0;
   virtual void CloseShareMenu() {}
-  // The languages of the schema's list; SetLanguage stores the setting and applies it (texts, fonts, and the key
-  // bindings rebuilt and reloaded).
-  virtual int32_t GetLanguageCount() const = 0;
-  virtual void SetLanguage(int32_t index) = 0;
-  // Seconds since 1970.
-  virtual int64_t GetTimeNow() const = 0;
-  virtual int32_t GetMusicTrackCount() const = 0;
   virtual void ToggleFullScreen() = 0;
   virtual void RestartDebriefingClock() {}
   // The keys of the loading and playing screens, which the in-game interface handles.
@@ -63,13 +49,27 @@ class FrontEndHost {
   virtual int32_t PlayingKeyUp(int32_t key) = 0;
 };
 
+// The demonstration behind the title as the front end's keys reach it; the FrontEnd answers it from its screens.
+class TitleDemonstration {
+ public:
+  // Seconds the demonstration has run.
+  virtual float GetTitleDemoTime() const = 0;
+  // Leaves a game or a screen for the demonstration behind the title.
+  virtual void ReturnToTitle() = 0;
+
+ protected:
+  ~TitleDemonstration() = default;
+};
+
 // The front-end halves of the key handlers and the mouse release, and the commands that end the program or
 // share the result. The game calls OnKeyDown and OnKeyUp for every key, and routes the key page, credits and
 // title releases and the news and quit answers here.
 class FrontEndInput {
  public:
-  FrontEndInput(ControlSettings& controls, FrontEndHost& host, const GameRoles& roles)
-      : controls(controls), host(host), roles(roles) {}
+  // The option menu takes keys once it has pages.
+  FrontEndInput(ControlSettings& controls, FrontEndHost& host, const GameRoles& roles, OptionMenu& optionMenu,
+                TitleDemonstration& title)
+      : controls(controls), host(host), roles(roles), optionMenu(optionMenu), title(title) {}
   FrontEndInput(const FrontEndInput&) = delete;
   FrontEndInput& operator=(const FrontEndInput&) = delete;
 
@@ -93,8 +93,6 @@ class FrontEndInput {
   void Quit();
   // Drops the title screen's pictures from the picture cache.
   void ReleaseTitlePictures();
-  // Fits the options' "Music Track" item to the tracks of the playlist.
-  void UpdateMusicTrackOption();
   // Opens the news notice's link, which came with downloaded text, only through the allowed-host check of
   // OpenUrl: true when the browser was started.
   bool OpenNewsNoticeLink();
@@ -122,7 +120,12 @@ class FrontEndInput {
   void LeaveCredits();
   void VisitOrderPageAndQuit();
 
+  // The option menu once it has pages; before that there are no pages to send keys to.
+  OptionMenu* Menu();
+
   ControlSettings& controls;
   FrontEndHost& host;
   GameRoles roles;
+  OptionMenu& optionMenu;
+  TitleDemonstration& title;
 };

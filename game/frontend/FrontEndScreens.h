@@ -44,19 +44,12 @@ class ScreenHost {
   virtual Font* FindFont(const char* name) = 0;
   Font* GetMenuFont() { return FindFont("Menu"); }
   Font* GetMenuDescFont() { return FindFont("MenuDesc"); }
-  // Pictures through the picture cache: 0 loaded, 1 cached, negative missing. Released by name.
-  virtual int32_t LoadBitmap(const char* name, Bitmap** picture) = 0;
-  virtual int32_t ReleaseBitmap(const char* name) = 0;
   // The high-resolution picture folder ("hires\") rather than "lowres\".
   virtual bool IsHires() const { return true; }
-  virtual const TiXmlNode* GetSchemaRoot() = 0;
-  virtual const Array<String>& GetLanguageNames() = 0;
   virtual SoundManager& GetSounds() = 0;
   virtual const char* GetPackageName() = 0;
   // Shows the back buffer at once, inside a frame that is still loading.
   virtual void Present() = 0;
-  // Seconds since 1970, UTC.
-  virtual int64_t GetTimeNow() const = 0;
   virtual bool HasOrderUrl() const { return false; }
   virtual float GetLowResScale() const { return 1.0f; }
   // Ends the help mode of the "?" command.

@@ -462,7 +462,7 @@ void GameMenus::BuildPages(int32_t first, int32_t last) {
           list = &host.GetCountryNames();
           break;
         case Choices::Languages:
-          list = &host.GetLanguageNames();
+          list = &roles.languages.GetLanguageNames();
           break;
         case Choices::Framerate:
           // Off and On like every other toggle; the developers' overlays beyond keep their numbers.
@@ -497,7 +497,7 @@ void GameMenus::BuildPages(int32_t first, int32_t last) {
 }
 
 void GameMenus::FillRandomMapChoices() {
-  const TiXmlNode* root = host.GetSchemaRoot();
+  const TiXmlNode* root = &roles.schema;
   const TiXmlElement* terrain = FirstChild(root, "terrain");
 
   // Landscape and climate: "Random" first, then the layouts or textures in document order.
@@ -547,7 +547,7 @@ void GameMenus::FillRandomMapChoices() {
 void GameMenus::GetSaveSlotLabel(int32_t slot) {
   if (slot < 1 || slot > 5) return;
   SaveSlotHeader header;
-  const String label = host.ReadSaveHeader(slot, header) ? FormatSaveSlotLabel(header) : String("Empty");
+  const String label = roles.session.ReadSaveHeader(slot, header) ? FormatSaveSlotLabel(header) : String("Empty");
   for (const int32_t page : {PageLoadGame, PageSaveGame}) {
     if (menu.GetPageCount() <= page) continue;
     if (OptionItem* item = menu.GetItem(page, slot - 1)) item->description = label;

@@ -13,6 +13,7 @@
 #include "game/services/GameScreen.h"
 #include "game/services/PopupIds.h"
 
+class FrontEndInput;
 class TiXmlNode;
 struct DisplayMode;
 
@@ -147,17 +148,6 @@ MenuBindings BindMenuSettings(Settings& s) {
   return b;
 }
 
-// What a saved game's header tells the Load and Save pages, with the file's last write (UTC).
-struct SaveSlotHeader {
-  String climateName;
-  String landscapeName;
-  float gameTime = 0.0f;  // seconds
-  int32_t month = 0;
-  int32_t day = 0;
-  int32_t hour = 0;
-  int32_t minute = 0;
-};
-
 // "Climate Landscape m:ss - Date month/day h:mm" of a saved game.
 String FormatSaveSlotLabel(const SaveSlotHeader& header);
 
@@ -173,46 +163,30 @@ String FormatDisplayMode(const DisplayMode& mode);
 void ListDisplayModes(Array<String>& list, bool sameDepth, int32_t minWidth, int32_t minHeight, int32_t maxWidth,
                       int32_t maxHeight, DisplayModeQuery modeAt = nullptr, DesktopModeQuery desktop = nullptr);
 
-// What the menus need from the game around them; the actions on a running game, campaign saves and saved-game
-// slots default to doing nothing for a host that has none.
+// What the menus need from the game around them beyond the shared roles; the campaign's parts and the help window
+// default to doing nothing for a host that has none.
 class MenuHost {
  public:
   virtual ~MenuHost() = default;
 
-  // The merged data's root (terrain layouts, mutators); null without data.
-  virtual const TiXmlNode* GetSchemaRoot() = 0;
-  virtual const Array<String>& GetLanguageNames() = 0;
   virtual const Array<String>& GetCountryNames() = 0;
   // The screens' modes for the Resolution item.
   virtual void ListDisplayModes(Array<String>& list) { ::ListDisplayModes(list, true, 640, 480, 0, 0); }
-  // Reads the header of a saved game; false when there is none (the slot shows "Empty").
-  virtual bool ReadSaveHeader(int32_t /*slot*/, SaveSlotHeader& /*header*/) { return false; }
-
-  // START: applies the Language setting for the game (fonts, and the chosen language's text table unless it
-  // is the first); true when the text table was read again, which frees every text handed out before.
-  virtual bool ApplyLanguageForGame() = 0;
-  // The code of the applied language ("en" by default).
-  virtual const char* GetLanguageCode() = 0;
   virtual void ShowHelpWindow(const char* /*fileName*/) {}
+  // The campaign's mission and its saves, and the unit index.
   virtual void ClearCampaignMission() {}
   virtual bool IsCampaignMission() const { return false; }
-  // Applies the Language setting and rebuilds every menu from inside the menu's own notification.
-  virtual void SetLanguage() = 0;
-  // The unit index, campaign saves and saved-game slots.
   virtual void OpenUnitIndex() {}
   virtual void SaveCampaign() {}
   virtual void LoadCampaignSave() {}
-  virtual void LoadSlot(int32_t /*slot*/) {}
-  virtual void SaveSlot(int32_t /*slot*/) {}
 
   virtual void SetFullScreen(bool on) = 0;
   virtual void OpenKeyDefinition() = 0;
-  virtual int32_t ExecuteCommand(int32_t id) = 0;
   // Restarts sound with the volume settings.
   virtual void RestartSound() = 0;
+  // The playlist's tracks: how many, and the one to play.
+  virtual int32_t GetMusicTrackCount() const = 0;
   virtual void SelectMusicTrack(int32_t track) = 0;
-  virtual void UpdateMusicTrackOption() = 0;
-  virtual void Quit() = 0;
   virtual void RequestMinimize() = 0;
   // The tutorial offered again: the pop-ups cleared, the automatic help forgotten, "System Online" shown.
   virtual void RestartTutorial() {}
@@ -233,6 +207,8 @@ class GameMenus final : public OptionMenuListener {
   void OnMenuSelect(OptionMenu* menu, void* userData, int direction, int page, const char* subtitle, int item) override;
   // Leaves the in-game menu and resumes the game.
   void ResumeGame();
+  // Fits the options' "Music Track" item to the tracks of the playlist.
+  void UpdateMusicTrackOption();
 
   // The shared name tables: NUL-terminated texts, valid until the next BuildMenus, which looks them up anew.
   const char* const* StanceNames() const { return stanceNames.names; }
@@ -251,6 +227,8 @@ class GameMenus final : public OptionMenuListener {
   int32_t CustomizeControlsChoice = 0;
   // The chosen music track.
   int32_t MusicTrack = 0;
+  // The front end's keys and commands, which carry out the Quit and order items; the front end sets it.
+  FrontEndInput* input = nullptr;
 
  private:
   // A table of looked-up texts: the game's own copies, and the pointers other code reads.

@@ -2,6 +2,7 @@
 // display, sound and language changes, quitting, and the in-game menu's save, load, resign and leave.
 #include <cstdio>
 
+#include "game/frontend/FrontEndInput.h"
 #include "game/frontend/FrontEndTexts.h"
 #include "game/frontend/GameMenus.h"
 #include "game/services/TextFormat.h"
@@ -11,6 +12,8 @@ namespace {
 constexpr int32_t kOrderCommand = 118;
 constexpr int32_t kLanguageItem = 5;
 constexpr int32_t kSlotCount = 5;
+// The options page that holds the "Music Track" item.
+constexpr int32_t kMusicPage = PageInGameSettings;
 
 // What choosing an item does; the items are known by page and position, whatever language their captions are in.
 enum class MenuAction {
@@ -92,6 +95,15 @@ void GameMenus::ResumeGame() {
   roles.session.SetPaused(false);
 }
 
+void GameMenus::UpdateMusicTrackOption() {
+  if (menu.GetPageCount() <= kMusicPage) return;
+  const int32_t index = menu.FindItem(kMusicPage, "Music Track");
+  OptionItem* item = menu.GetItem(kMusicPage, index);
+  if (index < 0 || item == nullptr) return;
+  item->max = static_cast<float>(host.GetMusicTrackCount() - 1);
+  menu.RefreshItemText(kMusicPage, index);
+}
+
 void GameMenus::OnMenuSelect(OptionMenu*, void*, int, int, const char*, int) {
   // Everything the actions read is copied first: several actions rebuild the menu, which frees the item.
   const int32_t page = menu.GetCurrentPage();
@@ -109,19 +121,21 @@ void GameMenus::OnMenuSelect(OptionMenu*, void*, int, int, const char*, int) {
     case MenuAction::Start: {
       // A language other than the first reads its text table again, which frees every text looked up so far:
       // the name tables and the menus are built anew so that nothing points into the old table.
-      if (host.ApplyLanguageForGame()) BuildMenus();
+      roles.languageSwitch.SetLanguage();
+      if (roles.settings.Language != 0) BuildMenus();
+      const String& code = roles.languages.GetLanguageCode();
       char tutorial[128];
-      std::snprintf(tutorial, sizeof(tutorial), "languages\\%s tutorial.txt", host.GetLanguageCode());
+      std::snprintf(tutorial, sizeof(tutorial), "languages\\%s tutorial.txt", code.IsEmpty() ? "en" : code.Text());
       host.ShowHelpWindow(tutorial);
       host.ClearCampaignMission();
       roles.states.ChangeState(GameScreen::InitGame);
       break;
     }
     case MenuAction::LoadSlot:
-      host.LoadSlot(index + 1);
+      roles.session.LoadSlot(index + 1);
       break;
     case MenuAction::SaveSlot:
-      host.SaveSlot(index + 1);
+      roles.session.SaveSlot(index + 1);
       break;
     case MenuAction::CancelSlots:
       menu.SelectPage(page == PageSaveGame || roles.states.State() != GameScreen::Title ? PageInGameMenu
@@ -142,7 +156,7 @@ void GameMenus::OnMenuSelect(OptionMenu*, void*, int, int, const char*, int) {
     case MenuAction::Language:
       // SetLanguage empties and rebuilds this very menu: nothing of the old item may be touched after it, and
       // the player stays on the Language item of the rebuilt page.
-      host.SetLanguage();
+      roles.languageSwitch.SetLanguage();
       menu.SelectPage(PageGameSettings);
       menu.SelectItem(kLanguageItem);
       break;
@@ -151,17 +165,17 @@ void GameMenus::OnMenuSelect(OptionMenu*, void*, int, int, const char*, int) {
       roles.states.ChangeState(GameScreen::Credits);
       break;
     case MenuAction::Order:
-      host.ExecuteCommand(kOrderCommand);
+      if (input) input->ExecuteCommand(kOrderCommand);
       break;
     case MenuAction::RestartSound:
       host.RestartSound();
       break;
     case MenuAction::MusicTrack:
       host.SelectMusicTrack(MusicTrack);
-      host.UpdateMusicTrackOption();
+      UpdateMusicTrackOption();
       break;
     case MenuAction::Quit:
-      host.Quit();
+      if (input) input->Quit();
       break;
     case MenuAction::SaveGame:
       if (host.IsCampaignMission()) {

@@ -98,7 +98,7 @@ String FrontEndScreens::ResPictureName(const char* name) const {
 }
 
 int32_t FrontEndScreens::LoadResPicture(const char* name, Bitmap** picture) {
-  return host.LoadBitmap(ResPictureName(name).Text(), picture);
+  return roles.pictures.GetBitmap(ResPictureName(name), picture);
 }
 
 bool FrontEndScreens::DrawBackground(const char* name) {
@@ -202,7 +202,7 @@ void FrontEndScreens::DrawTitleButtons(const FrameInfo& frame) {
   Rect order;
   Bitmap* logo = nullptr;
   if ((seconds == 298 || seconds == 299) && (static_cast<int32_t>(frame.runningClock * 7.0f) & 1) &&
-      buttons.FindButton(kCommandOrder, order) && Succeeded(host.LoadBitmap(kLogoPicture, &logo)) && logo &&
+      buttons.FindButton(kCommandOrder, order) && Succeeded(roles.pictures.GetBitmap(kLogoPicture, &logo)) && logo &&
       logo->pixels) {
     target.BlitRop(*logo, 0, 0, logo->width, logo->height, (order.left + order.right - logo->width) / 2,
                    (order.top + order.bottom - logo->height) / 2, BlitOp::Add);
@@ -224,11 +224,10 @@ String FrontEndScreens::CurrentDescription() {
   const bool defaultLanguage = roles.settings.Language == 0;
   // The terrain and mutator texts come from the data and are shown as written there.
   if (defaultLanguage && item->name == "Landscape") {
-    if (const char* desc = FindDesc(host.GetSchemaRoot(), "terrain", "terrainlayout", item->shownValue.Text()))
+    if (const char* desc = FindDesc(&roles.schema, "terrain", "terrainlayout", item->shownValue.Text()))
       return String(desc);
   } else if (defaultLanguage && item->name == "Mutator") {
-    if (const char* desc = FindDesc(host.GetSchemaRoot(), "mutators", "mutator", item->shownValue.Text()))
-      return String(desc);
+    if (const char* desc = FindDesc(&roles.schema, "mutators", "mutator", item->shownValue.Text())) return String(desc);
   } else if (item->name.Text() && std::strncmp(item->name.Text(), "Victory", 7) == 0) {
     if (const char* desc = VictoryTypeDescription()) return String(desc);
   }
@@ -277,7 +276,7 @@ String FrontEndScreens::CouponLines(int64_t secondsLeft, String* second) {
 void FrontEndScreens::DrawCouponOffer(const FrameInfo& frame) {
   const CouponOffer offer = CouponOfferOf(roles.settings, couponRect);
   const int64_t end = offer.startTime + static_cast<int64_t>(offer.validHours * 3600.0f);
-  const int64_t now = host.GetTimeNow();
+  const int64_t now = roles.clock.GetTimeNow();
   Font* font = host.GetMenuFont();
   if (offer.code.IsEmpty() || now >= end || !font) return;
   Bitmap& target = host.GetBackBuffer();
@@ -300,7 +299,7 @@ void FrontEndScreens::DrawCouponOffer(const FrameInfo& frame) {
 
 const char* FrontEndScreens::LanguageName() {
   // The schema's list names every language it offers; the built-in names only stand in without one.
-  const Array<String>& names = host.GetLanguageNames();
+  const Array<String>& names = roles.languages.GetLanguageNames();
   const int32_t language = roles.settings.Language;
   if (language >= 0 && language < names.Count()) return names[language].Text();
   if (names.Count() == 0 && language >= 0 && language < kBuiltInLanguageCount) return kBuiltInLanguageNames[language];
@@ -311,7 +310,7 @@ void FrontEndScreens::DrawLanguageFlag() {
   if (menu.GetCurrentPage() != 0) return;
   Bitmap& target = host.GetBackBuffer();
   Bitmap* flag = nullptr;
-  if (Failed(host.LoadBitmap("gui\\flags.jpg", &flag)) || !flag || !flag->pixels) return;
+  if (Failed(roles.pictures.GetBitmap("gui\\flags.jpg", &flag)) || !flag || !flag->pixels) return;
   const int32_t y = target.height - flag->height - 4;
   target.BlitAt(*flag, 4, y);
   Font* font = host.GetMenuFont();
@@ -368,7 +367,7 @@ void FrontEndScreens::DrawTitleDemoScreen() {
   const FrameInfo frame = host.GetFrame();
   Bitmap& target = host.GetBackBuffer();
   if (demoWorldShown) {
-    ForEachTitlePicture([this](const char* name) { host.ReleaseBitmap(name); });
+    ForEachTitlePicture([this](const char* name) { roles.pictures.ReleaseBitmap(name); });
   } else {
     // No demonstration game ships: the title's sky and sea stand behind the overlay instead of a black screen.
     DrawTitleBackdrop();
@@ -388,7 +387,7 @@ void FrontEndScreens::DrawTitleDemoScreen() {
     for (int32_t i = 0; i < 2; ++i) {
       std::snprintf(name, sizeof(name), forms[i], demoNumber);
       Bitmap* caption = nullptr;
-      if (Failed(host.LoadBitmap(name, &caption)) || !caption) continue;
+      if (Failed(roles.pictures.GetBitmap(name, &caption)) || !caption) continue;
       if (!caption->HasRunList() && caption->pixels && caption->height > 0) {
         const int32_t width =
             static_cast<int32_t>(static_cast<int64_t>(caption->width) * target.height / caption->height);
@@ -410,7 +409,7 @@ void FrontEndScreens::DrawTitleDemoScreen() {
     const float inCycle = std::fmod(frame.runningClock, 20.0f);
     const bool flashing = inCycle >= 18.0f;
     if ((!flashing || (static_cast<int32_t>(frame.runningClock * 7.0f) & 1)) &&
-        Succeeded(host.LoadBitmap(kLogoPicture, &logo)) && logo && logo->pixels)
+        Succeeded(roles.pictures.GetBitmap(kLogoPicture, &logo)) && logo && logo->pixels)
       target.BlitRop(*logo, 0, 0, logo->width, logo->height, (target.width - logo->width) / 2, top - logo->height - 4,
                      BlitOp::Add);
     if (buttons.BeginLayout(kDemoLayout)) {
@@ -452,7 +451,7 @@ void FrontEndScreens::DrawNotification() {
       const String message = BoundNoticeMessage(news.message);
       popups.Ask(&target, message.Text(), kPopupNewsNotice, -1, -1);
       // The news check counts days since 1970, so the day a notice was shown is kept the same way.
-      roles.settings.NotifyDay = UtcDayNumber(host.GetTimeNow());
+      roles.settings.NotifyDay = UtcDayNumber(roles.clock.GetTimeNow());
     } else if (lineCount > 0) {
       EngineLog("News notice of %d lines dropped\n", lineCount);
     }
@@ -464,7 +463,7 @@ void FrontEndScreens::DrawNotification() {
   if (popups.GetCurrentId() == kPopupNewsNotice && popups.GetPendingCount() > 0 &&
       popups.GetCurrentText().Find(kCallToAction, 0) == 0) {
     Bitmap* picture = nullptr;
-    if (Succeeded(host.LoadBitmap("gui\\steam greenlight.jpg", &picture)) && picture && picture->pixels)
+    if (Succeeded(roles.pictures.GetBitmap("gui\\steam greenlight.jpg", &picture)) && picture && picture->pixels)
       target.BlitAt(*picture, (target.width - picture->width) / 2, target.height / 2 - 4);
     if (roles.states.State() == GameScreen::Playing) roles.session.SetPaused(true);
   }

@@ -247,11 +247,11 @@ int32_t MouseDispatch::ReleaseWhilePlaying(Point point, int32_t button) {
   }
   if (view.AreStatsChartsShown()) return 0;
   if (pressTarget == kPressCommandMenu && button == 1 && panels.CommandMenuHitTest(point, true, 1)) {
-    if (panels.CommandMenuClick()) pressTarget = kPressNothing;
+    if (panels.CommandMenuRelease(1)) pressTarget = kPressNothing;
     return 0;
   }
   if (pressTarget == kPressCommandMenu && button == 3 && panels.CommandMenuHitTest(point, true, 3)) {
-    panels.CommandMenuDequeue();
+    panels.CommandMenuRelease(3);
     pressTarget = kPressNothing;
     roles.sounds.PlaySoundEvent("MenuChange");
     return 0;
@@ -321,7 +321,7 @@ int32_t MouseDispatch::FinishPlayingRelease(Point point, int32_t button, bool co
     }
   } else if (button == 2) {
     if (view.IsTacticalMapShown()) {
-      panels.TacticalZoomIn(point);
+      actions.TacticalZoomIn(point);
       return 0;
     }
     if (view.IsEditMode()) editing.EditSnap();

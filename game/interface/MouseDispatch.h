@@ -69,11 +69,11 @@ class MousePanels {
   virtual ~MousePanels() = default;
 
   // The command menu: a press on a tab or item; the hit test at a point (click flag, button; 0 for a hover);
-  // its left click (true when a tab was selected after the hit test); its right click, which takes items back.
+  // the release after a hit test: the left button's click (true when a tab was selected), the right button's,
+  // which takes items back (false).
   virtual bool CommandMenuPress(Point) { return false; }
   virtual bool CommandMenuHitTest(Point, bool, int32_t) { return false; }
-  virtual bool CommandMenuClick() { return false; }
-  virtual void CommandMenuDequeue() {}
+  virtual bool CommandMenuRelease(int32_t /*button*/) { return false; }
   virtual void ClearGroupHoldTime() {}
   // The minimap: a press (true when it took it) and a click test: 1 the view moved, 3 a right click that set
   // the dispatch's minimapTarget, else 0.
@@ -83,10 +83,9 @@ class MousePanels {
   virtual bool HelpBoxPress(Point) { return false; }
   virtual int32_t HelpBoxRelease(Point) { return 0; }
   virtual void HelpBoxDrag(Point) {}
-  // The tactical map's zoom slider and middle-click zoom.
+  // The tactical map's zoom slider.
   virtual bool ZoomSliderContains(Point) const { return false; }
   virtual void SetTacticalZoomFromSlider(Point) {}
-  virtual void TacticalZoomIn(Point) {}
   // The research screen, the information panel and the group panel (0 when the panel took the click).
   virtual void ResearchScreenClick(Point, int32_t) {}
   virtual int32_t InfoPanelClick(Point) { return 1; }
@@ -110,6 +109,8 @@ class MouseWorldActions {
   virtual void MoveView(int32_t, int32_t) {}
   virtual void MoveTacticalOffset(int32_t, int32_t) {}
   virtual void ZoomView(Point, int32_t) {}
+  // The tactical map's middle-click zoom.
+  virtual void TacticalZoomIn(Point) {}
   // The answer (1 yes, 2 no) to the missile launch confirmation.
   virtual void MissileLaunchAnswered(int32_t) {}
 };

@@ -5,12 +5,18 @@
 #include "game/services/GameSettings.h"
 #include "game/services/GameTexts.h"
 #include "game/services/GuiLayout.h"
+#include "game/services/LanguageSwitch.h"
 #include "game/services/Languages.h"
+#include "game/services/PictureSource.h"
 #include "game/services/SoundCues.h"
 #include "game/services/StateSwitch.h"
+#include "game/services/WallClock.h"
 
-// The shared services as roles: the state switch, sound cues, the running game, the texts, the language list, the
-// settings record (the front end's menus and pages are its editor) and the GUI layout values.
+class TiXmlNode;
+
+// The shared services as roles: the state switch, sound cues, the running game, the texts, the language list and
+// its switch, the settings record (the front end's menus and pages are its editor), the GUI layout values, the
+// picture cache, the calendar clock and the merged data's root (a document without children before the data).
 struct GameRoles {
   StateSwitch& states;
   SoundCues& sounds;
@@ -19,4 +25,8 @@ struct GameRoles {
   const Languages& languages;
   GameSettings& settings;
   const GuiLayout& layout;
+  LanguageSwitch& languageSwitch;
+  PictureSource& pictures;
+  const WallClock& clock;
+  const TiXmlNode& schema;
 };

@@ -1,9 +1,21 @@
-// GameSession: the running game as the front end reaches it: pause, the world's reset and loads, leaving.
+// GameSession: the running game as the front end reaches it: pause, the world's reset and loads, leaving, the
+// saved-game slots.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/core/String.h"
+
+// What a saved game's header tells the Load and Save pages, with the file's last write (UTC).
+struct SaveSlotHeader {
+  String climateName;
+  String landscapeName;
+  float gameTime = 0.0f;  // seconds
+  int32_t month = 0;
+  int32_t day = 0;
+  int32_t hour = 0;
+  int32_t minute = 0;
+};
 
 // What the front end asks of the game being played or shown behind the title. The world's parts default to doing
 // nothing for a host that has no world.
@@ -29,6 +41,11 @@ class GameSession {
   // The local player's name when it is still in the game, after marking it resigned; empty otherwise.
   virtual String ResignLocalPlayer() { return String(); }
   virtual void AddMessageForAll(const char* /*text*/) {}
+  // The saved-game slots 1 to 5: a slot's header (false when there is none; the slot shows "Empty"), its load
+  // and its save.
+  virtual bool ReadSaveHeader(int32_t /*slot*/, SaveSlotHeader& /*header*/) { return false; }
+  virtual void LoadSlot(int32_t /*slot*/) {}
+  virtual void SaveSlot(int32_t /*slot*/) {}
 
  protected:
   ~GameSession() = default;

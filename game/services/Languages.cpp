@@ -33,6 +33,12 @@ Languages::Languages() {
   code = "en";
 }
 
+void Languages::Fill(const Array<String>& names, const char* languageCode) {
+  LanguageNames.Free();
+  for (int32_t i = 0; i < names.Count(); ++i) LanguageNames.Add(names[i]);
+  code = CodeOrEnglish(languageCode);
+}
+
 FirstRunLanguage Languages::BuildLanguageList(const TiXmlNode* schema, bool firstRun, const char* interfaceCode) {
   FirstRunLanguage choice;
   LanguageNames.Free();

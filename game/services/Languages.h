@@ -42,6 +42,10 @@ class Languages {
   // flag and its text table, read from the package for any language but the first. Returns what the fonts need.
   LanguageLooks ChooseLanguage(const TiXmlNode* schema, int32_t& language, const char* packageName);
 
+  // Sets the language names and the applied code ("en" when empty) as they stand, without a schema or a package:
+  // how a test or a tool that has no data fills the list.
+  void Fill(const Array<String>& names, const char* languageCode);
+
   // The text of the chosen language, or the English text (see TextTable::GetText).
   const char* GetText(int32_t number, const char* englishText) const { return table.GetText(number, englishText); }
   const TextTable& GetTextTable() const { return table; }

@@ -30,6 +30,7 @@
 #include "game/shell/PlayingFrame.h"
 #include "game/services/Languages.h"
 #include "game/services/GameRoles.h"
+#include "game/services/LanguageSwitch.h"
 #include "game/services/StateSwitch.h"
 #include "game/shell/WebServices.h"
 #include "game/terrain/TerrainMap.h"
@@ -47,7 +48,7 @@ namespace gametest {
 class TestGame;
 }
 
-class Game : public GameApplication, public Serializable, public StateSwitch {
+class Game : public GameApplication, public Serializable, public StateSwitch, public LanguageSwitch {
  public:
   // Frames longer than this advance nothing, so a stall never makes the world jump.
   static constexpr float kLongestGameFrame = 0.5f;
@@ -90,7 +91,7 @@ class Game : public GameApplication, public Serializable, public StateSwitch {
   // The numbered user-visible text in the chosen language, else the English default given.
   const char* GetText(int32_t number, const char* englishDefault);
   // Applies the Language setting: fonts, texts, help text, players, key bindings, menus and captions.
-  void SetLanguage();
+  void SetLanguage() override;
   // Updates the profile, then opens the order page (with the coupon while it is valid).
   void VisitOrderPage(const char* source);
   // A full-screen picture from "hires\" (".jpg" added to a name without one) through the picture cache.
@@ -158,7 +159,8 @@ class Game : public GameApplication, public Serializable, public StateSwitch {
   // One map attempt of InitGame: 0 made, 1 failed (another map is tried), or a failure that ends the start.
   int32_t StartingObjectsAttempt(int32_t attempt);
   // The roles every piece is handed at construction.
-  GameRoles roles{*this, sound, hosts.session, languages.GetTextTable(), languages, settings, guiLayout};
+  GameRoles roles{*this, sound,         hosts.session,   languages.GetTextTable(), languages, settings, guiLayout,
+                  *this, pictureSource, HostWallClock(), startup.schema.Document()};
   GameState gameState = GameState::Title;
 
  public:

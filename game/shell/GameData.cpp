@@ -188,5 +188,5 @@ void Game::StartMenuSoundsAndMusic() {
                      &currentTrack);
   // The options' track item follows the playlist.
   frontEnd.menus.MusicTrack = currentTrack;
-  frontEnd.input.UpdateMusicTrackOption();
+  frontEnd.menus.UpdateMusicTrackOption();
 }

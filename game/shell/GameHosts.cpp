@@ -8,7 +8,6 @@
 #include "game/shell/Game.h"
 #include "game/shell/Offers.h"
 #include "game/services/SoundEvents.h"
-#include "game/services/UtcDate.h"
 #include "game/world/ObjectPools.h"
 
 namespace {
@@ -24,17 +23,9 @@ void SwitchFullScreen(Game& game, bool on) {
 
 // Front-end input.
 
-OptionMenu* GameFrontEndHost::GetOptionMenu() { return game.frontEnd.GetOptionMenu(); }
-
-void GameFrontEndHost::ReleaseBitmap(const char* name) { game.ReleaseBitmap(name); }
-
 int32_t GameFrontEndHost::RunInterfaceCommand(int32_t id) { return game.gameInterface.ExecuteCommand(id); }
 
-float GameFrontEndHost::GetTitleDemoTime() const { return game.frontEnd.screens.titleClock; }
-
 int32_t GameFrontEndHost::GetScreenHeight() const { return game.displayHeight; }
-
-void GameFrontEndHost::ReturnToTitle() { game.frontEnd.screens.ReturnToTitle(); }
 
 void GameFrontEndHost::VisitOrderPage(const char* source) { game.VisitOrderPage(source); }
 
@@ -45,21 +36,6 @@ void GameFrontEndHost::WaitMilliseconds(int32_t milliseconds) {
 void GameFrontEndHost::EndProgram() { game.RequestQuit(); }
 
 void GameFrontEndHost::OpenShareUrl(int32_t network, const char* suffix) { ::OpenShareUrl(network, suffix); }
-
-int32_t GameFrontEndHost::GetLanguageCount() const { return game.languages.GetLanguageNames().Count(); }
-
-void GameFrontEndHost::SetLanguage(int32_t index) {
-  game.settings.Language = index;
-  game.SetLanguage();
-}
-
-int64_t GameFrontEndHost::GetTimeNow() const { return CurrentUtcSeconds(); }
-
-int32_t GameFrontEndHost::GetMusicTrackCount() const {
-  int count = 0;
-  game.soundManager.GetTrackCount(&count);
-  return count;
-}
 
 void GameFrontEndHost::ToggleFullScreen() {
   SwitchFullScreen(game, (game.GetParams().displayFlags & kDisplayFullScreen) == 0);
@@ -86,14 +62,6 @@ FrameInfo GameScreenHost::GetFrame() const {
 
 Font* GameScreenHost::FindFont(const char* name) { return game.FindFont(name); }
 
-int32_t GameScreenHost::LoadBitmap(const char* name, Bitmap** picture) { return game.LoadBitmap(name, picture); }
-
-int32_t GameScreenHost::ReleaseBitmap(const char* name) { return game.ReleaseBitmap(name); }
-
-const TiXmlNode* GameScreenHost::GetSchemaRoot() { return &game.startup.schema.Document(); }
-
-const Array<String>& GameScreenHost::GetLanguageNames() { return game.languages.GetLanguageNames(); }
-
 SoundManager& GameScreenHost::GetSounds() { return game.soundManager; }
 
 const char* GameScreenHost::GetPackageName() { return game.DataPath().Text(); }
@@ -105,8 +73,6 @@ bool GameSessionHost::IsPaused() const { return game.clocks.paused != 0; }
 void GameSessionHost::ClearPausedFlag() { game.clocks.paused = 0; }
 
 void GameScreenHost::Present() { game.Present(); }
-
-int64_t GameScreenHost::GetTimeNow() const { return CurrentUtcSeconds(); }
 
 bool GameScreenHost::HasOrderUrl() const { return game.orderUrlFound; }
 
@@ -162,23 +128,7 @@ void GameSessionHost::ClearMessages() { game.messages.Clear(); }
 
 // The menus.
 
-const TiXmlNode* GameMenuHost::GetSchemaRoot() { return &game.startup.schema.Document(); }
-
-const Array<String>& GameMenuHost::GetLanguageNames() { return game.languages.GetLanguageNames(); }
-
 const Array<String>& GameMenuHost::GetCountryNames() { return game.world.playerTables.GetNames(); }
-
-bool GameMenuHost::ApplyLanguageForGame() {
-  game.SetLanguage();
-  return game.settings.Language != 0;
-}
-
-const char* GameMenuHost::GetLanguageCode() {
-  const String& code = game.languages.GetLanguageCode();
-  return code.IsEmpty() ? "en" : code.Text();
-}
-
-void GameMenuHost::SetLanguage() { game.SetLanguage(); }
 
 void GameMenuHost::SetFullScreen(bool on) { SwitchFullScreen(game, on); }
 
@@ -187,17 +137,17 @@ void GameMenuHost::OpenKeyDefinition() {
   game.controls.awaitingRow = -1;
 }
 
-int32_t GameMenuHost::ExecuteCommand(int32_t id) { return game.frontEnd.ExecuteCommand(id); }
-
 void GameMenuHost::RestartSound() { game.InitSound(); }
+
+int32_t GameMenuHost::GetMusicTrackCount() const {
+  int count = 0;
+  game.soundManager.GetTrackCount(&count);
+  return count;
+}
 
 void GameMenuHost::SelectMusicTrack(int32_t track) {
   if (Succeeded(game.soundManager.SelectTrack(track))) game.currentTrack = track;
 }
-
-void GameMenuHost::UpdateMusicTrackOption() { game.frontEnd.input.UpdateMusicTrackOption(); }
-
-void GameMenuHost::Quit() { game.frontEnd.input.Quit(); }
 
 void GameMenuHost::RequestMinimize() { game.RequestMinimize(); }
 
@@ -212,7 +162,7 @@ void GameLanguageHooks::ReloadKeyBindings() {
 void GameLanguageHooks::BuildMenus() {
   game.frontEnd.menus.BuildMenus();
   game.frontEnd.menus.MusicTrack = game.currentTrack;
-  game.frontEnd.input.UpdateMusicTrackOption();
+  game.frontEnd.menus.UpdateMusicTrackOption();
 }
 
 // The settings load.

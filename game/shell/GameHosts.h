@@ -44,20 +44,12 @@ class GameFrontEndHost final : public FrontEndHost {
  public:
   explicit GameFrontEndHost(Game& owner) : game(owner) {}
 
-  OptionMenu* GetOptionMenu() override;
-  void ReleaseBitmap(const char* name) override;
   int32_t RunInterfaceCommand(int32_t id) override;
-  float GetTitleDemoTime() const override;
   int32_t GetScreenHeight() const override;
-  void ReturnToTitle() override;
   void VisitOrderPage(const char* source) override;
   void WaitMilliseconds(int32_t milliseconds) override;
   void EndProgram() override;
   void OpenShareUrl(int32_t network, const char* suffix) override;
-  int32_t GetLanguageCount() const override;
-  void SetLanguage(int32_t index) override;
-  int64_t GetTimeNow() const override;
-  int32_t GetMusicTrackCount() const override;
   void ToggleFullScreen() override;
   int32_t PlayingKeyDown(int32_t key) override;
   int32_t PlayingKeyUp(int32_t key) override;
@@ -99,14 +91,9 @@ class GameScreenHost final : public ScreenHost {
   Bitmap& GetBackBuffer() override;
   FrameInfo GetFrame() const override;
   Font* FindFont(const char* name) override;
-  int32_t LoadBitmap(const char* name, Bitmap** picture) override;
-  int32_t ReleaseBitmap(const char* name) override;
-  const TiXmlNode* GetSchemaRoot() override;
-  const Array<String>& GetLanguageNames() override;
   SoundManager& GetSounds() override;
   const char* GetPackageName() override;
   void Present() override;
-  int64_t GetTimeNow() const override;
   bool HasOrderUrl() const override;
   float GetLowResScale() const override;
   // The debug overlay's every-frame work under the title as in a game.
@@ -121,19 +108,12 @@ class GameMenuHost final : public MenuHost {
  public:
   explicit GameMenuHost(Game& owner) : game(owner) {}
 
-  const TiXmlNode* GetSchemaRoot() override;
-  const Array<String>& GetLanguageNames() override;
   const Array<String>& GetCountryNames() override;
-  bool ApplyLanguageForGame() override;
-  const char* GetLanguageCode() override;
-  void SetLanguage() override;
   void SetFullScreen(bool on) override;
   void OpenKeyDefinition() override;
-  int32_t ExecuteCommand(int32_t id) override;
   void RestartSound() override;
+  int32_t GetMusicTrackCount() const override;
   void SelectMusicTrack(int32_t track) override;
-  void UpdateMusicTrackOption() override;
-  void Quit() override;
   void RequestMinimize() override;
 
  private:

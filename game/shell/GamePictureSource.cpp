@@ -1,4 +1,4 @@
-// The world's pictures through the Game's picture cache and package.
+// The pictures of every game folder through the Game's picture cache and package.
 #include "game/shell/GamePictureSource.h"
 
 #include "game/shell/GameApplication.h"
@@ -10,3 +10,5 @@ int32_t GamePictureSource::GetBitmap(const String& name, Bitmap** picture) {
 int32_t GamePictureSource::ReleaseBitmapObject(Bitmap* picture) {
   return application.pictureCache.Release(String(), picture);
 }
+
+int32_t GamePictureSource::ReleaseBitmap(const String& name) { return application.pictureCache.Release(name, nullptr); }

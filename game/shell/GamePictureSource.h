@@ -1,9 +1,9 @@
-// GamePictureSource: the world's pictures through the Game's picture cache and package.
+// GamePictureSource: the pictures of every game folder through the Game's picture cache and package.
 #pragma once
 
 #include <cstdint>
 
-#include "game/world/PictureSource.h"
+#include "game/services/PictureSource.h"
 
 class GameApplication;
 
@@ -14,6 +14,7 @@ class GamePictureSource final : public PictureSource {
 
   int32_t GetBitmap(const String& name, Bitmap** picture) override;
   int32_t ReleaseBitmapObject(Bitmap* picture) override;
+  int32_t ReleaseBitmap(const String& name) override;
 
  private:
   GameApplication& application;

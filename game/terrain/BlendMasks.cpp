@@ -5,7 +5,7 @@
 #include "game/services/GameSettings.h"
 #include "game/terrain/TerrainMap.h"
 #include "game/world/FrameContext.h"
-#include "game/world/PictureSource.h"
+#include "game/services/PictureSource.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "engine/platform/Stopwatch.h"
 #include "game/terrain/TerrainMap.h"
 #include "game/world/FrameContext.h"
-#include "game/world/PictureSource.h"
+#include "game/services/PictureSource.h"
 
 namespace {
 

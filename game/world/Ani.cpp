@@ -16,7 +16,7 @@
 #include "engine/core/EngineLog.h"
 #include "game/world/FrameContext.h"
 #include "game/world/ObjectPools.h"
-#include "game/world/PictureSource.h"
+#include "game/services/PictureSource.h"
 
 namespace {
 

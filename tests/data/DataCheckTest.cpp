@@ -27,7 +27,7 @@
 #include "engine/files/ResourceCache.h"
 #include "game/world/FrameContext.h"
 #include "game/world/ObjectPools.h"
-#include "game/world/PictureSource.h"
+#include "game/services/PictureSource.h"
 #include "game/world/World.h"
 #include "tests/support/LogCapture.h"
 #include "game/services/SoundEvents.h"

@@ -52,7 +52,7 @@ TEST(CheckLayersTest, IncludesPassOrFailByTheTable) {
       {"game/frontend/Menus.cpp", "\"game/ai/ComputerPlayers.h\"", "game/frontend may not use game/ai"},
       {"game/frontend/Title.cpp", "\"game/shell/Game.h\"", "game/frontend may not use game/shell"},
       {"game/frontend/Keys.cpp", "\"game/services/ControlSettings.h\"", nullptr},
-      {"game/frontend/Pictures.cpp", "\"game/world/PictureSource.h\"", "game/frontend may not use game/world"},
+      {"game/frontend/Pictures.cpp", "\"game/world/Ani.h\"", "game/frontend may not use game/world"},
       {"game/interface/Panels.cpp", "\"game/frontend/GameMenus.h\"", "game/interface may not use game/frontend"},
       {"game/interface/Keys.cpp", "\"game/services/ControlSettings.h\"", nullptr},
       {"game/interface/Hosts.cpp", "\"game/shell/GameHosts.h\"", "game/interface may not use game/shell"},

@@ -2,8 +2,11 @@
 // overridable by the fake that records it.
 #pragma once
 
+#include <tinyxml.h>
+
 #include <cstdint>
 
+#include "engine/core/Result.h"
 #include "game/services/GameRoles.h"
 #include "game/services/GameSettings.h"
 #include "game/services/GuiLayout.h"
@@ -11,9 +14,16 @@
 
 namespace testsupport {
 
-// A state switch without steps, sounds and texts that do nothing, a session that only keeps the paused flag,
-// and the settings, languages and layout a test fills in.
-class FakeRoles : public StateSwitch, public SoundCues, public GameSession, public GameTexts {
+// A state switch without steps, sounds and texts that do nothing, a session that only keeps the paused flag, a
+// language switch that changes nothing, no pictures, a clock that stands still, and the settings, languages,
+// layout and schema a test fills in.
+class FakeRoles : public StateSwitch,
+                  public SoundCues,
+                  public GameSession,
+                  public GameTexts,
+                  public LanguageSwitch,
+                  public PictureSource,
+                  public WallClock {
  public:
   // The menu's description three lines above the bottom, the credits' left column at 32.
   FakeRoles() {
@@ -29,15 +39,36 @@ class FakeRoles : public StateSwitch, public SoundCues, public GameSession, publ
   bool IsPaused() const override { return pausedFlag; }
   void ClearPausedFlag() override { pausedFlag = false; }
   const char* GetText(int32_t, const char* englishText) const override { return englishText; }
+  void SetLanguage() override {}
+  int32_t GetBitmap(const String&, Bitmap** picture) override {
+    *picture = nullptr;
+    return E_FAIL;
+  }
+  int32_t ReleaseBitmapObject(Bitmap*) override { return 1; }
+  int32_t ReleaseBitmap(const String&) override { return 1; }
+  int64_t GetTimeNow() const override { return timeNow; }
 
-  // The roles bundle over this fake and its records.
-  GameRoles Roles() { return GameRoles{*this, *this, *this, *this, languageList, settingsRecord, layout}; }
+  // The language names, in order, with the code of the applied language.
+  void FillLanguages(std::initializer_list<const char*> names, const char* code = "en") {
+    Array<String> list;
+    for (const char* name : names) list.Add(String(name));
+    languageList.Fill(list, code);
+  }
+
+  // The roles bundle over this fake and its records; the schema is the one schemaRoot names at the time.
+  GameRoles Roles() {
+    return GameRoles{*this,  *this, *this, *this, languageList, settingsRecord,
+                     layout, *this, *this, *this, *schemaRoot};
+  }
 
   GameScreen shownState = GameScreen::Title;
   bool pausedFlag = false;
   Languages languageList;
   GameSettings settingsRecord;
   GuiLayout layout{};
+  int64_t timeNow = 0;
+  TiXmlDocument schemaDocument;
+  const TiXmlNode* schemaRoot = &schemaDocument;
 };
 
 }  // namespace testsupport

@@ -8,19 +8,14 @@
 
 namespace testsupport {
 
-// The English game's menu actions and roles, all without effect; a command id comes back as its result.
+// The English game's menu actions and roles, all without effect.
 class QuietMenuHost : public MenuHost, public FakeRoles {
  public:
-  bool ApplyLanguageForGame() override { return false; }
-  const char* GetLanguageCode() override { return "en"; }
-  void SetLanguage() override {}
   void SetFullScreen(bool) override {}
   void OpenKeyDefinition() override {}
-  int32_t ExecuteCommand(int32_t id) override { return id; }
   void RestartSound() override {}
+  int32_t GetMusicTrackCount() const override { return 0; }
   void SelectMusicTrack(int32_t) override {}
-  void UpdateMusicTrackOption() override {}
-  void Quit() override {}
   void RequestMinimize() override {}
 };
 

@@ -24,28 +24,22 @@ namespace {
 // The English game with the built data's schema; the actions are not needed here.
 class DataHost : public testsupport::QuietMenuHost, public ScreenHost {
  public:
-  explicit DataHost(TiXmlDocument& schema) : schema(schema) {
-    languages.Add(String("English"));
+  explicit DataHost(TiXmlDocument& schema) {
+    schemaRoot = &schema;
+    FillLanguages({"English"});
     shownState = GameScreen::Playing;
     settingsRecord.AskTutorial = 0;
   }
 
-  const TiXmlNode* GetSchemaRoot() override { return &schema; }
-  const Array<String>& GetLanguageNames() override { return languages; }
   const Array<String>& GetCountryNames() override { return countries; }
 
   Bitmap& GetBackBuffer() override { return backBuffer; }
   FrameInfo GetFrame() const override { return FrameInfo(); }
   Font* FindFont(const char*) override { return nullptr; }
-  int32_t LoadBitmap(const char*, Bitmap**) override { return E_FAIL; }
-  int32_t ReleaseBitmap(const char*) override { return S_FALSE; }
   SoundManager& GetSounds() override { return sounds; }
   const char* GetPackageName() override { return "data.pak"; }
   void Present() override {}
-  int64_t GetTimeNow() const override { return 0; }
 
-  TiXmlDocument& schema;
-  Array<String> languages;
   Array<String> countries;
   Bitmap backBuffer;
   SoundManager sounds;

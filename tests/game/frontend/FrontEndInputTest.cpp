@@ -25,7 +25,7 @@ namespace {
 
 // A game that notes each call it receives, in order, and changes languages as the shell does: texts, then the
 // default bindings, then "controls.xml" over them.
-class RecordingFrontEndHost : public FrontEndHost, public testsupport::FakeRoles {
+class RecordingFrontEndHost : public FrontEndHost, public TitleDemonstration, public testsupport::FakeRoles {
  public:
   explicit RecordingFrontEndHost(ControlSettings& controls) : controls(controls) {}
 
@@ -35,12 +35,14 @@ class RecordingFrontEndHost : public FrontEndHost, public testsupport::FakeRoles
     screen = value;
     Note("screen " + std::to_string(static_cast<int>(value)));
   }
-  OptionMenu* GetOptionMenu() override { return menu; }
   int32_t PlaySoundEvent(const char* name) override {
     Note(std::string("sound ") + name);
     return 0;
   }
-  void ReleaseBitmap(const char* name) override { released.push_back(name); }
+  int32_t ReleaseBitmap(const String& name) override {
+    released.push_back(name.Text());
+    return 0;
+  }
   int32_t RunInterfaceCommand(int32_t id) override {
     Note("command " + std::to_string(id));
     return id;
@@ -56,15 +58,12 @@ class RecordingFrontEndHost : public FrontEndHost, public testsupport::FakeRoles
   void ShareStats(bool longForm) override { Note(longForm ? "share long" : "share short"); }
   void OpenShareUrl(int32_t network, const char*) override { Note("share page " + std::to_string(network)); }
   void CloseShareMenu() override { Note("close share"); }
-  int32_t GetLanguageCount() const override { return static_cast<int32_t>(languages.size()); }
-  void SetLanguage(int32_t index) override {
-    settingsRecord.Language = index;
-    controls.SetTexts(languages[index]);
+  void SetLanguage() override {
+    controls.SetTexts(languages[settingsRecord.Language]);
     controls.SetDefaults();
     controls.Load();
   }
   int64_t GetTimeNow() const override { return now; }
-  int32_t GetMusicTrackCount() const override { return 7; }
   void ToggleFullScreen() override { Note("full screen"); }
   void RestartDebriefingClock() override { Note("debriefing clock"); }
   int32_t PlayingKeyDown(int32_t key) override {
@@ -85,7 +84,6 @@ class RecordingFrontEndHost : public FrontEndHost, public testsupport::FakeRoles
 
   ControlSettings& controls;
   GameScreen screen = GameScreen::Title;
-  OptionMenu* menu = nullptr;
   float titleDemoTime = 10.0f;
   std::vector<const GameTexts*> languages;
   int64_t now = 1'700'000'000;
@@ -103,9 +101,9 @@ class FrontEndInputTest : public ::testing::Test {
       menu.AddPage("page", "");
       if (page == 0) AddMainItems();
     }
-    host.menu = &menu;
     input.menuArmed = 1;
     for (int i = 0; i < 5; ++i) host.languages.push_back(i == 1 ? static_cast<const GameTexts*>(&german) : &english);
+    host.FillLanguages({"English", "Deutsch", "Francais", "Espanol", "Italiano"});
   }
 
   void AddMainItems() {
@@ -137,7 +135,7 @@ class FrontEndInputTest : public ::testing::Test {
   uint8_t soundOn = 0;
   int volumeLevel = 5;
   RecordingFrontEndHost host{controls};
-  FrontEndInput input{controls, host, host.Roles()};
+  FrontEndInput input{controls, host, host.Roles(), menu, host};
 };
 
 TEST_F(FrontEndInputTest, EscapeLeadsBackFromEveryMenuPage) {
@@ -361,26 +359,6 @@ TEST_F(FrontEndInputTest, TitleClicksCycleLanguagesKeepingBindingsAndTakeTheCoup
     EXPECT_EQ(host.Take(), c.calls);
     EXPECT_EQ(input.orderPageAtQuit, 0);
   }
-}
-
-TEST_F(FrontEndInputTest, TheMusicTrackItemFollowsThePlaylist) {
-  OptionItemRecord track;
-  track.name = "Music Track";
-  track.kind = OptionIntRange;
-  track.value = &volumeLevel;
-  track.max = 1;
-  track.step = 1;
-  track.format = "%d";
-  menu.AddItem(track);  // on the last page, 18
-  input.UpdateMusicTrackOption();
-  EXPECT_EQ(menu.GetItem(18, 0)->max, 1.0f) << "only page 15 holds the item";
-
-  OptionMenu small;
-  for (int page = 0; page <= 15; ++page) small.AddPage("page", "");
-  small.AddItem(track);
-  host.menu = &small;
-  input.UpdateMusicTrackOption();
-  EXPECT_EQ(small.GetItem(15, 0)->max, 6.0f);
 }
 
 TEST_F(FrontEndInputTest, QuitLeadsToTheDemonstrationAndOnlyLeavingThatEndsTheProgram) {

@@ -58,15 +58,16 @@ class RecordingScreenHost : public ScreenHost, public testsupport::FakeRoles {
     const auto found = fonts.find(name);
     return found != fonts.end() ? found->second : nullptr;
   }
-  int32_t LoadBitmap(const char* name, Bitmap** picture) override {
-    asked.insert(name);
-    const auto found = pictures.find(name);
+  int32_t GetBitmap(const String& name, Bitmap** picture) override {
+    asked.insert(name.Text());
+    const auto found = pictures.find(name.Text());
+    *picture = nullptr;
     if (found == pictures.end()) return E_FAIL;
     *picture = found->second.get();
     return S_FALSE;
   }
-  int32_t ReleaseBitmap(const char* name) override {
-    released.push_back(name);
+  int32_t ReleaseBitmap(const String& name) override {
+    released.push_back(name.Text());
     return S_FALSE;
   }
   const char* GetText(int32_t number, const char* englishDefault) const override {
@@ -74,8 +75,6 @@ class RecordingScreenHost : public ScreenHost, public testsupport::FakeRoles {
     const auto found = texts.find(number);
     return found != texts.end() ? found->second.c_str() : englishDefault;
   }
-  const TiXmlNode* GetSchemaRoot() override { return &schema; }
-  const Array<String>& GetLanguageNames() override { return languages; }
   GameScreen State() const override { return screen; }
   void ChangeState(GameScreen value) override {
     screen = value;
@@ -95,6 +94,12 @@ class RecordingScreenHost : public ScreenHost, public testsupport::FakeRoles {
   void ClearPausedFlag() override { paused = false; }
   void Present() override { Note("present"); }
   int64_t GetTimeNow() const override { return now; }
+  // The language list of so many languages, "Language 0" on.
+  void ListLanguages(int32_t count) {
+    Array<String> names;
+    for (int32_t i = 0; i < count; ++i) names.Add(String(("Language " + std::to_string(i)).c_str()));
+    languageList.Fill(names, "en");
+  }
   void ReloadDefinitions() override { Note("reload definitions"); }
   void ResetWorld() override { Note("reset world"); }
   void ClearMessages() override { Note("clear messages"); }
@@ -131,8 +136,7 @@ class RecordingScreenHost : public ScreenHost, public testsupport::FakeRoles {
   std::vector<std::string> released;
   std::map<int32_t, std::string> texts;
   mutable std::set<int32_t> textsAsked;
-  TiXmlDocument schema;
-  Array<String> languages;
+  TiXmlDocument& schema = schemaDocument;
   GameScreen screen = GameScreen::Title;
   SoundManager sounds;
   bool paused = false;
@@ -257,8 +261,7 @@ TEST_F(FrontEndScreensTest, TheFlagNamesTheLanguageFromTheLanguageList) {
       {-1, 0, nullptr},
   };
   for (const Case& c : cases) {
-    host.languages.Clear();
-    for (int32_t i = 0; i < c.listed; ++i) host.languages.Add(String(("Language " + std::to_string(i)).c_str()));
+    host.ListLanguages(c.listed);
     host.settingsRecord.Language = c.language;
     const char* name = screens.LanguageName();
     if (c.name) {
@@ -270,7 +273,7 @@ TEST_F(FrontEndScreensTest, TheFlagNamesTheLanguageFromTheLanguageList) {
   // Drawn on the main page without reading past any table.
   host.AddPicture("gui\\flags.jpg", 80, 24, 0x808080);
   host.settingsRecord.Language = 8;
-  host.languages.Clear();
+  host.ListLanguages(0);
   screens.skipFirstFrame = false;
   EXPECT_EQ(screens.DrawTitleScreen(), S_OK);
 }

@@ -16,7 +16,9 @@
 #include "engine/os/WindowDisplay.h"
 #include "engine/text/Font.h"
 #include "game/services/GameSettings.h"
+#include "game/frontend/FrontEndInput.h"
 #include "game/frontend/FrontEndTexts.h"
+#include "game/services/ControlSettings.h"
 #include "tests/engine/gui/GuiTestSupport.h"
 #include "tests/support/FakeRoles.h"
 
@@ -43,7 +45,10 @@ bool TestDesktop(DisplayMode* mode) {
 
 // A game whose second language hands out texts from a table that each load frees, as the text table does, and that
 // records every action the menus ask of it.
-class RecordingMenuHost : public MenuHost, public testsupport::FakeRoles {
+class RecordingMenuHost : public MenuHost,
+                          public FrontEndHost,
+                          public TitleDemonstration,
+                          public testsupport::FakeRoles {
  public:
   const char* GetText(int32_t number, const char* englishDefault) const override {
     if (!translating) return englishDefault;
@@ -52,8 +57,6 @@ class RecordingMenuHost : public MenuHost, public testsupport::FakeRoles {
                                                    std::to_string(number)));
     return texts->back()->c_str();
   }
-  const TiXmlNode* GetSchemaRoot() override { return &schema; }
-  const Array<String>& GetLanguageNames() override { return languages; }
   const Array<String>& GetCountryNames() override { return countries; }
   void ListDisplayModes(Array<String>& list) override {
     ::ListDisplayModes(list, true, 640, 480, 0, 0, TestModeAt, TestDesktop);
@@ -74,18 +77,12 @@ class RecordingMenuHost : public MenuHost, public testsupport::FakeRoles {
     screen = value;
     Note("screen " + std::to_string(static_cast<int>(value)));
   }
-  bool ApplyLanguageForGame() override {
-    Note("apply language");
-    if (*language == 0) return false;
-    LoadTable();
-    return true;
-  }
-  const char* GetLanguageCode() override { return *language == 0 ? "en" : "de"; }
   void ShowHelpWindow(const char* fileName) override { Note(std::string("help ") + fileName); }
   void ClearCampaignMission() override { Note("no mission"); }
   bool IsCampaignMission() const override { return mission; }
   void SetLanguage() override {
     Note("language " + std::to_string(*language));
+    languageList.Fill(languageNames, *language == 0 ? "en" : "de");
     LoadTable();
     translating = *language != 0;
     menus->BuildMenus();
@@ -97,14 +94,9 @@ class RecordingMenuHost : public MenuHost, public testsupport::FakeRoles {
   void SaveSlot(int32_t slot) override { Note("save slot " + std::to_string(slot)); }
   void SetFullScreen(bool on) override { Note(on ? "full screen" : "window"); }
   void OpenKeyDefinition() override { Note("key page"); }
-  int32_t ExecuteCommand(int32_t id) override {
-    Note("command " + std::to_string(id));
-    return id;
-  }
   void RestartSound() override { Note("restart sound"); }
+  int32_t GetMusicTrackCount() const override { return musicTracks; }
   void SelectMusicTrack(int32_t track) override { Note("track " + std::to_string(track)); }
-  void UpdateMusicTrackOption() override { Note("track range"); }
-  void Quit() override { Note("quit"); }
   void RequestMinimize() override { Note("minimize"); }
   void SetPaused(bool paused) override { Note(paused ? "pause" : "resume"); }
   void RestartTutorial() override { Note("tutorial"); }
@@ -115,6 +107,18 @@ class RecordingMenuHost : public MenuHost, public testsupport::FakeRoles {
   }
   void AddMessageForAll(const char* text) override { Note(std::string("message ") + text); }
   void LeaveGame() override { Note("leave game"); }
+  // What the front end's keys do when the Quit and order items hand over to them.
+  int32_t RunInterfaceCommand(int32_t id) override { return id; }
+  int32_t GetScreenHeight() const override { return 480; }
+  void VisitOrderPage(const char* source) override { Note(std::string("order page ") + source); }
+  void WaitMilliseconds(int32_t) override {}
+  void EndProgram() override { Note("end"); }
+  void OpenShareUrl(int32_t, const char*) override {}
+  void ToggleFullScreen() override {}
+  int32_t PlayingKeyDown(int32_t) override { return 0; }
+  int32_t PlayingKeyUp(int32_t) override { return 0; }
+  float GetTitleDemoTime() const override { return 0.0f; }
+  void ReturnToTitle() override { Note("title demo"); }
 
   // Frees every text handed out so far, as reading a language file does.
   void LoadTable() { texts = std::make_unique<std::vector<std::unique_ptr<std::string>>>(); }
@@ -125,9 +129,10 @@ class RecordingMenuHost : public MenuHost, public testsupport::FakeRoles {
     return taken;
   }
 
-  TiXmlDocument schema;
+  TiXmlDocument& schema = schemaDocument;
   std::map<int32_t, std::string> overrides;
-  Array<String> languages;
+  Array<String> languageNames;
+  int32_t musicTracks = 1;
   Array<String> countries;
   GameScreen screen = GameScreen::Title;
   bool translating = false;
@@ -146,11 +151,13 @@ class GameMenusTest : public testing::Test {
     // With the maker's host the main menu offers its order item; WebOnlyItems shows it without one.
     SetWebHost("https://www.velmarn.example");
     host.schema.Parse(kSchema);
-    host.languages.Add(String("English"));
-    host.languages.Add(String("Deutsch"));
+    host.languageNames.Add(String("English"));
+    host.languageNames.Add(String("Deutsch"));
+    host.languageList.Fill(host.languageNames, "en");
     for (const char* country : {"Avaria", "Borland", "Corvane"}) host.countries.Add(String(country));
     host.language = &settings.Language;
     host.menus = &menus;
+    menus.input = &input;
     menus.BuildMenus();
     guitest::MakeBlockFont(font, 8, 16);
     ASSERT_TRUE(screen.Create(640, 480));
@@ -178,10 +185,13 @@ class GameMenusTest : public testing::Test {
     return text ? text : "";
   }
 
-  GameSettings settings;
-  OptionMenu menu;
   RecordingMenuHost host;
+  // The menus edit the settings record of the roles, as they do in the game.
+  GameSettings& settings = host.settingsRecord;
+  OptionMenu menu;
   GameMenus menus{menu, host, host.Roles(), BindMenuSettings(settings)};
+  ControlSettings controls;
+  FrontEndInput input{controls, host, host.Roles(), menu, host};
   Font font;
   Bitmap screen;
 };
@@ -408,7 +418,7 @@ TEST_F(GameMenusTest, TheOrderItemIsOfferedOnlyWhereTheOrderPageCanOpen) {
     menu.SelectPage(PageMainMenu);
     menu.SelectItem(menu.GetItemCount(PageMainMenu) - 1);
     menu.ChangeCurrent(1, -1);
-    EXPECT_EQ(host.Take(), "quit");
+    EXPECT_EQ(host.Take(), "title demo");
     menu.SelectPage(PageMainMenu);
     menu.SelectItem(menu.FindItem(PageMainMenu, "Unit Index"));
     menu.ChangeCurrent(1, -1);
@@ -461,17 +471,17 @@ TEST_F(GameMenusTest, ChoosingItemsCarriesOutTheirActionsInEveryLanguage) {
     int32_t pageAfter;
   };
   const Case cases[] = {
-      {GameScreen::Title, 0, 2, "command 118", 0},
+      {GameScreen::Title, 0, 2, "order page closingad; end", 0},
       {GameScreen::Title, 0, 4, "unit index", 0},
       {GameScreen::Title, 0, 5, "screen 5", 0},
-      {GameScreen::Title, 0, 6, "quit", 0},
+      {GameScreen::Title, 0, 6, "title demo", 0},
       {GameScreen::Title, 1, 0, "", 1},
       {GameScreen::Title, 4, 2, "window", 4},
       {GameScreen::Title, 5, 1, "key page", 5},
       {GameScreen::Title, 6, 0, "", 6},
       {GameScreen::Playing, 15, 1, "restart sound", 15},
       {GameScreen::Playing, 15, 2, "restart sound", 15},
-      {GameScreen::Playing, 15, 3, "track 0; track range", 15},
+      {GameScreen::Playing, 15, 3, "track 0", 15},
       {GameScreen::Playing, 15, 0, "key page", 15},
       {GameScreen::Title, 13, 5, "", 0},
       {GameScreen::Playing, 13, 5, "", 7},
@@ -487,7 +497,7 @@ TEST_F(GameMenusTest, ChoosingItemsCarriesOutTheirActionsInEveryLanguage) {
       {GameScreen::Playing, 9, 0, "message Red Wolf has resigned. (4); resume", 0},
       {GameScreen::Playing, 9, 0, "", 9},
       {GameScreen::Playing, 8, 0, "leave game; screen 1", 0},
-      {GameScreen::Title, 10, 0, "apply language; help languages\\en tutorial.txt; no mission; screen 2", 10},
+      {GameScreen::Title, 10, 0, "language 0; help languages\\en tutorial.txt; no mission; screen 2", 10},
   };
   // The actions follow the item's page and place, not its caption: in a translation, even one that gives two
   // items of a page the same caption, every item does what it does in English.
@@ -499,6 +509,9 @@ TEST_F(GameMenusTest, ChoosingItemsCarriesOutTheirActionsInEveryLanguage) {
     host.overrides[90] = "%s has resigned. (4)";
     host.resigned = false;
     menus.BuildMenus();
+    if (translated) {
+      EXPECT_EQ(Item(4, 1), Item(4, 2));
+    }
     for (const Case& c : cases) {
       SCOPED_TRACE(Item(c.page, c.item) + " on page " + std::to_string(c.page));
       host.screen = c.screen;
@@ -508,7 +521,6 @@ TEST_F(GameMenusTest, ChoosingItemsCarriesOutTheirActionsInEveryLanguage) {
       EXPECT_EQ(menu.GetCurrentPage(), c.pageAfter);
     }
   }
-  EXPECT_EQ(Item(4, 1), Item(4, 2));
   EXPECT_EQ(settings.ShowTutorial, 1);
   EXPECT_EQ(settings.AskTutorial, 1);
 
@@ -517,6 +529,36 @@ TEST_F(GameMenusTest, ChoosingItemsCarriesOutTheirActionsInEveryLanguage) {
   Key(7, 2);
   Key(7, 3);
   EXPECT_EQ(host.Take(), "save campaign; resume; load campaign; resume");
+}
+
+TEST_F(GameMenusTest, TheMusicTrackItemFollowsThePlaylist) {
+  int32_t trackValue = 0;
+  OptionItemRecord track;
+  track.name = "Music Track";
+  track.kind = OptionIntRange;
+  track.value = &trackValue;
+  track.max = 1;
+  track.step = 1;
+  track.format = "%d";
+  OptionMenu wide;
+  for (int page = 0; page < 19; ++page) wide.AddPage("page", "");
+  wide.AddItem(track);  // on the last page, 18
+  GameMenus wideMenus{wide, host, host.Roles(), BindMenuSettings(settings)};
+  wideMenus.UpdateMusicTrackOption();
+  EXPECT_EQ(wide.GetItem(18, 0)->max, 1.0f) << "only page 15 holds the item";
+
+  OptionMenu small;
+  for (int page = 0; page <= 15; ++page) small.AddPage("page", "");
+  small.AddItem(track);
+  GameMenus smallMenus{small, host, host.Roles(), BindMenuSettings(settings)};
+  host.musicTracks = 7;
+  smallMenus.UpdateMusicTrackOption();
+  EXPECT_EQ(small.GetItem(15, 0)->max, 6.0f);
+
+  OptionMenu empty;
+  GameMenus emptyMenus{empty, host, host.Roles(), BindMenuSettings(settings)};
+  emptyMenus.UpdateMusicTrackOption();
+  EXPECT_EQ(empty.GetPageCount(), 0);
 }
 
 TEST_F(GameMenusTest, ALanguageSwitchRebuildsEveryTextWithNothingLeftInTheFreedTable) {
@@ -548,7 +590,7 @@ TEST_F(GameMenusTest, ALanguageSwitchRebuildsEveryTextWithNothingLeftInTheFreedT
   const char* before = menus.DifficultyNames()[0];
   menu.SelectPage(10);
   ASSERT_TRUE(menu.OnDigitKey('1'));
-  EXPECT_EQ(host.Take(), "apply language; help languages\\de tutorial.txt; no mission; screen 2");
+  EXPECT_EQ(host.Take(), "language 1; help languages\\de tutorial.txt; no mission; screen 2");
   EXPECT_NE(menus.DifficultyNames()[0], before);
   EXPECT_STREQ(menus.DifficultyNames()[0], "DE Adaptive 790");
   EXPECT_EQ(Item(10, 0), "DE START 333");

@@ -66,7 +66,8 @@ class RecordingHost : public MouseView,
     if (click) Note("menu test", p);
     return commandMenu.Contains(p);
   }
-  bool CommandMenuClick() override {
+  bool CommandMenuRelease(int32_t button) override {
+    if (button != 1) return false;
     Note("menu click");
     return true;
   }

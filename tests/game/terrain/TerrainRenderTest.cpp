@@ -17,7 +17,7 @@
 #include "engine/core/Result.h"
 #include "engine/graphics/PictureFiles.h"
 #include "game/terrain/TerrainMap.h"
-#include "game/world/PictureSource.h"
+#include "game/services/PictureSource.h"
 #include "tests/game/shell/GameTestSupport.h"
 #include "tests/game/terrain/TerrainTestSupport.h"
 #include "tests/support/LogCapture.h"
@@ -63,6 +63,7 @@ class FlatPictures : public PictureSource {
       }
     return 1;
   }
+  int32_t ReleaseBitmap(const String& name) override { return cache.erase(name.Text() ? name.Text() : "") ? 0 : 1; }
   Bitmap* Cached(const std::string& name) { return cache.count(name) ? cache[name].get() : nullptr; }
 
   std::map<std::string, std::unique_ptr<Bitmap>> cache;

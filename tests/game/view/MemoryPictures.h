@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/graphics/Bitmap.h"
-#include "game/world/PictureSource.h"
+#include "game/services/PictureSource.h"
 
 namespace viewtest {
 
@@ -39,6 +39,7 @@ class MemoryPictures final : public PictureSource {
     return 0;
   }
   int32_t ReleaseBitmapObject(Bitmap*) override { return 1; }
+  int32_t ReleaseBitmap(const String&) override { return 1; }
   // The colour of the picture of a name.
   static uint32_t ColourOf(const std::string& key) {
     uint32_t colour = 0x203040;

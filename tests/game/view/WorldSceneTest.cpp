@@ -17,7 +17,7 @@
 #include "game/terrain/TerrainMap.h"
 #include "game/view/WorldView.h"
 #include "game/world/FrameContext.h"
-#include "game/world/PictureSource.h"
+#include "game/services/PictureSource.h"
 #include "game/world/World.h"
 #include "tests/support/LogCapture.h"
 

@@ -19,7 +19,7 @@
 #include "engine/graphics/PictureFiles.h"
 #include "game/world/AniInst.h"
 #include "game/world/FrameContext.h"
-#include "game/world/PictureSource.h"
+#include "game/services/PictureSource.h"
 #include "game/world/World.h"
 #include "tests/engine/files/FileTestSupport.h"
 #include "tests/game/world/PictureFolderTest.h"

@@ -16,7 +16,7 @@
 #include "game/world/AniInst.h"
 #include "game/world/FrameContext.h"
 #include "game/world/ObjectPools.h"
-#include "game/world/PictureSource.h"
+#include "game/services/PictureSource.h"
 #include "game/world/World.h"
 #include "tests/engine/files/FileTestSupport.h"
 #include "tests/game/world/PictureFolderTest.h"

@@ -1,4 +1,4 @@
-// PictureSource: what the world asks of the program's picture cache, handed in by the shell.
+// PictureSource: the program's picture cache as every game folder reaches it, handed in by the shell.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,8 @@ class PictureSource {
   // Takes the picture out of the cache and frees it, unless it was lent to the cache (then it only leaves
   // the cache): 0 when released, 1 when not cached.
   virtual int32_t ReleaseBitmapObject(Bitmap* picture) = 0;
+  // Takes the picture of that name out of the cache and frees it: 0 when released, 1 when not cached.
+  virtual int32_t ReleaseBitmap(const String& name) = 0;
 
  protected:
   ~PictureSource() = default;
@@ -32,6 +34,7 @@ class CachePictureSource final : public PictureSource {
 
   int32_t GetBitmap(const String& name, Bitmap** picture) override;
   int32_t ReleaseBitmapObject(Bitmap* picture) override;
+  int32_t ReleaseBitmap(const String& name) override;
 
  private:
   ResourceCache<Bitmap>& cache;

@@ -1,5 +1,5 @@
-// CachePictureSource: the world's pictures through the program's picture cache.
-#include "game/world/PictureSource.h"
+// CachePictureSource: pictures through the program's picture cache.
+#include "game/services/PictureSource.h"
 
 #include "engine/files/ResourceCache.h"
 #include "engine/graphics/Bitmap.h"
@@ -9,3 +9,5 @@ int32_t CachePictureSource::GetBitmap(const String& name, Bitmap** picture) {
 }
 
 int32_t CachePictureSource::ReleaseBitmapObject(Bitmap* picture) { return cache.Release(String(), picture); }
+
+int32_t CachePictureSource::ReleaseBitmap(const String& name) { return cache.Release(name, nullptr); }
