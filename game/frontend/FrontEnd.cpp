@@ -22,7 +22,7 @@ OptionMenu* FrontEnd::GetOptionMenu() { return optionMenu.GetPageCount() > 0 ? &
 void FrontEnd::ShowInGameMenu() {
   if (GetOptionMenu() == nullptr) return;
   optionMenu.SelectPage(PageInGameMenu);
-  input.UpdateMusicTrackOption();
+  menus.UpdateMusicTrackOption();
 }
 
 int32_t FrontEnd::ExecuteCommand(int32_t id) {

@@ -13,7 +13,7 @@
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/PictureFiles.h"
 #include "game/world/FrameContext.h"
-#include "game/world/PictureSource.h"
+#include "game/services/PictureSource.h"
 #include "tests/engine/files/FileTestSupport.h"
 #include "tests/game/world/WorldTestSupport.h"
 
