@@ -1,6 +1,7 @@
 // PathGrid: the tile records of the map, their visibility words and the A* grid search over them.
 #include "game/world/PathGrid.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 
@@ -246,6 +247,17 @@ bool PathGrid::ClearancePasses(int32_t x, int32_t y) const {
   return true;
 }
 
+inline void PathGrid::OpenTile(TileCell& tile, int32_t parent, int32_t cost, int32_t cell, int32_t x, int32_t y) {
+  tile.parent = parent;
+  tile.cost = cost;
+  tile.estimate = 10 * (std::abs(x - params.goalX) + std::abs(y - params.goalY));
+  tile.total = cost + tile.estimate;
+  tile.flags = (tile.flags & ~TileFlag::SearchMask) | TileFlag::SearchOpen;
+  if (!touched.Add(cell)) touchedLost = true;
+  // A tile that cannot be queued stays open but is never expanded; the search goes on without it.
+  PushOpen(tile.total, cell);
+}
+
 inline bool PathGrid::OfferTile(TileCell* cells, int32_t parent, int32_t parentCost, int32_t cell, int32_t x, int32_t y,
                                 int32_t stepCost) {
   TileCell& tile = cells[cell];
@@ -257,14 +269,7 @@ inline bool PathGrid::OfferTile(TileCell* cells, int32_t parent, int32_t parentC
   if (flags & TileFlag::ForeignGate) newCost += kForeignGateStepCost;
   if (flags & TileFlag::Wall) newCost += kWallStepCost;
   if (state != TileFlag::SearchOpen) {
-    tile.parent = parent;
-    tile.cost = newCost;
-    tile.estimate = 10 * (std::abs(x - params.goalX) + std::abs(y - params.goalY));
-    tile.total = newCost + tile.estimate;
-    tile.flags = (flags & ~TileFlag::SearchMask) | TileFlag::SearchOpen;
-    if (!touched.Add(cell)) touchedLost = true;
-    // A tile that cannot be queued stays open but is never expanded; the search goes on without it.
-    PushOpen(tile.total, cell);
+    OpenTile(tile, parent, newCost, cell, x, y);
   } else if (newCost < tile.cost) {
     // Its queued entry keeps the key it was opened with.
     tile.parent = parent;
@@ -295,6 +300,13 @@ int32_t PathGrid::FindGridPath(int32_t limit) {
   constexpr uint32_t kPastLeft = 0x02u | 0x20u | 0x80u;
   constexpr uint32_t kPastBottom = 0x04u | 0x10u | 0x20u;
   constexpr uint32_t kPastTop = 0x08u | 0x40u | 0x80u;
+  // The occupancy bits that block, and the one pattern of them that means a blocking occupant; with
+  // blockMask 0 nothing is blocked by occupants.
+  const uint32_t blockMask =
+      blockedByOccupant ? (TileFlag::GroundOccupied | TileFlag::GoalMark | TileFlag::OwnMark | TileFlag::Moving) : 0u;
+  const uint32_t blockPattern = blockedByOccupant ? TileFlag::GroundOccupied : 1u;
+  const uint32_t kinds = allowedKinds;
+  const bool clearance = params.clearanceLow > 0;
   TileCell* cells = TileCells.Data();
   for (;;) {
     if (limit != -1) {
@@ -310,14 +322,46 @@ int32_t PathGrid::FindGridPath(int32_t limit) {
     if (current == goalIndex) return 1;
     const int32_t x = current % width;
     const int32_t y = current / width;
-    uint32_t inside = 0xFFu;
-    if (x + 1 >= width) inside &= ~kPastRight;
-    if (x == 0) inside &= ~kPastLeft;
-    if (y + 1 >= height) inside &= ~kPastBottom;
-    if (y == 0) inside &= ~kPastTop;
     const int32_t cost = tile.cost;
+    if (clearance || x == 0 || y == 0 || x + 1 >= width || y + 1 >= height) {
+      uint32_t inside = 0xFFu;
+      if (x + 1 >= width) inside &= ~kPastRight;
+      if (x == 0) inside &= ~kPastLeft;
+      if (y + 1 >= height) inside &= ~kPastBottom;
+      if (y == 0) inside &= ~kPastTop;
+      for (int32_t k = 0; k < 8; ++k) {
+        if (inside & (1u << k))
+          OfferTile(cells, current, cost, current + offsets[k], x + kDx[k], y + kDy[k], kSteps[k]);
+      }
+      continue;
+    }
+    // Inside the grid without clearance: all eight are judged without branching, improvements made at once,
+    // and the tiles to open then opened in offer order.
+    uint32_t fresh = 0;
+    int32_t newCosts[8];
     for (int32_t k = 0; k < 8; ++k) {
-      if (inside & (1u << k)) OfferTile(cells, current, cost, current + offsets[k], x + kDx[k], y + kDy[k], kSteps[k]);
+      TileCell& neighbour = cells[current + offsets[k]];
+      const uint32_t flags = neighbour.flags;
+      const uint32_t state = flags & TileFlag::SearchMask;
+      const uint32_t passes = ((kinds >> TileTerrain(flags)) & 1u) & uint32_t((flags & blockMask) != blockPattern) &
+                              uint32_t(state != TileFlag::SearchClosed);
+      const int32_t newCost = cost + kSteps[k] + (-int32_t((flags >> 30) & 1u) & kForeignGateStepCost) +
+                              (-int32_t((flags >> 13) & 1u) & kWallStepCost);
+      newCosts[k] = newCost;
+      const uint32_t open = uint32_t(state == TileFlag::SearchOpen);
+      if (passes & open & uint32_t(newCost < neighbour.cost)) {
+        // Its queued entry keeps the key it was opened with.
+        neighbour.parent = current;
+        neighbour.cost = newCost;
+        neighbour.total = newCost + neighbour.estimate;
+      }
+      fresh |= (passes & (open ^ 1u)) << k;
+    }
+    while (fresh != 0) {
+      const int32_t k = std::countr_zero(fresh);
+      fresh &= fresh - 1;
+      const int32_t cell = current + offsets[k];
+      OpenTile(cells[cell], current, newCosts[k], cell, x + kDx[k], y + kDy[k]);
     }
   }
 }

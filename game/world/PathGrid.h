@@ -140,6 +140,8 @@ class PathGrid {
   }
   // Whether every tile of the clearance square around (x, y) that lies on the grid passes.
   bool ClearancePasses(int32_t x, int32_t y) const;
+  // Opens a tile not open before: parent, cost, estimate, total, state, and its open-list entry.
+  void OpenTile(TileCell& tile, int32_t parent, int32_t cost, int32_t cell, int32_t x, int32_t y);
   // The search step of OpenNeighbourTile for a tile not known to be closed, with the parent's cost at hand.
   bool OfferTile(TileCell* cells, int32_t parent, int32_t parentCost, int32_t cell, int32_t x, int32_t y,
                  int32_t stepCost);
