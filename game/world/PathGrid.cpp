@@ -1,6 +1,7 @@
 // PathGrid: the tile records of the map, their visibility words and the A* grid search over them.
 #include "game/world/PathGrid.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 
@@ -19,8 +20,6 @@ constexpr uint32_t KindBit(TerrainKind kind) { return 1u << static_cast<uint32_t
 
 PathGrid::PathGrid() {
   openList.SetGrowBy(kOpenListGrowBy);
-  heap.SetGrowBy(kOpenListGrowBy);
-  heapIndexOfPos.SetGrowBy(kOpenListGrowBy);
   touched.SetGrowBy(1024);
 }
 
@@ -29,8 +28,7 @@ bool PathGrid::InitPathGrid(int32_t width, int32_t height) {
   gridHeight = 0;
   params = GridSearchParams();
   openList.Clear();
-  heap.Clear();
-  heapIndexOfPos.Clear();
+  heapCount = 0;
   touched.Clear();
   touchedLost = false;
   expansions = 0;
@@ -51,8 +49,7 @@ bool PathGrid::InitPathGrid(int32_t width, int32_t height) {
   for (TileCell& cell : TileCells) cell = TileCell();
   for (uint16_t& word : VisibilityArray) word = 0;
   if (openList.Capacity() < kOpenListCapacity) openList.Resize(kOpenListCapacity, false);
-  if (heap.Capacity() < kOpenListCapacity) heap.Resize(kOpenListCapacity, false);
-  if (heapIndexOfPos.Capacity() < kOpenListCapacity) heapIndexOfPos.Resize(kOpenListCapacity, false);
+  if (heapCapacity < kOpenListCapacity) GrowHeap();
   gridWidth = width;
   gridHeight = height;
   return true;
@@ -94,8 +91,7 @@ void PathGrid::ClearSearchState() {
 void PathGrid::StartGridSearch(int32_t x, int32_t y) {
   ClearSearchState();
   openList.Clear();
-  heap.Clear();
-  heapIndexOfPos.Clear();
+  heapCount = 0;
   expansions = 0;
   // From off the grid nothing is opened, so the search ends at once with nothing reached.
   if (!InGrid(x, y)) return;
@@ -132,41 +128,40 @@ void PathGrid::PrepareSearchRules() {
   }
 }
 
+bool PathGrid::GrowHeap() {
+  int32_t step = heapCapacity / 2 > kOpenListGrowBy ? heapCapacity / 2 : kOpenListGrowBy;
+  if (heapCapacity < kOpenListCapacity) step = kOpenListCapacity - heapCapacity;
+  if (heapCapacity > INT32_MAX / 2 - step) return false;
+  const int32_t capacity = heapCapacity + step;
+  // A failed resize keeps the old storage, so the usable capacity is the smallest of the three.
+  const bool grown =
+      heap.Resize(capacity, true) && heapIndexOfPos.Resize(capacity, true) && tileOfPos.Resize(capacity, true);
+  heapCapacity = grown ? capacity : heapCapacity;
+  return grown;
+}
+
 bool PathGrid::PushOpen(int32_t key, int32_t tileIndex) {
   if (linearScan) return openList.Add({key, tileIndex});
-  const int32_t listPos = heap.Count();
-  if (!heapIndexOfPos.Add(listPos)) return false;
-  if (!heap.Add({key, listPos, tileIndex})) {
-    heapIndexOfPos.SetCount(listPos);
-    return false;
-  }
-  SiftUp(listPos);
+  if (heapCount == heapCapacity && !GrowHeap()) return false;
+  const int32_t listPos = heapCount++;
+  tileOfPos.Data()[listPos] = tileIndex;
+  SiftUp(listPos, HeapNode(key, listPos));
   return true;
 }
 
-void PathGrid::SiftUp(int32_t heapIndex) {
-  const HeapNode node = heap[heapIndex];
+void PathGrid::SiftUp(int32_t heapIndex, uint64_t node) {
+  uint64_t* nodes = heap.Data();
+  int32_t* where = heapIndexOfPos.Data();
   while (heapIndex > 0) {
-    const int32_t parentIndex = (heapIndex - 1) / 2;
-    if (!HeapLess(node, heap[parentIndex])) break;
-    HeapPlace(heapIndex, heap[parentIndex]);
+    const int32_t parentIndex = (heapIndex - 1) >> 2;
+    const uint64_t parentNode = nodes[parentIndex];
+    if (parentNode < node) break;
+    nodes[heapIndex] = parentNode;
+    where[NodeListPos(parentNode)] = heapIndex;
     heapIndex = parentIndex;
   }
-  HeapPlace(heapIndex, node);
-}
-
-void PathGrid::SiftDown(int32_t heapIndex) {
-  const int32_t count = heap.Count();
-  const HeapNode node = heap[heapIndex];
-  for (;;) {
-    int32_t child = 2 * heapIndex + 1;
-    if (child >= count) break;
-    if (child + 1 < count && HeapLess(heap[child + 1], heap[child])) ++child;
-    if (!HeapLess(heap[child], node)) break;
-    HeapPlace(heapIndex, heap[child]);
-    heapIndex = child;
-  }
-  HeapPlace(heapIndex, node);
+  nodes[heapIndex] = node;
+  where[NodeListPos(node)] = heapIndex;
 }
 
 int32_t PathGrid::PopBestOpenTile() {
@@ -182,63 +177,99 @@ int32_t PathGrid::PopBestOpenTile() {
     openList.RemoveAt(best);
     return tileIndex;
   }
-  const int32_t count = heap.Count();
-  if (count == 0) return -1;
-  const HeapNode best = heap[0];
-  const int32_t lastPos = count - 1;
-  // Off the heap's root first.
-  const HeapNode last = heap[count - 1];
-  heap.SetCount(count - 1);
-  if (count > 1) {
-    heapIndexOfPos[last.listPos] = 0;
-    heap[0] = last;
-    SiftDown(0);
+  if (heapCount == 0) return -1;
+  uint64_t* nodes = heap.Data();
+  int32_t* where = heapIndexOfPos.Data();
+  int32_t* tiles = tileOfPos.Data();
+  const int32_t bestPos = NodeListPos(nodes[0]);
+  const int32_t tileIndex = tiles[bestPos];
+  // The entries left; also the unsorted list's last place before the removal.
+  const int32_t count = --heapCount;
+  if (count > 0) {
+    // The heap's last node sinks from the root; nodes are unique, so no two compare equal.
+    const uint64_t node = nodes[count];
+    int32_t hole = 0;
+    for (;;) {
+      const int32_t first = 4 * hole + 1;
+      if (first >= count) break;
+      int32_t child = first;
+      uint64_t childNode = nodes[first];
+      if (first + 3 < count) {
+        const uint64_t a = nodes[first];
+        const uint64_t b = nodes[first + 1];
+        const uint64_t c = nodes[first + 2];
+        const uint64_t d = nodes[first + 3];
+        const uint64_t ab = a < b ? a : b;
+        const uint64_t cd = c < d ? c : d;
+        const int32_t abIndex = a < b ? first : first + 1;
+        const int32_t cdIndex = c < d ? first + 2 : first + 3;
+        childNode = ab < cd ? ab : cd;
+        child = ab < cd ? abIndex : cdIndex;
+      } else {
+        for (int32_t other = first + 1; other < count; ++other) {
+          if (nodes[other] < childNode) {
+            childNode = nodes[other];
+            child = other;
+          }
+        }
+      }
+      if (node < childNode) break;
+      nodes[hole] = childNode;
+      where[NodeListPos(childNode)] = hole;
+      hole = child;
+    }
+    nodes[hole] = node;
+    where[NodeListPos(node)] = hole;
   }
   // The unsorted list would now move its last entry into the taken one's place: that entry's tie-break rank
   // drops to that place.
-  if (best.listPos != lastPos) {
-    const int32_t moved = heapIndexOfPos[lastPos];
-    heap[moved].listPos = best.listPos;
-    heapIndexOfPos[best.listPos] = moved;
-    SiftUp(moved);
+  if (bestPos != count) {
+    const int32_t moved = where[count];
+    tiles[bestPos] = tiles[count];
+    SiftUp(moved, (nodes[moved] & ~uint64_t(0xFFFFFFFFu)) | uint32_t(bestPos));
   }
-  heapIndexOfPos.SetCount(lastPos);
-  return best.tileIndex;
+  return tileIndex;
 }
 
-bool PathGrid::OpenNeighbourTile(int32_t parent, int32_t cell, int32_t x, int32_t y, int32_t stepCost, bool checkOnly) {
-  TileCell& tile = TileCells[cell];
-  const uint32_t flags = tile.flags;
-  if (!checkOnly && (flags & TileFlag::SearchMask) == TileFlag::SearchClosed) return false;
-  if (!TilePasses(flags)) return false;
-  if (checkOnly) return true;
-
+bool PathGrid::ClearancePasses(int32_t x, int32_t y) const {
   const int32_t low = params.clearanceLow;
-  if (low > 0) {
-    const int32_t high = params.clearanceHigh;
-    for (int32_t dy = -low; dy < high; ++dy) {
-      const int32_t row = y + dy;
-      if (row < 0 || row >= gridHeight) continue;
-      for (int32_t dx = -low; dx < high; ++dx) {
-        const int32_t column = x + dx;
-        if (column < 0 || column >= gridWidth) continue;
-        if (!TilePasses(TileCells[TileIndex(column, row)].flags)) return false;
-      }
+  const int32_t high = params.clearanceHigh;
+  const TileCell* cells = TileCells.Data();
+  for (int32_t dy = -low; dy < high; ++dy) {
+    const int32_t row = y + dy;
+    if (row < 0 || row >= gridHeight) continue;
+    for (int32_t dx = -low; dx < high; ++dx) {
+      const int32_t column = x + dx;
+      if (column < 0 || column >= gridWidth) continue;
+      if (!TilePasses(cells[column + row * gridWidth].flags)) return false;
     }
   }
+  return true;
+}
 
-  int32_t newCost = TileCells[parent].cost + stepCost;
+inline void PathGrid::OpenTile(TileCell& tile, int32_t parent, int32_t cost, int32_t cell, int32_t x, int32_t y) {
+  tile.parent = parent;
+  tile.cost = cost;
+  tile.estimate = 10 * (std::abs(x - params.goalX) + std::abs(y - params.goalY));
+  tile.total = cost + tile.estimate;
+  tile.flags = (tile.flags & ~TileFlag::SearchMask) | TileFlag::SearchOpen;
+  if (!touched.Add(cell)) touchedLost = true;
+  // A tile that cannot be queued stays open but is never expanded; the search goes on without it.
+  PushOpen(tile.total, cell);
+}
+
+inline bool PathGrid::OfferTile(TileCell* cells, int32_t parent, int32_t parentCost, int32_t cell, int32_t x, int32_t y,
+                                int32_t stepCost) {
+  TileCell& tile = cells[cell];
+  const uint32_t flags = tile.flags;
+  const uint32_t state = flags & TileFlag::SearchMask;
+  if (state == TileFlag::SearchClosed || !TilePasses(flags)) return false;
+  if (params.clearanceLow > 0 && !ClearancePasses(x, y)) return false;
+  int32_t newCost = parentCost + stepCost;
   if (flags & TileFlag::ForeignGate) newCost += kForeignGateStepCost;
   if (flags & TileFlag::Wall) newCost += kWallStepCost;
-  if ((flags & TileFlag::SearchMask) != TileFlag::SearchOpen) {
-    tile.parent = parent;
-    tile.cost = newCost;
-    tile.estimate = 10 * (std::abs(x - params.goalX) + std::abs(y - params.goalY));
-    tile.total = tile.cost + tile.estimate;
-    tile.flags = (flags & ~TileFlag::SearchMask) | TileFlag::SearchOpen;
-    if (!touched.Add(cell)) touchedLost = true;
-    // A tile that cannot be queued stays open but is never expanded; the search goes on without it.
-    PushOpen(tile.total, cell);
+  if (state != TileFlag::SearchOpen) {
+    OpenTile(tile, parent, newCost, cell, x, y);
   } else if (newCost < tile.cost) {
     // Its queued entry keeps the key it was opened with.
     tile.parent = parent;
@@ -248,9 +279,35 @@ bool PathGrid::OpenNeighbourTile(int32_t parent, int32_t cell, int32_t x, int32_
   return true;
 }
 
+bool PathGrid::OpenNeighbourTile(int32_t parent, int32_t cell, int32_t x, int32_t y, int32_t stepCost, bool checkOnly) {
+  if (checkOnly) return TilePasses(TileCells[cell].flags);
+  return OfferTile(TileCells.Data(), parent, TileCells[parent].cost, cell, x, y, stepCost);
+}
+
 int32_t PathGrid::FindGridPath(int32_t limit) {
   PrepareSearchRules();
   const int32_t goalIndex = InGrid(params.goalX, params.goalY) ? TileIndex(params.goalX, params.goalY) : -1;
+  const int32_t width = gridWidth;
+  const int32_t height = gridHeight;
+  // The neighbours in the order they are offered: right, left, down, up, then down-right, down-left, up-right,
+  // up-left. The bits name the neighbours that leave the grid past each border.
+  const int32_t offsets[8] = {1, -1, width, -width, width + 1, width - 1, -width + 1, -width - 1};
+  static constexpr int32_t kDx[8] = {1, -1, 0, 0, 1, -1, 1, -1};
+  static constexpr int32_t kDy[8] = {0, 0, 1, -1, 1, 1, -1, -1};
+  static constexpr int32_t kSteps[8] = {kStraightStep, kStraightStep, kStraightStep, kStraightStep,
+                                        kDiagonalStep, kDiagonalStep, kDiagonalStep, kDiagonalStep};
+  constexpr uint32_t kPastRight = 0x01u | 0x10u | 0x40u;
+  constexpr uint32_t kPastLeft = 0x02u | 0x20u | 0x80u;
+  constexpr uint32_t kPastBottom = 0x04u | 0x10u | 0x20u;
+  constexpr uint32_t kPastTop = 0x08u | 0x40u | 0x80u;
+  // The occupancy bits that block, and the one pattern of them that means a blocking occupant; with
+  // blockMask 0 nothing is blocked by occupants.
+  const uint32_t blockMask =
+      blockedByOccupant ? (TileFlag::GroundOccupied | TileFlag::GoalMark | TileFlag::OwnMark | TileFlag::Moving) : 0u;
+  const uint32_t blockPattern = blockedByOccupant ? TileFlag::GroundOccupied : 1u;
+  const uint32_t kinds = allowedKinds;
+  const bool clearance = params.clearanceLow > 0;
+  TileCell* cells = TileCells.Data();
   for (;;) {
     if (limit != -1) {
       if (limit <= 0) return 3;
@@ -258,25 +315,54 @@ int32_t PathGrid::FindGridPath(int32_t limit) {
     }
     const int32_t current = PopBestOpenTile();
     if (current < 0) return 2;
-    TileCell& tile = TileCells[current];
+    TileCell& tile = cells[current];
     tile.flags = (tile.flags & ~TileFlag::SearchMask) | TileFlag::SearchClosed;
     ++expansions;
     if (expansionLog) expansionLog->Add(current);
     if (current == goalIndex) return 1;
-    const int32_t x = current % gridWidth;
-    const int32_t y = current / gridWidth;
-    const bool right = x + 1 < gridWidth;
-    const bool left = x > 0;
-    const bool down = y + 1 < gridHeight;
-    const bool up = y > 0;
-    if (right) OpenNeighbourTile(current, current + 1, x + 1, y, kStraightStep, false);
-    if (left) OpenNeighbourTile(current, current - 1, x - 1, y, kStraightStep, false);
-    if (down) OpenNeighbourTile(current, current + gridWidth, x, y + 1, kStraightStep, false);
-    if (up) OpenNeighbourTile(current, current - gridWidth, x, y - 1, kStraightStep, false);
-    if (down && right) OpenNeighbourTile(current, current + gridWidth + 1, x + 1, y + 1, kDiagonalStep, false);
-    if (down && left) OpenNeighbourTile(current, current + gridWidth - 1, x - 1, y + 1, kDiagonalStep, false);
-    if (up && right) OpenNeighbourTile(current, current - gridWidth + 1, x + 1, y - 1, kDiagonalStep, false);
-    if (up && left) OpenNeighbourTile(current, current - gridWidth - 1, x - 1, y - 1, kDiagonalStep, false);
+    const int32_t x = current % width;
+    const int32_t y = current / width;
+    const int32_t cost = tile.cost;
+    if (clearance || x == 0 || y == 0 || x + 1 >= width || y + 1 >= height) {
+      uint32_t inside = 0xFFu;
+      if (x + 1 >= width) inside &= ~kPastRight;
+      if (x == 0) inside &= ~kPastLeft;
+      if (y + 1 >= height) inside &= ~kPastBottom;
+      if (y == 0) inside &= ~kPastTop;
+      for (int32_t k = 0; k < 8; ++k) {
+        if (inside & (1u << k))
+          OfferTile(cells, current, cost, current + offsets[k], x + kDx[k], y + kDy[k], kSteps[k]);
+      }
+      continue;
+    }
+    // Inside the grid without clearance: all eight are judged without branching, improvements made at once,
+    // and the tiles to open then opened in offer order.
+    uint32_t fresh = 0;
+    int32_t newCosts[8];
+    for (int32_t k = 0; k < 8; ++k) {
+      TileCell& neighbour = cells[current + offsets[k]];
+      const uint32_t flags = neighbour.flags;
+      const uint32_t state = flags & TileFlag::SearchMask;
+      const uint32_t passes = ((kinds >> TileTerrain(flags)) & 1u) & uint32_t((flags & blockMask) != blockPattern) &
+                              uint32_t(state != TileFlag::SearchClosed);
+      const int32_t newCost = cost + kSteps[k] + (-int32_t((flags >> 30) & 1u) & kForeignGateStepCost) +
+                              (-int32_t((flags >> 13) & 1u) & kWallStepCost);
+      newCosts[k] = newCost;
+      const uint32_t open = uint32_t(state == TileFlag::SearchOpen);
+      if (passes & open & uint32_t(newCost < neighbour.cost)) {
+        // Its queued entry keeps the key it was opened with.
+        neighbour.parent = current;
+        neighbour.cost = newCost;
+        neighbour.total = newCost + neighbour.estimate;
+      }
+      fresh |= (passes & (open ^ 1u)) << k;
+    }
+    while (fresh != 0) {
+      const int32_t k = std::countr_zero(fresh);
+      fresh &= fresh - 1;
+      const int32_t cell = current + offsets[k];
+      OpenTile(cells[cell], current, newCosts[k], cell, x + kDx[k], y + kDy[k]);
+    }
   }
 }
 

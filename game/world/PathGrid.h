@@ -132,39 +132,45 @@ class PathGrid {
   Array<int32_t>* expansionLog = nullptr;
 
  private:
-  // A heap node: the key, the place the entry holds in the unsorted list the heap stands for, and the tile.
-  struct HeapNode {
-    int32_t key;
-    int32_t listPos;
-    int32_t tileIndex;
-  };
-
   // Whether tile flags let the current search in (terrain and occupancy only).
   bool TilePasses(uint32_t flags) const {
     if ((allowedKinds & (1u << TileTerrain(flags))) == 0) return false;
     return !blockedByOccupant || (flags & (TileFlag::GroundOccupied | TileFlag::GoalMark | TileFlag::OwnMark |
                                            TileFlag::Moving)) != TileFlag::GroundOccupied;
   }
+  // Whether every tile of the clearance square around (x, y) that lies on the grid passes.
+  bool ClearancePasses(int32_t x, int32_t y) const;
+  // Opens a tile not open before: parent, cost, estimate, total, state, and its open-list entry.
+  void OpenTile(TileCell& tile, int32_t parent, int32_t cost, int32_t cell, int32_t x, int32_t y);
+  // The search step of OpenNeighbourTile for a tile not known to be closed, with the parent's cost at hand.
+  bool OfferTile(TileCell* cells, int32_t parent, int32_t parentCost, int32_t cell, int32_t x, int32_t y,
+                 int32_t stepCost);
   // Derives allowedKinds and blockedByOccupant from params.
   void PrepareSearchRules();
   // Appends an open-list entry; false when the list cannot grow.
   bool PushOpen(int32_t key, int32_t tileIndex);
-  bool HeapLess(const HeapNode& a, const HeapNode& b) const {
-    return a.key < b.key || (a.key == b.key && a.listPos < b.listPos);
+  // Makes room for one more heap entry; false when memory runs out.
+  bool GrowHeap();
+  // A heap node packs the key (high half, sign flipped so unsigned order is signed order) over the place the
+  // entry holds in the unsorted list the heap stands for (low half): one compare orders by both.
+  static uint64_t HeapNode(int32_t key, int32_t listPos) {
+    return (uint64_t(uint32_t(key) ^ 0x80000000u) << 32) | uint32_t(listPos);
   }
-  void HeapPlace(int32_t heapIndex, const HeapNode& node) {
-    heap[heapIndex] = node;
-    heapIndexOfPos[node.listPos] = heapIndex;
-  }
-  void SiftUp(int32_t heapIndex);
-  void SiftDown(int32_t heapIndex);
+  static int32_t NodeListPos(uint64_t node) { return static_cast<int32_t>(static_cast<uint32_t>(node)); }
+  // Moves node up from heapIndex to its place.
+  void SiftUp(int32_t heapIndex, uint64_t node);
   // Clears the search state of every tile the last search touched (all tiles when that list was lost).
   void ClearSearchState();
 
-  Array<HeapNode> heap;
+  // The heap is 4-ary (the children of i are 4i + 1 .. 4i + 4) and holds heapCount entries. Its three arrays
+  // are raw buffers of one capacity; their own counts stay 0.
+  Array<uint64_t> heap;
   Array<int32_t> heapIndexOfPos;  // by unsorted-list place, the heap index of the entry there
-  Array<int32_t> touched;         // tiles given a search state since the last start
-  bool touchedLost = false;       // a touched tile could not be listed: the next start clears every tile
-  uint32_t allowedKinds = 0;      // bit k: terrain kind k may be entered
+  Array<int32_t> tileOfPos;       // by unsorted-list place, the tile of the entry there
+  int32_t heapCount = 0;
+  int32_t heapCapacity = 0;
+  Array<int32_t> touched;     // tiles given a search state since the last start
+  bool touchedLost = false;   // a touched tile could not be listed: the next start clears every tile
+  uint32_t allowedKinds = 0;  // bit k: terrain kind k may be entered
   bool blockedByOccupant = false;
 };
