@@ -13,6 +13,7 @@ FrontEnd::FrontEnd(ControlSettings& controls, FrontEndHost& inputHost, ScreenHos
       screenHost(screenHost) {
   screens.menus = &menus;
   menus.input = &input;
+  menus.screens = &screens;
 }
 
 bool FrontEnd::IsControlsPageOpen() const { return controls.open; }

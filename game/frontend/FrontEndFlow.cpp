@@ -124,6 +124,12 @@ void FrontEndScreens::ShowPopup(const char* name, int32_t x, int32_t y) {
     popups.Add(&target, text.Text(), x, y, kPopupInformation, 0, -1, -1);
 }
 
+void FrontEndScreens::RestartTutorial() {
+  popups.Clear();
+  roles.settings.AutoHelpDone.Clear();
+  ShowPopup("System Online", -1, -1);
+}
+
 void FrontEndScreens::ShowNotice(const char* text) {
   if (!text || !*text) return;
   popups.Add(&host.GetBackBuffer(), text, -1, -1, kPopupInformation, 0, -1, -1);

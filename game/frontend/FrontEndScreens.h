@@ -94,6 +94,8 @@ class FrontEndScreens {
   void PlayTitleDemo(int32_t demo);
   // Queues a named pop-up: the missile and kill questions, the coupon offer, help topics, "System Online".
   void ShowPopup(const char* name, int32_t x, int32_t y);
+  // The tutorial offered again: the waiting pop-ups cleared, the automatic help forgotten, "System Online" shown.
+  void RestartTutorial();
   // The title's picture with its drifting clouds, and with its name over them when asked: behind the title's menu,
   // the key page opened from it (which covers the name with its list), and the demonstration's overlay when no
   // demonstration game ships.

@@ -14,6 +14,7 @@
 #include "game/services/PopupIds.h"
 
 class FrontEndInput;
+class FrontEndScreens;
 class TiXmlNode;
 struct DisplayMode;
 
@@ -188,8 +189,6 @@ class MenuHost {
   virtual int32_t GetMusicTrackCount() const = 0;
   virtual void SelectMusicTrack(int32_t track) = 0;
   virtual void RequestMinimize() = 0;
-  // The tutorial offered again: the pop-ups cleared, the automatic help forgotten, "System Online" shown.
-  virtual void RestartTutorial() {}
 };
 
 // Builds the option menu and carries out what its items do; the game owns one and hands it its OptionMenu.
@@ -229,6 +228,8 @@ class GameMenus final : public OptionMenuListener {
   int32_t MusicTrack = 0;
   // The front end's keys and commands, which carry out the Quit and order items; the front end sets it.
   FrontEndInput* input = nullptr;
+  // The front end's screens, which show the tutorial's pop-ups; the front end sets it.
+  FrontEndScreens* screens = nullptr;
 
  private:
   // A table of looked-up texts: the game's own copies, and the pointers other code reads.

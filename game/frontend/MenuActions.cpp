@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "game/frontend/FrontEndInput.h"
+#include "game/frontend/FrontEndScreens.h"
 #include "game/frontend/FrontEndTexts.h"
 #include "game/frontend/GameMenus.h"
 #include "game/services/TextFormat.h"
@@ -205,7 +206,7 @@ void GameMenus::OnMenuSelect(OptionMenu*, void*, int, int, const char*, int) {
       if (*bindings.ShowTutorial == 1) {
         menu.SelectPage(PageMainMenu);
         if (bindings.AskTutorial) *bindings.AskTutorial = 1;
-        host.RestartTutorial();
+        if (screens) screens->RestartTutorial();
       }
       break;
     case MenuAction::Resign: {

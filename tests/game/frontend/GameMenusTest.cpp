@@ -99,7 +99,6 @@ class RecordingMenuHost : public MenuHost,
   void SelectMusicTrack(int32_t track) override { Note("track " + std::to_string(track)); }
   void RequestMinimize() override { Note("minimize"); }
   void SetPaused(bool paused) override { Note(paused ? "pause" : "resume"); }
-  void RestartTutorial() override { Note("tutorial"); }
   String ResignLocalPlayer() override {
     if (resigned) return String();
     resigned = true;
@@ -493,7 +492,7 @@ TEST_F(GameMenusTest, ChoosingItemsCarriesOutTheirActionsInEveryLanguage) {
       {GameScreen::Playing, 7, 3, "", 13},
       {GameScreen::Playing, 7, 4, "minimize", 7},
       {GameScreen::Playing, 7, 1, "", 7},
-      {GameScreen::Playing, 7, 1, "tutorial", 0},
+      {GameScreen::Playing, 7, 1, "", 0},
       {GameScreen::Playing, 9, 0, "message Red Wolf has resigned. (4); resume", 0},
       {GameScreen::Playing, 9, 0, "", 9},
       {GameScreen::Playing, 8, 0, "leave game; screen 1", 0},

@@ -118,5 +118,35 @@ TEST_F(GameInGameMenuTest, EscapePausesInTheMenuContinueResumesAndResigningLeads
   EXPECT_EQ(step, Step::Done);
 }
 
+// Enable Tutorial flips the setting; turned on, it closes the menu and offers "System Online" again.
+TEST_F(GameInGameMenuTest, EnablingTheTutorialInAGameShowsSystemOnlineAgain) {
+  TestGame game;
+  bool done = false;
+  game.afterFrame = [&](TestGame& running) {
+    clock.Advance(45);
+    if (done || running.State() != GameState::Playing || !running.world.localPlayer) return;
+    OptionMenu& menu = running.frontEnd.optionMenu;
+    const int32_t wasShown = running.settings.ShowTutorial;
+    Press(running, VK_ESCAPE);
+    Press(running, VK_DOWN);
+    Press(running, VK_DOWN);
+    Press(running, VK_RETURN);
+    if (wasShown != 0) {
+      // The first press turned the tutorial off and left the menu open.
+      EXPECT_EQ(running.settings.ShowTutorial, 0);
+      EXPECT_EQ(menu.GetCurrentPage(), PageInGameMenu);
+      Press(running, VK_RETURN);
+    }
+    EXPECT_EQ(running.settings.ShowTutorial, 1);
+    EXPECT_EQ(running.settings.AskTutorial, 1);
+    EXPECT_EQ(menu.GetCurrentPage(), PageMainMenu);
+    EXPECT_EQ(running.frontEnd.dialog.GetPendingCount(), 1) << "System Online is waiting";
+    done = true;
+    PostQuitMessage(0);
+  };
+  EXPECT_EQ(RunFrames(game, kFrameLimit), 0);
+  EXPECT_TRUE(done);
+}
+
 }  // namespace
 }  // namespace gametest
