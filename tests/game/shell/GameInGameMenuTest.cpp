@@ -20,26 +20,11 @@ namespace {
 
 constexpr int32_t kFrameLimit = 400;
 
-class GameInGameMenuTest : public GameTest {
+class GameInGameMenuTest : public SeededSkirmishTest {
  protected:
   void SetUp() override {
-    GameTest::SetUp();
-    UseBuiltData();
-    const char* oldSeed = std::getenv("TIDEFRONT_SEED");
-    savedSeed = oldSeed ? oldSeed : "";
-    setenv("TIDEFRONT_SEED", "21", 1);
-    std::filesystem::create_directories(UserFolder());
-    std::ofstream(UserFolder() / "settings.xml")
-        << "<settings><property name=\"Version\" value=\"2\"/><property name=\"AutoStartGame\" value=\"1\"/>"
-        << "<property name=\"MapSize\" value=\"0\"/><property name=\"NumPlayers\" value=\"2\"/>"
-        << "<property name=\"AskTutorial\" value=\"0\"/></settings>\n";
-  }
-  void TearDown() override {
-    if (savedSeed.empty())
-      unsetenv("TIDEFRONT_SEED");
-    else
-      setenv("TIDEFRONT_SEED", savedSeed.c_str(), 1);
-    GameTest::TearDown();
+    SeededSkirmishTest::SetUp();
+    StartSeededSkirmish();
   }
 
   // A key pressed and let go as the window sends it.
@@ -47,8 +32,6 @@ class GameInGameMenuTest : public GameTest {
     game.WindowProc(game.GetWindow(), WM_KEYDOWN, key, 1);
     game.WindowProc(game.GetWindow(), WM_KEYUP, key, 1);
   }
-
-  std::string savedSeed;
 };
 
 TEST_F(GameInGameMenuTest, EscapePausesInTheMenuContinueResumesAndResigningLeadsBackToTheTitle) {

@@ -27,26 +27,11 @@ intptr_t PointParam(Point point) {
   return static_cast<intptr_t>((static_cast<uint32_t>(point.y) << 16) | (static_cast<uint32_t>(point.x) & 0xFFFF));
 }
 
-class GameSelectionTest : public GameTest {
+class GameSelectionTest : public SeededSkirmishTest {
  protected:
   void SetUp() override {
-    GameTest::SetUp();
-    UseBuiltData();
-    const char* oldSeed = std::getenv("TIDEFRONT_SEED");
-    savedSeed = oldSeed ? oldSeed : "";
-    setenv("TIDEFRONT_SEED", "21", 1);
-    std::filesystem::create_directories(UserFolder());
-    std::ofstream(UserFolder() / "settings.xml")
-        << "<settings><property name=\"Version\" value=\"2\"/><property name=\"AutoStartGame\" value=\"1\"/>"
-        << "<property name=\"VictoryType\" value=\"1\"/><property name=\"MapSize\" value=\"0\"/>"
-        << "<property name=\"NumPlayers\" value=\"2\"/><property name=\"AskTutorial\" value=\"0\"/></settings>\n";
-  }
-  void TearDown() override {
-    if (savedSeed.empty())
-      unsetenv("TIDEFRONT_SEED");
-    else
-      setenv("TIDEFRONT_SEED", savedSeed.c_str(), 1);
-    GameTest::TearDown();
+    SeededSkirmishTest::SetUp();
+    StartSeededSkirmish("<property name=\"VictoryType\" value=\"1\"/>");
   }
 
   static void Mouse(TestGame& game, uint32_t message, Point at) {
@@ -70,8 +55,6 @@ class GameSelectionTest : public GameTest {
     }
     return at;
   }
-
-  std::string savedSeed;
 };
 
 // A point ten tiles from the unit on open land that the unit may stand on, tried in eight directions.

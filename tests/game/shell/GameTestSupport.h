@@ -158,4 +158,33 @@ class GameTest : public testing::Test {
   std::string savedConfigHome;
 };
 
+// A skirmish that starts by itself on the built data, seeded so that it repeats: two players on the smallest map,
+// no tutorial question, plus the settings a test adds (XML property lines).
+class SeededSkirmishTest : public GameTest {
+ protected:
+  void StartSeededSkirmish(const std::string& moreSettings = "") {
+    UseBuiltData();
+    const char* oldSeed = std::getenv("TIDEFRONT_SEED");
+    savedSeed = oldSeed ? oldSeed : "";
+    hadSeed = oldSeed != nullptr;
+    setenv("TIDEFRONT_SEED", "21", 1);
+    std::filesystem::create_directories(UserFolder());
+    std::ofstream(UserFolder() / "settings.xml")
+        << "<settings><property name=\"Version\" value=\"2\"/><property name=\"AutoStartGame\" value=\"1\"/>"
+        << "<property name=\"MapSize\" value=\"0\"/><property name=\"NumPlayers\" value=\"2\"/>"
+        << "<property name=\"AskTutorial\" value=\"0\"/>" << moreSettings << "</settings>\n";
+  }
+  void TearDown() override {
+    if (hadSeed)
+      setenv("TIDEFRONT_SEED", savedSeed.c_str(), 1);
+    else
+      unsetenv("TIDEFRONT_SEED");
+    GameTest::TearDown();
+  }
+
+ private:
+  std::string savedSeed;
+  bool hadSeed = false;
+};
+
 }  // namespace gametest
