@@ -16,8 +16,8 @@
 
 class Game;
 
-// What the world asks of the game: sounds, messages and settings. The view lock, the emitters and the command
-// menu keep the world's defaults until those layers exist.
+// What the world asks of the game: object sounds, messages, settings and texts, the game clock, the held
+// selection key, the view lock, the emitters and effects, and the wrecks drawn into the terrain picture.
 class GameWorldHost final : public WorldHost {
  public:
   explicit GameWorldHost(Game& owner) : game(owner) {}
