@@ -180,6 +180,8 @@ class Interface final : public MouseView, public MousePanels, public MouseWorldA
   bool PlacementKeyDown(int32_t key);
   bool ExitKeyDown(int32_t key);
   void PlayingKeyDown(int32_t key);
+  // The title with its menu's first page.
+  void ShowTitle();
 
   // Parts of the object overlay: a factory's production gauge and queue pips, the veteran medal, the beams of a
   // repairing unit.

@@ -59,8 +59,7 @@ bool Interface::PlacementKeyDown(int32_t key) {
 bool Interface::ExitKeyDown(int32_t key) {
   if (!controls.IsKeyFor(kActionExit, key)) return false;
   if (roles.states.State() != GameScreen::Playing) {
-    if (OptionMenu* menu = frontEnd.GetOptionMenu()) menu->SelectPage(0);
-    roles.states.ChangeState(GameScreen::Title);
+    ShowTitle();
     return true;
   }
   // A decided game leaves by the end-of-game panel and its charts, which the playing keys drive.
@@ -100,6 +99,11 @@ void Interface::PlayingKeyDown(int32_t key) {
   if (controls.IsKeyFor(kActionPauseGame, key)) roles.session.SetPaused(!roles.session.IsPaused());
 }
 
+void Interface::ShowTitle() {
+  if (OptionMenu* menu = frontEnd.GetOptionMenu()) menu->SelectPage(0);
+  roles.states.ChangeState(GameScreen::Title);
+}
+
 bool Interface::IsGameDecided() const {
   const Player* local = LocalPlayer();
   return roles.session.IsGameOver() || (local != nullptr && local->ai.Defeated != 0);
@@ -111,8 +115,7 @@ int32_t Interface::ExecuteCommand(int32_t commandId) {
       // Back to the title: the session stops the game's sounds, records the profile and empties the world.
       statisticsShown = 0;
       roles.session.LeaveGame();
-      if (OptionMenu* menu = frontEnd.GetOptionMenu()) menu->SelectPage(0);
-      roles.states.ChangeState(GameScreen::Title);
+      ShowTitle();
       break;
     case kCommandViewStats:
       statisticsShown = 1;

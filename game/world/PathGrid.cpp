@@ -345,8 +345,9 @@ int32_t PathGrid::FindGridPath(int32_t limit) {
       const uint32_t state = flags & TileFlag::SearchMask;
       const uint32_t passes = ((kinds >> TileTerrain(flags)) & 1u) & uint32_t((flags & blockMask) != blockPattern) &
                               uint32_t(state != TileFlag::SearchClosed);
-      const int32_t newCost = cost + kSteps[k] + (-int32_t((flags >> 30) & 1u) & kForeignGateStepCost) +
-                              (-int32_t((flags >> 13) & 1u) & kWallStepCost);
+      const int32_t newCost = cost + kSteps[k] +
+                              (-int32_t((flags & TileFlag::ForeignGate) != 0) & kForeignGateStepCost) +
+                              (-int32_t((flags & TileFlag::Wall) != 0) & kWallStepCost);
       newCosts[k] = newCost;
       const uint32_t open = uint32_t(state == TileFlag::SearchOpen);
       if (passes & open & uint32_t(newCost < neighbour.cost)) {
