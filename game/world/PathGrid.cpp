@@ -28,10 +28,12 @@ bool PathGrid::InitPathGrid(int32_t width, int32_t height) {
   gridHeight = 0;
   params = GridSearchParams();
   openList.Clear();
+  listCount = 0;
   heapCount = 0;
   touched.Clear();
   touchedLost = false;
   expansions = 0;
+  InitBuckets();
   if (width <= 0 || height <= 0 || int64_t(width) * height > INT32_MAX / 2) {
     TileCells.Free();
     VisibilityArray.Free();
@@ -49,7 +51,7 @@ bool PathGrid::InitPathGrid(int32_t width, int32_t height) {
   for (TileCell& cell : TileCells) cell = TileCell();
   for (uint16_t& word : VisibilityArray) word = 0;
   if (openList.Capacity() < kOpenListCapacity) openList.Resize(kOpenListCapacity, false);
-  if (heapCapacity < kOpenListCapacity) GrowHeap();
+  if (listCapacity < kOpenListCapacity) GrowOpenList();
   gridWidth = width;
   gridHeight = height;
   return true;
@@ -91,6 +93,8 @@ void PathGrid::ClearSearchState() {
 void PathGrid::StartGridSearch(int32_t x, int32_t y) {
   ClearSearchState();
   openList.Clear();
+  ClearBuckets();
+  listCount = 0;
   heapCount = 0;
   expansions = 0;
   // From off the grid nothing is opened, so the search ends at once with nothing reached.
@@ -128,40 +132,177 @@ void PathGrid::PrepareSearchRules() {
   }
 }
 
-bool PathGrid::GrowHeap() {
-  int32_t step = heapCapacity / 2 > kOpenListGrowBy ? heapCapacity / 2 : kOpenListGrowBy;
-  if (heapCapacity < kOpenListCapacity) step = kOpenListCapacity - heapCapacity;
-  if (heapCapacity > INT32_MAX / 2 - step) return false;
-  const int32_t capacity = heapCapacity + step;
-  // A failed resize keeps the old storage, so the usable capacity is the smallest of the three.
-  const bool grown =
-      heap.Resize(capacity, true) && heapIndexOfPos.Resize(capacity, true) && tileOfPos.Resize(capacity, true);
-  heapCapacity = grown ? capacity : heapCapacity;
+bool PathGrid::GrowOpenList() {
+  int32_t step = listCapacity / 2 > kOpenListGrowBy ? listCapacity / 2 : kOpenListGrowBy;
+  if (listCapacity < kOpenListCapacity) step = kOpenListCapacity - listCapacity;
+  if (listCapacity > INT32_MAX / 2 - step) return false;
+  const int32_t capacity = listCapacity + step;
+  // A failed resize keeps the old storage, so the usable capacity is the smaller one.
+  const bool grown = heap.Resize(capacity, true) && places.Resize(capacity, true);
+  listCapacity = grown ? capacity : listCapacity;
   return grown;
 }
 
-bool PathGrid::PushOpen(int32_t key, int32_t tileIndex) {
+void PathGrid::InitBuckets() {
+  const int32_t keys = bucketKeys > 0 ? (bucketKeys + 63) / 64 * 64 : 0;
+  if (keys == bucketCount && keys > 0) {
+    ClearBuckets();
+    return;
+  }
+  bucketCount = 0;
+  bucketEntries = 0;
+  lowestBucket = 0;
+  if (keys == 0) return;
+  const int32_t words = keys / 64;
+  const int32_t summaries = (words + 63) / 64;
+  if (!buckets.Resize(keys, false) || !bucketBits.Resize(words, false) || !bucketWords.Resize(summaries, false)) {
+    EngineLog("PathGrid: no memory for %d open-list buckets; every key waits in the heap\n", keys);
+    return;
+  }
+  for (int32_t k = 0; k < keys; ++k) buckets.Data()[k] = {-1, -1};
+  for (int32_t w = 0; w < words; ++w) bucketBits.Data()[w] = 0;
+  for (int32_t w = 0; w < summaries; ++w) bucketWords.Data()[w] = 0;
+  bucketCount = keys;
+}
+
+void PathGrid::ClearBuckets() {
+  // Only the buckets still holding entries are reset, so a search costs what it touched.
+  uint64_t* bits = bucketBits.Data();
+  uint64_t* words = bucketWords.Data();
+  const int32_t summaries = (bucketCount / 64 + 63) / 64;
+  for (int32_t s = 0; s < summaries; ++s) {
+    for (uint64_t summary = words[s]; summary != 0; summary &= summary - 1) {
+      const int32_t w = s * 64 + std::countr_zero(summary);
+      for (uint64_t word = bits[w]; word != 0; word &= word - 1) buckets.Data()[w * 64 + std::countr_zero(word)] = {-1, -1};
+      bits[w] = 0;
+    }
+    words[s] = 0;
+  }
+  bucketEntries = 0;
+  lowestBucket = 0;
+}
+
+inline int32_t PathGrid::FirstBucketFrom(int32_t first) const {
+  const uint64_t* bits = bucketBits.Data();
+  int32_t w = first >> 6;
+  const uint64_t here = bits[w] & (~uint64_t(0) << (first & 63));
+  if (here != 0) return (w << 6) + std::countr_zero(here);
+  // The summary finds the next word with entries without walking the empty ones; one lies above, so the
+  // summary word of the next word exists.
+  ++w;
+  const uint64_t* words = bucketWords.Data();
+  int32_t s = w >> 6;
+  uint64_t summary = words[s] & (~uint64_t(0) << (w & 63));
+  while (summary == 0) summary = words[++s];
+  w = (s << 6) + std::countr_zero(summary);
+  return (w << 6) + std::countr_zero(bits[w]);
+}
+
+inline bool PathGrid::PushOpen(int32_t key, int32_t tileIndex) {
   if (linearScan) return openList.Add({key, tileIndex});
-  if (heapCount == heapCapacity && !GrowHeap()) return false;
-  const int32_t listPos = heapCount++;
-  tileOfPos.Data()[listPos] = tileIndex;
-  SiftUp(listPos, HeapNode(key, listPos));
+  if (listCount == listCapacity && !GrowOpenList()) return false;
+  const int32_t pos = listCount++;
+  OpenPlace* place = places.Data();
+  place[pos].tile = tileIndex;
+  place[pos].key = key;
+  if (uint32_t(key) >= uint32_t(bucketCount)) {
+    SiftUp(heapCount++, HeapNode(key, pos));
+    return true;
+  }
+  // A new entry holds the list's largest place, so it goes to the end of its bucket. The links are chosen by
+  // address rather than by branch: whether a bucket is empty is a coin toss the processor cannot learn.
+  Bucket& bucket = buckets.Data()[key];
+  const int32_t last = bucket.tail;
+  place[pos].prev = last;
+  place[pos].next = -1;
+  *(last < 0 ? &bucket.head : &place[last].next) = pos;
+  bucket.tail = pos;
+  bucketBits.Data()[key >> 6] |= uint64_t(1) << (key & 63);
+  bucketWords.Data()[key >> 12] |= uint64_t(1) << ((key >> 6) & 63);
+  lowestBucket = key < lowestBucket ? key : lowestBucket;
+  ++bucketEntries;
   return true;
 }
 
 void PathGrid::SiftUp(int32_t heapIndex, uint64_t node) {
   uint64_t* nodes = heap.Data();
-  int32_t* where = heapIndexOfPos.Data();
+  OpenPlace* place = places.Data();
   while (heapIndex > 0) {
     const int32_t parentIndex = (heapIndex - 1) >> 2;
     const uint64_t parentNode = nodes[parentIndex];
     if (parentNode < node) break;
     nodes[heapIndex] = parentNode;
-    where[NodeListPos(parentNode)] = heapIndex;
+    place[NodeListPos(parentNode)].next = heapIndex;
     heapIndex = parentIndex;
   }
   nodes[heapIndex] = node;
-  where[NodeListPos(node)] = heapIndex;
+  place[NodeListPos(node)].next = heapIndex;
+}
+
+uint64_t PathGrid::PopHeapRoot() {
+  uint64_t* nodes = heap.Data();
+  OpenPlace* place = places.Data();
+  const uint64_t root = nodes[0];
+  const int32_t count = --heapCount;
+  if (count == 0) return root;
+  // The heap's last node sinks from the root; nodes are unique, so no two compare equal.
+  const uint64_t node = nodes[count];
+  int32_t hole = 0;
+  for (;;) {
+    const int32_t first = 4 * hole + 1;
+    if (first >= count) break;
+    int32_t child = first;
+    uint64_t childNode = nodes[first];
+    if (first + 3 < count) {
+      const uint64_t a = nodes[first];
+      const uint64_t b = nodes[first + 1];
+      const uint64_t c = nodes[first + 2];
+      const uint64_t d = nodes[first + 3];
+      const uint64_t ab = a < b ? a : b;
+      const uint64_t cd = c < d ? c : d;
+      const int32_t abIndex = a < b ? first : first + 1;
+      const int32_t cdIndex = c < d ? first + 2 : first + 3;
+      childNode = ab < cd ? ab : cd;
+      child = ab < cd ? abIndex : cdIndex;
+    } else {
+      for (int32_t other = first + 1; other < count; ++other) {
+        if (nodes[other] < childNode) {
+          childNode = nodes[other];
+          child = other;
+        }
+      }
+    }
+    if (node < childNode) break;
+    nodes[hole] = childNode;
+    place[NodeListPos(childNode)].next = hole;
+    hole = child;
+  }
+  nodes[hole] = node;
+  place[NodeListPos(node)].next = hole;
+  return root;
+}
+
+inline void PathGrid::MoveLastEntryTo(int32_t pos) {
+  OpenPlace* place = places.Data();
+  const OpenPlace moved = place[listCount];
+  place[pos].tile = moved.tile;
+  place[pos].key = moved.key;
+  if (uint32_t(moved.key) >= uint32_t(bucketCount)) {
+    SiftUp(moved.next, HeapNode(moved.key, pos));
+    return;
+  }
+  // The last place is the largest, so the entry is its bucket's tail: it leaves there and goes in again by its
+  // new place, searched from the tail.
+  Bucket& bucket = buckets.Data()[moved.key];
+  *(moved.prev >= 0 ? &place[moved.prev].next : &bucket.head) = -1;
+  bucket.tail = moved.prev;
+  int32_t before = moved.prev;
+  while (before > pos) before = place[before].prev;
+  const int32_t after = before < 0 ? bucket.head : place[before].next;
+  place[pos].prev = before;
+  place[pos].next = after;
+  *(before < 0 ? &bucket.head : &place[before].next) = pos;
+  *(after < 0 ? &bucket.tail : &place[after].prev) = pos;
 }
 
 int32_t PathGrid::PopBestOpenTile() {
@@ -177,57 +318,33 @@ int32_t PathGrid::PopBestOpenTile() {
     openList.RemoveAt(best);
     return tileIndex;
   }
-  if (heapCount == 0) return -1;
-  uint64_t* nodes = heap.Data();
-  int32_t* where = heapIndexOfPos.Data();
-  int32_t* tiles = tileOfPos.Data();
-  const int32_t bestPos = NodeListPos(nodes[0]);
-  const int32_t tileIndex = tiles[bestPos];
-  // The entries left; also the unsorted list's last place before the removal.
-  const int32_t count = --heapCount;
-  if (count > 0) {
-    // The heap's last node sinks from the root; nodes are unique, so no two compare equal.
-    const uint64_t node = nodes[count];
-    int32_t hole = 0;
-    for (;;) {
-      const int32_t first = 4 * hole + 1;
-      if (first >= count) break;
-      int32_t child = first;
-      uint64_t childNode = nodes[first];
-      if (first + 3 < count) {
-        const uint64_t a = nodes[first];
-        const uint64_t b = nodes[first + 1];
-        const uint64_t c = nodes[first + 2];
-        const uint64_t d = nodes[first + 3];
-        const uint64_t ab = a < b ? a : b;
-        const uint64_t cd = c < d ? c : d;
-        const int32_t abIndex = a < b ? first : first + 1;
-        const int32_t cdIndex = c < d ? first + 2 : first + 3;
-        childNode = ab < cd ? ab : cd;
-        child = ab < cd ? abIndex : cdIndex;
-      } else {
-        for (int32_t other = first + 1; other < count; ++other) {
-          if (nodes[other] < childNode) {
-            childNode = nodes[other];
-            child = other;
-          }
-        }
-      }
-      if (node < childNode) break;
-      nodes[hole] = childNode;
-      where[NodeListPos(childNode)] = hole;
-      hole = child;
-    }
-    nodes[hole] = node;
-    where[NodeListPos(node)] = hole;
+  return PopBestPlace();
+}
+
+inline int32_t PathGrid::PopBestPlace() {
+  if (listCount == 0) return -1;
+  OpenPlace* place = places.Data();
+  int32_t bestPos;
+  if (bucketEntries > 0) {
+    const int32_t key = FirstBucketFrom(lowestBucket);
+    lowestBucket = key;
+    Bucket& bucket = buckets.Data()[key];
+    bestPos = bucket.head;
+    const int32_t next = place[bestPos].next;
+    bucket.head = next;
+    *(next < 0 ? &bucket.tail : &place[next].prev) = -1;
+    uint64_t& word = bucketBits.Data()[key >> 6];
+    word &= ~(uint64_t(next < 0) << (key & 63));
+    bucketWords.Data()[key >> 12] &= ~(uint64_t(word == 0) << ((key >> 6) & 63));
+    --bucketEntries;
+  } else {
+    bestPos = NodeListPos(PopHeapRoot());
   }
+  const int32_t tileIndex = place[bestPos].tile;
   // The unsorted list would now move its last entry into the taken one's place: that entry's tie-break rank
   // drops to that place.
-  if (bestPos != count) {
-    const int32_t moved = where[count];
-    tiles[bestPos] = tiles[count];
-    SiftUp(moved, (nodes[moved] & ~uint64_t(0xFFFFFFFFu)) | uint32_t(bestPos));
-  }
+  --listCount;
+  if (bestPos != listCount) MoveLastEntryTo(bestPos);
   return tileIndex;
 }
 
@@ -313,7 +430,7 @@ int32_t PathGrid::FindGridPath(int32_t limit) {
       if (limit <= 0) return 3;
       --limit;
     }
-    const int32_t current = PopBestOpenTile();
+    const int32_t current = linearScan ? PopBestOpenTile() : PopBestPlace();
     if (current < 0) return 2;
     TileCell& tile = cells[current];
     tile.flags = (tile.flags & ~TileFlag::SearchMask) | TileFlag::SearchClosed;
@@ -339,6 +456,7 @@ int32_t PathGrid::FindGridPath(int32_t limit) {
     // and the tiles to open then opened in offer order.
     uint32_t fresh = 0;
     int32_t newCosts[8];
+#pragma GCC unroll 8
     for (int32_t k = 0; k < 8; ++k) {
       TileCell& neighbour = cells[current + offsets[k]];
       const uint32_t flags = neighbour.flags;
@@ -350,7 +468,10 @@ int32_t PathGrid::FindGridPath(int32_t limit) {
                               (-int32_t((flags & TileFlag::Wall) != 0) & kWallStepCost);
       newCosts[k] = newCost;
       const uint32_t open = uint32_t(state == TileFlag::SearchOpen);
-      if (passes & open & uint32_t(newCost < neighbour.cost)) {
+      // One rarely taken branch on the whole test: a branch on whether the tile is open alone would be a coin
+      // toss the processor keeps losing.
+      const uint32_t improves = passes & open & (uint32_t(newCost - neighbour.cost) >> 31);
+      if (__builtin_expect(improves, 0)) {
         // Its queued entry keeps the key it was opened with.
         neighbour.parent = current;
         neighbour.cost = newCost;

@@ -68,6 +68,10 @@ struct OpenListEntry {
   int32_t tileIndex = 0;
 };
 
+// Keys of open-list entries below this wait in buckets: more than any search across a 200 x 200 map with a few
+// dozen walls on its way can reach.
+inline constexpr int32_t kBucketKeys = 1 << 16;
+
 // The parameters of the current search, filled by its caller after StartGridSearch.
 struct GridSearchParams {
   int32_t goalX = 0;  // goal column and row
@@ -124,8 +128,11 @@ class PathGrid {
   GridSearchParams params;
   // The specified open list: unsorted, swap-removal, scanned for the best key. Used only with linearScan.
   Array<OpenListEntry> openList;
-  // Searches with the linear-scan open list instead of the heap; both expand tiles in the same order.
+  // Searches with the linear-scan open list instead of the buckets and heap; all expand tiles in the same order.
   bool linearScan = false;
+  // Keys below this wait in buckets, the rest in the heap; tests lower it so that both hold entries at once.
+  // Takes effect at the next InitPathGrid.
+  int32_t bucketKeys = kBucketKeys;
   // Tiles expanded since the last StartGridSearch.
   int32_t expansions = 0;
   // When set, each expanded tile's index is appended here (tests compare expansion orders).
@@ -149,8 +156,20 @@ class PathGrid {
   void PrepareSearchRules();
   // Appends an open-list entry; false when the list cannot grow.
   bool PushOpen(int32_t key, int32_t tileIndex);
-  // Makes room for one more heap entry; false when memory runs out.
-  bool GrowHeap();
+  // Makes room for one more open-list entry; false when memory runs out.
+  bool GrowOpenList();
+  // Sizes the buckets to bucketKeys, all empty; without memory every key goes to the heap.
+  void InitBuckets();
+  // Empties every bucket that still holds entries of the last search.
+  void ClearBuckets();
+  // The lowest non-empty bucket at or above first; there must be one.
+  int32_t FirstBucketFrom(int32_t first) const;
+  // The entry at the list's last place takes place pos, as the unsorted list's swap-removal does.
+  void MoveLastEntryTo(int32_t pos);
+  // PopBestOpenTile for the buckets and heap.
+  int32_t PopBestPlace();
+  // Takes the heap's root node and refills the heap; there must be one.
+  uint64_t PopHeapRoot();
   // A heap node packs the key (high half, sign flipped so unsigned order is signed order) over the place the
   // entry holds in the unsorted list the heap stands for (low half): one compare orders by both.
   static uint64_t HeapNode(int32_t key, int32_t listPos) {
@@ -162,13 +181,33 @@ class PathGrid {
   // Clears the search state of every tile the last search touched (all tiles when that list was lost).
   void ClearSearchState();
 
-  // The heap is 4-ary (the children of i are 4i + 1 .. 4i + 4) and holds heapCount entries. Its three arrays
-  // are raw buffers of one capacity; their own counts stay 0.
+  // The open list stands for the specified unsorted list: each entry keeps the place it would hold there
+  // (swap-removal included), and the best entry is the smallest key, the smallest place among equal keys.
+  // Keys in 0 .. bucketCount - 1 wait in buckets, one per key, each a list linked in ascending place order;
+  // larger keys (long walls of rock) wait in a 4-ary heap (children of i are 4i + 1 .. 4i + 4). Every bucket
+  // key is below every heap key, so the heap is taken from only when the buckets are empty.
+  struct OpenPlace {
+    int32_t tile;  // the tile of the entry at this place of the list
+    int32_t key;
+    int32_t next;  // in a bucket, the next place there (-1 at the end); in the heap, the entry's heap index
+    int32_t prev;  // in a bucket, the previous place (-1 at the start)
+  };
+  struct Bucket {
+    int32_t head;  // the first (smallest) place in the bucket, -1 when empty
+    int32_t tail;  // the last
+  };
+  // Raw buffers of listCapacity entries each; their own counts stay 0.
+  Array<OpenPlace> places;
   Array<uint64_t> heap;
-  Array<int32_t> heapIndexOfPos;  // by unsorted-list place, the heap index of the entry there
-  Array<int32_t> tileOfPos;       // by unsorted-list place, the tile of the entry there
-  int32_t heapCount = 0;
-  int32_t heapCapacity = 0;
+  int32_t listCount = 0;  // entries in the list, so places 0 .. listCount - 1 are taken
+  int32_t listCapacity = 0;
+  int32_t heapCount = 0;  // entries in the heap
+  Array<Bucket> buckets;         // by key
+  Array<uint64_t> bucketBits;    // bit k of word k / 64: bucket k holds entries
+  Array<uint64_t> bucketWords;   // bit w of word w / 64: bucketBits word w is not zero
+  int32_t bucketCount = 0;       // buckets in use (bucketKeys, or 0 without memory)
+  int32_t bucketEntries = 0;     // entries waiting in buckets
+  int32_t lowestBucket = 0;      // no bucket below this holds entries
   Array<int32_t> touched;     // tiles given a search state since the last start
   bool touchedLost = false;   // a touched tile could not be listed: the next start clears every tile
   uint32_t allowedKinds = 0;  // bit k: terrain kind k may be entered

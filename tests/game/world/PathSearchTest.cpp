@@ -1,5 +1,5 @@
-// The grid search: ASCII maps as a table of cases, the limit, tie order, nearest closed tile, and the heap open
-// list against the linear scan it stands for.
+// The grid search: ASCII maps as a table of cases, the limit, tie order, nearest closed tile, and the bucket and
+// heap open list against the linear scan it stands for.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -173,6 +173,13 @@ TEST(PathSearchTest, AsciiMaps) {
        1,
        41 * 10 + 40 * 1000,
        {}},
+      {"a path across 70 walls has keys above every bucket",
+       {"S" + std::string(70, 'W') + "E"},
+       kGround,
+       1,
+       1,
+       71 * 10 + 70 * 1000,
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -308,18 +315,24 @@ TEST(PathSearchTest, OffGridStartFindsNothingAndLeavesNoOldSearchBehind) {
   EXPECT_EQ(y, 9);
 }
 
-// Seeded random maps: terrain, occupants, walls and gates, a random start and goal, every domain and size.
-TEST(PathSearchTest, HeapExpandsInTheSameOrderAsTheLinearScan) {
+// Seeded random maps: terrain, occupants, walls and gates, a random start and goal, every domain and size. The
+// fast open list runs twice: with its usual buckets, and with buckets for keys below 300 only, so that most walls'
+// keys wait in the heap beside the buckets. Each grid searches twice, so the second search starts on what the
+// first left open.
+TEST(PathSearchTest, TheFastOpenListExpandsInTheSameOrderAsTheLinearScan) {
   RandomStream random;
   random.Seed(2026);
   for (int32_t round = 0; round < 60; ++round) {
     SCOPED_TRACE(round);
     const int32_t width = 20 + random.Range(0, 40);
     const int32_t height = 20 + random.Range(0, 40);
-    PathGrid heap;
+    PathGrid fast;
+    PathGrid mixed;
     PathGrid scan;
+    mixed.bucketKeys = 300;
     scan.linearScan = true;
-    ASSERT_TRUE(heap.InitPathGrid(width, height));
+    ASSERT_TRUE(fast.InitPathGrid(width, height));
+    ASSERT_TRUE(mixed.InitPathGrid(width, height));
     ASSERT_TRUE(scan.InitPathGrid(width, height));
     for (int32_t i = 0; i < width * height; ++i) {
       uint32_t flags = WithTileTerrain(0, static_cast<TerrainKind>(random.Range(0, 10) < 7 ? 0 : random.Range(1, 4)));
@@ -332,28 +345,33 @@ TEST(PathSearchTest, HeapExpandsInTheSameOrderAsTheLinearScan) {
         flags |= TileFlag::ForeignGate;
       else if (roll < 33)
         flags |= TileFlag::SubmergedOccupied;
-      heap.TileCells[i].flags = flags;
+      fast.TileCells[i].flags = flags;
+      mixed.TileCells[i].flags = flags;
       scan.TileCells[i].flags = flags;
     }
-    MapSpot spot;
-    spot.startX = random.Range(0, width);
-    spot.startY = random.Range(0, height);
-    spot.goalX = random.Range(0, width);
-    spot.goalY = random.Range(0, height);
-    const Domain domain = static_cast<Domain>(random.Range(0, 4));
-    const int32_t size = 1 + random.Range(0, 3);
-    Array<int32_t> heapOrder;
-    Array<int32_t> scanOrder;
-    const int32_t heapResult = Search(heap, spot, domain, size, -1, heapOrder);
-    const int32_t scanResult = Search(scan, spot, domain, size, -1, scanOrder);
-    EXPECT_EQ(heapResult, scanResult);
-    EXPECT_TRUE(heapOrder == scanOrder);
-    EXPECT_EQ(PathOf(heap, spot), PathOf(scan, spot));
-    int32_t hx = -1, hy = -1, sx = -1, sy = -1;
-    heap.FindNearestClosedTile(spot.goalX, spot.goalY, hx, hy);
-    scan.FindNearestClosedTileByScan(spot.goalX, spot.goalY, sx, sy);
-    EXPECT_EQ(hx, sx);
-    EXPECT_EQ(hy, sy);
+    for (int32_t search = 0; search < 2; ++search) {
+      MapSpot spot;
+      spot.startX = random.Range(0, width);
+      spot.startY = random.Range(0, height);
+      spot.goalX = random.Range(0, width);
+      spot.goalY = random.Range(0, height);
+      const Domain domain = static_cast<Domain>(random.Range(0, 4));
+      const int32_t size = 1 + random.Range(0, 3);
+      Array<int32_t> scanOrder;
+      const int32_t scanResult = Search(scan, spot, domain, size, -1, scanOrder);
+      int32_t sx = -1, sy = -1;
+      scan.FindNearestClosedTileByScan(spot.goalX, spot.goalY, sx, sy);
+      for (PathGrid* grid : {&fast, &mixed}) {
+        Array<int32_t> order;
+        EXPECT_EQ(Search(*grid, spot, domain, size, -1, order), scanResult);
+        EXPECT_TRUE(order == scanOrder);
+        EXPECT_EQ(PathOf(*grid, spot), PathOf(scan, spot));
+        int32_t x = -1, y = -1;
+        grid->FindNearestClosedTile(spot.goalX, spot.goalY, x, y);
+        EXPECT_EQ(x, sx);
+        EXPECT_EQ(y, sy);
+      }
+    }
   }
 }
 
