@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/core/EngineLog.h"
 
 namespace {
@@ -130,6 +134,14 @@ void PathGrid::PrepareSearchRules() {
     allowedKinds = kAll;
     blockedByOccupant = false;
   }
+  // The occupancy bits that block, and the one pattern of them that means a blocking occupant; with
+  // blockMask 0 nothing is blocked by occupants.
+  blockMask = blockedByOccupant ? (TileFlag::GroundOccupied | TileFlag::GoalMark | TileFlag::OwnMark | TileFlag::Moving)
+                                : 0u;
+  blockPattern = blockedByOccupant ? TileFlag::GroundOccupied : 1u;
+  // Every rule above allows one unbroken run of kinds, so two compares test a kind.
+  allowedKindLow = std::countr_zero(allowedKinds);
+  allowedKindHigh = 31 - std::countl_zero(allowedKinds);
 }
 
 bool PathGrid::GrowOpenList() {
@@ -401,6 +413,73 @@ bool PathGrid::OpenNeighbourTile(int32_t parent, int32_t cell, int32_t x, int32_
   return OfferTile(TileCells.Data(), parent, TileCells[parent].cost, cell, x, y, stepCost);
 }
 
+inline uint32_t PathGrid::JudgeNeighboursPlain(const TileCell* center, const int32_t* offsets, int32_t cost,
+                                               int32_t* newCosts, uint32_t& improved) const {
+  uint32_t fresh = 0;
+#pragma GCC unroll 8
+  for (int32_t k = 0; k < 8; ++k) {
+    const TileCell& neighbour = center[offsets[k]];
+    const uint32_t flags = neighbour.flags;
+    const uint32_t state = flags & TileFlag::SearchMask;
+    const uint32_t passes = ((allowedKinds >> TileTerrain(flags)) & 1u) &
+                            uint32_t((flags & blockMask) != blockPattern) & uint32_t(state != TileFlag::SearchClosed);
+    const int32_t newCost = cost + (k < 4 ? kStraightStep : kDiagonalStep) +
+                            (-int32_t((flags & TileFlag::ForeignGate) != 0) & kForeignGateStepCost) +
+                            (-int32_t((flags & TileFlag::Wall) != 0) & kWallStepCost);
+    newCosts[k] = newCost;
+    const uint32_t open = uint32_t(state == TileFlag::SearchOpen);
+    // Plain arithmetic, not a comparison the compiler would turn into a branch on whether the tile is open: a
+    // coin toss the processor keeps losing.
+    improved |= (passes & open & (uint32_t(newCost - neighbour.cost) >> 31)) << k;
+    fresh |= (passes & (open ^ 1u)) << k;
+  }
+  return fresh;
+}
+
+inline uint32_t PathGrid::JudgeNeighbours(const TileCell* center, const int32_t* offsets, int32_t cost,
+                                          int32_t* newCosts, uint32_t& improved) const {
+#if defined(__SSE2__)
+  // Four neighbours to a vector: their flags and costs are gathered, and every test is a lane-wise compare
+  // whose sign bits become the masks of tiles to improve and to open.
+  const __m128i kindLow = _mm_set1_epi32(allowedKindLow);
+  const __m128i kindHigh = _mm_set1_epi32(allowedKindHigh);
+  uint32_t fresh = 0;
+  improved = 0;
+  for (int32_t half = 0; half < 2; ++half) {
+    const TileCell& n0 = center[offsets[4 * half]];
+    const TileCell& n1 = center[offsets[4 * half + 1]];
+    const TileCell& n2 = center[offsets[4 * half + 2]];
+    const TileCell& n3 = center[offsets[4 * half + 3]];
+    const __m128i flags = _mm_setr_epi32(int32_t(n0.flags), int32_t(n1.flags), int32_t(n2.flags), int32_t(n3.flags));
+    const __m128i oldCosts = _mm_setr_epi32(n0.cost, n1.cost, n2.cost, n3.cost);
+    const __m128i state = _mm_and_si128(flags, _mm_set1_epi32(int32_t(TileFlag::SearchMask)));
+    const __m128i closed = _mm_cmpeq_epi32(state, _mm_set1_epi32(int32_t(TileFlag::SearchClosed)));
+    const __m128i open = _mm_cmpeq_epi32(state, _mm_set1_epi32(int32_t(TileFlag::SearchOpen)));
+    const __m128i terrain = _mm_and_si128(_mm_srli_epi32(flags, TileFlag::TerrainShift), _mm_set1_epi32(7));
+    const __m128i wrongKind = _mm_or_si128(_mm_cmplt_epi32(terrain, kindLow), _mm_cmpgt_epi32(terrain, kindHigh));
+    const __m128i blocked =
+        _mm_cmpeq_epi32(_mm_and_si128(flags, _mm_set1_epi32(int32_t(blockMask))), _mm_set1_epi32(int32_t(blockPattern)));
+    const __m128i refused = _mm_or_si128(_mm_or_si128(closed, wrongKind), blocked);
+    // The gate and wall bits, shifted up to the sign, widen to all-ones lanes that select their extra costs.
+    static_assert(TileFlag::ForeignGate == 1u << 30 && TileFlag::Wall == 1u << 13);
+    const __m128i gate = _mm_srai_epi32(_mm_slli_epi32(flags, 1), 31);
+    const __m128i wall = _mm_srai_epi32(_mm_slli_epi32(flags, 18), 31);
+    const __m128i costs =
+        _mm_add_epi32(_mm_add_epi32(_mm_set1_epi32(cost), _mm_set1_epi32(half == 0 ? kStraightStep : kDiagonalStep)),
+                      _mm_add_epi32(_mm_and_si128(gate, _mm_set1_epi32(kForeignGateStepCost)),
+                                    _mm_and_si128(wall, _mm_set1_epi32(kWallStepCost))));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(newCosts + 4 * half), costs);
+    const __m128i improves = _mm_andnot_si128(refused, _mm_and_si128(open, _mm_cmplt_epi32(costs, oldCosts)));
+    const __m128i opens = _mm_andnot_si128(_mm_or_si128(refused, open), _mm_set1_epi32(-1));
+    improved |= uint32_t(_mm_movemask_ps(_mm_castsi128_ps(improves))) << (4 * half);
+    fresh |= uint32_t(_mm_movemask_ps(_mm_castsi128_ps(opens))) << (4 * half);
+  }
+  return fresh;
+#else
+  return JudgeNeighboursPlain(center, offsets, cost, newCosts, improved);
+#endif
+}
+
 int32_t PathGrid::FindGridPath(int32_t limit) {
   PrepareSearchRules();
   const int32_t goalIndex = InGrid(params.goalX, params.goalY) ? TileIndex(params.goalX, params.goalY) : -1;
@@ -417,12 +496,6 @@ int32_t PathGrid::FindGridPath(int32_t limit) {
   constexpr uint32_t kPastLeft = 0x02u | 0x20u | 0x80u;
   constexpr uint32_t kPastBottom = 0x04u | 0x10u | 0x20u;
   constexpr uint32_t kPastTop = 0x08u | 0x40u | 0x80u;
-  // The occupancy bits that block, and the one pattern of them that means a blocking occupant; with
-  // blockMask 0 nothing is blocked by occupants.
-  const uint32_t blockMask =
-      blockedByOccupant ? (TileFlag::GroundOccupied | TileFlag::GoalMark | TileFlag::OwnMark | TileFlag::Moving) : 0u;
-  const uint32_t blockPattern = blockedByOccupant ? TileFlag::GroundOccupied : 1u;
-  const uint32_t kinds = allowedKinds;
   const bool clearance = params.clearanceLow > 0;
   TileCell* cells = TileCells.Data();
   for (;;) {
@@ -452,32 +525,20 @@ int32_t PathGrid::FindGridPath(int32_t limit) {
       }
       continue;
     }
-    // Inside the grid without clearance: all eight are judged without branching, improvements made at once,
-    // and the tiles to open then opened in offer order.
-    uint32_t fresh = 0;
+    // Inside the grid without clearance: all eight are judged without branching, improvements made, and the
+    // tiles to open then opened in offer order.
     int32_t newCosts[8];
-#pragma GCC unroll 8
-    for (int32_t k = 0; k < 8; ++k) {
+    uint32_t improved = 0;
+    uint32_t fresh = plainNeighbourTest ? JudgeNeighboursPlain(cells + current, offsets, cost, newCosts, improved)
+                                        : JudgeNeighbours(cells + current, offsets, cost, newCosts, improved);
+    while (improved != 0) {
+      const int32_t k = std::countr_zero(improved);
+      improved &= improved - 1;
+      // Its queued entry keeps the key it was opened with.
       TileCell& neighbour = cells[current + offsets[k]];
-      const uint32_t flags = neighbour.flags;
-      const uint32_t state = flags & TileFlag::SearchMask;
-      const uint32_t passes = ((kinds >> TileTerrain(flags)) & 1u) & uint32_t((flags & blockMask) != blockPattern) &
-                              uint32_t(state != TileFlag::SearchClosed);
-      const int32_t newCost = cost + kSteps[k] +
-                              (-int32_t((flags & TileFlag::ForeignGate) != 0) & kForeignGateStepCost) +
-                              (-int32_t((flags & TileFlag::Wall) != 0) & kWallStepCost);
-      newCosts[k] = newCost;
-      const uint32_t open = uint32_t(state == TileFlag::SearchOpen);
-      // One rarely taken branch on the whole test: a branch on whether the tile is open alone would be a coin
-      // toss the processor keeps losing.
-      const uint32_t improves = passes & open & (uint32_t(newCost - neighbour.cost) >> 31);
-      if (__builtin_expect(improves, 0)) {
-        // Its queued entry keeps the key it was opened with.
-        neighbour.parent = current;
-        neighbour.cost = newCost;
-        neighbour.total = newCost + neighbour.estimate;
-      }
-      fresh |= (passes & (open ^ 1u)) << k;
+      neighbour.parent = current;
+      neighbour.cost = newCosts[k];
+      neighbour.total = newCosts[k] + neighbour.estimate;
     }
     while (fresh != 0) {
       const int32_t k = std::countr_zero(fresh);

@@ -130,6 +130,8 @@ class PathGrid {
   Array<OpenListEntry> openList;
   // Searches with the linear-scan open list instead of the buckets and heap; all expand tiles in the same order.
   bool linearScan = false;
+  // Judges neighbours one at a time instead of four to a vector; tests compare the two.
+  bool plainNeighbourTest = false;
   // Keys below this wait in buckets, the rest in the heap; tests lower it so that both hold entries at once.
   // Takes effect at the next InitPathGrid.
   int32_t bucketKeys = kBucketKeys;
@@ -152,8 +154,16 @@ class PathGrid {
   // The search step of OpenNeighbourTile for a tile not known to be closed, with the parent's cost at hand.
   bool OfferTile(TileCell* cells, int32_t parent, int32_t parentCost, int32_t cell, int32_t x, int32_t y,
                  int32_t stepCost);
-  // Derives allowedKinds and blockedByOccupant from params.
+  // Derives the rules below (allowedKinds .. blockPattern) from params.
   void PrepareSearchRules();
+  // Judges the eight neighbours of the tile at center, which lies inside the grid, for a search without
+  // clearance: their new costs, the mask of open tiles the step improves and, returned, the mask of tiles to
+  // open (bit k for neighbour k in offer order). One form works four neighbours to a vector, the other one at a
+  // time; they give the same answers.
+  uint32_t JudgeNeighbours(const TileCell* center, const int32_t* offsets, int32_t cost, int32_t* newCosts,
+                           uint32_t& improved) const;
+  uint32_t JudgeNeighboursPlain(const TileCell* center, const int32_t* offsets, int32_t cost, int32_t* newCosts,
+                                uint32_t& improved) const;
   // Appends an open-list entry; false when the list cannot grow.
   bool PushOpen(int32_t key, int32_t tileIndex);
   // Makes room for one more open-list entry; false when memory runs out.
@@ -211,5 +221,9 @@ class PathGrid {
   Array<int32_t> touched;     // tiles given a search state since the last start
   bool touchedLost = false;   // a touched tile could not be listed: the next start clears every tile
   uint32_t allowedKinds = 0;  // bit k: terrain kind k may be entered
+  int32_t allowedKindLow = 0;  // the lowest and highest allowed kind
+  int32_t allowedKindHigh = 0;
   bool blockedByOccupant = false;
+  uint32_t blockMask = 0;     // the occupancy bits that decide whether an occupant blocks
+  uint32_t blockPattern = 1;  // their value when it does
 };

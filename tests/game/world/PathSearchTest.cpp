@@ -316,9 +316,9 @@ TEST(PathSearchTest, OffGridStartFindsNothingAndLeavesNoOldSearchBehind) {
 }
 
 // Seeded random maps: terrain, occupants, walls and gates, a random start and goal, every domain and size. The
-// fast open list runs twice: with its usual buckets, and with buckets for keys below 300 only, so that most walls'
-// keys wait in the heap beside the buckets. Each grid searches twice, so the second search starts on what the
-// first left open.
+// fast search runs three ways: as it is; with buckets for keys below 300 only, so that most walls' keys wait in
+// the heap beside the buckets; and judging neighbours one at a time. Each grid searches twice, so the second
+// search starts on what the first left open.
 TEST(PathSearchTest, TheFastOpenListExpandsInTheSameOrderAsTheLinearScan) {
   RandomStream random;
   random.Seed(2026);
@@ -328,12 +328,12 @@ TEST(PathSearchTest, TheFastOpenListExpandsInTheSameOrderAsTheLinearScan) {
     const int32_t height = 20 + random.Range(0, 40);
     PathGrid fast;
     PathGrid mixed;
+    PathGrid plain;
     PathGrid scan;
     mixed.bucketKeys = 300;
+    plain.plainNeighbourTest = true;
     scan.linearScan = true;
-    ASSERT_TRUE(fast.InitPathGrid(width, height));
-    ASSERT_TRUE(mixed.InitPathGrid(width, height));
-    ASSERT_TRUE(scan.InitPathGrid(width, height));
+    for (PathGrid* grid : {&fast, &mixed, &plain, &scan}) ASSERT_TRUE(grid->InitPathGrid(width, height));
     for (int32_t i = 0; i < width * height; ++i) {
       uint32_t flags = WithTileTerrain(0, static_cast<TerrainKind>(random.Range(0, 10) < 7 ? 0 : random.Range(1, 4)));
       const int32_t roll = random.Range(0, 100);
@@ -345,9 +345,7 @@ TEST(PathSearchTest, TheFastOpenListExpandsInTheSameOrderAsTheLinearScan) {
         flags |= TileFlag::ForeignGate;
       else if (roll < 33)
         flags |= TileFlag::SubmergedOccupied;
-      fast.TileCells[i].flags = flags;
-      mixed.TileCells[i].flags = flags;
-      scan.TileCells[i].flags = flags;
+      for (PathGrid* grid : {&fast, &mixed, &plain, &scan}) grid->TileCells[i].flags = flags;
     }
     for (int32_t search = 0; search < 2; ++search) {
       MapSpot spot;
@@ -361,7 +359,7 @@ TEST(PathSearchTest, TheFastOpenListExpandsInTheSameOrderAsTheLinearScan) {
       const int32_t scanResult = Search(scan, spot, domain, size, -1, scanOrder);
       int32_t sx = -1, sy = -1;
       scan.FindNearestClosedTileByScan(spot.goalX, spot.goalY, sx, sy);
-      for (PathGrid* grid : {&fast, &mixed}) {
+      for (PathGrid* grid : {&fast, &mixed, &plain}) {
         Array<int32_t> order;
         EXPECT_EQ(Search(*grid, spot, domain, size, -1, order), scanResult);
         EXPECT_TRUE(order == scanOrder);
