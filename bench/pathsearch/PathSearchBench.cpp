@@ -1,5 +1,6 @@
-// The grid search on 200 x 200 maps with the heap open list and with the linear scan it stands for, and the
-// per-frame request service with 200 ground units ordered across a map of lakes and rock fields at once.
+// The grid search on 200 x 200 maps with the fast open list (buckets by key, a heap for the largest keys; "heap"
+// in the figures) and with the linear scan it stands for, and the per-frame request service with 200 ground units
+// ordered across a map of lakes and rock fields at once.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

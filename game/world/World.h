@@ -358,7 +358,7 @@ class World {
 
   // Tiles the path searches may expand in one frame of RunFramePasses: about 0.05 s of search on the benchmark
   // machine (bench_pathsearch's "path expansions per 0.05 s"), counted rather than timed so runs repeat.
-  static constexpr int32_t kPathExpansionsPerFrame = 425000;
+  static constexpr int32_t kPathExpansionsPerFrame = 650000;
   float visibilityTimer = 0.2f;         // game time since the last visibility pass; the first call runs one
   int32_t visibilityPlayer = 0;         // index of the player of the next visibility pass
   FrameContext* passContext = nullptr;  // the shell's frame context while the passes run, else null
