@@ -126,7 +126,7 @@ class PathGrid {
   int32_t gridWidth = 0;
   int32_t gridHeight = 0;
   GridSearchParams params;
-  // The specified open list: unsorted, swap-removal, scanned for the best key. Used only with linearScan.
+  // The reference open list: unsorted, swap-removal, scanned for the best key. Used only with linearScan.
   Array<OpenListEntry> openList;
   // Searches with the linear-scan open list instead of the buckets and heap; all expand tiles in the same order.
   bool linearScan = false;
@@ -191,7 +191,7 @@ class PathGrid {
   // Clears the search state of every tile the last search touched (all tiles when that list was lost).
   void ClearSearchState();
 
-  // The open list stands for the specified unsorted list: each entry keeps the place it would hold there
+  // The open list stands for the linear scan's unsorted list: each entry keeps the place it would hold there
   // (swap-removal included), and the best entry is the smallest key, the smallest place among equal keys.
   // Keys in 0 .. bucketCount - 1 wait in buckets, one per key, each a list linked in ascending place order;
   // larger keys (long walls of rock) wait in a 4-ary heap (children of i are 4i + 1 .. 4i + 4). Every bucket
@@ -215,7 +215,7 @@ class PathGrid {
   Array<Bucket> buckets;         // by key
   Array<uint64_t> bucketBits;    // bit k of word k / 64: bucket k holds entries
   Array<uint64_t> bucketWords;   // bit w of word w / 64: bucketBits word w is not zero
-  int32_t bucketCount = 0;       // buckets in use (bucketKeys, or 0 without memory)
+  int32_t bucketCount = 0;       // buckets in use (bucketKeys rounded up to whole words, or 0 without memory)
   int32_t bucketEntries = 0;     // entries waiting in buckets
   int32_t lowestBucket = 0;      // no bucket below this holds entries
   Array<int32_t> touched;     // tiles given a search state since the last start
