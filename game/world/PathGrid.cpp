@@ -416,6 +416,7 @@ bool PathGrid::OpenNeighbourTile(int32_t parent, int32_t cell, int32_t x, int32_
 inline uint32_t PathGrid::JudgeNeighboursPlain(const TileCell* center, const int32_t* offsets, int32_t cost,
                                                int32_t* newCosts, uint32_t& improved) const {
   uint32_t fresh = 0;
+  improved = 0;
 #pragma GCC unroll 8
   for (int32_t k = 0; k < 8; ++k) {
     const TileCell& neighbour = center[offsets[k]];
