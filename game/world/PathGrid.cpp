@@ -2,6 +2,7 @@
 #include "game/world/PathGrid.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
@@ -377,14 +378,17 @@ bool PathGrid::ClearancePasses(int32_t x, int32_t y) const {
 }
 
 inline void PathGrid::OpenTile(TileCell& tile, int32_t parent, int32_t cost, int32_t cell, int32_t x, int32_t y) {
+  // The key is kept at hand: read back from the tile it would wait on the stores just made.
+  const int32_t estimate = 10 * (std::abs(x - params.goalX) + std::abs(y - params.goalY));
+  const int32_t total = cost + estimate;
   tile.parent = parent;
   tile.cost = cost;
-  tile.estimate = 10 * (std::abs(x - params.goalX) + std::abs(y - params.goalY));
-  tile.total = cost + tile.estimate;
+  tile.estimate = estimate;
+  tile.total = total;
   tile.flags = (tile.flags & ~TileFlag::SearchMask) | TileFlag::SearchOpen;
   if (!touched.Add(cell)) touchedLost = true;
   // A tile that cannot be queued stays open but is never expanded; the search goes on without it.
-  PushOpen(tile.total, cell);
+  PushOpen(total, cell);
 }
 
 inline bool PathGrid::OfferTile(TileCell* cells, int32_t parent, int32_t parentCost, int32_t cell, int32_t x, int32_t y,
@@ -413,7 +417,7 @@ bool PathGrid::OpenNeighbourTile(int32_t parent, int32_t cell, int32_t x, int32_
   return OfferTile(TileCells.Data(), parent, TileCells[parent].cost, cell, x, y, stepCost);
 }
 
-inline uint32_t PathGrid::JudgeNeighboursPlain(const TileCell* center, const int32_t* offsets, int32_t cost,
+inline uint32_t PathGrid::JudgeNeighboursPlain(const TileCell* center, const ptrdiff_t* offsets, int32_t cost,
                                                int32_t* newCosts, uint32_t& improved) const {
   uint32_t fresh = 0;
   improved = 0;
@@ -437,7 +441,7 @@ inline uint32_t PathGrid::JudgeNeighboursPlain(const TileCell* center, const int
   return fresh;
 }
 
-inline uint32_t PathGrid::JudgeNeighbours(const TileCell* center, const int32_t* offsets, int32_t cost,
+inline uint32_t PathGrid::JudgeNeighbours(const TileCell* center, const ptrdiff_t* offsets, int32_t cost,
                                           int32_t* newCosts, uint32_t& improved) const {
 #if defined(__SSE2__)
   // Four neighbours to a vector: their flags and costs are gathered, and every test is a lane-wise compare
@@ -488,7 +492,8 @@ int32_t PathGrid::FindGridPath(int32_t limit) {
   const int32_t height = gridHeight;
   // The neighbours in the order they are offered: right, left, down, up, then down-right, down-left, up-right,
   // up-left. The bits name the neighbours that leave the grid past each border.
-  const int32_t offsets[8] = {1, -1, width, -width, width + 1, width - 1, -width + 1, -width - 1};
+  // Pointer-sized, the offsets address a neighbour from the tile with no widening.
+  const ptrdiff_t offsets[8] = {1, -1, width, -width, width + 1, width - 1, -width + 1, -width - 1};
   static constexpr int32_t kDx[8] = {1, -1, 0, 0, 1, -1, 1, -1};
   static constexpr int32_t kDy[8] = {0, 0, 1, -1, 1, 1, -1, -1};
   static constexpr int32_t kSteps[8] = {kStraightStep, kStraightStep, kStraightStep, kStraightStep,
@@ -522,7 +527,7 @@ int32_t PathGrid::FindGridPath(int32_t limit) {
       if (y == 0) inside &= ~kPastTop;
       for (int32_t k = 0; k < 8; ++k) {
         if (inside & (1u << k))
-          OfferTile(cells, current, cost, current + offsets[k], x + kDx[k], y + kDy[k], kSteps[k]);
+          OfferTile(cells, current, cost, current + int32_t(offsets[k]), x + kDx[k], y + kDy[k], kSteps[k]);
       }
       continue;
     }
@@ -536,7 +541,7 @@ int32_t PathGrid::FindGridPath(int32_t limit) {
       const int32_t k = std::countr_zero(improved);
       improved &= improved - 1;
       // Its queued entry keeps the key it was opened with.
-      TileCell& neighbour = cells[current + offsets[k]];
+      TileCell& neighbour = cells[current + int32_t(offsets[k])];
       neighbour.parent = current;
       neighbour.cost = newCosts[k];
       neighbour.total = newCosts[k] + neighbour.estimate;
@@ -544,7 +549,7 @@ int32_t PathGrid::FindGridPath(int32_t limit) {
     while (fresh != 0) {
       const int32_t k = std::countr_zero(fresh);
       fresh &= fresh - 1;
-      const int32_t cell = current + offsets[k];
+      const int32_t cell = current + int32_t(offsets[k]);
       OpenTile(cells[cell], current, newCosts[k], cell, x + kDx[k], y + kDy[k]);
     }
   }

@@ -1,6 +1,7 @@
 // PathGrid: the tile records of the map, their visibility words and the A* grid search over them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/Array.h"
@@ -160,9 +161,9 @@ class PathGrid {
   // clearance: their new costs, the mask of open tiles the step improves and, returned, the mask of tiles to
   // open (bit k for neighbour k in offer order). One form works four neighbours to a vector, the other one at a
   // time; they give the same answers.
-  uint32_t JudgeNeighbours(const TileCell* center, const int32_t* offsets, int32_t cost, int32_t* newCosts,
+  uint32_t JudgeNeighbours(const TileCell* center, const ptrdiff_t* offsets, int32_t cost, int32_t* newCosts,
                            uint32_t& improved) const;
-  uint32_t JudgeNeighboursPlain(const TileCell* center, const int32_t* offsets, int32_t cost, int32_t* newCosts,
+  uint32_t JudgeNeighboursPlain(const TileCell* center, const ptrdiff_t* offsets, int32_t cost, int32_t* newCosts,
                                 uint32_t& improved) const;
   // Appends an open-list entry; false when the list cannot grow.
   bool PushOpen(int32_t key, int32_t tileIndex);

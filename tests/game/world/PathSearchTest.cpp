@@ -181,8 +181,36 @@ TEST(PathSearchTest, AsciiMaps) {
        71 * 10 + 70 * 1000,
        {}},
   };
+  // One grid for the maps ringed by rock, so their tiles lie inside and the rule sets of the domains follow
+  // one another on the same grid.
+  PathGrid ringed;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.size == 1 && c.domain != kAir) {
+      SCOPED_TRACE("ringed by rock");
+      std::vector<std::string> map;
+      map.emplace_back(c.map[0].size() + 2, '#');
+      for (const std::string& row : c.map) map.push_back("#" + row + "#");
+      map.push_back(map[0]);
+      MapSpot spot = LoadMap(ringed, map);
+      if (spot.goalX < 0) {
+        spot.goalX = spot.startX;
+        spot.goalY = spot.startY;
+      }
+      Array<int32_t> expanded;
+      EXPECT_EQ(Search(ringed, spot, c.domain, c.size, -1, expanded), c.result);
+      if (c.result == 1 && c.goalCost >= 0) {
+        EXPECT_EQ(ringed.TileCells[ringed.TileIndex(spot.goalX, spot.goalY)].cost, c.goalCost);
+      }
+      if (!c.path.empty()) {
+        std::vector<std::pair<int32_t, int32_t>> path = c.path;
+        for (auto& [x, y] : path) {
+          ++x;
+          ++y;
+        }
+        EXPECT_EQ(PathOf(ringed, spot), path);
+      }
+    }
     for (bool scan : {false, true}) {
       PathGrid grid;
       grid.linearScan = scan;
