@@ -137,8 +137,8 @@ void PathGrid::PrepareSearchRules() {
   }
   // The occupancy bits that block, and the one pattern of them that means a blocking occupant; with
   // blockMask 0 nothing is blocked by occupants.
-  blockMask = blockedByOccupant ? (TileFlag::GroundOccupied | TileFlag::GoalMark | TileFlag::OwnMark | TileFlag::Moving)
-                                : 0u;
+  blockMask =
+      blockedByOccupant ? (TileFlag::GroundOccupied | TileFlag::GoalMark | TileFlag::OwnMark | TileFlag::Moving) : 0u;
   blockPattern = blockedByOccupant ? TileFlag::GroundOccupied : 1u;
   // Every rule above allows one unbroken run of kinds, so two compares test a kind.
   allowedKindLow = std::countr_zero(allowedKinds);
@@ -186,7 +186,8 @@ void PathGrid::ClearBuckets() {
   for (int32_t s = 0; s < summaries; ++s) {
     for (uint64_t summary = words[s]; summary != 0; summary &= summary - 1) {
       const int32_t w = s * 64 + std::countr_zero(summary);
-      for (uint64_t word = bits[w]; word != 0; word &= word - 1) buckets.Data()[w * 64 + std::countr_zero(word)] = {-1, -1};
+      for (uint64_t word = bits[w]; word != 0; word &= word - 1)
+        buckets.Data()[w * 64 + std::countr_zero(word)] = {-1, -1};
       bits[w] = 0;
     }
     words[s] = 0;
@@ -462,8 +463,8 @@ inline uint32_t PathGrid::JudgeNeighbours(const TileCell* center, const ptrdiff_
     const __m128i open = _mm_cmpeq_epi32(state, _mm_set1_epi32(int32_t(TileFlag::SearchOpen)));
     const __m128i terrain = _mm_and_si128(_mm_srli_epi32(flags, TileFlag::TerrainShift), _mm_set1_epi32(7));
     const __m128i wrongKind = _mm_or_si128(_mm_cmplt_epi32(terrain, kindLow), _mm_cmpgt_epi32(terrain, kindHigh));
-    const __m128i blocked =
-        _mm_cmpeq_epi32(_mm_and_si128(flags, _mm_set1_epi32(int32_t(blockMask))), _mm_set1_epi32(int32_t(blockPattern)));
+    const __m128i blocked = _mm_cmpeq_epi32(_mm_and_si128(flags, _mm_set1_epi32(int32_t(blockMask))),
+                                            _mm_set1_epi32(int32_t(blockPattern)));
     const __m128i refused = _mm_or_si128(_mm_or_si128(closed, wrongKind), blocked);
     // The gate and wall bits, shifted up to the sign, widen to all-ones lanes that select their extra costs.
     static_assert(TileFlag::ForeignGate == 1u << 30 && TileFlag::Wall == 1u << 13);

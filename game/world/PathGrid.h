@@ -212,17 +212,17 @@ class PathGrid {
   Array<uint64_t> heap;
   int32_t listCount = 0;  // entries in the list, so places 0 .. listCount - 1 are taken
   int32_t listCapacity = 0;
-  int32_t heapCount = 0;  // entries in the heap
-  Array<Bucket> buckets;         // by key
-  Array<uint64_t> bucketBits;    // bit k of word k / 64: bucket k holds entries
-  Array<uint64_t> bucketWords;   // bit w of word w / 64: bucketBits word w is not zero
-  int32_t bucketCount = 0;       // buckets in use (bucketKeys rounded up to whole words, or 0 without memory)
-  int32_t bucketEntries = 0;     // entries waiting in buckets
-  int32_t lowestBucket = 0;      // no bucket below this holds entries
-  Array<int32_t> touched;     // tiles given a search state since the last start
-  bool touchedLost = false;   // a touched tile could not be listed: the next start clears every tile
-  uint32_t allowedKinds = 0;  // bit k: terrain kind k may be entered
-  int32_t allowedKindLow = 0;  // the lowest and highest allowed kind
+  int32_t heapCount = 0;        // entries in the heap
+  Array<Bucket> buckets;        // by key
+  Array<uint64_t> bucketBits;   // bit k of word k / 64: bucket k holds entries
+  Array<uint64_t> bucketWords;  // bit w of word w / 64: bucketBits word w is not zero
+  int32_t bucketCount = 0;      // buckets in use (bucketKeys rounded up to whole words, or 0 without memory)
+  int32_t bucketEntries = 0;    // entries waiting in buckets
+  int32_t lowestBucket = 0;     // no bucket below this holds entries
+  Array<int32_t> touched;       // tiles given a search state since the last start
+  bool touchedLost = false;     // a touched tile could not be listed: the next start clears every tile
+  uint32_t allowedKinds = 0;    // bit k: terrain kind k may be entered
+  int32_t allowedKindLow = 0;   // the lowest and highest allowed kind
   int32_t allowedKindHigh = 0;
   bool blockedByOccupant = false;
   uint32_t blockMask = 0;     // the occupancy bits that decide whether an occupant blocks
