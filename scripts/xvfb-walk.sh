@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Plays the game by hand under a virtual display, for looking at what a player sees: start it, click, press keys,
+# take screenshots, stop it.
+#   scripts/xvfb-walk.sh start [BUILD_FOLDER]   Xvfb on :77 (1024 x 768) and the game from BUILD_FOLDER
+#                                                (build/release by default), with its own home in WALK_HOME
+#   scripts/xvfb-walk.sh shot NAME              screenshot to WALK_HOME/NAME.png
+#   scripts/xvfb-walk.sh click X Y | rclick X Y  left or right click at a point of the screen
+#   scripts/xvfb-walk.sh key KEY                one key (xdotool's names: Escape, Return, Right, h ...)
+#   scripts/xvfb-walk.sh hold KEY SECONDS       a key held down
+#   scripts/xvfb-walk.sh stop                   ends the game (the normal way, saving its settings) and Xvfb
+# WALK_HOME (default /tmp/tidefront-walk) holds the game's user folder, so settings.xml can be written into
+# WALK_HOME/data/Velmarn/Tidefront/ beforehand (it needs "Version" 2 or more to be read whole); TIDEFRONT_SEED
+# (default 7) fixes the world.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+home="${WALK_HOME:-/tmp/tidefront-walk}"
+export DISPLAY=:77
+mkdir -p "$home"
+case "${1:-}" in
+  start)
+    build="$(cd "${2:-$root/build/release}" && pwd)"
+    Xvfb :77 -screen 0 1024x768x24 >/dev/null 2>&1 &
+    echo $! >"$home/xvfb.pid"
+    sleep 1
+    (cd "$build" && HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" SDL_AUDIODRIVER=dummy \
+      TIDEFRONT_SEED="${TIDEFRONT_SEED:-7}" ./tidefront >"$home/game.out" 2>&1 &
+      echo $! >"$home/game.pid")
+    # The splash holds for two seconds before the title.
+    sleep 4
+    ;;
+  shot)
+    import -window root "$home/$2.png"
+    echo "$home/$2.png"
+    ;;
+  click | rclick)
+    xdotool mousemove "$2" "$3"
+    sleep 0.2
+    xdotool click "$([[ "$1" == click ]] && echo 1 || echo 3)"
+    sleep 0.5
+    ;;
+  key)
+    xdotool key "$2"
+    sleep 0.5
+    ;;
+  hold)
+    xdotool keydown "$2"
+    sleep "$3"
+    xdotool keyup "$2"
+    sleep 0.3
+    ;;
+  stop)
+    kill "$(cat "$home/game.pid")" 2>/dev/null || true
+    sleep 1
+    kill "$(cat "$home/xvfb.pid")" 2>/dev/null || true
+    ;;
+  *)
+    sed -n '2,15p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
+    exit 2
+    ;;
+esac
