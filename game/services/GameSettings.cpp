@@ -156,10 +156,6 @@ const char kMutatorKey[] = "Mutator";
 const char kMutatorNameKey[] = "MutatorName";
 const char kConsentKey[] = "SendReports";
 
-// The value text of a key: an attribute of the root with the key's name wins, else the "value" of the first
-// "property" child whose "name" is the key. Null when neither gives one.
-const char* FindPropertyValue(const TiXmlElement* root, const char* key) { return GetXmlProperty(root, key); }
-
 // Whether the root holds keys besides the host, the consent and the version: a file of more than a first run's
 // seed, worth keeping when it is refused.
 bool HasOtherKeys(const TiXmlElement* root) {
@@ -200,7 +196,7 @@ bool ReadKeyInt(const char* key, const char* text, int32_t& value) {
 
 // Consent to reports is given by exactly 1; any other value ("2", "1abc", "1e-999") is none, and says so.
 void ReadConsent(const TiXmlElement* root, int32_t& consent) {
-  const char* text = FindPropertyValue(root, kConsentKey);
+  const char* text = GetXmlProperty(root, kConsentKey);
   if (!text) return;
   int32_t value = 0;
   if (ReadWholeInt(text, value) && (value == 0 || value == 1)) {
@@ -224,18 +220,18 @@ bool IsIntegerText(const char* text) {
 
 // The read forms of one key; false leaves the variable as it was.
 bool ReadProperty(const TiXmlElement* root, const char* key, int32_t& variable) {
-  return ReadKeyInt(key, FindPropertyValue(root, key), variable);
+  return ReadKeyInt(key, GetXmlProperty(root, key), variable);
 }
 
 bool ReadProperty(const TiXmlElement* root, const char* key, uint8_t& variable) {
   int32_t value = 0;
-  if (!ReadKeyInt(key, FindPropertyValue(root, key), value)) return false;
+  if (!ReadKeyInt(key, GetXmlProperty(root, key), value)) return false;
   variable = value != 0 ? 1 : 0;
   return true;
 }
 
 bool ReadProperty(const TiXmlElement* root, const char* key, float& variable) {
-  const char* text = FindPropertyValue(root, key);
+  const char* text = GetXmlProperty(root, key);
   float value = 0.0f;
   // "nan" and "inf" read as floats but no setting can use them.
   if (!text || ParseFloat(text, value) != 1 || !std::isfinite(value)) return false;
@@ -246,7 +242,7 @@ bool ReadProperty(const TiXmlElement* root, const char* key, float& variable) {
 // Text keys have a longest length: a longer value is no value of theirs, and would be kept and written again at
 // every exit.
 bool ReadProperty(const TiXmlElement* root, const char* key, int32_t longest, String& variable) {
-  const char* text = FindPropertyValue(root, key);
+  const char* text = GetXmlProperty(root, key);
   if (!text) return false;
   const size_t length = std::strlen(text);
   if (length > static_cast<size_t>(longest)) {

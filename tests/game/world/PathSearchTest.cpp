@@ -181,8 +181,8 @@ TEST(PathSearchTest, AsciiMaps) {
        71 * 10 + 70 * 1000,
        {}},
   };
-  // One grid for the maps ringed by rock, so their tiles lie inside and the rule sets of the domains follow
-  // one another on the same grid.
+  // The maps ringed by rock, so their tiles lie inside the grid and take the inner path; all on one grid, so each
+  // search starts on what the one before left.
   PathGrid ringed;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
