@@ -7,6 +7,7 @@
 #include <new>
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/Random.h"
 #include "engine/core/Result.h"
 #include "engine/graphics/Bitmap.h"
 #include "game/terrain/TerrainMap.h"
@@ -78,7 +79,7 @@ int32_t WorldView::LoadEffects(int32_t oneStep) {
       return E_FAIL;
     }
     // Effects draw their random start frames from the pictures' stream, never the world's.
-    animation->Random = nullptr;
+    animation->Random = &SharedRandom();
     if (!world.effectAnimations.Add(animation)) return E_OUTOFMEMORY;
     const char* name = TextOf(animation->Name);
     if (std::strstr(name, "Weld")) world.weldAnimations.Add(animation);
@@ -178,6 +179,8 @@ int32_t WorldView::AddEmitter(Part* emitter) {
 
 int32_t WorldView::SpawnEffect(int32_t kind, Unit* object, Unit* source, const Vector2D* position) {
   if (!object || settings.DrawParticles == 0 || kind < 0 || kind >= kEffectKindCount) return S_FALSE;
+  // Trails behind aircraft are shown at the high particle setting only.
+  if (kind == EffectContrail && settings.DrawParticles < 2) return S_FALSE;
   if ((kind == EffectProjectile || kind == EffectTrail || kind == EffectScorch) &&
       !object->HasClassFlags2(ClassFlag2::OnScreen))
     return S_FALSE;

@@ -7,7 +7,6 @@
 #include "engine/core/MathHelpers.h"
 #include "engine/core/Result.h"
 #include "engine/graphics/Bitmap.h"
-#include "game/services/GameSettings.h"
 #include "game/world/TileMaths.h"
 #include "game/world/World.h"
 #include "game/world/WorldHost.h"
@@ -276,7 +275,7 @@ void World::BuildWallRun(Player* owner, int32_t margin, const char* wallTypeName
   }
 
   // The owner's walls inside the new zone go, salvaged unless hit lately.
-  const float now = host ? host->GameTime() : 0.0f;
+  const float now = gameTime;
   for (Unit* wall : playerObjects) {
     if (!wall || wall->Owner != owner || !wall->HasClassFlags(ClassFlag::Wall) || wall->HasClassFlags(ClassFlag::Dead))
       continue;
@@ -335,7 +334,7 @@ void World::BuildWallRun(Player* owner, int32_t margin, const char* wallTypeName
   }
   if (piece) UnlinkObject(piece);
 
-  if (!Settings().AIBuildGates) return;
+  if (!rules.AIBuildGates) return;
   for (int32_t y = 0; y < down; ++y) {
     for (int32_t x = 0; x < across; ++x) {
       const uint32_t marker = at(x, y);

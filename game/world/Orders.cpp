@@ -6,8 +6,6 @@
 #include <cstring>
 
 #include "engine/core/MathHelpers.h"
-#include "game/services/GameSettings.h"
-#include "game/world/FrameContext.h"
 #include "game/world/Movement.h"
 #include "game/world/PathRequest.h"
 #include "game/world/World.h"
@@ -39,11 +37,11 @@ void World::FootprintOrigin(const Unit* unit, int32_t& column, int32_t& row) {
   row -= (unit->Height - 1) / 2;
 }
 
-int32_t World::CarryOutOrder(FrameContext* frameContext, Unit* unit) {
-  if (!unit || !frameContext || unit->Orders.Count() == 0) return 0;
+int32_t World::CarryOutOrder(const StepContext& context, Unit* unit) {
+  if (!unit || unit->Orders.Count() == 0) return 0;
   // The handlers read the copy, so they see Elapsed as it was before this frame.
   const Order order = unit->Orders[0];
-  unit->Orders[0].Elapsed += frameContext->TimeStep;
+  unit->Orders[0].Elapsed += context.TimeStep;
   switch (order.Kind) {
     case OrderWait:
       unit->Velocity = {0, 0};
@@ -67,7 +65,7 @@ int32_t World::CarryOutOrder(FrameContext* frameContext, Unit* unit) {
     case OrderFindPath:
       return CarryOutFindPath(unit, order);
     case OrderMove:
-      CarryOutMove(frameContext, unit, order);
+      CarryOutMove(context, unit, order);
       return 0;
     default:
       return 0;
@@ -247,8 +245,8 @@ Unit* World::CheckWayAhead(Unit* unit) {
   return CheckTileAhead(unit, aheadX, aheadY);
 }
 
-void World::CarryOutMove(FrameContext* frameContext, Unit* unit, const Order& order) {
-  const float dt = frameContext->TimeStep;
+void World::CarryOutMove(const StepContext& context, Unit* unit, const Order& order) {
+  const float dt = context.TimeStep;
   const bool wasMoving = !IsZero(unit->Velocity);
   const bool groundOrSurface = (unit->ClassFlags & (ClassFlag::Ground | ClassFlag::Surface)) != 0;
 
@@ -388,7 +386,7 @@ void World::FinishJourney(Unit* unit, Vector2D waypoint, float dt) {
   if (!(unit->ClassFlags3 & ClassFlag3::Grouped)) unit->SpeedLimit = 0;
   unit->Pos = waypoint;
   if (unit->HasClassFlags(ClassFlag::Missile)) {
-    if (Settings().VictoryType == 2 && unit->Name == "Ruziror I") SetOtherPlayersDefeated(unit->Owner, 9);
+    if (rules.VictoryType == 2 && unit->Name == "Ruziror I") SetOtherPlayersDefeated(unit->Owner, 9);
     unit->InsertOrder(OrderTag::MissileExplode, OrderExplode, 0, {0, 0}, nullptr, -1, 0);
   }
   if (!IsZero(unit->ReturnPoint) &&

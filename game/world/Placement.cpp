@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "engine/core/Result.h"
-#include "game/services/GameSettings.h"
 #include "game/world/TileMaths.h"
 #include "game/world/World.h"
 #include "game/world/WorldHost.h"
@@ -63,7 +62,7 @@ uint8_t World::CheckPlaceRequirements(Unit* object, uint8_t withBuffer) {
   if (!object || tileWidth <= 0 || tileHeight <= 0) return 0;
   const TileBox footprint = FootprintOf(object, tileWidth, tileHeight);
   int32_t buffer = object->Owner && object->Owner->Type > PlayerHuman ? object->BufferSizeAI : object->BufferSize;
-  if (!withBuffer || Settings().EditMode) buffer = 0;
+  if (!withBuffer || rules.EditMode) buffer = 0;
   const TileBox area{footprint.left - buffer, footprint.top - buffer, footprint.right + buffer,
                      footprint.bottom + buffer};
   const bool ignoreSame = object->HasClassFlags2(ClassFlag2::PlaceIgnoreSame);
@@ -138,16 +137,16 @@ uint8_t World::CheckPlaceRequirementsAt(Unit* object, int32_t tileX, int32_t til
   return accepted;
 }
 
-int32_t World::PlaceBuilding(Unit* object, int32_t tileX, int32_t tileY, uint8_t pay, uint8_t withBuffer) {
+int32_t World::PlaceBuilding(Unit* object, int32_t tileX, int32_t tileY, uint8_t pay, uint8_t withBuffer,
+                             uint8_t keepUnbuilt) {
   if (!object) return E_FAIL;
   object->Pos.x = float(tileX * tileWidth + (object->Width % 2 == 0 ? tileWidth / 2 : 0));
   object->Pos.y = float(tileY * tileHeight + (object->Height % 2 == 0 ? tileHeight / 2 : 0));
   if (!CheckPlaceRequirements(object, withBuffer)) return 1;
   // Joining the list comes first so that a full list leaves the owner uncharged.
   if (AddObject(object) < 0) return E_OUTOFMEMORY;
-  const GameSettings& settings = Settings();
   if (Player* owner = object->Owner) {
-    if (pay && !settings.EditMode) {
+    if (pay && !rules.EditMode) {
       owner->counts.Credits = int32_t(float(owner->counts.Credits) - object->Cost);
       owner->stats.CreditsSpent += int32_t(object->Cost);
     }
@@ -204,7 +203,7 @@ int32_t World::PlaceBuilding(Unit* object, int32_t tileX, int32_t tileY, uint8_t
       MarkObjectTiles(object, column, row);
     }
   }
-  if (settings.EditMode && !(host && host->IsSetSelectionHeld())) {
+  if (rules.EditMode && !keepUnbuilt) {
     // An object completed on placement is not completed twice.
     if (!object->HasClassFlags(ClassFlag::Built)) CompleteUnit(object);
     object->Health = object->MaxHealth;
@@ -245,7 +244,7 @@ uint8_t World::IsOnResource(const Unit* object) const {
 uint8_t World::IsNearDangerousLocation(Unit* object) {
   Player* owner = object ? object->Owner : nullptr;
   if (!owner) return 0;
-  const float now = host ? host->GameTime() : 0.0f;
+  const float now = gameTime;
   const float limit = kDangerousTiles * float(tileWidth) * float(tileHeight);
   Array<DangerousLocation>& places = owner->DangerousLocations;
   for (int32_t i = 0; i < places.Count();) {

@@ -183,6 +183,9 @@ void World::ResetWorld() {
   // The first visibility pass of the next world is player 0's and runs at once.
   visibilityPlayer = 0;
   visibilityTimer = 0.2f;
+  // The next world's clock and step count start from nothing.
+  gameTime = 0;
+  passFrames = 0;
 }
 
 int32_t World::ResetPools(int32_t memoryPoolSize) {
@@ -196,8 +199,6 @@ int32_t World::ResetPools(int32_t memoryPoolSize) {
   animations.DeleteAll();
   return pools.Size(memoryPoolSize);
 }
-
-void World::Update(float step) { AdvanceAnimations(step); }
 
 // Object list.
 
@@ -345,17 +346,15 @@ int32_t World::UnlinkObject(Obj* object) {
 void World::UnlinkAndDestroy(Array<Obj*>& batch, bool fromDerivedLists) {
   // The steps that concern each object alone, parts before their object.
   for (Obj* object : batch) {
-    if (host) host->ReleaseViewLock(object);
+    if (host) host->ObjectDestroyed(object);
     Unit* unit = AsUnit(object);
     if (!unit) continue;
-    if (host) host->RemoveEmittersOf(unit);
     if (unit->HasClassFlags(ClassFlag::Gate)) {
       for (int32_t i = 0; i < gates.Count(); ++i) {
         if (gates[i] == unit) gates.RemoveAt(i);
       }
     }
     if (unit->HasClassFlags2(ClassFlag2::OnScreen)) RemoveFirstUnordered(drawList, unit);
-    if (host) host->StopObjectSounds(unit);
     if (unit->HasClassFlags(ClassFlag::Ammo)) continue;
     RemoveFromSelections(unit);
     RemoveFromTransports(unit);
@@ -723,7 +722,7 @@ int32_t World::UpdatePlayerStats(float step, float gameTime) {
     player->MetalStorageTotal = 0;
   }
 
-  const bool powerByHealth = host && host->PowerOutputBasedOnHealth();
+  const bool powerByHealth = rules.PowerOutputBasedOnHealth != 0;
   for (const Unit* object : playerObjects) {
     Player* owner = object->Owner;
     if (!owner || object->HasClassFlags(ClassFlag::Dead) || object->HasClassFlags(ClassFlag::Wall)) continue;
@@ -913,5 +912,7 @@ uint64_t World::Digest() const {
   digest.Int(pathGrid.gridHeight);
   for (const TileCell& cell : pathGrid.TileCells) digest.Word(cell.flags & ~TileFlag::SearchMask);
   digest.Word(random.State());
+  digest.Float(gameTime);
+  digest.Word(passFrames);
   return digest.Value();
 }

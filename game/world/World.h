@@ -7,22 +7,25 @@
 #include "engine/core/Random.h"
 #include "engine/core/Vector2D.h"
 #include "game/world/Ani.h"
+#include "game/world/GameRules.h"
 #include "game/world/ObjectPools.h"
 #include "game/world/PathGrid.h"
 #include "game/world/ParticleController.h"
 #include "game/world/Player.h"
 #include "game/world/PlayerTables.h"
+#include "game/world/StepContext.h"
 #include "game/world/Unit.h"
 
 class Bitmap;
 struct FrameContext;
 class GameTexts;
-struct GameSettings;
+class PathBudget;
 struct PathRequest;
 class TiXmlElement;
 class TiXmlNode;
 class TransportJob;
 class WorldHost;
+struct WorldMessage;
 
 // The objects of one spatial cell, not owned; an object is in every cell its square meets.
 class SpatialCell : public Array<Unit*> {
@@ -43,8 +46,13 @@ class World {
   // Connects the layers above; null disconnects them.
   void SetHost(WorldHost* newHost) { host = newHost; }
 
-  // Advances the world by step seconds of game time; the step is always handed in, never read from a clock.
-  void Update(float step);
+  // One step of the world, its only pass order: the clock advances by step seconds of game time (none while
+  // paused: a paused step runs with step 0) and the step count by one, then the passes run in their fixed order:
+  // the path counters start afresh, animations, the object pass with each object's step and orders, the
+  // push-apart, the crowded cell, the missile defence (not while paused), regeneration, the path requests within
+  // the budget (not while paused), the list pass, the player statistics and the visibility pass. The step and
+  // the budget are always handed in; the world never reads a clock.
+  void Step(float step, bool paused, PathBudget& pathBudget);
   // The world's half of a game reset: every object, transport job, path request and player goes, the
   // statistics timer and samples start again and the next pass rebuilds the cells. The pools and the
   // definitions stay.
@@ -61,6 +69,10 @@ class World {
   // The world's own random numbers: world code draws only from here, so one seed gives one world whatever the
   // pictures, sounds and menus draw.
   RandomStream random;
+  // The rules of the game being played, copied from the settings when it started.
+  GameRules rules;
+  // The world's clock: seconds of game time its steps have advanced since the world was reset.
+  float gameTime = 0;
 
   // Animation definitions.
   // Every Ani definition of the world (the schema's "animations" and the unit animation parts), each
@@ -222,18 +234,14 @@ class World {
   uint8_t aiListsBuilt = 0;
 
   // Upkeep passes.
-  // Once per second of game time: heals and lets conversion fade; also counts the fly-by timer down by the step.
+  // Once per second of game time: heals and lets conversion fade.
   void RegenerateObjects(float step, float gameTime, bool paused);
-  // Starts and stops the object's looping sounds by what it is doing.
-  void UpdateUnitLoopSounds(Unit* object, bool paused);
   // Turns every finished connectable piece into a span or a corner by its neighbours.
   void UpdateWallConnections(FrameContext* frameContext);
   // The type's name in the language (text 1000 + 2 x Id) when it has a non-empty one, else the object's name.
   static const char* GetUnitDisplayName(const Unit* object, const GameTexts* texts);
 
   float regenTimer = 0;
-  float flybyTimer = 0;  // seconds of game time until another jet fly-by may sound
-  int32_t maxSameLoopSounds = 3;
 
   // Making, placing and completing objects.
   // A new object of the schema's "unit" element of that name, owned by player unless NotPlayerOwned and not yet
@@ -257,7 +265,9 @@ class World {
   // The same check with the object moved to the tile's plain position and back.
   uint8_t CheckPlaceRequirementsAt(Unit* object, int32_t tileX, int32_t tileY);
   // Puts the object on the tile, charged and marked: 0 placed, 1 refused (only its position changed), E_FAIL.
-  int32_t PlaceBuilding(Unit* object, int32_t tileX, int32_t tileY, uint8_t pay, uint8_t withBuffer);
+  // In edit mode the object is finished at once unless the hand that places it asks to keep it unbuilt.
+  int32_t PlaceBuilding(Unit* object, int32_t tileX, int32_t tileY, uint8_t pay, uint8_t withBuffer,
+                        uint8_t keepUnbuilt = 0);
   // Hands the resource under a completed requirement building to its owner: 1 without a requirement, else 0.
   int32_t ClaimPlaceRequirement(Unit* object);
   uint8_t IsOnResource(const Unit* object) const;
@@ -302,15 +312,10 @@ class World {
   uint8_t placementBatchHasTrees = 0;
 
   // Movement, the object step, orders and visibility.
-  // The world's share of one Playing frame in its order, for runs without the shell: the path counters reset,
-  // animations, the object pass with each object's step and orders, the push-apart, the crowded cell, the
-  // missile defence (not while paused), regeneration, the path requests by the expansion budget (not while
-  // paused), the list pass, the player statistics and the visibility pass.
-  void RunFramePasses(FrameContext* frameContext);
   // The object pass: every player object's step and then, when it may act, its targeting, order and new orders.
-  void UpdateObjects(FrameContext* frameContext);
+  void UpdateObjects(const StepContext& context);
   // Advances one object by the context's step: clocks, the end of a dead object, production and motion.
-  void UpdateObject(Unit* object, FrameContext* frameContext);
+  void UpdateObject(Unit* object, const StepContext& context);
   // Overlapping units of one kind move apart; a unit that is pushed against a standing one may give way.
   void SpaceOutUnits(float step);
   // Stuck and crowded units of one spatial cell, the next cell each frame: guns drop targets of their own side,
@@ -331,9 +336,9 @@ class World {
   // removed by its own object step, which leaves its wreck.
   void OnObjectDestroyed(Unit* object, uint8_t skipEffects);
   // Production, construction, targeting, new orders, landing: the steps their own passes fill in.
-  void UpdateProduction(Unit* object, FrameContext* frameContext);
-  int32_t UpdateTargeting(FrameContext* frameContext, Unit* unit);
-  int32_t IssueOrders(FrameContext* frameContext, Unit* unit);
+  void UpdateProduction(Unit* object, const StepContext& context);
+  int32_t UpdateTargeting(const StepContext& context, Unit* unit);
+  int32_t IssueOrders(const StepContext& context, Unit* unit);
   static bool CanAttack(const Unit* unit, const Obj* target);
   static bool IsInRange(const Unit* unit, const Obj* target);
   void UpdateLanding(Unit* unit, bool force);
@@ -344,7 +349,7 @@ class World {
   // The unit's answer to being blocked: follow, wait, attack a foreign gate, or ask for its path again.
   void HandleBlockedUnit(Unit* unit, Unit* blocker);
   // Carries out the unit's front order for one frame: 1 while its FindPath waits for a path, else 0.
-  int32_t CarryOutOrder(FrameContext* frameContext, Unit* unit);
+  int32_t CarryOutOrder(const StepContext& context, Unit* unit);
   // Moves a footprint's centre tile to its corner tile.
   static void FootprintOrigin(const Unit* unit, int32_t& column, int32_t& row);
   // Once per 0.1 s of game time, one player's sight and every tile's occupancy, the players taking turns.
@@ -356,14 +361,13 @@ class World {
   // The filled disc of radius tiles around a tile, marked visible for bits or (clear) cleared of them.
   void FillDisc(int32_t tileX, int32_t tileY, int32_t radius, uint32_t bits, bool clear);
 
-  // Tiles the path searches may expand in one frame of RunFramePasses: about 0.05 s of search on the benchmark
+  // Tiles the path searches may expand in one step of a repeatable run: about 0.05 s of search on the benchmark
   // machine (bench_pathsearch's "path expansions per 0.05 s"), counted rather than timed so runs repeat.
   static constexpr int32_t kPathExpansionsPerFrame = 650000;
-  float visibilityTimer = 0.2f;         // game time since the last visibility pass; the first call runs one
-  int32_t visibilityPlayer = 0;         // index of the player of the next visibility pass
-  FrameContext* passContext = nullptr;  // the shell's frame context while the passes run, else null
-  int32_t objectUpdateCount = 0;        // objects stepped in this frame's object pass
-  uint32_t passFrames = 0;              // frames run through RunFramePasses; tracks are laid on odd ones
+  float visibilityTimer = 0.2f;   // game time since the last visibility pass; the first call runs one
+  int32_t visibilityPlayer = 0;   // index of the player of the next visibility pass
+  int32_t objectUpdateCount = 0;  // objects stepped in this step's object pass
+  uint32_t passFrames = 0;        // steps run since the world was reset; tracks are laid on odd ones
 
   // Tile grid: the tiles of the map and the search over them; tile coordinates, footprints, occupancy marks.
   PathGrid pathGrid;
@@ -392,15 +396,12 @@ class World {
   // An Invisible unit that has not fired for 5 s while its owner makes more power than it uses.
   static bool IsCloaked(const Unit* unit);
   // Path requests and path computation (PathRequests.cpp). The queue's head is pathRequests above.
-  float pathTime = 0;          // seconds of grid search this frame
-  int32_t pathCount = 0;       // ComputePath calls this frame
-  int32_t pathExpansions = 0;  // tiles the grid searches expanded this frame
-  // Starts a frame's path counters from 0; the Playing frame calls it at the start of each world step.
+  int32_t pathCount = 0;       // ComputePath calls this step
+  int32_t pathExpansions = 0;  // tiles the grid searches expanded this step
+  // Starts a step's path counters from 0; each step does at its start.
   void ResetPathCounters();
-  // Serves queued requests in order while this frame's search time is below 0.05 s (the first always).
-  void ServePathRequests();
-  // The same with a budget of expanded tiles instead of time, so that seeded runs repeat on any machine.
-  void ServePathRequests(int32_t expansionBudget);
+  // Serves queued requests in order while the budget allows (the first always).
+  void ServePathRequests(PathBudget& budget);
   // Appends the Move orders to the goal object or point: 1 done (or nothing needed), 2 no path.
   int32_t ComputePath(Unit* unit, Unit* goalObject, float goalX, float goalY, int32_t margin, bool freeGoal);
   // Takes a FindPath at the front of the queue out and computes its path at once.
@@ -443,15 +444,13 @@ class World {
   uint8_t effectsLoaded = 0;     // every animation and controller is loaded
 
   // Determinism.
-  // 64-bit FNV-1a over the objects in UnitId order, the players' counts, the path requests, the tile flags and
-  // the random stream.
+  // 64-bit FNV-1a over the objects in UnitId order, the players' counts, the path requests, the tile flags, the
+  // random stream, the clock and the step count.
   uint64_t Digest() const;
 
  private:
-  // The object's display name in the language.
-  const char* DisplayName(const Unit* object) const;
-  // Shows a message to one player (null: everyone).
-  void TellPlayer(const Player* player, const char* text);
+  // Sends the message to the layers above, which fill it in the player's language.
+  void Tell(const WorldMessage& message);
   // Steps 6 and 7 of starting an object: guns ready, computer players' units on Defend, the announcements.
   void PrepareNewObject(Unit* unit, Player* player);
   // Completes a technology at once: applied, added, counted and announced.
@@ -472,12 +471,10 @@ class World {
   // before their objects), one scan of the world clearing every reference to any of them, then their
   // destruction; empties the batch. fromDerivedLists also takes them out of the lists the last pass built.
   void UnlinkAndDestroy(Array<Obj*>& batch, bool fromDerivedLists);
-  // The host's settings, or the defaults without a host.
-  const GameSettings& Settings() const;
   // Steps of the order execution: the remembered target, the path order, the Move leg and its end.
   void CarryOutFutureTarget(Unit* unit, const Order& order);
   int32_t CarryOutFindPath(Unit* unit, const Order& order);
-  void CarryOutMove(FrameContext* frameContext, Unit* unit, const Order& order);
+  void CarryOutMove(const StepContext& context, Unit* unit, const Order& order);
   void FinishJourney(Unit* unit, Vector2D waypoint, float step);
   // Whether the unit could stand at the FindPath order's goal.
   bool PathGoalIsValid(const Unit* unit, const Order& order) const;
@@ -498,7 +495,6 @@ class World {
   // 1-based index of the player in players, 0 for none.
   uint32_t PlayerIndex(const Player* player) const;
   // Path computation steps (PathRequests.cpp).
-  void ServeRequests(bool byExpansions, int32_t expansionBudget);
   bool AppendTurnArc(Unit* unit, Vector2D start, Vector2D goal, float radius);
   bool SegmentIsClear(const Unit* unit, Vector2D from, Vector2D to, int32_t unitTileX, int32_t unitTileY) const;
   // Replaces a taken goal tile by a random free one nearby; false when too few are free.

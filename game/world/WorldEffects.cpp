@@ -5,7 +5,6 @@
 #include "engine/core/EngineLog.h"
 #include "engine/core/Result.h"
 #include "game/world/AniInst.h"
-#include "game/world/FrameContext.h"
 #include "game/world/World.h"
 
 namespace {
@@ -16,13 +15,13 @@ constexpr uint8_t kEffectIsUnitType = 255;
 const char* TextOf(const String& text) { return text.Text() ? text.Text() : ""; }
 
 // Advances the instances of a part tree; the parts are the object's own, so the tree is walked once.
-void AdvancePartTree(Obj* part, FrameContext* context) {
+void AdvancePartTree(Obj* part, float step) {
   for (Obj* child : part->Children) {
     if (!child) continue;
     if (child->HasClassFlags(ClassFlag::Animation)) {
-      if (AniInst* instance = dynamic_cast<AniInst*>(child)) instance->Update(context);
+      if (AniInst* instance = dynamic_cast<AniInst*>(child)) instance->Advance(step);
     }
-    AdvancePartTree(child, context);
+    AdvancePartTree(child, step);
   }
 }
 
@@ -68,11 +67,9 @@ void World::ReleaseParticleControllers() {
 
 void World::AdvanceAnimations(float step) {
   if (!(step > 0)) return;
-  FrameContext context;
-  context.TimeStep = step;
   for (Unit* object : objects) {
     // A disabled object's animations stand still, on screen or off.
     if (!object || object->DisabledTime > 0) continue;
-    AdvancePartTree(object, &context);
+    AdvancePartTree(object, step);
   }
 }
