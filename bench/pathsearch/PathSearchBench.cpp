@@ -250,7 +250,7 @@ struct RequestWorld {
   }
 
   void QueueAll() {
-    PathRequest** link = &world.pathRequests;
+    PathRequest** link = &world.paths.pathRequests;
     for (size_t i = 0; i < units.size(); ++i) {
       units[i]->Orders.Clear();
       auto* request = new PathRequest();
@@ -267,10 +267,10 @@ struct RequestWorld {
   int32_t ServeAll() {
     QueueAll();
     int32_t frames = 0;
-    while (world.pathRequests) {
-      world.ResetPathCounters();
+    while (world.paths.pathRequests) {
+      world.paths.ResetPathCounters();
       TimedPathBudget budget(kPathSecondsPerFrame);
-      world.ServePathRequests(budget);
+      world.paths.ServePathRequests(budget);
       ++frames;
     }
     return frames;

@@ -61,7 +61,7 @@ void Game::UpdatePlayingWorld() {
   // A repeatable run serves paths by a count of searched tiles, so one seed gives one world on any machine;
   // otherwise by the real time the serving takes.
   if (startup.settingsLoad.repeatable) {
-    ExpansionBudget budget(World::kPathExpansionsPerFrame);
+    ExpansionBudget budget(PathRequests::kPathExpansionsPerFrame);
     world.Step(step, paused, budget);
   } else {
     TimedPathBudget budget(kPathSecondsPerFrame);

@@ -97,7 +97,7 @@ void World::UpdateObject(Unit* object, const StepContext& context) {
   if (object->HasClassFlags(ClassFlag::Built | ClassFlag::Mobile)) {
     const bool airborne = object->HasClassFlags(ClassFlag::Airborne);
     if (airborne && object->HasClassFlags2(ClassFlag2::CantHover) && !Moving(object)) {
-      StartQueuedFindPath(object);
+      paths.StartQueuedFindPath(object);
       SteerToWaypoint(object);
     }
     if (Moving(object)) {
@@ -155,7 +155,7 @@ void World::UpdateObjects(const StepContext& context) {
 }
 
 void World::SpaceOutUnits(float step) {
-  Array<Unit*>& nearby = scratchNearby;
+  Array<Unit*>& nearby = spatial.scratchNearby;
   for (int32_t i = 0; i < playerObjects.Count(); ++i) {
     Unit* object = playerObjects[i];
     if (!object || !object->HasClassFlags(ClassFlag::Built) ||
@@ -178,7 +178,7 @@ void World::SpaceOutUnits(float step) {
       continue;
     }
     nearby.Clear();
-    CollectObjectsNearPoint(object->Pos, object->CollisionRad, nearby);
+    spatial.CollectObjectsNearPoint(object->Pos, object->CollisionRad, nearby);
     Vector2D centre{0, 0};
     int32_t found = 0;
     Unit* last = nullptr;
@@ -220,15 +220,15 @@ void World::Step(float step, bool paused, PathBudget& pathBudget) {
   gameTime += step;
   ++passFrames;
   const StepContext context{step, gameTime};
-  ResetPathCounters();
+  paths.ResetPathCounters();
   AdvanceAnimations(step);
   UpdateObjects(context);
   SpaceOutUnits(step);
   UpdateCrowdedCell();
   if (!paused) DefendAgainstMissiles();
   RegenerateObjects(step, gameTime, paused);
-  if (!paused) ServePathRequests(pathBudget);
+  if (!paused) paths.ServePathRequests(pathBudget);
   UpdateObjectList();
   UpdatePlayerStats(step, gameTime);
-  UpdateVisibility(step);
+  visibility.UpdateVisibility(step);
 }

@@ -312,11 +312,11 @@ TEST(GamePlayingTest, PathRequestsAreServedWithoutTheOverlayWhateverTheLastFrame
     w.game.world.UpdateObjectList();
     for (int32_t i = 0; i < 3; ++i) {
       // A whole frame's search left over from a frame that drew nothing would stop every request.
-      w.game.world.pathExpansions = World::kPathExpansionsPerFrame;
+      w.game.world.paths.pathExpansions = PathRequests::kPathExpansionsPerFrame;
       w.Frame(0.05f);
     }
     EXPECT_GT(traveller->CountOrders(OrderMove), 0);
-    EXPECT_EQ(w.game.world.pathCount, 0) << "the overlay at the frame's end starts them afresh too";
+    EXPECT_EQ(w.game.world.paths.pathCount, 0) << "the overlay at the frame's end starts them afresh too";
   }
 }
 
@@ -342,7 +342,7 @@ TEST(GamePlayingTest, ARepeatableRunStepsEachFrameByOneTwentySecondWhateverItsLe
 template <typename AddUnit>
 void AddSeededTravellers(World& world, Player* first, Player* second, AddUnit add) {
   world.random.Seed(77);
-  UnitIdCounter = 5000;
+  world.ids.nextUnitId = 5000;
   for (int32_t i = 0; i < 12; ++i) {
     Player* owner = i % 2 ? first : second;
     Unit* unit = add(static_cast<float>(world.random.Range(48, 900)), static_cast<float>(world.random.Range(48, 900)),
@@ -382,7 +382,7 @@ uint64_t BareStepDigest(int32_t steps) {
     return unit;
   });
   for (int32_t i = 0; i < steps; ++i) {
-    ExpansionBudget budget(World::kPathExpansionsPerFrame);
+    ExpansionBudget budget(PathRequests::kPathExpansionsPerFrame);
     world.Step(Game::kTestFrameStep, false, budget);
   }
   const uint64_t digest = world.Digest();
@@ -408,10 +408,10 @@ TEST(GamePlayingTest, ThePoolWatchWarnsOnceAboutAnyPoolTheEmittersIncludedAndRes
   ObjectPool& emitters = w.game.world.pools.emitter;
   std::vector<void*> taken;
   while (emitters.Used() + 10 < emitters.Capacity()) taken.push_back(emitters.Alloc(1));
-  w.game.world.pathCount = 3;
+  w.game.world.paths.pathCount = 3;
   w.game.hosts.screen.DrawDebugOverlay();
   EXPECT_FALSE(log.Contains("memory pool limit")) << "ten free slots are enough";
-  EXPECT_EQ(w.game.world.pathCount, 0) << "the title's overlay resets the counters too";
+  EXPECT_EQ(w.game.world.paths.pathCount, 0) << "the title's overlay resets the counters too";
 
   taken.push_back(emitters.Alloc(1));
   w.Frame(0.05f);

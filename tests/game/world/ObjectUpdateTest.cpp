@@ -173,7 +173,7 @@ class RecordingBudget : public PathBudget {
   void Start() override { ++starts; }
   bool Allows(int32_t expansions) override {
     asked.push_back(expansions);
-    return expansions < World::kPathExpansionsPerFrame;
+    return expansions < PathRequests::kPathExpansionsPerFrame;
   }
   int32_t starts = 0;
   std::vector<int32_t> asked;
@@ -192,7 +192,7 @@ TEST_F(ObjectUpdateTest, TheStepKeepsItsOwnClockAndServesNoPathWhilePaused) {
   EXPECT_EQ(budget.starts, 0) << "no path is served while paused";
   EXPECT_EQ(tank->CountOrders(OrderMove), 0);
 
-  world.pathExpansions = 5000;
+  world.paths.pathExpansions = 5000;
   world.Step(0.1f, false, budget);
   EXPECT_FLOAT_EQ(world.gameTime, 0.1f);
   EXPECT_EQ(world.passFrames, 2u);
