@@ -41,6 +41,11 @@ void World::UpdateObject(Unit* object, FrameContext* frameContext) {
   const GameSettings& settings = Settings();
   ++objectUpdateCount;
   object->StateTimer += step;
+  // A unit whose target has gone looks for another at once.
+  if (object->Target.Lost()) {
+    object->Target = nullptr;
+    object->SearchTimer = 10.0f;
+  }
 
   if (object->HasClassFlags(ClassFlag::Dead) && !object->HasClassFlags2(ClassFlag2::Remove)) {
     if (object->HasClassFlags(ClassFlag::Missile)) {

@@ -96,7 +96,7 @@ void World::CarryOutFutureTarget(Unit* unit, const Order& order) {
 bool World::PathGoalIsValid(const Unit* unit, const Order& order) const {
   int32_t column = 0;
   int32_t row = 0;
-  const Unit* target = AsUnit(order.Target);
+  const Unit* target = AsUnit(order.Target.Get());
   if (target) {
     GetObjectTile(target, column, row);
   } else {
@@ -122,8 +122,8 @@ int32_t World::CarryOutFindPath(Unit* unit, const Order& order) {
     // Jets search at once: an airborne path costs no grid search.
     if (unit->Orders.Count() > 0 && unit->Orders[0].Kind == OrderFindPath) {
       RemoveFront(unit);
-      Unit* goal =
-          order.Target && order.Target->HasClassFlags(ClassFlag::Unit) ? static_cast<Unit*>(order.Target) : nullptr;
+      Obj* goalObject = order.Target.Get();
+      Unit* goal = goalObject && goalObject->HasClassFlags(ClassFlag::Unit) ? static_cast<Unit*>(goalObject) : nullptr;
       ComputePath(unit, goal, order.X, order.Y, 0, false);
     }
     if (unit->Orders.Count() > 0 && unit->Orders[0].Kind == OrderMove) {
@@ -165,7 +165,7 @@ int32_t World::CarryOutFindPath(Unit* unit, const Order& order) {
   }
 
   if (result == 1) {
-    const Unit* target = AsUnit(order.Target);
+    const Unit* target = AsUnit(order.Target.Get());
     bool takesTarget = target && CanAttack(unit, target);
     // A boat's guns do not take a soldier on land as their target.
     if (takesTarget && unit->AttackMask == (ClassFlag::Surface | ClassFlag::Sub) &&
@@ -268,8 +268,8 @@ void World::CarryOutMove(FrameContext* frameContext, Unit* unit, const Order& or
     }
   }
 
-  if (unit->HasClassFlags(ClassFlag::Commandable | ClassFlag::Repair) && unit->Target && unit->Owner) {
-    const Unit* target = AsUnit(unit->Target);
+  if (unit->HasClassFlags(ClassFlag::Commandable | ClassFlag::Repair) && unit->Owner) {
+    const Unit* target = AsUnit(unit->Target.Get());
     if (target && target->Owner) {
       unit->SearchTimer += dt;
       const bool lost =
@@ -341,7 +341,7 @@ void World::CarryOutMove(FrameContext* frameContext, Unit* unit, const Order& or
   }
 
   Vector2D aim = waypoint;
-  const Unit* target = AsUnit(unit->Target);
+  const Unit* target = AsUnit(unit->Target.Get());
   if (target && unit->HasClassFlags(ClassFlag::Airborne) && !unit->HasClassFlags2(ClassFlag2::CantHover)) {
     const float reach = target->CollisionRad + unit->Range;
     if (unit->Pos.DistanceSquared(target->Pos) < reach * reach) aim = target->Pos;

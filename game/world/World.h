@@ -90,6 +90,10 @@ class World {
   void RemovePathRequests(Unit* object, uint8_t alsoRequestsAimedAtIt);
   // The player object whose UnitId is id, else null.
   Unit* FindObjectById(uint32_t id) const;
+  // The live unit whose ObjectId is objectId (a world object, a part or a type), in constant time; null for 0, for
+  // an id whose object is gone or never was, and for an object that is no unit. Objects are found in the pools
+  // they were made in: the current ones.
+  Unit* FindUnit(uint32_t objectId) const;
   // Sorts the object list into draw order and finds its first and last Tree; the number of objects.
   int32_t SortObjectList();
 
