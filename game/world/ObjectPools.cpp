@@ -1,4 +1,5 @@
-// The five pools of a world's objects, their sizing, and the current world's pools that new and delete use.
+// The five pools of a world's objects, their sizing, the current world's pools that new and delete use, and the look-up
+// of live objects that handles read through.
 #include "game/world/ObjectPools.h"
 
 #include <algorithm>
@@ -33,6 +34,9 @@ ObjectPools* currentPools = nullptr;
 ObjectPools* CurrentObjectPools() { return currentPools; }
 
 void SetCurrentObjectPools(ObjectPools* pools) { currentPools = pools; }
+
+// Beside the current pools, so that a handle's read costs one call.
+Obj* FindLiveObject(uint32_t objectId) { return currentPools ? currentPools->registry.Find(objectId) : nullptr; }
 
 void FreeObjectSlot(ObjectPool ObjectPools::*pool, const char* name, void* object) {
   if (!object) return;

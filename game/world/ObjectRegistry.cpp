@@ -1,4 +1,4 @@
-// ObjectRegistry: entering, removing and growing, and the look-up that handles read through.
+// ObjectRegistry: entering, removing and growing.
 #include "game/world/ObjectRegistry.h"
 
 #include <bit>
@@ -7,7 +7,6 @@
 #include "engine/core/EngineLog.h"
 #include "engine/core/Result.h"
 #include "game/world/Obj.h"
-#include "game/world/ObjectPools.h"
 
 namespace {
 
@@ -15,11 +14,6 @@ namespace {
 constexpr uint32_t kFirstTableSlots = 1024;
 
 }  // namespace
-
-Obj* FindLiveObject(uint32_t objectId) {
-  const ObjectPools* pools = CurrentObjectPools();
-  return pools ? pools->registry.Find(objectId) : nullptr;
-}
 
 int32_t ObjectRegistry::Add(Obj* object) {
   if (!object || object->ObjectId == 0) return 1;

@@ -69,7 +69,7 @@ bool RemoveFirstUnordered(Array<T>& list, const T& item) {
   return true;
 }
 
-// A sorted set of the objects being destroyed, asked for every reference the world scans.
+// A sorted set of the objects being destroyed, asked for each entry of the object list and the derived lists.
 class DoomedSet {
  public:
   explicit DoomedSet(Array<Obj*>& sorted) : items(sorted) {}

@@ -473,8 +473,10 @@ class World {
   // The centre tile of an object, false when its position is too far off to have one.
   bool CenterTile(const Unit* object, int32_t& tileX, int32_t& tileY) const;
   // The unlink steps shared by the pass, UnlinkObject and DeleteAllObjects for a batch of objects (parts
-  // before their objects), one scan of the world clearing every reference to any of them, then their
-  // destruction; empties the batch. fromDerivedLists also takes them out of the lists the last pass built.
+  // before their objects): the view's and the sound's hold on them, the gate and draw lists, selections, groups,
+  // transport jobs, path requests and the placement object, one scan of the object list for any of them, then
+  // their destruction; empties the batch. fromDerivedLists also takes them out of the lists the last pass built.
+  // References by handle need nothing: they read as none once the object is destroyed.
   void UnlinkAndDestroy(Array<Obj*>& batch, bool fromDerivedLists);
   // The host's settings, or the defaults without a host.
   const GameSettings& Settings() const;
