@@ -260,7 +260,8 @@ void Interface::GiveMoveOrders(Vector2D point, Vector2D centre, bool keepSpeeds,
       }
       target += offset;
       if (tileWidth > 0 && tileHeight > 0 &&
-          !world.CheckPlaceRequirementsAt(unit, int32_t(target.x / tileWidth), int32_t(target.y / tileHeight)))
+          !world.placement.CheckPlaceRequirementsAt(unit, int32_t(target.x / tileWidth),
+                                                    int32_t(target.y / tileHeight)))
         target = point;
     }
     if (unit->Stance == StancePatrol)
@@ -480,14 +481,14 @@ int32_t Interface::PlaceAtCursor(Point mouse, Vector2D point) {
       local->counts.Credits += cost;
       local->ResearchPoints += object->TechPoints;
     }
-    const int32_t placed = world.PlaceBuilding(object, column, row, 1, 1);
+    const int32_t placed = world.placement.PlaceBuilding(object, column, row, 1, 1);
     if (placed != 0) {
       // A failure that is no refusal (no room in the object list) leaves the object waiting as a refusal does.
       String message;
       if (object->HasClassFlags2(ClassFlag2::PlaceRequirements)) {
         message = FillTextArgument(roles.texts.GetText(kPlaceOnResource.number, kPlaceOnResource.english),
                                    kPlaceOnResource.english, name);
-      } else if (world.placeFailStage == 2) {
+      } else if (world.placement.placeFailStage == 2) {
         char domains[kDomainBufferBytes];
         DomainNames(object, domains, sizeof(domains));
         const char* const arguments[] = {name, domains};

@@ -36,7 +36,7 @@ int32_t Interface::BuildWallLine(Unit* object, int32_t startColumn, int32_t star
   const auto build = [this, owner](const char* type, int32_t column, int32_t row) {
     Unit* piece = world.StartBuilding(type, owner, true);
     if (!piece) return false;
-    if (world.PlaceBuilding(piece, column, row, 1, 1) != 0) world.UnlinkObject(piece);
+    if (world.placement.PlaceBuilding(piece, column, row, 1, 1) != 0) world.UnlinkObject(piece);
     return true;
   };
 

@@ -132,7 +132,7 @@ Unit* World::CheckTileAhead(Unit* unit, int32_t tileX, int32_t tileY) {
     if ((pathGrid.TileCells[pathGrid.TileIndex(tileX, tileY)].flags & TileFlag::GroundOccupied) == 0) return nullptr;
   }
   const Vector2D rounded{std::floor(unit->Pos.x + 0.5f), std::floor(unit->Pos.y + 0.5f)};
-  QueryCellsNearPoint(rounded, std::trunc(unit->CollisionRad), scratchCells);
+  spatial.QueryCellsNearPoint(rounded, std::trunc(unit->CollisionRad), spatial.scratchCells);
 
   // The unit stands on the tile's centre for the tests, its collision circles with it.
   const Vector2D saved = unit->Pos;
@@ -153,8 +153,8 @@ Unit* World::CheckTileAhead(Unit* unit, int32_t tileX, int32_t tileY) {
     OnObjectDestroyed(victim, 0);
   };
   Unit* blocker = nullptr;
-  for (int32_t c = 0; c < scratchCells.Count() && !blocker; ++c) {
-    const SpatialCell& cell = cells[scratchCells[c]];
+  for (int32_t c = 0; c < spatial.scratchCells.Count() && !blocker; ++c) {
+    const SpatialCell& cell = spatial.cells[spatial.scratchCells[c]];
     for (int32_t i = 0; i < cell.Count(); ++i) {
       Unit* object = cell[i];
       if (!object || object == unit) continue;
@@ -245,7 +245,7 @@ void World::HandleBlockedUnit(Unit* unit, Unit* blocker) {
   if (blocks >= 11) {
     // The unit gives up on its way: a random point 3.6 tiles off, then its old goal again.
     RemoveOrders(unit, OrderHitObsticle);
-    RemovePathRequests(unit, 0);
+    paths.RemovePathRequests(unit, 0);
     RemoveOrders(unit, OrderFindPath);
     RemoveOrders(unit, OrderFutureTarget);
     const int32_t angle = random.Rand() % 360;

@@ -11,21 +11,14 @@
 
 namespace {
 
-// Ids handed to new objects; 0 is skipped when the counter wraps, so it always means "none".
-uint32_t nextObjectId = 1;
-
-uint32_t TakeObjectId() {
-  if (nextObjectId == 0) nextObjectId = 1;
-  return nextObjectId++;
-}
-
 constexpr uint8_t kObjVersion = 1;
 
 }  // namespace
 
 Obj::Obj() : ObjectId(TakeObjectId()) {
   Children.SetGrowBy(4);
-  // An id a live object still holds (the counter came round) is passed over, so no handle can name two objects.
+  // An id a live object of these pools already holds (its counter came round, or the counters were started
+  // again while it lived) is passed over, so no handle can name two objects.
   if (ObjectPools* pools = CurrentObjectPools()) {
     while (pools->registry.Add(this) == 1) ObjectId = TakeObjectId();
   }

@@ -1,5 +1,5 @@
-// The five pools of a world's objects, their sizing, the current world's pools that new and delete use, and the look-up
-// of live objects that handles read through.
+// The six pools of a world's objects, their sizing, the current world's pools that new and delete use, the id
+// counters new objects take from, and the look-up of live objects that handles read through.
 #include "game/world/ObjectPools.h"
 
 #include <algorithm>
@@ -29,6 +29,9 @@ uint32_t HeldSlots(int64_t slots) {
 // The pools of the world whose objects new makes; main thread only.
 ObjectPools* currentPools = nullptr;
 
+// The ids of objects made while no world's counters are current.
+ObjectIds looseIds;
+
 }  // namespace
 
 ObjectPools* CurrentObjectPools() { return currentPools; }
@@ -37,6 +40,21 @@ void SetCurrentObjectPools(ObjectPools* pools) { currentPools = pools; }
 
 // Beside the current pools, so that a handle's read costs one call.
 Obj* FindLiveObject(uint32_t objectId) { return currentPools ? currentPools->registry.Find(objectId) : nullptr; }
+
+ObjectIds& CurrentObjectIds() { return currentPools && currentPools->ids ? *currentPools->ids : looseIds; }
+
+uint32_t TakeObjectId() {
+  ObjectIds& ids = CurrentObjectIds();
+  // 0 is skipped when the counter wraps.
+  if (ids.nextObjectId == 0) ids.nextObjectId = 1;
+  return ids.nextObjectId++;
+}
+
+uint32_t TakeUnitId() {
+  ObjectIds& ids = CurrentObjectIds();
+  if (ids.nextUnitId == 0) ids.nextUnitId = 1;
+  return ids.nextUnitId++;
+}
 
 void FreeObjectSlot(ObjectPool ObjectPools::*pool, const char* name, void* object) {
   if (!object) return;
