@@ -141,7 +141,7 @@ uint32_t DigestId(const Obj* object) {
 
 }  // namespace
 
-World::World() {
+World::World() : commands(*this) {
   if (!CurrentObjectPools()) SetCurrentObjectPools(&pools);
   objects.SetGrowBy(128);
   playerObjects.SetGrowBy(64);
@@ -469,6 +469,14 @@ void World::RemovePathRequests(Unit* object, uint8_t alsoRequestsAimedAtIt) {
 Unit* World::FindObjectById(uint32_t id) const {
   for (Unit* object : playerObjects) {
     if (object->UnitId == id) return object;
+  }
+  return nullptr;
+}
+
+Unit* World::FindUnit(uint32_t objectId) const {
+  if (objectId == 0) return nullptr;
+  for (Unit* object : objects) {
+    if (object->ObjectId == objectId) return object->HasClassFlags2(ClassFlag2::Remove) ? nullptr : object;
   }
   return nullptr;
 }

@@ -7,6 +7,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Vector2D.h"
 #include "game/world/Ani.h"
+#include "game/world/Commands.h"
 #include "game/world/ObjectPools.h"
 #include "game/world/PathGrid.h"
 #include "game/world/ParticleController.h"
@@ -62,6 +63,9 @@ class World {
   // pictures, sounds and menus draw.
   RandomStream random;
 
+  // The one entry point through which the players change the world: world.commands.Execute(command).
+  Commands commands;
+
   // Animation definitions.
   // Every Ani definition of the world (the schema's "animations" and the unit animation parts), each
   // loaded once per schema element.
@@ -90,6 +94,8 @@ class World {
   void RemovePathRequests(Unit* object, uint8_t alsoRequestsAimedAtIt);
   // The player object whose UnitId is id, else null.
   Unit* FindObjectById(uint32_t id) const;
+  // The object of the list whose ObjectId is objectId and that is not being removed, else null.
+  Unit* FindUnit(uint32_t objectId) const;
   // Sorts the object list into draw order and finds its first and last Tree; the number of objects.
   int32_t SortObjectList();
 
@@ -334,8 +340,11 @@ class World {
   void UpdateProduction(Unit* object, FrameContext* frameContext);
   int32_t UpdateTargeting(FrameContext* frameContext, Unit* unit);
   int32_t IssueOrders(FrameContext* frameContext, Unit* unit);
-  static bool CanAttack(const Unit* unit, const Obj* target);
-  static bool IsInRange(const Unit* unit, const Obj* target);
+  // The engagement rule: whether the unit may attack the target (its weapons reach the target's domain, a
+  // torpedo does not take a land vehicle, a boat's guns take a soldier only in water), and whether the target is
+  // within the unit's range plus the target's radius.
+  bool CanAttack(const Unit* unit, const Unit* target) const;
+  bool IsInRange(const Unit* unit, const Unit* target) const;
   void UpdateLanding(Unit* unit, bool force);
 
   // The tile ahead at (tileX, tileY): crushes the trees and enemy soldiers a crusher runs over there and gives
@@ -448,6 +457,9 @@ class World {
   uint64_t Digest() const;
 
  private:
+  // The command system applies its rules with the world's own steps.
+  friend class Commands;
+
   // The object's display name in the language.
   const char* DisplayName(const Unit* object) const;
   // Shows a message to one player (null: everyone).
