@@ -99,10 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
          list = list->NextSiblingElement("animations")) {
       for (TiXmlElement* element = list->FirstChildElement(); element && loaded < 64;
            element = element->NextSiblingElement(), ++loaded) {
-        world.GetAni(&context, element);
+        world.definitions.GetAni(&context, element);
       }
     }
-    world.animations.DeleteAll();
+    world.definitions.animations.DeleteAll();
   }
   TextTable english;
   PlayerTables players;

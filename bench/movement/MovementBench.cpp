@@ -116,7 +116,7 @@ void BM_CheckTileAheadAll(benchmark::State& state) {
 // One visibility pass (it runs once per 0.1 s of game time).
 void BM_UpdateVisibilityPass(benchmark::State& state) {
   BenchWorld& bench = Fixture();
-  for (auto _ : state) bench.world.UpdateVisibility(0.1f);
+  for (auto _ : state) bench.world.visibility.UpdateVisibility(0.1f);
 }
 
 }  // namespace

@@ -249,7 +249,7 @@ struct RequestWorld {
   }
 
   void QueueAll() {
-    PathRequest** link = &world.pathRequests;
+    PathRequest** link = &world.paths.pathRequests;
     for (size_t i = 0; i < units.size(); ++i) {
       units[i]->Orders.Clear();
       auto* request = new PathRequest();
@@ -266,9 +266,9 @@ struct RequestWorld {
   int32_t ServeAll() {
     QueueAll();
     int32_t frames = 0;
-    while (world.pathRequests) {
-      world.ResetPathCounters();
-      world.ServePathRequests();
+    while (world.paths.pathRequests) {
+      world.paths.ResetPathCounters();
+      world.paths.ServePathRequests();
       ++frames;
     }
     return frames;

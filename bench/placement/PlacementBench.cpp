@@ -41,7 +41,7 @@ struct BenchWorld {
     world.SetMapSize(kMapTiles, kMapTiles, kTileSize, kTileSize);
     world.pathGrid.InitPathGrid(kMapTiles, kMapTiles);
     schema.Parse(kSchema);
-    world.schemaDocument = &schema;
+    world.definitions.schemaDocument = &schema;
     for (int32_t i = 0; i < 2; ++i) {
       players[i].Number = i + 1;
       players[i].counts.Credits = 1000000;
@@ -52,7 +52,7 @@ struct BenchWorld {
   ~BenchWorld() {
     world.DeleteAllObjects();
     world.players.Clear();
-    world.ReleaseUnitTypes();
+    world.definitions.ReleaseUnitTypes();
   }
 
   float Coordinate() { return static_cast<float>(random.Range(0, (kMapTiles - 1) * kTileSize - 1)); }
@@ -88,7 +88,7 @@ void BM_CompleteWallPiece(benchmark::State& state) {
   Unit* piece = nullptr;
   for (int32_t i = 0; i <= kWalls; ++i) {
     piece = bench.world.StartBuilding("Wall", &bench.players[1], false);
-    bench.world.PlaceBuilding(piece, 20 + i % 50, 20 + 10 * (i / 50), 0, 0);
+    bench.world.placement.PlaceBuilding(piece, 20 + i % 50, 20 + 10 * (i / 50), 0, 0);
     if (i < kWalls) piece->ClassFlags |= ClassFlag::Built;
   }
   bench.world.UpdateObjectList();

@@ -71,11 +71,11 @@ class BenchGame : public Game {
  private:
   // A finished unit of the named type at a point, owned by the player.
   Unit* Place(const char* name, Vector2D at, Player* owner) {
-    Unit* type = world.FindUnitDef(name);
+    Unit* type = world.definitions.FindUnitDef(name);
     if (!type) return nullptr;
     Unit* unit = new Unit();
     if (!unit) return nullptr;
-    if (world.CloneUnitDefinition(nullptr, type, unit) != 0) {
+    if (world.definitions.CloneUnitDefinition(nullptr, type, unit) != 0) {
       world.UnlinkObject(unit);
       return nullptr;
     }

@@ -39,7 +39,7 @@ struct Bench {
     tree.Parse(R"(<schema><unit Name="Deep" Speed="1">
       <object StateGroup="Idle"><unit Type="Barrel"><object Type="Muzzle"/><object Type="Muzzle"/></unit><object/></object>
       <object StateGroup="Dead"><object/><object/></object></unit></schema>)");
-    if (world.LoadUnits(&tree, &context, false) != 0) std::abort();
+    if (world.definitions.LoadUnits(&tree, &context, false) != 0) std::abort();
   }
   TiXmlDocument schema;
   TiXmlDocument tree;
@@ -54,10 +54,10 @@ Bench& Fixture() {
 
 void BM_CloneUnitDefinition(benchmark::State& state) {
   Bench& bench = Fixture();
-  const Unit* type = bench.world.unitTypes[0];
+  const Unit* type = bench.world.definitions.unitTypes[0];
   for (auto _ : state) {
     Unit* instance = new Unit();
-    if (bench.world.CloneUnitDefinition(instance, type, instance) != 0) std::abort();
+    if (bench.world.definitions.CloneUnitDefinition(instance, type, instance) != 0) std::abort();
     benchmark::DoNotOptimize(instance);
     DestroyTree(instance);
   }
@@ -74,8 +74,8 @@ void BM_LoadUnitsDefaultRoster(benchmark::State& state) {
     FrameContext context;
     context.Pictures = &pictures;
     auto world = std::make_unique<World>();
-    if (world->LoadUnits(&bench.schema, &context, false) != 0) std::abort();
-    rosterTypes = world->unitTypes.Count();
+    if (world->definitions.LoadUnits(&bench.schema, &context, false) != 0) std::abort();
+    rosterTypes = world->definitions.unitTypes.Count();
     world.reset();
   }
 }

@@ -89,7 +89,7 @@ struct BenchView {
     unit->ClassFlags |= ClassFlag::Transform | ClassFlag::Unit;
     unit->Owner = &players[player];
     AniInst* hull = new AniInst();
-    hull->Bind(world.effectAnimations[3]);
+    hull->Bind(world.definitions.effectAnimations[3]);
     unit->Children.Add(hull);
     world.AddObject(unit);
     return unit;
@@ -111,7 +111,8 @@ BenchView& Fixture() {
     fixture.world.UpdateObjectList();
     fixture.view->BuildDrawList();
     // 200 tracked emitters with their glued particles, then the lists filled to 3 x 1 024.
-    ParticleController* glued = fixture.world.particleControllers[fixture.world.FindParticleController("Glued")];
+    ParticleController* glued =
+        fixture.world.definitions.particleControllers[fixture.world.definitions.FindParticleController("Glued")];
     for (int32_t i = 0; i < 200; ++i) {
       Unit* source = fixture.world.objects[i * 4];
       Part* emitter = fixture.view->TakeEmitter();
@@ -126,7 +127,8 @@ BenchView& Fixture() {
     for (AnimatedParticleList* list :
          {&fixture.view->particles, &fixture.view->underUnitParticles, &fixture.view->airborneParticles}) {
       list->gravity = 0;
-      while (AniInst* instance = list->TakeInstance(fixture.world.effectAnimations[1 + list->particles.Count() % 2])) {
+      while (AniInst* instance =
+                 list->TakeInstance(fixture.world.definitions.effectAnimations[1 + list->particles.Count() % 2])) {
         Particle particle;
         particle.position = {static_cast<float>(fixture.random.Range(0, 640)),
                              static_cast<float>(fixture.random.Range(0, 480))};

@@ -101,7 +101,7 @@ void BM_CollectObjectsNearPoint(benchmark::State& state) {
   for (auto _ : state) {
     out.Clear();
     const Vector2D point{static_cast<float>(points.Range(0, 9500)), static_cast<float>(points.Range(0, 9500))};
-    bench.world.CollectObjectsNearPoint(point, kNearRadius, out);
+    bench.world.spatial.CollectObjectsNearPoint(point, kNearRadius, out);
     benchmark::DoNotOptimize(out.Data());
   }
 }

@@ -28,6 +28,6 @@ bool Interface::DrawDebugOverlay() {
     EngineLog("AniInst %u/%u\n", pools.aniInst.Used(), pools.aniInst.Capacity());
     EngineLog("Emitter %u/%u\n", pools.emitter.Used(), pools.emitter.Capacity());
   }
-  world.ResetPathCounters();
+  world.paths.ResetPathCounters();
   return warned;
 }

@@ -107,7 +107,7 @@ void GameSessionHost::LoadInBackground() {
   // types name the controllers, so those come first. Effects that fail to load do not hold the types back: the
   // loading screen reports that failure.
   if (game.worldView.LoadParticleControllers(1) == 1) return;
-  game.world.LoadUnits(&game.startup.schema.Document(), &game.frameContext, true);
+  game.world.definitions.LoadUnits(&game.startup.schema.Document(), &game.frameContext, true);
 }
 
 void GameSessionHost::ReloadDefinitions() {
@@ -121,8 +121,8 @@ void GameSessionHost::ReloadDefinitions() {
   game.worldView.LoadParticleControllers(0);
   game.Log("Loaded effects in %.1f\n", static_cast<double>(watch.Elapsed()));
   watch.Restart();
-  game.world.LoadUnits(&game.startup.schema.Document(), &game.frameContext, false);
-  game.world.BuildAiBaseLists();
+  game.world.definitions.LoadUnits(&game.startup.schema.Document(), &game.frameContext, false);
+  game.world.definitions.BuildAiBaseLists();
   game.Log("Loaded units in %.1f\n", static_cast<double>(watch.Elapsed()));
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/core/Random.h"
+#include "engine/os/Clock.h"
 #include "engine/core/Result.h"
 #include "engine/platform/Stopwatch.h"
 #include "engine/text/Font.h"
@@ -97,6 +98,9 @@ int32_t Game::DrawInitGame() {
     HResultText(pooled, "Error loading units.  Probably out of memory.");
     return pooled;
   }
+  // The game's world starts from the game's seed before anything of it, its map included, draws from the world's
+  // stream: every game of a repeatable run from the run's seed, so each repeats; otherwise a seed of its own.
+  world.NewGame(startup.settingsLoad.repeatable ? startup.settingsLoad.seed : RunSeed());
 
   TiXmlNode* root = &startup.schema.Document();
   Array<const TiXmlElement*> list;
@@ -111,7 +115,7 @@ int32_t Game::DrawInitGame() {
   if (settings.Mutator > list.Count() - 1) settings.Mutator = list.Count() - 1;
   newGame.mutatorName = NameOf(list[settings.Mutator]);
   settings.MutatorName = newGame.mutatorName;
-  Campaign::ReadUnitList(list[settings.Mutator], world.missionNotAllowed);
+  Campaign::ReadUnitList(list[settings.Mutator], world.definitions.missionNotAllowed);
 
   // Landscape and climate: 0 picks one at random each game, from the world's stream (they make the world);
   // the settings keep 0.
@@ -299,12 +303,12 @@ int32_t Game::DrawInitGame() {
   terrainMap.LoadAllBlendMasks();
   Log("Loaded effects in %.1f\n", static_cast<double>(watch.Elapsed()));
   watch.Restart();
-  result = world.LoadUnits(root, &frameContext, false);
+  result = world.definitions.LoadUnits(root, &frameContext, false);
   if (Failed(result)) {
     HResultText(result, "Error loading units.  Probably out of memory.");
     return result;
   }
-  world.BuildAiBaseLists();
+  world.definitions.BuildAiBaseLists();
   Log("Loaded units in %.1f\n", static_cast<double>(watch.Elapsed()));
   watch.Restart();
   Log("Loaded sounds in %.1f\n", static_cast<double>(watch.Elapsed()));

@@ -123,7 +123,7 @@ void FinishStartingObject(World& world, Unit* object) {
 // failure that ends the game start.
 int32_t PlaceStartingUnit(World& world, Player* player, const char* typeName) {
   Unit* unit = nullptr;
-  const int32_t placed = world.PlaceUnitNear(player, typeName, 0, &unit);
+  const int32_t placed = world.buildSites.PlaceUnitNear(player, typeName, 0, &unit);
   if (placed != 0) return placed;
   if (!unit) return 1;
   FinishStartingObject(world, unit);
@@ -186,7 +186,7 @@ int32_t Game::StartingObjectsAttempt(int32_t attempt) {
       Log("FAILED to make the Headquarters of %s\n", player->Name.Text() ? player->Name.Text() : "");
       return E_FAIL;
     }
-    result = world.PlaceBuilding(headquarters, site.column, site.row, 1, 1);
+    result = world.placement.PlaceBuilding(headquarters, site.column, site.row, 1, 1);
     if (result != 0) {
       // A headquarters that is not in the world is destroyed at once, so its slot comes back.
       world.UnlinkObject(headquarters);

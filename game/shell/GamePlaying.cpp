@@ -55,7 +55,7 @@ int32_t Game::DrawPlayingFrame() {
 void Game::UpdatePlayingWorld() {
   const float step = frameContext.TimeStep;
   // Each frame's path search starts its budget afresh, whether or not anything is drawn at its end.
-  world.ResetPathCounters();
+  world.paths.ResetPathCounters();
   world.passContext = &frameContext;
   world.passFrames = static_cast<uint32_t>(passCount);
   world.Update(step);
@@ -79,9 +79,9 @@ void Game::UpdatePlayingWorld() {
   if (!clocks.paused) {
     // A repeatable run serves paths by a count of searched tiles, so one seed gives one world on any machine.
     if (startup.settingsLoad.repeatable) {
-      world.ServePathRequests(World::kPathExpansionsPerFrame);
+      world.paths.ServePathRequests(PathRequests::kPathExpansionsPerFrame);
     } else {
-      world.ServePathRequests();
+      world.paths.ServePathRequests();
     }
   }
 
@@ -105,7 +105,7 @@ void Game::UpdatePlayingWorld() {
     worldView.mapViewRect = guiLayout.ViewRect;
   gameInterface.UpdateView(realFrameTime, clocks.testMode != 0);
   worldView.ClampCamera();
-  world.UpdateVisibility(step);
+  world.visibility.UpdateVisibility(step);
   FrameMapView();
   ProfileEnd("upd terrain");
 

@@ -43,7 +43,7 @@ Game::Game() {
   frameContext.Target = &backBuffer;
   frameContext.Pictures = &pictureSource;
   world.SetHost(&hosts.world);
-  world.schemaDocument = &startup.schema.Document();
+  world.definitions.schemaDocument = &startup.schema.Document();
   world.frameContext = &frameContext;
   terrainMap.SetProgress(&hosts.loading);
   terrainMap.schemaRoot = &startup.schema.Document();
@@ -59,7 +59,7 @@ Game::~Game() { ReleaseAnimations(); }
 
 void Game::ReleaseAnimations() {
   guiAnimationList.DestroyAll();
-  world.animations.DeleteAll();
+  world.definitions.animations.DeleteAll();
 }
 
 const char* Game::GetSplashName() {

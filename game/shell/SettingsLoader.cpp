@@ -252,6 +252,7 @@ int32_t LoadSettings(GameSettings& settings, ProfileTable& profile, WebServices&
   hooks.ReserveCacheRoom();
   SeedRand(input.seed);
   EngineLog("Seed %u\n", input.seed);
+  result.seed = input.seed;
   GetUiLanguageCode(result.uiLanguage);
   EngineLog("Locale %s\n", result.uiLanguage.Text() ? result.uiLanguage.Text() : "");
   InitProfiler();

@@ -89,6 +89,8 @@ struct SettingsLoadResult {
   // 1 when the run was given its seed: each Playing frame then advances the world by the test step and paths
   // use the expansion budget, so one seed repeats on any machine.
   uint8_t repeatable = 0;
+  // The run's seed (the fixed one of a repeatable run); every game of a repeatable run starts its world from it.
+  uint32_t seed = 0;
 };
 
 // The profile version this program writes; a profile of any other version is treated as new.

@@ -14,8 +14,8 @@ namespace {
 // Placements between its making and its end sort the world's object list once, at the end.
 class PlacementBatch {
  public:
-  explicit PlacementBatch(World& world) : world(world) { world.BeginPlacementBatch(); }
-  ~PlacementBatch() { world.EndPlacementBatch(); }
+  explicit PlacementBatch(World& world) : world(world) { world.placement.BeginPlacementBatch(); }
+  ~PlacementBatch() { world.placement.EndPlacementBatch(); }
   PlacementBatch(const PlacementBatch&) = delete;
   PlacementBatch& operator=(const PlacementBatch&) = delete;
 

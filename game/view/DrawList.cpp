@@ -44,9 +44,9 @@ void WorldView::BuildDrawList() {
   const int32_t top = static_cast<int32_t>(cameraOffset.y) + viewRect.top - margin;
   const int32_t right = static_cast<int32_t>(cameraOffset.x) + viewRect.right + margin;
   const int32_t bottom = static_cast<int32_t>(cameraOffset.y) + viewRect.bottom + margin;
-  world.QueryCellsInRect(left, top, right, bottom, scratchCells);
+  world.spatial.QueryCellsInRect(left, top, right, bottom, scratchCells);
   for (int32_t cell : scratchCells) {
-    for (Unit* object : world.cells[cell]) {
+    for (Unit* object : world.spatial.cells[cell]) {
       if (!object || object->DrawLayer == 0 || object->HasClassFlags2(ClassFlag2::OnScreen)) continue;
       const int32_t x = static_cast<int32_t>(object->Pos.x);
       const int32_t y = static_cast<int32_t>(object->Pos.y);

@@ -156,7 +156,8 @@ void WorldView::DrawRadarBlips() {
   const Player* user = world.localPlayer;
   if (!fogOfWar || tacticalMapShown || !target || !target->pixels || !user || user->ai.RadarCount == 0) return;
   radarScratch.Clear();
-  world.SelectObjects(world.playerObjects, radarScratch, user, ClassFlag::Built, 0, 0, 0, kRadarClassAbility, 0, 0, 0);
+  world.spatial.SelectObjects(world.playerObjects, radarScratch, user, ClassFlag::Built, 0, 0, 0, kRadarClassAbility, 0,
+                              0, 0);
   const bool working = radarScratch.Count() > 0;
   radarScratch.Clear();
   if (!working || !radarBlip || !radarDot || !radarBlip->pixels || !radarDot->pixels) return;

@@ -1,4 +1,4 @@
-// The world view's effects: loading the animations and particle controllers, the emitters and the particle pass.
+// The world view's effects: the effects' load through the world's definitions, the emitters and the particle pass.
 #include "game/view/WorldView.h"
 
 #include <tinyxml.h>
@@ -48,117 +48,25 @@ WorldView::WorldView(World& viewedWorld, FrameContext& frameContext, const GameS
 WorldView::~WorldView() { ResetParticles(0, 0); }
 
 int32_t WorldView::LoadParticleControllers(int32_t oneStep) {
-  if (world.effectsLoaded) return S_OK;
-  // The schema does not change while the program runs: a fault in it is logged once and stands, so idle frames
-  // do not repeat it. Running out of memory may pass with other pools, so that is tried again.
-  if (loadFailure == E_FAIL) return E_FAIL;
-  const int32_t result = LoadEffects(oneStep);
-  if (result == E_FAIL) loadFailure = E_FAIL;
-  return result;
+  return world.definitions.LoadParticleControllers(&schema, &frame, oneStep != 0, this);
 }
 
-int32_t WorldView::LoadEffects(int32_t oneStep) {
-  world.particleControllers.SetGrowBy(32);
-  world.effectAnimations.SetGrowBy(32);
-  if (!oneStep && loadingProgress) loadingProgress->UpdateLoadingBar(0, 0.0f);
-  TiXmlElement* animationList = ObjBase::FindChild(&schema, "animations");
-  if (!animationList) {
-    EngineLog("ERROR: the schema has no animations\n");
-    return E_FAIL;
-  }
-  Array<TiXmlElement*> children;
-  ObjBase::GetChildElements(animationList, children);
-  world.weldAnimations.SetGrowBy(8);
-  while (world.effectLoadIndex < children.Count()) {
-    TiXmlElement* element = children[world.effectLoadIndex];
-    Ani* animation = world.GetAni(&frame, element);
-    if (!animation) {
-      const char* name = element->Attribute("Name");
-      EngineLog("Failed loading animation %s loaderstatus %d\n", name ? name : "", E_FAIL);
-      return E_FAIL;
-    }
-    // Effects draw their random start frames from the pictures' stream, never the world's.
-    animation->Random = nullptr;
-    if (!world.effectAnimations.Add(animation)) return E_OUTOFMEMORY;
-    const char* name = TextOf(animation->Name);
-    if (std::strstr(name, "Weld")) world.weldAnimations.Add(animation);
-    if (settings.StippledWater == 0 && (std::strcmp(name, "Ocean") == 0 || std::strcmp(name, "Ice") == 0))
-      DarkenWater(*animation);
-    ++world.effectLoadIndex;
-    if (oneStep) return S_FALSE;
-    if (loadingProgress)
-      loadingProgress->UpdateLoadingBar(0, float(world.effectLoadIndex - 1) / float(children.Count()));
-  }
+void WorldView::ShowEffectLoadProgress(float fraction) {
+  if (loadingProgress) loadingProgress->UpdateLoadingBar(0, fraction);
+}
 
-  // Every named animation is an effect of its own name: one particle within 3 pixels of the origin.
-  for (Ani* animation : world.effectAnimations) {
-    if (animation->Name.IsEmpty()) continue;
-    ParticleController* controller = new (std::nothrow) ParticleController();
-    if (!controller) return E_OUTOFMEMORY;
-    controller->Name = animation->Name;
-    controller->AnimationName = animation->Name;
-    controller->PosMin = {-3, -3, -3};
-    controller->PosMax = {3, 3, 3};
-    if (!world.particleControllers.Add(controller)) {
-      delete controller;
-      return E_OUTOFMEMORY;
-    }
-    const int32_t added = world.AddControllerAnimation(controller, TextOf(animation->Name));
-    if (Failed(added)) return added;
-  }
+void WorldView::OnEffectAnimationLoaded(Ani& animation) {
+  const char* name = TextOf(animation.Name);
+  if (settings.StippledWater == 0 && (std::strcmp(name, "Ocean") == 0 || std::strcmp(name, "Ice") == 0))
+    DarkenWater(animation);
+}
 
-  TiXmlElement* controllerList = ObjBase::FindChild(&schema, "particlecontrollers");
-  if (!controllerList) {
-    EngineLog("ERROR: the schema has no particlecontrollers\n");
-    return E_FAIL;
+void WorldView::OnParticleControllerLoaded(const ParticleController& controller) {
+  // Such a controller would emit its whole unlimited count at once; each update is held to a list's pool.
+  if (controller.SpawnMax == 0 && controller.IntervalMax <= 0) {
+    EngineLog("Particle controller %s is unlimited without an interval; it emits at most %d particles an update\n",
+              TextOf(controller.Name), kMaxEmissionsPerUpdate);
   }
-  for (TiXmlElement* element = controllerList->FirstChildElement(); element; element = element->NextSiblingElement()) {
-    ParticleController* controller = new (std::nothrow) ParticleController();
-    if (!controller) return E_OUTOFMEMORY;
-    if (!world.particleControllers.Add(controller)) {
-      delete controller;
-      return E_OUTOFMEMORY;
-    }
-    const int32_t loaded = controller->LoadXml(&frame, element);
-    if (Failed(loaded)) {
-      const char* name = element->Attribute("Name");
-      EngineLog("Failed loading particle controller data %s\n", name ? name : "");
-      return loaded;
-    }
-    int32_t added = S_OK;
-    if (controller->AnimationName.IsEmpty()) {
-      for (TiXmlElement* child = element->FirstChildElement("animation"); child && Succeeded(added);
-           child = child->NextSiblingElement("animation")) {
-        const char* name = child->Attribute("Name");
-        added = world.AddControllerAnimation(controller, name ? name : "");
-      }
-    } else {
-      added = world.AddControllerAnimation(controller, TextOf(controller->AnimationName));
-    }
-    if (Failed(added)) return added;
-    // Such a controller would emit its whole unlimited count at once; each update is held to a list's pool.
-    if (controller->SpawnMax == 0 && controller->IntervalMax <= 0) {
-      EngineLog("Particle controller %s is unlimited without an interval; it emits at most %d particles an update\n",
-                TextOf(controller->Name), kMaxEmissionsPerUpdate);
-    }
-  }
-
-  // Speeds are lengths and spreads points of the display; spreads measured in the source's size stay factors.
-  if (frame.ScaleOn) {
-    for (ParticleController* controller : world.particleControllers) {
-      controller->SpeedMin = static_cast<float>(frame.ScaleLength(static_cast<int32_t>(controller->SpeedMin)));
-      controller->SpeedMax = static_cast<float>(frame.ScaleLength(static_cast<int32_t>(controller->SpeedMax)));
-      if (controller->PosBasedOnUnitSize || controller->PosBasedOnUnitRange) continue;
-      for (ControllerPoint* point : {&controller->PosMin, &controller->PosMax}) {
-        Vector2D scaled(point->x, point->y);
-        frame.ScalePoint(scaled);
-        point->x = scaled.x;
-        point->y = scaled.y;
-      }
-    }
-  }
-  world.effectsLoaded = 1;
-  return S_OK;
 }
 
 Part* WorldView::TakeEmitter() {
@@ -183,10 +91,11 @@ int32_t WorldView::SpawnEffect(int32_t kind, Unit* object, Unit* source, const V
     return S_FALSE;
   const uint8_t index = object->EffectIndex[kind];
   if (index == 0 || index == 255) return S_FALSE;
-  if (index >= world.particleControllers.Count() || !world.particleControllers[index]) return E_FAIL;
+  if (index >= world.definitions.particleControllers.Count() || !world.definitions.particleControllers[index])
+    return E_FAIL;
   Part* emitter = TakeEmitter();
   if (!emitter) return E_OUTOFMEMORY;
-  emitter->Init(frame, world.particleControllers[index], source, position);
+  emitter->Init(frame, world.definitions.particleControllers[index], source, position);
   return AddEmitter(emitter);
 }
 

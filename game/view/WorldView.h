@@ -9,6 +9,7 @@
 #include "engine/core/Vector2D.h"
 #include "game/view/Emitters.h"
 #include "game/view/ParticleList.h"
+#include "game/world/Definitions.h"
 
 class Bitmap;
 class Font;
@@ -23,7 +24,7 @@ struct FrameContext;
 struct GameSettings;
 
 // The world view: drawing of the world, overlays, the camera and particles.
-class WorldView {
+class WorldView : private EffectLoadListener {
  public:
   // The view draws the world it is given, loads the schema's effects through the frame context's pictures and
   // reads the settings.
@@ -32,9 +33,10 @@ class WorldView {
   WorldView(const WorldView&) = delete;
   WorldView& operator=(const WorldView&) = delete;
 
-  // Loads the schema's effect animations and then the particle controllers into the world: with oneStep the next
-  // animation (1 while more remain), else everything left; 0 once all are loaded; E_FAIL without the "animations"
-  // or "particlecontrollers" element or for a controller naming an unknown animation, E_OUTOFMEMORY, or an
+  // Has the world's definitions load the schema's effect animations and then the particle controllers, with the
+  // view's frame context, loading bar and picture adjustments: with oneStep the next animation (1 while more
+  // remain), else everything left; 0 once all are loaded; E_FAIL without the "animations" or
+  // "particlecontrollers" element or for a controller naming an unknown animation, E_OUTOFMEMORY, or an
   // animation's own failure.
   int32_t LoadParticleControllers(int32_t oneStep);
   // The loading bar a whole load advances over its first tenth; null shows nothing.
@@ -146,8 +148,11 @@ class WorldView {
  private:
   // The world size of one tactical-map pixel across and down at a zoom.
   Vector2D TacticalScale(float zoom) const;
-  // The loading steps of LoadParticleControllers.
-  int32_t LoadEffects(int32_t oneStep);
+  // What the effects' load tells the view: the loading bar, water pictures darkened for the plain water style,
+  // and a warning for a controller the emitters will hold back.
+  void ShowEffectLoadProgress(float fraction) override;
+  void OnEffectAnimationLoaded(Ani& animation) override;
+  void OnParticleControllerLoaded(const ParticleController& controller) override;
   // The list an emitter emits into, by its controller and source.
   AnimatedParticleList& ListFor(const Part* emitter);
   // Takes the emitter's tracked particle out of whichever list holds it.
@@ -164,5 +169,4 @@ class WorldView {
 
   Array<int32_t> scratchCells;
   Array<Unit*> radarScratch;  // the user's radars, then the jammers
-  int32_t loadFailure = 0;    // E_FAIL once the schema's effects were found faulty
 };

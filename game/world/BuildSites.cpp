@@ -1,4 +1,4 @@
-// World: the ring search for build sites, placing a new unit near a point or near the owner's buildings, and the
+// BuildSites: the ring search for build sites, placing a new unit near a point or near the owner's buildings, and the
 // computer players' wall runs around their bases.
 #include <algorithm>
 #include <cmath>
@@ -9,6 +9,7 @@
 #include "engine/graphics/Bitmap.h"
 #include "game/services/GameSettings.h"
 #include "game/world/TileMaths.h"
+#include "game/world/BuildSites.h"
 #include "game/world/World.h"
 #include "game/world/WorldHost.h"
 
@@ -44,7 +45,7 @@ struct RingSearch {
 static RingSearch BeginRings(World& world, const Player* owner, const Unit* object, Vector2D centre) {
   InitTrigTables();
   RingSearch rings{};
-  rings.radius = float(world.siteSearchRadius + object->Width * world.tileWidth);
+  rings.radius = float(world.buildSites.siteSearchRadius + object->Width * world.tileWidth);
   if (object->HasClassFlags(ClassFlag::Building) && (object->ClassFlags & (ClassFlag::Sub | ClassFlag::Airborne)))
     rings.radius += float(3 * world.tileWidth);
   rings.start = world.random.Range(0, 360);
@@ -91,21 +92,22 @@ static int32_t SearchRings(World& world, const Unit* object, Vector2D centre, Ri
   return 1;
 }
 
-int32_t World::FindBuildSite(Player* owner, Unit* object, Vector2D centre, uint8_t noBuffer) {
-  if (!object || tileWidth <= 0 || tileHeight <= 0) return 1;
-  const RingSearch rings = BeginRings(*this, owner, object, centre);
-  return SearchRings(*this, object, centre, rings, [&](int32_t tileX, int32_t tileY) {
-    object->Pos.x = float(tileX * tileWidth + (object->Width % 2 == 0 ? tileWidth / 2 : 0));
-    object->Pos.y = float(tileY * tileHeight + (object->Height % 2 == 0 ? tileHeight / 2 : 0));
+int32_t BuildSites::FindBuildSite(Player* owner, Unit* object, Vector2D centre, uint8_t noBuffer) {
+  if (!object || world.tileWidth <= 0 || world.tileHeight <= 0) return 1;
+  const RingSearch rings = BeginRings(world, owner, object, centre);
+  return SearchRings(world, object, centre, rings, [&](int32_t tileX, int32_t tileY) {
+    object->Pos.x = float(tileX * world.tileWidth + (object->Width % 2 == 0 ? world.tileWidth / 2 : 0));
+    object->Pos.y = float(tileY * world.tileHeight + (object->Height % 2 == 0 ? world.tileHeight / 2 : 0));
     const bool isStatic = object->HasClassFlags(ClassFlag::Static);
-    if (isStatic && object->Owner && IsNearDangerousLocation(object)) return false;
-    if (!CheckPlaceRequirements(object, noBuffer ? 0 : 1)) return false;
-    return !(isStatic && IsOnResource(object));
+    if (isStatic && object->Owner && world.placement.IsNearDangerousLocation(object)) return false;
+    if (!world.placement.CheckPlaceRequirements(object, noBuffer ? 0 : 1)) return false;
+    return !(isStatic && world.placement.IsOnResource(object));
   });
 }
 
-bool World::TerrainClassAllows(const Unit* object, int32_t tileX, int32_t tileY) const {
-  const uint32_t tile = pathGrid.InGrid(tileX, tileY) ? pathGrid.TileCells[pathGrid.TileIndex(tileX, tileY)].flags : 0;
+bool BuildSites::TerrainClassAllows(const Unit* object, int32_t tileX, int32_t tileY) const {
+  const uint32_t tile =
+      world.pathGrid.InGrid(tileX, tileY) ? world.pathGrid.TileCells[world.pathGrid.TileIndex(tileX, tileY)].flags : 0;
   if (object->HasClass("BuildOnBigWater") && !(tile & TileFlag::BodyMark23)) return false;
   if (!object->HasClassFlags(ClassFlag::MegaUnit)) return true;
   if (object->HasClassFlags(ClassFlag::Surface) && !(tile & TileFlag::BodyMark23)) return false;
@@ -114,94 +116,97 @@ bool World::TerrainClassAllows(const Unit* object, int32_t tileX, int32_t tileY)
   return true;
 }
 
-int32_t World::ChooseAiBuildSite(Player* owner, const char* typeName, Vector2D centre, Unit** out,
-                                 bool checkRequirements, uint8_t pay, uint8_t noBuffer) {
+int32_t BuildSites::ChooseAiBuildSite(Player* owner, const char* typeName, Vector2D centre, Unit** out,
+                                      bool checkRequirements, uint8_t pay, uint8_t noBuffer) {
   if (out) *out = nullptr;
-  Unit* object = StartBuilding(typeName, owner, checkRequirements);
+  Unit* object = world.StartBuilding(typeName, owner, checkRequirements);
   if (!object) return E_FAIL;
-  const RingSearch rings = BeginRings(*this, owner, object, centre);
-  const int32_t found = SearchRings(*this, object, centre, rings, [&](int32_t tileX, int32_t tileY) {
-    object->Pos.x = float(tileX * tileWidth + (object->Width % 2 == 0 ? tileWidth / 2 : 0));
-    object->Pos.y = float(tileY * tileHeight + (object->Height % 2 == 0 ? tileHeight / 2 : 0));
+  const RingSearch rings = BeginRings(world, owner, object, centre);
+  const int32_t found = SearchRings(world, object, centre, rings, [&](int32_t tileX, int32_t tileY) {
+    object->Pos.x = float(tileX * world.tileWidth + (object->Width % 2 == 0 ? world.tileWidth / 2 : 0));
+    object->Pos.y = float(tileY * world.tileHeight + (object->Height % 2 == 0 ? world.tileHeight / 2 : 0));
     const bool isStatic = object->HasClassFlags(ClassFlag::Static);
-    if (isStatic && IsNearDangerousLocation(object)) return false;
-    if (!CheckPlaceRequirements(object, noBuffer ? 0 : 1)) return false;
-    return !(isStatic && IsOnResource(object));
+    if (isStatic && world.placement.IsNearDangerousLocation(object)) return false;
+    if (!world.placement.CheckPlaceRequirements(object, noBuffer ? 0 : 1)) return false;
+    return !(isStatic && world.placement.IsOnResource(object));
   });
   if (found != 0) {
-    UnlinkObject(object);
+    world.UnlinkObject(object);
     return 1;
   }
   int32_t tileX = 0, tileY = 0;
-  GetObjectTile(object, tileX, tileY);
+  world.GetObjectTile(object, tileX, tileY);
   if (!TerrainClassAllows(object, tileX, tileY)) {
-    UnlinkObject(object);
+    world.UnlinkObject(object);
     return E_FAIL;
   }
-  const int32_t result = PlaceBuilding(object, tileX, tileY, pay, noBuffer ? 0 : 1);
+  const int32_t result = world.placement.PlaceBuilding(object, tileX, tileY, pay, noBuffer ? 0 : 1);
   if (result != 0) {
-    UnlinkObject(object);
+    world.UnlinkObject(object);
     return result;
   }
   if (out) *out = object;
   return 0;
 }
 
-int32_t World::PlaceUnitNear(Player* owner, const char* typeName, uint8_t preferSameType, Unit** out) {
+int32_t BuildSites::PlaceUnitNear(Player* owner, const char* typeName, uint8_t preferSameType, Unit** out) {
   if (out) *out = nullptr;
-  const Array<Unit*>& source = owner ? playerObjects : objects;
+  const Array<Unit*>& source = owner ? world.playerObjects : world.objects;
   const auto collect = [&](const char* name) {
     for (Unit* object : source) {
       if (!object || !object->HasClassFlags(ClassFlag::Unit | ClassFlag::Built) ||
           object->HasClassFlags(ClassFlag::Dead) || object->Owner != owner)
         continue;
       if (name && *name && !(object->Name == name)) continue;
-      scratchNearby.Add(object);
+      world.spatial.scratchNearby.Add(object);
     }
   };
-  scratchNearby.Clear();
+  world.spatial.scratchNearby.Clear();
   if (preferSameType) collect(typeName);
-  if (scratchNearby.Count() == 0) collect("Headquarters");
-  if (scratchNearby.Count() == 0) {
-    SelectObjects(playerObjects, scratchNearby, owner, ClassFlag::Building, ClassFlag2::Factory, 0, 0, 0, 0, 0, 0);
-    if (scratchNearby.Count() == 0)
-      SelectObjects(playerObjects, scratchNearby, owner, ClassFlag::Building, 0, 0, 0, 0, 0, 0, 0);
-    if (scratchNearby.Count() == 0) SelectObjects(playerObjects, scratchNearby, owner, 0, 0, 0, 0, 0, 0, 0, 0);
-    if (scratchNearby.Count() == 0) return 1;
+  if (world.spatial.scratchNearby.Count() == 0) collect("Headquarters");
+  if (world.spatial.scratchNearby.Count() == 0) {
+    world.spatial.SelectObjects(world.playerObjects, world.spatial.scratchNearby, owner, ClassFlag::Building,
+                                ClassFlag2::Factory, 0, 0, 0, 0, 0, 0);
+    if (world.spatial.scratchNearby.Count() == 0)
+      world.spatial.SelectObjects(world.playerObjects, world.spatial.scratchNearby, owner, ClassFlag::Building, 0, 0, 0,
+                                  0, 0, 0, 0);
+    if (world.spatial.scratchNearby.Count() == 0)
+      world.spatial.SelectObjects(world.playerObjects, world.spatial.scratchNearby, owner, 0, 0, 0, 0, 0, 0, 0, 0);
+    if (world.spatial.scratchNearby.Count() == 0) return 1;
   }
-  const Unit* anchor = scratchNearby[random.Rand() % scratchNearby.Count()];
+  const Unit* anchor = world.spatial.scratchNearby[world.random.Rand() % world.spatial.scratchNearby.Count()];
   const Vector2D anchorPoint = anchor->Pos;
-  scratchNearby.Clear();
-  Unit* object = StartBuilding(typeName, owner, true);
+  world.spatial.scratchNearby.Clear();
+  Unit* object = world.StartBuilding(typeName, owner, true);
   if (!object) return E_FAIL;
   int32_t result = FindBuildSite(owner, object, anchorPoint, 0);
   if (result == 0) {
     int32_t tileX = 0, tileY = 0;
-    GetObjectTile(object, tileX, tileY);
+    world.GetObjectTile(object, tileX, tileY);
     if (!TerrainClassAllows(object, tileX, tileY)) {
-      UnlinkObject(object);
+      world.UnlinkObject(object);
       return E_FAIL;
     }
-    result = PlaceBuilding(object, tileX, tileY, 1, 1);
+    result = world.placement.PlaceBuilding(object, tileX, tileY, 1, 1);
     if (result == 0) {
       if (out) *out = object;
       return 0;
     }
   }
-  UnlinkObject(object);
+  world.UnlinkObject(object);
   return result;
 }
 
-void World::BuildWallRun(Player* owner, int32_t margin, const char* wallTypeName, Bitmap& picture) {
-  if (!owner || !wallTypeName || mapWidth <= 0 || mapHeight <= 0) return;
-  if ((picture.width != mapWidth || picture.height != mapHeight || !picture.pixels) &&
-      !picture.Create(mapWidth, mapHeight)) {
-    EngineLog("BuildWallRun: no work picture of %d x %d\n", mapWidth, mapHeight);
+void BuildSites::BuildWallRun(Player* owner, int32_t margin, const char* wallTypeName, Bitmap& picture) {
+  if (!owner || !wallTypeName || world.mapWidth <= 0 || world.mapHeight <= 0) return;
+  if ((picture.width != world.mapWidth || picture.height != world.mapHeight || !picture.pixels) &&
+      !picture.Create(world.mapWidth, world.mapHeight)) {
+    EngineLog("BuildWallRun: no work picture of %d x %d\n", world.mapWidth, world.mapHeight);
     return;
   }
-  picture.SetClip(0, 0, mapWidth, mapHeight);
+  picture.SetClip(0, 0, world.mapWidth, world.mapHeight);
   picture.Fill(kEmpty);
-  const int32_t across = mapWidth, down = mapHeight;
+  const int32_t across = world.mapWidth, down = world.mapHeight;
   uint32_t* pixels = picture.pixels;
   const auto at = [pixels, across](int32_t x, int32_t y) -> uint32_t& {
     return pixels[size_t(y) * size_t(across) + size_t(x)];
@@ -216,24 +221,25 @@ void World::BuildWallRun(Player* owner, int32_t margin, const char* wallTypeName
   };
 
   // The base zone: each building with its margin, reaching to the map edges on the sides no enemy holds.
-  scratchSelection.Clear();
+  world.spatial.scratchSelection.Clear();
   if (owner->Enemy) {
-    SelectObjects(playerObjects, scratchSelection, owner->Enemy, ClassFlag::Static, 0, ClassFlag::Stat, 0, 0, 0, 0, 0);
+    world.spatial.SelectObjects(world.playerObjects, world.spatial.scratchSelection, owner->Enemy, ClassFlag::Static, 0,
+                                ClassFlag::Stat, 0, 0, 0, 0, 0);
   }
-  for (const Unit* building : playerObjects) {
+  for (const Unit* building : world.playerObjects) {
     if (!building || building->Owner != owner || !building->HasClassFlags(ClassFlag::Building)) continue;
     if (building->ClassFlags &
         (ClassFlag::Mobile | ClassFlag::Wall | ClassFlag::Dead | ClassFlag::Stat | ClassFlag::Recycler))
       continue;
     if (building->Name == wallTypeName) continue;
     int32_t tileX = 0, tileY = 0;
-    GetObjectTile(building, tileX, tileY);
+    world.GetObjectTile(building, tileX, tileY);
     int32_t left = tileX - (building->Width - 1) / 2 - margin;
     int32_t top = tileY - (building->Height - 1) / 2 - margin;
     int32_t right = left + building->Width - 1 + 2 * margin;
     int32_t bottom = top + building->Height - 1 + 2 * margin;
     bool enemyLeft = false, enemyRight = false, enemyAbove = false, enemyBelow = false;
-    for (const Unit* enemy : scratchSelection) {
+    for (const Unit* enemy : world.spatial.scratchSelection) {
       if (enemy->HasClassFlags(ClassFlag::Wall)) continue;
       enemyLeft = enemyLeft || enemy->Pos.x < building->Pos.x;
       enemyRight = enemyRight || enemy->Pos.x > building->Pos.x;
@@ -246,7 +252,7 @@ void World::BuildWallRun(Player* owner, int32_t margin, const char* wallTypeName
     if (!enemyBelow) bottom = down - 1;
     fill(left, top, right, bottom);
   }
-  scratchSelection.Clear();
+  world.spatial.scratchSelection.Clear();
 
   // The zone is closed toward a map edge it comes within 2m tiles of.
   const int32_t reach = 2 * margin;
@@ -276,20 +282,20 @@ void World::BuildWallRun(Player* owner, int32_t margin, const char* wallTypeName
   }
 
   // The owner's walls inside the new zone go, salvaged unless hit lately.
-  const float now = host ? host->GameTime() : 0.0f;
-  for (Unit* wall : playerObjects) {
+  const float now = world.host ? world.host->GameTime() : 0.0f;
+  for (Unit* wall : world.playerObjects) {
     if (!wall || wall->Owner != owner || !wall->HasClassFlags(ClassFlag::Wall) || wall->HasClassFlags(ClassFlag::Dead))
       continue;
     int32_t tileX = 0, tileY = 0;
-    GetObjectTile(wall, tileX, tileY);
+    world.GetObjectTile(wall, tileX, tileY);
     if (tileX < 0 || tileY < 0 || tileX >= across || tileY >= down || at(tileX, tileY) != kZone) continue;
     if (wall->MaxHealth != 0 && (now - wall->LastHitTime > kRecentHit || now < kRecentHit) &&
         !wall->HasClass("NotSalvagable")) {
       const float fraction = wall->HasClassFlags(ClassFlag::Built) ? wall->Health / wall->MaxHealth * 0.5f : 1.0f;
-      AddOre(owner, int32_t(wall->Cost * fraction), false);
+      world.AddOre(owner, int32_t(wall->Cost * fraction), false);
     }
-    wall->Kill(frameContext, random);
-    OnObjectDestroyed(wall, 0);
+    wall->Kill(world.frameContext, world.random);
+    world.OnObjectDestroyed(wall, 0);
   }
 
   // The wall line around the zone, with gate openings in its long straight runs.
@@ -325,24 +331,24 @@ void World::BuildWallRun(Player* owner, int32_t margin, const char* wallTypeName
   }
 
   // The pieces, each made before it is tried, so the last one made is never placed and goes again.
-  Unit* piece = StartBuilding(wallTypeName, owner, true);
+  Unit* piece = world.StartBuilding(wallTypeName, owner, true);
   for (int32_t y = 0; y < down && piece; ++y) {
     for (int32_t x = 0; x < across && piece; ++x) {
-      if (!isLine(x, y) || !CheckPlaceRequirementsAt(piece, x, y)) continue;
-      if (PlaceBuilding(piece, x, y, 1, 1) != 0) continue;
-      piece = StartBuilding(wallTypeName, owner, true);
+      if (!isLine(x, y) || !world.placement.CheckPlaceRequirementsAt(piece, x, y)) continue;
+      if (world.placement.PlaceBuilding(piece, x, y, 1, 1) != 0) continue;
+      piece = world.StartBuilding(wallTypeName, owner, true);
     }
   }
-  if (piece) UnlinkObject(piece);
+  if (piece) world.UnlinkObject(piece);
 
-  if (!Settings().AIBuildGates) return;
+  if (!world.Settings().AIBuildGates) return;
   for (int32_t y = 0; y < down; ++y) {
     for (int32_t x = 0; x < across; ++x) {
       const uint32_t marker = at(x, y);
       if (marker != kGateHorizontal && marker != kGateVertical) continue;
-      Unit* gate = StartBuilding(marker == kGateHorizontal ? "Gate Horz" : "Gate Vert", owner, true);
+      Unit* gate = world.StartBuilding(marker == kGateHorizontal ? "Gate Horz" : "Gate Vert", owner, true);
       if (!gate) return;
-      if (PlaceBuilding(gate, x, y, 1, 1) != 0) UnlinkObject(gate);
+      if (world.placement.PlaceBuilding(gate, x, y, 1, 1) != 0) world.UnlinkObject(gate);
     }
   }
 }

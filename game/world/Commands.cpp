@@ -277,7 +277,7 @@ CommandResult Commands::ApplyMove(const Command& command) {
       }
       goal += offset;
       if (tileWidth > 0 && tileHeight > 0 &&
-          !world.CheckPlaceRequirementsAt(unit, int32_t(goal.x / tileWidth), int32_t(goal.y / tileHeight)))
+          !world.placement.CheckPlaceRequirementsAt(unit, int32_t(goal.x / tileWidth), int32_t(goal.y / tileHeight)))
         goal = point;
     }
     if (unit->Stance == StancePatrol)
@@ -458,7 +458,7 @@ CommandResult Commands::ApplyPlaceBuilding(const Command& command) {
     owner->counts.Credits += cost;
     owner->ResearchPoints += object->TechPoints;
   }
-  if (world.PlaceBuilding(object, column, row, 1, 1) != 0) {
+  if (world.placement.PlaceBuilding(object, column, row, 1, 1) != 0) {
     // A failure that is no refusal (no room in the object list) leaves the object waiting as a refusal does.
     if (charged) {
       owner->counts.Credits -= cost;
@@ -466,7 +466,7 @@ CommandResult Commands::ApplyPlaceBuilding(const Command& command) {
     }
     object->Pos = kept;
     if (object->HasClassFlags2(ClassFlag2::PlaceRequirements)) return Refused(CommandRefusal::SiteNeedsResource);
-    if (world.placeFailStage == 2) return Refused(CommandRefusal::SiteWrongGround);
+    if (world.placement.placeFailStage == 2) return Refused(CommandRefusal::SiteWrongGround);
     return Refused(CommandRefusal::SiteBlocked);
   }
   world.placementObject = nullptr;
@@ -518,7 +518,7 @@ int32_t Commands::BuildLine(Unit* object, int32_t startColumn, int32_t startRow,
   const auto build = [this, owner](const char* type, int32_t column, int32_t row) {
     Unit* piece = world.StartBuilding(type, owner, true);
     if (!piece) return false;
-    if (world.PlaceBuilding(piece, column, row, 1, 1) != 0) world.UnlinkObject(piece);
+    if (world.placement.PlaceBuilding(piece, column, row, 1, 1) != 0) world.UnlinkObject(piece);
     return true;
   };
 

@@ -154,7 +154,7 @@ int32_t World::CompleteUnit(Unit* object) {
   startContrail();
   if (object->HasClassFlags(ClassFlag::Static) && !object->HasClassFlags(ClassFlag::Wall))
     --owner->ai.UnderConstruction;
-  if (object->HasClassFlags2(ClassFlag2::PlaceRequirements)) ClaimPlaceRequirement(object);
+  if (object->HasClassFlags2(ClassFlag2::PlaceRequirements)) placement.ClaimPlaceRequirement(object);
   if (object->HasClassFlags(ClassFlag::MegaUnit)) {
     if (settings.VictoryType == kVictoryMegaProject) SetOtherPlayersDefeated(owner, kDefeatedByMegaUnit);
     ++owner->stats.MegaUnitsBuilt;

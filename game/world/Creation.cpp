@@ -60,7 +60,7 @@ void World::TellPlayer(const Player* player, const char* text) {
 }
 
 Unit* World::StartBuilding(const char* name, Player* player, bool checkRequirements) {
-  TiXmlElement* element = ObjBase::FindChildWithAttribute(schemaDocument, "schema", "unit", "Name", name);
+  TiXmlElement* element = ObjBase::FindChildWithAttribute(definitions.schemaDocument, "schema", "unit", "Name", name);
   if (!name || !element) return nullptr;
   Unit* unit = new Unit();
   if (!unit) return nullptr;
@@ -140,29 +140,29 @@ void World::CompleteTechnology(Unit* unit, Player* player) {
 int32_t World::CreateUnitByName(const char* name, Unit* target) {
   if (!name || !target) return E_INVALIDARG;
   // A type with the Unit flag is copied into the target itself; any other kind of type becomes its first part.
-  if (const Unit* type = FindUnitDef(name)) return CloneUnitDefinition(target, type, target);
-  TiXmlElement* element = ObjBase::FindChildWithAttribute(schemaDocument, "schema", "unit", "Name", name);
+  if (const Unit* type = definitions.FindUnitDef(name)) return definitions.CloneUnitDefinition(target, type, target);
+  TiXmlElement* element = ObjBase::FindChildWithAttribute(definitions.schemaDocument, "schema", "unit", "Name", name);
   if (!element) return E_FAIL;
   int32_t result = target->LoadXml(frameContext, element);
   EngineLog("LoadUnit %s\n", target->Name.Text() ? target->Name.Text() : "");
-  if (result >= 0) result = LoadUnit(frameContext, element, target);
+  if (result >= 0) result = definitions.LoadUnit(frameContext, element, target);
   if (result < 0) {
     EngineLog("FAILED to load unit.\n");
     return result;
   }
   target->Element = element;
   target->ClassFlags |= ClassFlag::Transform;
-  CheckUnitEffects(target);
-  LoadUnitClasses(target, frameContext);
+  definitions.CheckUnitEffects(target);
+  definitions.LoadUnitClasses(target, frameContext);
   Unit* type = new Unit();
   if (!type) return E_OUTOFMEMORY;
-  result = CloneUnitDefinition(nullptr, target, type);
-  if (result < 0 || !unitTypes.Add(type)) {
+  result = definitions.CloneUnitDefinition(nullptr, target, type);
+  if (result < 0 || !definitions.unitTypes.Add(type)) {
     UnlinkObject(type);
     return result < 0 ? result : E_OUTOFMEMORY;
   }
   // The first instance belongs to the type it made, like every later one.
-  type->TypeIndex = unitTypes.Count() - 1;
+  type->TypeIndex = definitions.unitTypes.Count() - 1;
   target->TypeIndex = type->TypeIndex;
   return 0;
 }
@@ -170,7 +170,8 @@ int32_t World::CreateUnitByName(const char* name, Unit* target) {
 int32_t World::PlaceHeadquarters(Player* player, Unit** placed) {
   static const char* const kHeadquarters = "Headquarters";
   if (placed) *placed = nullptr;
-  if (!ObjBase::FindChildWithAttribute(schemaDocument, "schema", "unit", "Name", kHeadquarters)) return E_FAIL;
+  if (!ObjBase::FindChildWithAttribute(definitions.schemaDocument, "schema", "unit", "Name", kHeadquarters))
+    return E_FAIL;
   Unit* unit = new Unit();
   if (!unit) return E_FAIL;
   if (CreateUnitByName(kHeadquarters, unit) < 0) {
@@ -266,7 +267,7 @@ int32_t World::PlaceHeadquarters(Player* player, Unit** placed) {
     return a.tileX < b.tileX;
   });
   for (const SiteScore& site : sites) {
-    const int32_t result = PlaceBuilding(unit, site.tileX, site.tileY, 1, 1);
+    const int32_t result = placement.PlaceBuilding(unit, site.tileX, site.tileY, 1, 1);
     if (result < 0) {
       UnlinkObject(unit);
       return result;
@@ -305,7 +306,7 @@ int32_t World::CreateMapObject(const char* name, int32_t tileX, int32_t tileY, i
     UnlinkObject(object);
     return created;
   }
-  const int32_t result = PlaceBuilding(object, tileX, tileY, 1, 1);
+  const int32_t result = placement.PlaceBuilding(object, tileX, tileY, 1, 1);
   // A refused site leaves the object outside the world, where nothing would ever free it.
   if (result != 0) {
     UnlinkObject(object);
@@ -320,18 +321,6 @@ int32_t World::CreateMapObject(const char* name, int32_t tileX, int32_t tileY, i
   }
   if (out) *out = object;
   return 0;
-}
-
-void World::BeginPlacementBatch() { ++placementBatchDepth; }
-
-void World::EndPlacementBatch() {
-  if (placementBatchDepth <= 0) return;
-  if (--placementBatchDepth > 0) return;
-  if (placementBatchHasTrees) {
-    placementBatchHasTrees = 0;
-    SortObjectList();
-    objectListChanged = 1;
-  }
 }
 
 bool World::CheckBuildRequirements(Unit*, Player*, bool) { return true; }

@@ -23,13 +23,13 @@ bool IsMoving(const Unit* object) { return !object->Velocity.IsNear(Vector2D(0, 
 }  // namespace
 
 void World::UpdateCrowdedCell() {
-  const int32_t cellCount = cells.Count();
+  const int32_t cellCount = spatial.cells.Count();
   if (cellCount == 0) return;
   if (crowdCellIndex >= cellCount || crowdCellIndex < 0) crowdCellIndex = 0;
-  const SpatialCell& cell = cells[crowdCellIndex];
+  const SpatialCell& cell = spatial.cells[crowdCellIndex];
   crowdCellIndex = (crowdCellIndex + 1) % cellCount;
 
-  Array<Unit*>& crowd = scratchSelection;
+  Array<Unit*>& crowd = spatial.scratchSelection;
   crowd.Clear();
   constexpr uint32_t kNeverCrowded = ClassFlag::Resource | ClassFlag::Stat | ClassFlag::Missile | ClassFlag::Ammo;
   for (int32_t i = 0; i < cell.Count(); ++i) {
@@ -63,7 +63,7 @@ void World::UpdateCrowdedCell() {
         }
       }
       if (standable) continue;
-      FindBuildSite(unit->Owner, unit, unit->Pos, 0);
+      buildSites.FindBuildSite(unit->Owner, unit, unit->Pos, 0);
     }
 
     if (unit->Orders.Count() != 0) continue;

@@ -132,7 +132,7 @@ Unit* World::CheckTileAhead(Unit* unit, int32_t tileX, int32_t tileY) {
     if ((pathGrid.TileCells[pathGrid.TileIndex(tileX, tileY)].flags & TileFlag::GroundOccupied) == 0) return nullptr;
   }
   const Vector2D rounded{std::floor(unit->Pos.x + 0.5f), std::floor(unit->Pos.y + 0.5f)};
-  QueryCellsNearPoint(rounded, std::trunc(unit->CollisionRad), scratchCells);
+  spatial.QueryCellsNearPoint(rounded, std::trunc(unit->CollisionRad), spatial.scratchCells);
 
   // The unit stands on the tile's centre for the tests, its collision circles with it.
   const Vector2D saved = unit->Pos;
@@ -153,8 +153,8 @@ Unit* World::CheckTileAhead(Unit* unit, int32_t tileX, int32_t tileY) {
     OnObjectDestroyed(victim, 0);
   };
   Unit* blocker = nullptr;
-  for (int32_t c = 0; c < scratchCells.Count() && !blocker; ++c) {
-    const SpatialCell& cell = cells[scratchCells[c]];
+  for (int32_t c = 0; c < spatial.scratchCells.Count() && !blocker; ++c) {
+    const SpatialCell& cell = spatial.cells[spatial.scratchCells[c]];
     for (int32_t i = 0; i < cell.Count(); ++i) {
       Unit* object = cell[i];
       if (!object || object == unit) continue;
@@ -208,25 +208,11 @@ void World::HandleBlockedUnit(Unit* unit, Unit* blocker) {
   RemoveOrders(unit, OrderMove);
   unit->Velocity = {0, 0};
 
-  if (blocker->HasClassFlags(ClassFlag::Gate)) {
-    const bool torpedoAgainstVehicle =
-        unit->HasClassFlags2(ClassFlag2::ShootsTorpedo) &&
-        blocker->HasClassFlags(ClassFlag::Mobile | ClassFlag::Ground | ClassFlag::Surface) &&
-        !blocker->HasClassFlags(ClassFlag::Infantry);
-    bool canAttack = (unit->AttackMask & blocker->ClassFlags) != 0;
-    if (canAttack && unit->AttackMask == (ClassFlag::Surface | ClassFlag::Sub) &&
-        blocker->HasClassFlags(ClassFlag::Infantry)) {
-      int32_t column = 0;
-      int32_t row = 0;
-      GetObjectTile(blocker, column, row);
-      canAttack = TileKind(column, row) != TerrainKind::Land;
-    }
-    if (!torpedoAgainstVehicle && canAttack) {
-      // The gate is broken through first; the old goal waits behind it.
-      unit->InsertOrder(OrderTag::GateTarget, OrderFutureTarget, 0, unit->ReturnPoint, unit->Target, -1, 0);
-      unit->Target = blocker;
-      return;
-    }
+  if (blocker->HasClassFlags(ClassFlag::Gate) && CanAttack(unit, blocker)) {
+    // The gate is broken through first; the old goal waits behind it.
+    unit->InsertOrder(OrderTag::GateTarget, OrderFutureTarget, 0, unit->ReturnPoint, unit->Target, -1, 0);
+    unit->Target = blocker;
+    return;
   }
 
   if (!unit->Target) {
@@ -245,7 +231,7 @@ void World::HandleBlockedUnit(Unit* unit, Unit* blocker) {
   if (blocks >= 11) {
     // The unit gives up on its way: a random point 3.6 tiles off, then its old goal again.
     RemoveOrders(unit, OrderHitObsticle);
-    RemovePathRequests(unit, 0);
+    paths.RemovePathRequests(unit, 0);
     RemoveOrders(unit, OrderFindPath);
     RemoveOrders(unit, OrderFutureTarget);
     const int32_t angle = random.Rand() % 360;

@@ -11,14 +11,6 @@
 
 namespace {
 
-// Ids handed to new objects; 0 is skipped when the counter wraps, so it always means "none".
-uint32_t nextObjectId = 1;
-
-uint32_t TakeObjectId() {
-  if (nextObjectId == 0) nextObjectId = 1;
-  return nextObjectId++;
-}
-
 constexpr uint8_t kObjVersion = 1;
 
 }  // namespace

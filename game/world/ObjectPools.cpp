@@ -1,4 +1,5 @@
-// The five pools of a world's objects, their sizing, and the current world's pools that new and delete use.
+// The six pools of a world's objects, their sizing, the current world's pools that new and delete use, and the
+// id counters new objects take from.
 #include "game/world/ObjectPools.h"
 
 #include <algorithm>
@@ -28,11 +29,29 @@ uint32_t HeldSlots(int64_t slots) {
 // The pools of the world whose objects new makes; main thread only.
 ObjectPools* currentPools = nullptr;
 
+// The ids of objects made while no world's counters are current.
+ObjectIds looseIds;
+
 }  // namespace
 
 ObjectPools* CurrentObjectPools() { return currentPools; }
 
 void SetCurrentObjectPools(ObjectPools* pools) { currentPools = pools; }
+
+ObjectIds& CurrentObjectIds() { return currentPools && currentPools->ids ? *currentPools->ids : looseIds; }
+
+uint32_t TakeObjectId() {
+  ObjectIds& ids = CurrentObjectIds();
+  // 0 is skipped when the counter wraps.
+  if (ids.nextObjectId == 0) ids.nextObjectId = 1;
+  return ids.nextObjectId++;
+}
+
+uint32_t TakeUnitId() {
+  ObjectIds& ids = CurrentObjectIds();
+  if (ids.nextUnitId == 0) ids.nextUnitId = 1;
+  return ids.nextUnitId++;
+}
 
 void FreeObjectSlot(ObjectPool ObjectPools::*pool, const char* name, void* object) {
   if (!object) return;

@@ -9,6 +9,12 @@
 // Bytes of one slot of the "Emitter" pool: the view's emitter class is checked against it where it is defined.
 inline constexpr uint32_t kEmitterSlotBytes = 128;
 
+// The ids new objects take: every object's ObjectId and a unit's UnitId; 0 is never given, so it means "none".
+struct ObjectIds {
+  uint32_t nextObjectId = 1;
+  uint32_t nextUnitId = 1;
+};
+
 // The six pools one world's objects are made in. A world owns its pools and empties them before they go.
 struct ObjectPools {
   ObjectPool obj;      // "Obj": plain objects and the "object" and "params" parts
@@ -25,12 +31,22 @@ struct ObjectPools {
   uint64_t HeldBytes() const;
 
   int32_t sizedFor = -1;  // the MemoryPoolSize the pools were last made for; -1 before and after a failure
+  // The counters the objects made in these pools take their ids from: the world's game's, or its definitions'
+  // while they load. Not owned.
+  ObjectIds* ids = nullptr;
 };
 
 // The pools that the world's classes (Obj, Ani, AniInst) are made in and given back to by new and delete: those
 // of the current world (see World), null while there is none, when new gives null and delete only logs.
 ObjectPools* CurrentObjectPools();
 void SetCurrentObjectPools(ObjectPools* pools);
+
+// The next ObjectId and UnitId of the current world's counters; objects made with no world's counters (a test's
+// object on the stack) take theirs from a counter of their own.
+uint32_t TakeObjectId();
+uint32_t TakeUnitId();
+// The counters new objects take their ids from now (see TakeObjectId); a loaded unit raises them past its id.
+ObjectIds& CurrentObjectIds();
 
 // Gives an object's slot back to that pool of the current world; with no world current the slot is logged and
 // left, never written into freed pools.

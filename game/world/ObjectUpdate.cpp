@@ -101,7 +101,7 @@ void World::UpdateObject(Unit* object, FrameContext* frameContext) {
   if (object->HasClassFlags(ClassFlag::Built | ClassFlag::Mobile)) {
     const bool airborne = object->HasClassFlags(ClassFlag::Airborne);
     if (airborne && object->HasClassFlags2(ClassFlag2::CantHover) && !Moving(object)) {
-      StartQueuedFindPath(object);
+      paths.StartQueuedFindPath(object);
       SteerToWaypoint(object);
     }
     if (Moving(object)) {
@@ -168,7 +168,7 @@ void World::UpdateObjects(FrameContext* frameContext) {
 }
 
 void World::SpaceOutUnits(float step) {
-  Array<Unit*>& nearby = scratchNearby;
+  Array<Unit*>& nearby = spatial.scratchNearby;
   for (int32_t i = 0; i < playerObjects.Count(); ++i) {
     Unit* object = playerObjects[i];
     if (!object || !object->HasClassFlags(ClassFlag::Built) ||
@@ -191,7 +191,7 @@ void World::SpaceOutUnits(float step) {
       continue;
     }
     nearby.Clear();
-    CollectObjectsNearPoint(object->Pos, object->CollisionRad, nearby);
+    spatial.CollectObjectsNearPoint(object->Pos, object->CollisionRad, nearby);
     Vector2D centre{0, 0};
     int32_t found = 0;
     Unit* last = nullptr;
@@ -232,7 +232,7 @@ void World::RunFramePasses(FrameContext* frameContext) {
   passContext = frameContext;
   ++passFrames;
   const float step = frameContext->TimeStep;
-  ResetPathCounters();
+  paths.ResetPathCounters();
   AdvanceAnimations(step);
   UpdateObjects(frameContext);
   SpaceOutUnits(step);
@@ -240,9 +240,9 @@ void World::RunFramePasses(FrameContext* frameContext) {
   if (step > 0) DefendAgainstMissiles();
   RegenerateObjects(step, frameContext->GameTime, step == 0);
   // Paths are served by a count of expanded tiles, not by a clock, so a seeded world repeats on any machine.
-  if (step > 0) ServePathRequests(kPathExpansionsPerFrame);
+  if (step > 0) paths.ServePathRequests(PathRequests::kPathExpansionsPerFrame);
   UpdateObjectList();
   UpdatePlayerStats(step, frameContext->GameTime);
-  UpdateVisibility(step);
+  visibility.UpdateVisibility(step);
   passContext = nullptr;
 }

@@ -62,7 +62,7 @@ bool Unit::TransferOrder(Archive& archive, Order& order, uint32_t& targetId) {
 void World::RemoveOrders(Unit* unit, uint8_t kind) {
   if (!unit) return;
   // A withdrawn FindPath must not be answered later by a search still queued for it.
-  if (kind == OrderFindPath) RemovePathRequests(unit, 0);
+  if (kind == OrderFindPath) paths.RemovePathRequests(unit, 0);
   for (int32_t i = unit->Orders.Count() - 1; i >= 0; --i) {
     if (unit->Orders[i].Kind == kind) unit->Orders.RemoveRange(i, 1);
   }

@@ -39,58 +39,89 @@ void World::FootprintOrigin(const Unit* unit, int32_t& column, int32_t& row) {
   row -= (unit->Height - 1) / 2;
 }
 
+// The handlers by OrderKind; a kind without one is ignored.
+const World::OrderHandler World::kOrderHandlers[kOrderKindCount] = {
+    nullptr,                         // OrderNone
+    &World::CarryOutWait,            // OrderWait
+    nullptr,                         // OrderFire
+    nullptr,                         // OrderAim
+    nullptr,                         // OrderScavenge
+    nullptr,                         // OrderExplode
+    &World::CarryOutHitObsticle,     // OrderHitObsticle
+    nullptr,                         // OrderBeingAttacked
+    nullptr,                         // OrderMoveOutOfWay
+    nullptr,                         // OrderMovedOutOfWay
+    nullptr,                         // OrderDumpDebris
+    &World::CarryOutFindPath,        // OrderFindPath
+    nullptr,                         // OrderStill
+    nullptr,                         // OrderStandGround
+    nullptr,                         // OrderFollow
+    &World::CarryOutMove,            // OrderMove
+    nullptr,                         // OrderAttack
+    nullptr,                         // OrderAttackGround
+    nullptr,                         // OrderDie
+    nullptr,                         // OrderPatrol
+    nullptr,                         // OrderRepair
+    nullptr,                         // OrderResource
+    nullptr,                         // OrderReturnGoods
+    nullptr,                         // OrderPostDestroyWall
+    &World::CarryOutFindPathFailed,  // OrderFindPathFailed
+    nullptr,                         // OrderTakeoff
+    nullptr,                         // OrderLaunchMissile
+    nullptr,                         // OrderManualFire
+    nullptr,                         // OrderTarget
+    nullptr,                         // OrderDestroyLaserPath
+    &World::CarryOutFutureTarget,    // OrderFutureTarget
+};
+
 int32_t World::CarryOutOrder(FrameContext* frameContext, Unit* unit) {
   if (!unit || !frameContext || unit->Orders.Count() == 0) return 0;
   // The handlers read the copy, so they see Elapsed as it was before this frame.
   const Order order = unit->Orders[0];
   unit->Orders[0].Elapsed += frameContext->TimeStep;
-  switch (order.Kind) {
-    case OrderWait:
-      unit->Velocity = {0, 0};
-      if (order.Elapsed >= order.Limit) RemoveFront(unit);
-      return 0;
-    case OrderHitObsticle: {
-      // The sign of the block travels behind the other orders until its time has run out at the front.
-      if (order.Elapsed < order.Limit) {
-        const Order advanced = unit->Orders[0];
-        unit->Orders.Add(advanced);
-      }
-      RemoveFront(unit);
-      return 0;
-    }
-    case OrderFindPathFailed:
-      RemoveFront(unit);
-      return 0;
-    case OrderFutureTarget:
-      CarryOutFutureTarget(unit, order);
-      return 0;
-    case OrderFindPath:
-      return CarryOutFindPath(unit, order);
-    case OrderMove:
-      CarryOutMove(frameContext, unit, order);
-      return 0;
-    default:
-      return 0;
-  }
+  const OrderHandler handler = order.Kind < kOrderKindCount ? kOrderHandlers[order.Kind] : nullptr;
+  return handler ? (this->*handler)(frameContext, unit, order) : 0;
 }
 
-void World::CarryOutFutureTarget(Unit* unit, const Order& order) {
-  if (unit->Target && unit->Target->HasClassFlags(ClassFlag::Wall)) return;
+int32_t World::CarryOutWait(FrameContext*, Unit* unit, const Order& order) {
+  unit->Velocity = {0, 0};
+  if (order.Elapsed >= order.Limit) RemoveFront(unit);
+  return 0;
+}
+
+int32_t World::CarryOutHitObsticle(FrameContext*, Unit* unit, const Order& order) {
+  // The sign of the block travels behind the other orders until its time has run out at the front.
+  if (order.Elapsed < order.Limit) {
+    const Order advanced = unit->Orders[0];
+    unit->Orders.Add(advanced);
+  }
+  RemoveFront(unit);
+  return 0;
+}
+
+int32_t World::CarryOutFindPathFailed(FrameContext*, Unit* unit, const Order&) {
+  RemoveFront(unit);
+  return 0;
+}
+
+int32_t World::CarryOutFutureTarget(FrameContext*, Unit* unit, const Order& order) {
+  if (unit->Target && unit->Target->HasClassFlags(ClassFlag::Wall)) return 0;
   RemoveFront(unit);
   // The remembered goal waits until the movement is over.
   if (unit->CountOrders(OrderMove) > 0 || unit->CountOrders(OrderFindPath) > 0) {
     unit->Orders.Add(order);
-    return;
+    return 0;
   }
   if (order.Target) {
     unit->Target = order.Target;
-    return;
+    return 0;
   }
   const Vector2D point{order.X, order.Y};
-  if (IsZero(point)) return;
+  if (IsZero(point)) return 0;
   unit->ReturnPoint = point;
   if (!unit->HasClassFlags(ClassFlag::Gun))
     unit->InsertOrder(OrderTag::FutureTargetPath, OrderFindPath, 1.0f, point, nullptr, -1, 1);
+  return 0;
 }
 
 bool World::PathGoalIsValid(const Unit* unit, const Order& order) const {
@@ -116,7 +147,7 @@ bool World::PathGoalIsValid(const Unit* unit, const Order& order) const {
   return true;
 }
 
-int32_t World::CarryOutFindPath(Unit* unit, const Order& order) {
+int32_t World::CarryOutFindPath(FrameContext*, Unit* unit, const Order& order) {
   if (unit->State == StateFall) return 0;
   if (unit->HasClassFlags(ClassFlag::Airborne) && unit->HasClassFlags2(ClassFlag2::CantHover)) {
     // Jets search at once: an airborne path costs no grid search.
@@ -124,7 +155,7 @@ int32_t World::CarryOutFindPath(Unit* unit, const Order& order) {
       RemoveFront(unit);
       Unit* goal =
           order.Target && order.Target->HasClassFlags(ClassFlag::Unit) ? static_cast<Unit*>(order.Target) : nullptr;
-      ComputePath(unit, goal, order.X, order.Y, 0, false);
+      paths.ComputePath(unit, goal, order.X, order.Y, 0, false);
     }
     if (unit->Orders.Count() > 0 && unit->Orders[0].Kind == OrderMove) {
       const Order& move = unit->Orders[0];
@@ -137,7 +168,7 @@ int32_t World::CarryOutFindPath(Unit* unit, const Order& order) {
   switch (unit->PathState) {
     case 0: {
       PathRequest* last = nullptr;
-      for (PathRequest* request = pathRequests; request; request = request->next) {
+      for (PathRequest* request = paths.pathRequests; request; request = request->next) {
         // A request already waiting takes the newer order instead of a second request.
         if (request->unit == unit) {
           request->order = order;
@@ -151,7 +182,7 @@ int32_t World::CarryOutFindPath(Unit* unit, const Order& order) {
       if (last) {
         last->next = request;
       } else {
-        pathRequests = request;
+        paths.pathRequests = request;
       }
       unit->PathState = 3;
       return 1;
@@ -239,7 +270,7 @@ Unit* World::CheckWayAhead(Unit* unit) {
   return CheckTileAhead(unit, aheadX, aheadY);
 }
 
-void World::CarryOutMove(FrameContext* frameContext, Unit* unit, const Order& order) {
+int32_t World::CarryOutMove(FrameContext* frameContext, Unit* unit, const Order& order) {
   const float dt = frameContext->TimeStep;
   const bool wasMoving = !IsZero(unit->Velocity);
   const bool groundOrSurface = (unit->ClassFlags & (ClassFlag::Ground | ClassFlag::Surface)) != 0;
@@ -273,14 +304,14 @@ void World::CarryOutMove(FrameContext* frameContext, Unit* unit, const Order& or
         unit->Velocity = {0, 0};
         RemoveOrders(unit, OrderMove);
         RemoveOrders(unit, OrderFindPath);
-        return;
+        return 0;
       }
       if (IsInRange(unit, target)) {
         unit->ReturnPoint = {0, 0};
         unit->Velocity = {0, 0};
         RemoveOrders(unit, OrderMove);
         RemoveOrders(unit, OrderFindPath);
-        return;
+        return 0;
       }
       if (unit->SearchTimer >= 0.5f) {
         unit->SearchTimer = 0;
@@ -289,7 +320,7 @@ void World::CarryOutMove(FrameContext* frameContext, Unit* unit, const Order& or
           RemoveOrders(unit, OrderMove);
           RemoveOrders(unit, OrderFindPath);
           unit->InsertOrder(OrderTag::RepairPath, OrderFindPath, 1.0f, target->Pos, unit->Target, -1, 1);
-          return;
+          return 0;
         }
       }
     }
@@ -298,7 +329,7 @@ void World::CarryOutMove(FrameContext* frameContext, Unit* unit, const Order& or
   if (wasMoving && groundOrSurface) {
     if (Unit* blocker = CheckWayAhead(unit)) {
       HandleBlockedUnit(unit, blocker);
-      return;
+      return 0;
     }
   }
 
@@ -321,14 +352,14 @@ void World::CarryOutMove(FrameContext* frameContext, Unit* unit, const Order& or
     const int32_t movesLeft = unit->CountOrders(OrderMove);
     if (movesLeft == 0) {
       FinishJourney(unit, waypoint, dt);
-      return;
+      return 0;
     }
     // A waypoint closer to the leg's start than one step is passed with the one just reached.
     const float remembered2 = (remembered * dt).LengthSquared();
     if (movesLeft >= 2 && unit->Orders[0].Kind == OrderMove &&
         remembered2 > unit->LegStart.DistanceSquared({unit->Orders[0].X, unit->Orders[0].Y}))
       RemoveFront(unit);
-    if (unit->Orders.Count() == 0) return;
+    if (unit->Orders.Count() == 0) return 0;
     waypoint = {unit->Orders[0].X, unit->Orders[0].Y};
   }
 
@@ -355,14 +386,14 @@ void World::CarryOutMove(FrameContext* frameContext, Unit* unit, const Order& or
   if (!unit->HasClassFlags(ClassFlag::Airborne) && std::abs(diff) > 50.0f) {
     // A ground unit turns on the spot before it drives.
     unit->Velocity = {0, 0};
-    return;
+    return 0;
   }
   unit->Velocity = DirectionTo(unit->Pos, waypoint) * CurrentSpeed(unit);
 
   if (!wasMoving && !IsZero(unit->Velocity) && groundOrSurface) {
     if (Unit* blocker = CheckWayAhead(unit)) {
       HandleBlockedUnit(unit, blocker);
-      return;
+      return 0;
     }
   }
 
@@ -374,6 +405,7 @@ void World::CarryOutMove(FrameContext* frameContext, Unit* unit, const Order& or
     }
   }
   if (!reached && unit->Orders.Count() > 0 && unit->Orders[0].Kind == OrderMove) unit->Orders[0].Limit = d2;
+  return 0;
 }
 
 void World::FinishJourney(Unit* unit, Vector2D waypoint, float dt) {

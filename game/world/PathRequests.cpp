@@ -10,6 +10,7 @@
 #include "game/world/AniInst.h"
 #include "game/world/ClassFlags.h"
 #include "game/world/PathRequest.h"
+#include "game/world/PathRequests.h"
 #include "game/world/Player.h"
 #include "game/world/TileMaths.h"
 #include "game/world/World.h"
@@ -43,27 +44,31 @@ float DistanceSquared(Vector2D a, Vector2D b) { return (a.x - b.x) * (a.x - b.x)
 
 }  // namespace
 
-void World::ResetPathCounters() {
+PathRequests::PathRequests(World& owner) : world(owner) {}
+
+PathRequests::~PathRequests() { Clear(); }
+
+void PathRequests::Clear() {
+  while (pathRequests) {
+    PathRequest* next = pathRequests->next;
+    delete pathRequests;
+    pathRequests = next;
+  }
+  ResetPathCounters();
+  lastPathSearched = false;
+}
+
+void PathRequests::ResetPathCounters() {
   pathTime = 0;
   pathCount = 0;
   pathExpansions = 0;
 }
 
-void World::SetAnimationsRunning(Obj* object, bool running) {
-  for (Obj* child : object->Children) {
-    if (!child || child->StateGroup > 1) continue;
-    SetAnimationsRunning(child, running);
-    if (!child->HasClassFlags(ClassFlag::Animation)) continue;
-    AniInst* animation = dynamic_cast<AniInst*>(child);
-    if (animation && animation->FPS != 0) animation->Playing = running ? 1 : 0;
-  }
-}
+void PathRequests::ServePathRequests() { ServeRequests(false, 0); }
 
-void World::ServePathRequests() { ServeRequests(false, 0); }
+void PathRequests::ServePathRequests(int32_t expansionBudget) { ServeRequests(true, expansionBudget); }
 
-void World::ServePathRequests(int32_t expansionBudget) { ServeRequests(true, expansionBudget); }
-
-void World::ServeRequests(bool byExpansions, int32_t expansionBudget) {
+void PathRequests::ServeRequests(bool byExpansions, int32_t expansionBudget) {
   // The first request of a frame is always served, so a queue can never stall.
   while (pathRequests && (byExpansions ? pathExpansions < expansionBudget : pathTime < kPathTimeBudget)) {
     PathRequest* request = pathRequests;
@@ -77,9 +82,10 @@ void World::ServeRequests(bool byExpansions, int32_t expansionBudget) {
     if (result == 2 && lastPathSearched) {
       int32_t nearX = 0;
       int32_t nearY = 0;
-      pathGrid.FindNearestClosedTile(TruncToInt(order.X / tileWidth), TruncToInt(order.Y / tileHeight), nearX, nearY);
+      world.pathGrid.FindNearestClosedTile(TruncToInt(order.X / world.tileWidth),
+                                           TruncToInt(order.Y / world.tileHeight), nearX, nearY);
       if (nearX != 0 || nearY != 0) {
-        const Vector2D point{static_cast<float>(nearX * tileWidth), static_cast<float>(nearY * tileHeight)};
+        const Vector2D point{static_cast<float>(nearX * world.tileWidth), static_cast<float>(nearY * world.tileHeight)};
         unit->InsertOrder(kTagFindPathFailed, OrderFindPathFailed, 0, point, nullptr, -1, 0);
       }
     }
@@ -87,22 +93,22 @@ void World::ServeRequests(bool byExpansions, int32_t expansionBudget) {
   }
 }
 
-void World::StartQueuedFindPath(Unit* unit) {
+void PathRequests::StartQueuedFindPath(Unit* unit) {
   if (unit->Orders.Count() == 0 || unit->Orders[0].Kind != OrderFindPath) return;
   const Order order = unit->Orders[0];
   unit->Orders.RemoveRange(0, 1);
   ComputePath(unit, AsUnit(order.Target), order.X, order.Y, 0, false);
 }
 
-void World::AppendMove(Unit* unit, Vector2D point) {
+void PathRequests::AppendMove(Unit* unit, Vector2D point) {
   unit->InsertOrder(kTagMoveStraightLeg, OrderMove, 0, point, nullptr, -1, 0);
 }
 
-bool World::PlanTurnArc(Unit* unit, Vector2D start, Vector2D goal, float radius) {
+bool PathRequests::PlanTurnArc(Unit* unit, Vector2D start, Vector2D goal, float radius) {
   return AppendTurnArc(unit, start, goal, radius > 0 ? radius : unit->TurnRadius);
 }
 
-bool World::AppendTurnArc(Unit* unit, Vector2D start, Vector2D goal, float radius) {
+bool PathRequests::AppendTurnArc(Unit* unit, Vector2D start, Vector2D goal, float radius) {
   InitTrigTables();
   const float rot = unit->Rot;
   const Vector2D behind = start + Vector2D(CosDegF(rot + 180), SinDegF(rot + 180)) * radius;
@@ -134,8 +140,8 @@ bool World::AppendTurnArc(Unit* unit, Vector2D start, Vector2D goal, float radiu
   const float step = radius > 200 ? 6.0f : (radius > 100 ? 12.0f : 24.0f);
   tangent += 720;
   startAngle += 720;
-  const float right = static_cast<float>((mapWidth - 1) * tileWidth - 1);
-  const float bottom = static_cast<float>((mapHeight - 1) * tileHeight - 1);
+  const float right = static_cast<float>((world.mapWidth - 1) * world.tileWidth - 1);
+  const float bottom = static_cast<float>((world.mapHeight - 1) * world.tileHeight - 1);
   auto inWorld = [right, bottom](Vector2D point) {
     return point.x >= 0 && point.x < right && point.y >= 0 && point.y < bottom;
   };
@@ -155,16 +161,16 @@ bool World::AppendTurnArc(Unit* unit, Vector2D start, Vector2D goal, float radiu
     }
   }
   if (unit->Orders.Count() == 0) {
-    const Vector2D near = goal + Vector2D(static_cast<float>(random.Range(-tileWidth, tileWidth)),
-                                          static_cast<float>(random.Range(-tileHeight, tileHeight)));
+    const Vector2D near = goal + Vector2D(static_cast<float>(world.random.Range(-world.tileWidth, world.tileWidth)),
+                                          static_cast<float>(world.random.Range(-world.tileHeight, world.tileHeight)));
     if (inWorld(near)) unit->InsertOrder(kTagMoveArcApproach, OrderMove, 0, near, nullptr, -1, 0);
   }
   unit->InsertOrder(kTagMoveArcGoal, OrderMove, 0, goal, nullptr, -1, 0);
   return true;
 }
 
-void World::MarkGoalArea(const Unit* goalObject, int32_t tileX, int32_t tileY, int32_t margin, int32_t set) {
-  PathGrid& grid = pathGrid;
+void PathRequests::MarkGoalArea(const Unit* goalObject, int32_t tileX, int32_t tileY, int32_t margin, int32_t set) {
+  PathGrid& grid = world.pathGrid;
   // The area is the goal object's footprint, centred on its object tile as every footprint is.
   const int32_t left = tileX - (goalObject->Width - 1) / 2;
   const int32_t top = tileY - (goalObject->Height - 1) / 2;
@@ -184,26 +190,27 @@ void World::MarkGoalArea(const Unit* goalObject, int32_t tileX, int32_t tileY, i
   }
 }
 
-void World::MarkOwnTiles(const Unit* unit, int32_t set) {
-  PathGrid& grid = pathGrid;
+void PathRequests::MarkOwnTiles(const Unit* unit, int32_t set) {
+  PathGrid& grid = world.pathGrid;
   auto mark = [&grid, set](int32_t column, int32_t row) {
     uint32_t& flags = grid.TileCells[grid.TileIndex(column, row)].flags;
     flags = set ? flags | TileFlag::OwnMark : flags & ~TileFlag::OwnMark;
   };
   if (unit->Spheres.Count() > 0) {
     const float radius = unit->CollisionRad;
-    const int32_t left = std::clamp(TruncToInt((unit->Pos.x - radius) / tileWidth + 0.5f), 0, grid.gridWidth);
-    const int32_t right = std::clamp(TruncToInt((unit->Pos.x + radius) / tileWidth + 1.49f), 0, grid.gridWidth);
-    const int32_t top = std::clamp(TruncToInt((unit->Pos.y - radius) / tileHeight + 0.5f), 0, grid.gridHeight);
-    const int32_t bottom = std::clamp(TruncToInt((unit->Pos.y + radius) / tileHeight + 1.49f), 0, grid.gridHeight);
+    const int32_t left = std::clamp(TruncToInt((unit->Pos.x - radius) / world.tileWidth + 0.5f), 0, grid.gridWidth);
+    const int32_t right = std::clamp(TruncToInt((unit->Pos.x + radius) / world.tileWidth + 1.49f), 0, grid.gridWidth);
+    const int32_t top = std::clamp(TruncToInt((unit->Pos.y - radius) / world.tileHeight + 0.5f), 0, grid.gridHeight);
+    const int32_t bottom =
+        std::clamp(TruncToInt((unit->Pos.y + radius) / world.tileHeight + 1.49f), 0, grid.gridHeight);
     const int32_t spheres = std::min(unit->Spheres.Count(), kMaxMarkedSpheres);
     for (int32_t row = top; row < bottom; ++row) {
       for (int32_t column = left; column < right; ++column) {
         for (int32_t s = 0; s < spheres; ++s) {
           const Sphere& sphere = unit->Spheres[s];
-          const int64_t reach = TruncToInt(static_cast<float>(tileWidth / 2) + sphere.radius);
-          const int64_t dx = int64_t(column) * tileWidth - TruncToInt(sphere.x);
-          const int64_t dy = int64_t(row) * tileHeight - TruncToInt(sphere.y);
+          const int64_t reach = TruncToInt(static_cast<float>(world.tileWidth / 2) + sphere.radius);
+          const int64_t dx = int64_t(column) * world.tileWidth - TruncToInt(sphere.x);
+          const int64_t dy = int64_t(row) * world.tileHeight - TruncToInt(sphere.y);
           if (dx * dx + dy * dy < reach * reach) {
             mark(column, row);
             break;
@@ -215,7 +222,7 @@ void World::MarkOwnTiles(const Unit* unit, int32_t set) {
   }
   int32_t tileX = 0;
   int32_t tileY = 0;
-  GetObjectTile(unit, tileX, tileY);
+  world.GetObjectTile(unit, tileX, tileY);
   const int32_t left = std::max(tileX - (unit->Width - 1) / 2, 0);
   const int32_t top = std::max(tileY - (unit->Height - 1) / 2, 0);
   const int32_t right = std::min(tileX - (unit->Width - 1) / 2 + unit->Width, grid.gridWidth);
@@ -225,21 +232,22 @@ void World::MarkOwnTiles(const Unit* unit, int32_t set) {
   }
 }
 
-void World::MarkGatesForPlayer(const Player* player, int32_t restore) {
+void PathRequests::MarkGatesForPlayer(const Player* player, int32_t restore) {
   const Player* ally = player ? player->Ally : nullptr;
-  for (const Unit* gate : gates) {
+  for (const Unit* gate : world.gates) {
     int32_t tileX = 0;
     int32_t tileY = 0;
-    GetObjectTile(gate, tileX, tileY);
+    world.GetObjectTile(gate, tileX, tileY);
     // Before the search: the player's own and allied gates are open, other sides' cost 400 more per tile.
     // After it: the gate's occupancy as placed.
     const bool foreign = gate->Owner != player && gate->Owner != ally;
-    MarkObjectTileFlags(gate, tileX, tileY, restore ? 1 : 0, restore ? false : foreign);
+    world.MarkObjectTileFlags(gate, tileX, tileY, restore ? 1 : 0, restore ? false : foreign);
   }
 }
 
-bool World::SegmentIsClear(const Unit* unit, Vector2D from, Vector2D to, int32_t unitTileX, int32_t unitTileY) const {
-  const PathGrid& grid = pathGrid;
+bool PathRequests::SegmentIsClear(const Unit* unit, Vector2D from, Vector2D to, int32_t unitTileX,
+                                  int32_t unitTileY) const {
+  const PathGrid& grid = world.pathGrid;
   auto tileAllows = [&grid, unit](int32_t column, int32_t row) {
     if (!grid.InGrid(column, row)) return false;
     const uint32_t flags = grid.TileCells[grid.TileIndex(column, row)].flags;
@@ -249,21 +257,21 @@ bool World::SegmentIsClear(const Unit* unit, Vector2D from, Vector2D to, int32_t
   const Vector2D delta = to - from;
   const float length = std::sqrt(delta.x * delta.x + delta.y * delta.y);
   if (!(length > 0)) return true;
-  const Vector2D stepVector = delta * (static_cast<float>(tileWidth / 2) / length);
-  const int32_t steps = TruncToInt(2 * length / tileWidth);
+  const Vector2D stepVector = delta * (static_cast<float>(world.tileWidth / 2) / length);
+  const int32_t steps = TruncToInt(2 * length / world.tileWidth);
   const bool large = unit->Width >= 2 || unit->Height >= 2;
   const float radius = unit->CollisionRad;
   Vector2D point = from;
   for (int32_t k = 0; k < steps; ++k, point += stepVector) {
     int32_t column = 0;
     int32_t row = 0;
-    PointToTile(point, column, row);
+    world.PointToTile(point, column, row);
     if ((column != unitTileX || row != unitTileY) && !tileAllows(column, row)) return false;
     if (!large) continue;
-    const int32_t left = std::max(TruncToInt((point.x - radius) / tileWidth + 0.5f), 0);
-    const int32_t right = std::min(TruncToInt((point.x + radius) / tileWidth + 1.49f), mapWidth);
-    const int32_t top = std::max(TruncToInt((point.y - radius) / tileHeight + 0.5f), 0);
-    const int32_t bottom = std::min(TruncToInt((point.y + radius) / tileHeight + 1.49f), mapHeight);
+    const int32_t left = std::max(TruncToInt((point.x - radius) / world.tileWidth + 0.5f), 0);
+    const int32_t right = std::min(TruncToInt((point.x + radius) / world.tileWidth + 1.49f), world.mapWidth);
+    const int32_t top = std::max(TruncToInt((point.y - radius) / world.tileHeight + 0.5f), 0);
+    const int32_t bottom = std::min(TruncToInt((point.y + radius) / world.tileHeight + 1.49f), world.mapHeight);
     for (int32_t y = top; y < bottom; ++y) {
       for (int32_t x = left; x < right; ++x) {
         if (grid.InGrid(x, y) && (grid.TileCells[grid.TileIndex(x, y)].flags & TileFlag::OwnMark)) continue;
@@ -274,10 +282,10 @@ bool World::SegmentIsClear(const Unit* unit, Vector2D from, Vector2D to, int32_t
   return true;
 }
 
-void World::SmoothPath(Unit* unit) {
+void PathRequests::SmoothPath(Unit* unit) {
   int32_t unitTileX = 0;
   int32_t unitTileY = 0;
-  GetObjectTile(unit, unitTileX, unitTileY);
+  world.GetObjectTile(unit, unitTileX, unitTileY);
   for (int32_t i = 0; i < unit->Orders.Count(); ++i) {
     if (unit->Orders[i].Kind != OrderMove) continue;
     const Vector2D from{unit->Orders[i].X, unit->Orders[i].Y};
@@ -291,8 +299,8 @@ void World::SmoothPath(Unit* unit) {
   }
 }
 
-bool World::FreeGoalTile(Unit* unit, int32_t& goalX, int32_t& goalY) {
-  const PathGrid& grid = pathGrid;
+bool PathRequests::FreeGoalTile(Unit* unit, int32_t& goalX, int32_t& goalY) {
+  const PathGrid& grid = world.pathGrid;
   const uint32_t goalFlags = grid.TileCells[grid.TileIndex(goalX, goalY)].flags;
   const bool airborne = unit->HasClassFlags(ClassFlag::Airborne);
   const bool sub = unit->HasClassFlags(ClassFlag::Sub);
@@ -320,10 +328,10 @@ bool World::FreeGoalTile(Unit* unit, int32_t& goalX, int32_t& goalY) {
     if (freeGoalCandidates.Count() > 3) break;
   }
   if (freeGoalCandidates.Count() <= 3) return false;
-  const Point chosen = freeGoalCandidates[random.Range(0, freeGoalCandidates.Count())];
+  const Point chosen = freeGoalCandidates[world.random.Range(0, freeGoalCandidates.Count())];
   goalX = chosen.x;
   goalY = chosen.y;
-  const Vector2D centre{static_cast<float>(goalX * tileWidth), static_cast<float>(goalY * tileHeight)};
+  const Vector2D centre{static_cast<float>(goalX * world.tileWidth), static_cast<float>(goalY * world.tileHeight)};
   if (unit->ReturnPoint.x != 0 || unit->ReturnPoint.y != 0) unit->ReturnPoint = centre;
   if (unit->Orders.Count() > 0 && unit->Orders[0].Kind == OrderFindPath &&
       (unit->Orders[0].X != 0 || unit->Orders[0].Y != 0)) {
@@ -333,22 +341,23 @@ bool World::FreeGoalTile(Unit* unit, int32_t& goalX, int32_t& goalY) {
   return true;
 }
 
-int32_t World::ComputePath(Unit* unit, Unit* goalObject, float goalX, float goalY, int32_t margin, bool freeGoal) {
+int32_t PathRequests::ComputePath(Unit* unit, Unit* goalObject, float goalX, float goalY, int32_t margin,
+                                  bool freeGoal) {
   ++pathCount;
   lastPathSearched = false;
   int32_t startX = 0;
   int32_t startY = 0;
-  GetObjectTile(unit, startX, startY);
+  world.GetObjectTile(unit, startX, startY);
   // A unit pushed off the map searches from the edge tile nearest to it.
-  ClampTile(startX, startY);
+  world.ClampTile(startX, startY);
   int32_t goalTileX = 0;
   int32_t goalTileY = 0;
   if (goalObject) {
-    GetObjectTile(goalObject, goalTileX, goalTileY);
+    world.GetObjectTile(goalObject, goalTileX, goalTileY);
   } else {
-    PointToTile({goalX, goalY}, goalTileX, goalTileY);
+    world.PointToTile({goalX, goalY}, goalTileX, goalTileY);
   }
-  ClampTile(goalTileX, goalTileY);
+  world.ClampTile(goalTileX, goalTileY);
 
   const bool airborne = unit->HasClassFlags(ClassFlag::Airborne);
   if (airborne && unit->State != 0 && unit->State != 21 && unit->CountOrders(OrderTakeoff) == 0) {
@@ -356,13 +365,13 @@ int32_t World::ComputePath(Unit* unit, Unit* goalObject, float goalX, float goal
     unit->State = 0;
     unit->ClassFlags &= ~ClassFlag::Ground;
     unit->DrawLayer = kTakeoffDrawLayer;
-    SetAnimationsRunning(unit, true);
+    World::SetAnimationsRunning(unit, true);
   }
 
   // An order without a target whose point is (0, 0) has no point to go to.
   if (!goalObject && goalX == 0 && goalY == 0) return 2;
-  if (!pathGrid.InGrid(goalTileX, goalTileY) || !pathGrid.InGrid(startX, startY)) {
-    EngineLog("World: a path on a %d x %d map finds no tile grid of that size\n", mapWidth, mapHeight);
+  if (!world.pathGrid.InGrid(goalTileX, goalTileY) || !world.pathGrid.InGrid(startX, startY)) {
+    EngineLog("World: a path on a %d x %d map finds no tile grid of that size\n", world.mapWidth, world.mapHeight);
     return 2;
   }
   if (freeGoal && !FreeGoalTile(unit, goalTileX, goalTileY)) return 2;
@@ -372,7 +381,8 @@ int32_t World::ComputePath(Unit* unit, Unit* goalObject, float goalX, float goal
     return 1;
   }
 
-  const Vector2D goalCentre{static_cast<float>(goalTileX * tileWidth), static_cast<float>(goalTileY * tileHeight)};
+  const Vector2D goalCentre{static_cast<float>(goalTileX * world.tileWidth),
+                            static_cast<float>(goalTileY * world.tileHeight)};
   if (airborne) {
     if (unit->TurnRadius == 0) {
       AppendMove(unit, goalCentre);
@@ -387,7 +397,7 @@ int32_t World::ComputePath(Unit* unit, Unit* goalObject, float goalX, float goal
   const int32_t size = std::max(unit->Width, unit->Height);
   const int32_t clearanceLow = (size + 1) / 2 - 1;
   const int32_t clearanceHigh = size - clearanceLow;
-  PathGrid& grid = pathGrid;
+  PathGrid& grid = world.pathGrid;
   uint32_t& goalTileFlags = grid.TileCells[grid.TileIndex(goalTileX, goalTileY)].flags;
   if (goalObject) {
     MarkGoalArea(goalObject, goalTileX, goalTileY, margin, 1);
@@ -425,7 +435,8 @@ int32_t World::ComputePath(Unit* unit, Unit* goalObject, float goalX, float goal
         if (added && direction == lastDirection) continue;
         lastDirection = direction;
       }
-      const Vector2D centre{static_cast<float>(tile.x * tileWidth), static_cast<float>(tile.y * tileHeight)};
+      const Vector2D centre{static_cast<float>(tile.x * world.tileWidth),
+                            static_cast<float>(tile.y * world.tileHeight)};
       unit->InsertOrder(kTagMovePathTurn, OrderMove, 0, centre, nullptr, -1, 0);
       added = true;
     }
@@ -442,4 +453,18 @@ int32_t World::ComputePath(Unit* unit, Unit* goalObject, float goalX, float goal
   pathTime += static_cast<float>(watch.Elapsed());
   ProfileEnd("pathing");
   return result;
+}
+
+void PathRequests::RemovePathRequests(Unit* object, uint8_t alsoRequestsAimedAtIt) {
+  if (object) object->PathState = 0;
+  PathRequest** link = &pathRequests;
+  while (PathRequest* request = *link) {
+    if (request->unit == object || (alsoRequestsAimedAtIt && request->order.Target == object && object)) {
+      *link = request->next;
+      if (request->unit) request->unit->PathState = 0;
+      delete request;
+    } else {
+      link = &request->next;
+    }
+  }
 }

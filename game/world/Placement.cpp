@@ -1,4 +1,4 @@
-// World: whether an object may stand on its tiles, putting it down charged and marked, the resource claim of a
+// Placement: whether an object may stand on its tiles, putting it down charged and marked, the resource claim of a
 // requirement building, and the site tests of the computer players.
 #include <tinyxml.h>
 
@@ -7,6 +7,7 @@
 #include "engine/core/Result.h"
 #include "game/services/GameSettings.h"
 #include "game/world/TileMaths.h"
+#include "game/world/Placement.h"
 #include "game/world/World.h"
 #include "game/world/WorldHost.h"
 
@@ -58,27 +59,28 @@ TileBox FootprintOf(const Unit* object, int32_t tileWidth, int32_t tileHeight) {
 
 }  // namespace
 
-uint8_t World::CheckPlaceRequirements(Unit* object, uint8_t withBuffer) {
+uint8_t Placement::CheckPlaceRequirements(Unit* object, uint8_t withBuffer) {
   placeFailStage = 1;
-  if (!object || tileWidth <= 0 || tileHeight <= 0) return 0;
-  const TileBox footprint = FootprintOf(object, tileWidth, tileHeight);
+  if (!object || world.tileWidth <= 0 || world.tileHeight <= 0) return 0;
+  const TileBox footprint = FootprintOf(object, world.tileWidth, world.tileHeight);
   int32_t buffer = object->Owner && object->Owner->Type > PlayerHuman ? object->BufferSizeAI : object->BufferSize;
-  if (!withBuffer || Settings().EditMode) buffer = 0;
+  if (!withBuffer || world.Settings().EditMode) buffer = 0;
   const TileBox area{footprint.left - buffer, footprint.top - buffer, footprint.right + buffer,
                      footprint.bottom + buffer};
   const bool ignoreSame = object->HasClassFlags2(ClassFlag2::PlaceIgnoreSame);
   const uint32_t flags = object->ClassFlags;
 
   // Stage 1: the map bounds, the free border included.
-  if (area.left < 0 || area.top < 0 || area.right >= mapWidth || area.bottom >= mapHeight) return 0;
+  if (area.left < 0 || area.top < 0 || area.right >= world.mapWidth || area.bottom >= world.mapHeight) return 0;
 
   // Stage 2: terrain and occupants of every tile of the area.
   placeFailStage = 2;
   const bool groundSub = (flags & ClassFlag::Sub) && (flags & ClassFlag::Ground);
   for (int32_t row = area.top; row <= area.bottom; ++row) {
     for (int32_t column = area.left; column <= area.right; ++column) {
-      const uint32_t tile =
-          pathGrid.InGrid(column, row) ? pathGrid.TileCells[pathGrid.TileIndex(column, row)].flags : 0;
+      const uint32_t tile = world.pathGrid.InGrid(column, row)
+                                ? world.pathGrid.TileCells[world.pathGrid.TileIndex(column, row)].flags
+                                : 0;
       const bool own = footprint.Contains(column, row);
       const auto blocking = [tile, own, ignoreSame](uint32_t bit) { return (tile & bit) && (!ignoreSame || own); };
       const uint32_t kind = TileTerrain(tile);
@@ -104,13 +106,13 @@ uint8_t World::CheckPlaceRequirements(Unit* object, uint8_t withBuffer) {
 
   // Stage 3: the footprints of the static objects of a conflicting domain.
   placeFailStage = 3;
-  for (const Unit* other : playerObjects) {
+  for (const Unit* other : world.playerObjects) {
     if (!other || other == object) continue;
     if (other->ClassFlags & (ClassFlag::Mobile | ClassFlag::Dead | ClassFlag::Stat)) continue;
     if (other->HasClassFlags2(ClassFlag2::CanBuildOn)) continue;
     if (ignoreSame && other->Name == object->Name) continue;
     if (!DomainsConflict(flags, other->ClassFlags)) continue;
-    if (FootprintOf(other, tileWidth, tileHeight).Overlaps(area)) return 0;
+    if (FootprintOf(other, world.tileWidth, world.tileHeight).Overlaps(area)) return 0;
   }
 
   // Stage 4: the resource the object must stand over.
@@ -120,32 +122,32 @@ uint8_t World::CheckPlaceRequirements(Unit* object, uint8_t withBuffer) {
   if (!object->HasClass("PlaceRequirements", &requirement) || !requirement) return 1;
   const char* resourceClass = requirement->Attribute("Class");
   if (!resourceClass) return 0;
-  for (const Unit* resource : objects) {
+  for (const Unit* resource : world.objects) {
     if (!resource || !resource->HasClassFlags(ClassFlag::Resource) || resource->HasClassFlags(ClassFlag::Dead))
       continue;
     if (!resource->HasClass(resourceClass)) continue;
-    if (FootprintOf(resource, tileWidth, tileHeight).Overlaps(area)) return 1;
+    if (FootprintOf(resource, world.tileWidth, world.tileHeight).Overlaps(area)) return 1;
   }
   return 0;
 }
 
-uint8_t World::CheckPlaceRequirementsAt(Unit* object, int32_t tileX, int32_t tileY) {
+uint8_t Placement::CheckPlaceRequirementsAt(Unit* object, int32_t tileX, int32_t tileY) {
   if (!object) return 0;
   const Vector2D kept = object->Pos;
-  object->Pos = Vector2D(float(tileX * tileWidth), float(tileY * tileHeight));
+  object->Pos = Vector2D(float(tileX * world.tileWidth), float(tileY * world.tileHeight));
   const uint8_t accepted = CheckPlaceRequirements(object, 1);
   object->Pos = kept;
   return accepted;
 }
 
-int32_t World::PlaceBuilding(Unit* object, int32_t tileX, int32_t tileY, uint8_t pay, uint8_t withBuffer) {
+int32_t Placement::PlaceBuilding(Unit* object, int32_t tileX, int32_t tileY, uint8_t pay, uint8_t withBuffer) {
   if (!object) return E_FAIL;
-  object->Pos.x = float(tileX * tileWidth + (object->Width % 2 == 0 ? tileWidth / 2 : 0));
-  object->Pos.y = float(tileY * tileHeight + (object->Height % 2 == 0 ? tileHeight / 2 : 0));
+  object->Pos.x = float(tileX * world.tileWidth + (object->Width % 2 == 0 ? world.tileWidth / 2 : 0));
+  object->Pos.y = float(tileY * world.tileHeight + (object->Height % 2 == 0 ? world.tileHeight / 2 : 0));
   if (!CheckPlaceRequirements(object, withBuffer)) return 1;
   // Joining the list comes first so that a full list leaves the owner uncharged.
-  if (AddObject(object) < 0) return E_OUTOFMEMORY;
-  const GameSettings& settings = Settings();
+  if (world.AddObject(object) < 0) return E_OUTOFMEMORY;
+  const GameSettings& settings = world.Settings();
   if (Player* owner = object->Owner) {
     if (pay && !settings.EditMode) {
       owner->counts.Credits = int32_t(float(owner->counts.Credits) - object->Cost);
@@ -159,23 +161,24 @@ int32_t World::PlaceBuilding(Unit* object, int32_t tileX, int32_t tileY, uint8_t
     if (object->HasClassFlags(ClassFlag::Static) && !object->HasClassFlags(ClassFlag::Wall))
       ++owner->ai.UnderConstruction;
   }
-  ApplyOwnedTechnologies(object);
+  world.ApplyOwnedTechnologies(object);
 
-  const TileBox footprint = FootprintOf(object, tileWidth, tileHeight);
+  const TileBox footprint = FootprintOf(object, world.tileWidth, world.tileHeight);
   if ((object->HasClassFlags(ClassFlag::Building) || object->HasClassFlags2(ClassFlag2::RemoveBuildOn)) &&
       !object->HasClass("DontDestroyBuildOn")) {
     const TileBox reach{footprint.left - 1, footprint.top - 1, footprint.right + 1, footprint.bottom + 1};
-    for (int32_t i = 0; i < objects.Count(); ++i) {
-      Unit* other = objects[i];
+    for (int32_t i = 0; i < world.objects.Count(); ++i) {
+      Unit* other = world.objects[i];
       if (!other || other == object || (other->ClassFlags & (ClassFlag::Ammo | ClassFlag::Dead))) continue;
       int32_t column = 0, row = 0;
-      GetObjectTile(other, column, row);
+      world.GetObjectTile(other, column, row);
       if (!reach.Contains(column, row) || !other->HasClass("DestroyBuildOn")) continue;
       KillBuiltOver(other);
     }
   }
 
-  const uint32_t tile = pathGrid.InGrid(tileX, tileY) ? pathGrid.TileCells[pathGrid.TileIndex(tileX, tileY)].flags : 0;
+  const uint32_t tile =
+      world.pathGrid.InGrid(tileX, tileY) ? world.pathGrid.TileCells[world.pathGrid.TileIndex(tileX, tileY)].flags : 0;
   if (object->HasClassFlags(ClassFlag::Static | ClassFlag::Ground | ClassFlag::Surface)) {
     if (TileTerrain(tile) == uint32_t(TerrainKind::Land)) {
       object->ClassFlags &= ~ClassFlag::Surface;
@@ -190,63 +193,63 @@ int32_t World::PlaceBuilding(Unit* object, int32_t tileX, int32_t tileY, uint8_t
       object->DrawLayer = 1;
     }
   }
-  if (object->Owner) playerObjects.Add(object);
-  if (object->BuildTime == 0) CompleteUnit(object);
+  if (object->Owner) world.playerObjects.Add(object);
+  if (object->BuildTime == 0) world.CompleteUnit(object);
   if (object->HasClassFlags(ClassFlag::Gate)) {
     object->State = 1;
-    gates.Add(object);
+    world.gates.Add(object);
   }
   if (object->Occupy) {
     int32_t column = 0, row = 0;
-    GetObjectTile(object, column, row);
-    if (pathGrid.InGrid(column, row)) {
-      MarkObjectTileFlags(object, column, row, 1, false);
-      MarkObjectTiles(object, column, row);
+    world.GetObjectTile(object, column, row);
+    if (world.pathGrid.InGrid(column, row)) {
+      world.MarkObjectTileFlags(object, column, row, 1, false);
+      world.MarkObjectTiles(object, column, row);
     }
   }
-  if (settings.EditMode && !(host && host->IsSetSelectionHeld())) {
+  if (settings.EditMode && !(world.host && world.host->IsSetSelectionHeld())) {
     // An object completed on placement is not completed twice.
-    if (!object->HasClassFlags(ClassFlag::Built)) CompleteUnit(object);
+    if (!object->HasClassFlags(ClassFlag::Built)) world.CompleteUnit(object);
     object->Health = object->MaxHealth;
   }
   return 0;
 }
 
-int32_t World::ClaimPlaceRequirement(Unit* object) {
+int32_t Placement::ClaimPlaceRequirement(Unit* object) {
   TiXmlElement* requirement = nullptr;
   if (!object || !object->HasClass("PlaceRequirements", &requirement) || !requirement) return 1;
   if (object->Owner) ++object->Owner->stats.RequirementsBuilt;
   const char* resourceClass = requirement->Attribute("Class");
   if (!resourceClass) return 0;
-  const TileBox footprint = FootprintOf(object, tileWidth, tileHeight);
-  for (Unit* other : objects) {
+  const TileBox footprint = FootprintOf(object, world.tileWidth, world.tileHeight);
+  for (Unit* other : world.objects) {
     if (!other || other == object || !other->HasClass(resourceClass)) continue;
-    if (!FootprintOf(other, tileWidth, tileHeight).Overlaps(footprint)) continue;
+    if (!FootprintOf(other, world.tileWidth, world.tileHeight).Overlaps(footprint)) continue;
     other->Link = object;
     other->Owner = object->Owner;
   }
   return 0;
 }
 
-uint8_t World::IsOnResource(const Unit* object) const {
-  if (!object || tileWidth <= 0 || tileHeight <= 0) return 0;
-  const TileBox footprint = FootprintOf(object, tileWidth, tileHeight);
+uint8_t Placement::IsOnResource(const Unit* object) const {
+  if (!object || world.tileWidth <= 0 || world.tileHeight <= 0) return 0;
+  const TileBox footprint = FootprintOf(object, world.tileWidth, world.tileHeight);
   // One column and one row beyond the footprint count too.
   const TileBox reach{footprint.left, footprint.top, footprint.right + 1, footprint.bottom + 1};
-  for (const Unit* other : objects) {
+  for (const Unit* other : world.objects) {
     if (!other || !other->HasClassFlags(ClassFlag::Resource)) continue;
     int32_t column = 0, row = 0;
-    GetObjectTile(other, column, row);
+    world.GetObjectTile(other, column, row);
     if (reach.Contains(column, row)) return 1;
   }
   return 0;
 }
 
-uint8_t World::IsNearDangerousLocation(Unit* object) {
+uint8_t Placement::IsNearDangerousLocation(Unit* object) {
   Player* owner = object ? object->Owner : nullptr;
   if (!owner) return 0;
-  const float now = host ? host->GameTime() : 0.0f;
-  const float limit = kDangerousTiles * float(tileWidth) * float(tileHeight);
+  const float now = world.host ? world.host->GameTime() : 0.0f;
+  const float limit = kDangerousTiles * float(world.tileWidth) * float(world.tileHeight);
   Array<DangerousLocation>& places = owner->DangerousLocations;
   for (int32_t i = 0; i < places.Count();) {
     if (now - places[i].time > kDangerousAge) {
@@ -261,7 +264,25 @@ uint8_t World::IsNearDangerousLocation(Unit* object) {
   return 0;
 }
 
-void World::KillBuiltOver(Unit* object) {
-  object->Kill(frameContext, random);
-  OnObjectDestroyed(object, 0);
+void Placement::KillBuiltOver(Unit* object) {
+  object->Kill(world.frameContext, world.random);
+  world.OnObjectDestroyed(object, 0);
+}
+
+void Placement::Reset() {
+  placeFailStage = 0;
+  placementBatchDepth = 0;
+  placementBatchHasTrees = 0;
+}
+
+void Placement::BeginPlacementBatch() { ++placementBatchDepth; }
+
+void Placement::EndPlacementBatch() {
+  if (placementBatchDepth <= 0) return;
+  if (--placementBatchDepth > 0) return;
+  if (placementBatchHasTrees) {
+    placementBatchHasTrees = 0;
+    world.SortObjectList();
+    world.objectListChanged = 1;
+  }
 }

@@ -65,23 +65,23 @@ int32_t World::ScoreAttackTarget(Vector2D origin, const Unit* target, const Arra
   Vector2D direction(target->Pos.x - origin.x, target->Pos.y - origin.y);
   direction *= FastInvSqrt(direction.x * direction.x + direction.y * direction.y);
   const Vector2D step(direction.x * 1.5f * reach, direction.y * 1.5f * reach);
-  scratchSelection.Clear();
+  spatial.scratchSelection.Clear();
   Vector2D point = origin;
   // A step that is not a number or zero could never leave the map; the map's diagonal bounds the walk.
   const int32_t maxSteps = int32_t((worldWidth + worldHeight) / std::max(1.5f * reach, 1.0f)) + 2;
   for (int32_t steps = 0; steps < maxSteps; ++steps) {
     for (Unit* other : list) {
       if (!other || DistanceSquared(other->Pos, point) > reach2) continue;
-      if (scratchSelection.Find(other) < 0) scratchSelection.Add(other);
+      if (spatial.scratchSelection.Find(other) < 0) spatial.scratchSelection.Add(other);
     }
     if (DistanceSquared(target->Pos, point) <= reach2) break;
     point += step;
     if (!(point.x >= 0 && point.y >= 0 && point.x <= worldWidth && point.y <= worldHeight)) break;
   }
-  for (const Unit* other : scratchSelection) {
+  for (const Unit* other : spatial.scratchSelection) {
     if (other != target && other->Owner == owner && other->HasClassFlags(ClassFlag::Gun)) score -= other->MaxHealth;
   }
-  scratchSelection.Clear();
+  spatial.scratchSelection.Clear();
   const float distance = std::sqrt(DistanceSquared(origin, target->Pos));
   const float span = float(mapWidth) * float(tileWidth) * 1.4f;
   const float discount = span > 0 ? 1.0f - distance / span : 1.0f;

@@ -13,8 +13,6 @@
 #include "game/world/ObjectPools.h"
 #include "game/world/Player.h"
 
-uint32_t UnitIdCounter = 1;
-
 namespace {
 
 constexpr uint8_t kUnitVersion = 3;
@@ -86,7 +84,7 @@ void ZeroStatFields(Unit& unit) {
 
 }  // namespace
 
-Unit::Unit() : UnitId(UnitIdCounter++) {
+Unit::Unit() : UnitId(TakeUnitId()) {
   ClassFlags |= ClassFlag::Unit;
   Orders.SetGrowBy(16);
 }
@@ -401,7 +399,8 @@ int32_t Unit::Serialize(Archive& archive) {
   if (archive.TransferUInt32(unitId) >= 0 && loading) {
     UnitId = unitId;
     // Units made after the load must not take an id a loaded unit already has.
-    if (unitId >= UnitIdCounter) UnitIdCounter = unitId + 1;
+    ObjectIds& ids = CurrentObjectIds();
+    if (unitId >= ids.nextUnitId) ids.nextUnitId = unitId + 1;
   }
   uint32_t reserved = 0;
   archive.TransferUInt32(reserved);

@@ -31,10 +31,6 @@ struct Sphere {
   }
 };
 
-// Serial number the next unit takes: 1 at program start, increased by every Unit constructor. A loaded saved
-// game overwrites a unit's UnitId and leaves the counter as it is.
-extern uint32_t UnitIdCounter;
-
 // How a unit behaves when it has nothing to do.
 enum UnitStance : int32_t {
   StanceHold = 0,
@@ -71,8 +67,8 @@ class Unit : public Obj {
   int32_t LoadXml(FrameContext* frameContext, TiXmlElement* element) override;
   // Saves, loads or measures the unit record (version 3; 1 and 2 load): the bytes moved, or -1 for an unknown
   // version, or a part's negative result. References are saved as ObjectIds and the owner as its player Number;
-  // a load keeps them in the Saved* fields for the saved-game loader to relink, and raises UnitIdCounter past
-  // the loaded UnitId.
+  // a load keeps them in the Saved* fields for the saved-game loader to relink, and raises the world's next
+  // UnitId past the loaded one.
   int32_t Serialize(Archive& archive) override;
   // Takes every field of the definition but the parts, the saved identity, the orders, HitRollTarget,
   // UnitId, the reserved value and LastAlarmTime; returns this unit.
@@ -126,7 +122,7 @@ class Unit : public Obj {
   float DisabledTime = 0;  // while > 0 the unit is disabled
   int32_t Stance = StanceAttack;
   uint32_t DamageDealt = 0;
-  uint32_t UnitId = 0;  // from UnitIdCounter
+  uint32_t UnitId = 0;  // the serial number from the world's counter (TakeUnitId)
   uint32_t ClassFlags3 = 0;
   int16_t Debris = 0;
   int16_t Kills = 0;

@@ -3,28 +3,34 @@
 #include <algorithm>
 
 #include "engine/core/MathHelpers.h"
+#include "game/world/Visibility.h"
 #include "game/world/World.h"
 
-void World::MarkSpanVisible(int32_t row, int32_t x0, int32_t x1, uint32_t bit) {
-  if (row < 0 || row >= pathGrid.gridHeight || x1 <= 0 || x0 >= pathGrid.gridWidth) return;
+void Visibility::Reset() {
+  visibilityTimer = 0.2f;
+  visibilityPlayer = 0;
+}
+
+void Visibility::MarkSpanVisible(int32_t row, int32_t x0, int32_t x1, uint32_t bit) {
+  if (row < 0 || row >= world.pathGrid.gridHeight || x1 <= 0 || x0 >= world.pathGrid.gridWidth) return;
   x0 = std::max(x0, 0);
-  x1 = std::min(x1, pathGrid.gridWidth);
+  x1 = std::min(x1, world.pathGrid.gridWidth);
   // The explored bit of a player lies four places above its visible bit.
   const uint16_t marks = static_cast<uint16_t>((bit | (bit << 4)) & 0xFF);
-  uint16_t* words = pathGrid.VisibilityArray.Data() + static_cast<ptrdiff_t>(row) * pathGrid.gridWidth;
+  uint16_t* words = world.pathGrid.VisibilityArray.Data() + static_cast<ptrdiff_t>(row) * world.pathGrid.gridWidth;
   for (int32_t x = x0; x < x1; ++x) words[x] |= marks;
 }
 
-void World::ClearSpanBits(int32_t row, int32_t x0, int32_t x1, uint32_t bits) {
-  if (row < 0 || row >= pathGrid.gridHeight || x1 <= 0 || x0 >= pathGrid.gridWidth) return;
+void Visibility::ClearSpanBits(int32_t row, int32_t x0, int32_t x1, uint32_t bits) {
+  if (row < 0 || row >= world.pathGrid.gridHeight || x1 <= 0 || x0 >= world.pathGrid.gridWidth) return;
   x0 = std::max(x0, 0);
-  x1 = std::min(x1, pathGrid.gridWidth);
+  x1 = std::min(x1, world.pathGrid.gridWidth);
   const uint16_t keep = static_cast<uint16_t>(~bits);
-  uint16_t* words = pathGrid.VisibilityArray.Data() + static_cast<ptrdiff_t>(row) * pathGrid.gridWidth;
+  uint16_t* words = world.pathGrid.VisibilityArray.Data() + static_cast<ptrdiff_t>(row) * world.pathGrid.gridWidth;
   for (int32_t x = x0; x < x1; ++x) words[x] &= keep;
 }
 
-void World::FillDisc(int32_t tileX, int32_t tileY, int32_t radius, uint32_t bits, bool clear) {
+void Visibility::FillDisc(int32_t tileX, int32_t tileY, int32_t radius, uint32_t bits, bool clear) {
   auto span = [&](int32_t row, int32_t x0, int32_t x1) {
     if (clear) {
       ClearSpanBits(row, x0, x1, bits);
@@ -60,13 +66,13 @@ void World::FillDisc(int32_t tileX, int32_t tileY, int32_t radius, uint32_t bits
   }
 }
 
-void World::RelieveObjectPools() {
+void Visibility::RelieveObjectPools() {
   auto nearlyFull = [](const ObjectPool& pool) { return pool.Used() + 20 > pool.Capacity(); };
-  if (!nearlyFull(pools.unit) && !nearlyFull(pools.aniInst) && !nearlyFull(pools.obj)) return;
-  const int32_t count = objects.Count();
+  if (!nearlyFull(world.pools.unit) && !nearlyFull(world.pools.aniInst) && !nearlyFull(world.pools.obj)) return;
+  const int32_t count = world.objects.Count();
   if (count == 0) return;
-  for (int32_t i = random.Rand() % count; i < count; ++i) {
-    Unit* object = objects[i];
+  for (int32_t i = world.random.Rand() % count; i < count; ++i) {
+    Unit* object = world.objects[i];
     if (object && object->HasClassFlags2(ClassFlag2::Tree)) {
       object->ClassFlags2 |= ClassFlag2::Remove;
       return;
@@ -74,11 +80,11 @@ void World::RelieveObjectPools() {
   }
 }
 
-void World::RefreshSpheres(Unit* object) {
+void Visibility::RefreshSpheres(Unit* object) {
   const int32_t typeIndex = object->TypeIndex;
-  if (object->Spheres.Count() == 0 || typeIndex < 0 || typeIndex >= unitTypes.Count()) return;
+  if (object->Spheres.Count() == 0 || typeIndex < 0 || typeIndex >= world.definitions.unitTypes.Count()) return;
   // The offsets come from the object's own type, and no further than that type has spheres.
-  const Unit* type = unitTypes[typeIndex];
+  const Unit* type = world.definitions.unitTypes[typeIndex];
   if (!type || !(type->Name == object->Name)) return;
   const int32_t count = std::min(object->Spheres.Count(), type->Spheres.Count());
   for (int32_t i = 0; i < count; ++i) {
@@ -89,15 +95,15 @@ void World::RefreshSpheres(Unit* object) {
   }
 }
 
-void World::UpdateVisibility(float step) {
+void Visibility::UpdateVisibility(float step) {
   visibilityTimer += step;
   if (visibilityTimer < 0.1f) return;
   visibilityTimer = 0;
   // A world without players (the title's empty demonstration) has nobody to see for.
-  const int32_t playerCount = players.Count();
-  if (playerCount == 0 || pathGrid.VisibilityArray.Count() == 0) return;
+  const int32_t playerCount = world.players.Count();
+  if (playerCount == 0 || world.pathGrid.VisibilityArray.Count() == 0) return;
   if (visibilityPlayer < 0 || visibilityPlayer >= playerCount) visibilityPlayer = 0;
-  const Player* player = players[visibilityPlayer];
+  const Player* player = world.players[visibilityPlayer];
   visibilityPlayer = (visibilityPlayer + 1) % playerCount;
   if (!player) return;
 
@@ -105,13 +111,13 @@ void World::UpdateVisibility(float step) {
 
   const uint32_t ownBit = player->VisibilityBit;
   const uint16_t keep = static_cast<uint16_t>(0xFF & ~ownBit);
-  for (uint16_t& word : pathGrid.VisibilityArray) word &= keep;
+  for (uint16_t& word : world.pathGrid.VisibilityArray) word &= keep;
 
-  const bool local = player == localPlayer;
-  const int32_t tileSize = std::max(tileWidth, 1);
+  const bool local = player == world.localPlayer;
+  const int32_t tileSize = std::max(world.tileWidth, 1);
   if (local && player->ai.FullViewCount > 0) {
     bool fullView = false;
-    for (const Unit* object : playerObjects) {
+    for (const Unit* object : world.playerObjects) {
       if (object && object->Owner == player && object->HasClassFlags(ClassFlag::Built) && object->BuildTime <= 0 &&
           object->HasClass("EnableFullView")) {
         fullView = true;
@@ -119,25 +125,25 @@ void World::UpdateVisibility(float step) {
       }
     }
     if (fullView) {
-      for (uint16_t& word : pathGrid.VisibilityArray) word |= 0xFF;
+      for (uint16_t& word : world.pathGrid.VisibilityArray) word |= 0xFF;
     }
   }
 
   int32_t tileX = 0;
   int32_t tileY = 0;
   if (local) {
-    for (const Unit* object : playerObjects) {
-      if (!object || object->DisruptorRad == 0 || object->Owner == localPlayer ||
+    for (const Unit* object : world.playerObjects) {
+      if (!object || object->DisruptorRad == 0 || object->Owner == world.localPlayer ||
           !object->HasClassFlags(ClassFlag::Built) || object->HasClassFlags(ClassFlag::Dead) || object->BuildTime > 0)
         continue;
-      GetObjectTile(object, tileX, tileY);
+      world.GetObjectTile(object, tileX, tileY);
       FillDisc(tileX, tileY, static_cast<int32_t>(object->DisruptorRad / static_cast<float>(tileSize)), ownBit, true);
     }
   }
 
-  for (Unit* object : playerObjects) {
+  for (Unit* object : world.playerObjects) {
     if (!object || (object->ClassFlags & (ClassFlag::Stat | ClassFlag::Dead)) != 0) continue;
-    GetObjectTile(object, tileX, tileY);
+    world.GetObjectTile(object, tileX, tileY);
     const int32_t size = std::max<int32_t>(object->Width, object->Height);
     if (object->Owner == player) {
       const int32_t radius = object->HasClassFlags(ClassFlag::Built)
@@ -151,12 +157,12 @@ void World::UpdateVisibility(float step) {
       FillDisc(tileX, tileY, size, ownBit, false);
     }
     RefreshSpheres(object);
-    if (object->Occupy != 0) MarkObjectTiles(object, tileX, tileY);
+    if (object->Occupy != 0) world.MarkObjectTiles(object, tileX, tileY);
   }
-  for (const Unit* obstacle : obstacles) {
+  for (const Unit* obstacle : world.obstacles) {
     if (!obstacle) continue;
-    GetObjectTile(obstacle, tileX, tileY);
-    MarkObjectTiles(obstacle, tileX, tileY);
+    world.GetObjectTile(obstacle, tileX, tileY);
+    world.MarkObjectTiles(obstacle, tileX, tileY);
   }
-  pathGrid.CopyVisibilityToTiles();
+  world.pathGrid.CopyVisibilityToTiles();
 }

@@ -1,5 +1,5 @@
-// The world's object list, its per-frame pass and the removal of objects, the spatial cells and the object
-// queries, the players' recount and relinking, and the world digest.
+// The world's per-game reset, its object list with the per-frame pass and the removal of objects, the map's size,
+// the advance of the objects' animations, the players' recount and relinking, and the world digest.
 #include "game/world/World.h"
 
 #include <tinyxml.h>
@@ -10,6 +10,8 @@
 
 #include "engine/core/EngineLog.h"
 #include "engine/core/Result.h"
+#include "game/world/AniInst.h"
+#include "game/world/FrameContext.h"
 #include "game/world/PathRequest.h"
 #include "game/world/SortOrders.h"
 #include "game/world/TileMaths.h"
@@ -33,32 +35,6 @@ int32_t TruncateHeld(float value) {
 }
 
 bool OnMapCoordinate(float value) { return value > -kLargestCoordinate && value < kLargestCoordinate; }
-
-// A radius in whole pixels, held to a sane size.
-int32_t CellRadius(float radius) {
-  if (!(radius > 0)) return radius < 0 ? TruncateHeld(std::max(radius, -kLargestCoordinate)) : 0;
-  return TruncateHeld(std::min(radius, kLargestCoordinate));
-}
-
-// The cell range a square of half-side radius around (px, py) meets, held to the grid.
-struct CellRange {
-  int32_t firstColumn;
-  int32_t lastColumn;
-  int32_t firstRow;
-  int32_t lastRow;
-  bool Empty() const { return lastColumn < firstColumn || lastRow < firstRow; }
-};
-
-CellRange SquareCells(int32_t px, int32_t py, int32_t radius, int32_t cellWidth, int32_t cellHeight, int32_t across,
-                      int32_t down) {
-  // Positions and radii are held far inside the int32 range, so the bounds cannot overflow.
-  CellRange range;
-  range.firstColumn = std::clamp(FloorDiv(px - radius, cellWidth), 0, across - 1);
-  range.lastColumn = std::min(across - 1, FloorDiv(px + radius, cellWidth));
-  range.firstRow = std::clamp(FloorDiv(py - radius, cellHeight), 0, down - 1);
-  range.lastRow = std::min(down - 1, FloorDiv(py + radius, cellHeight));
-  return range;
-}
 
 // Removes the first occurrence, the last item moving into its slot.
 template <typename T>
@@ -139,31 +115,36 @@ uint32_t DigestId(const Obj* object) {
   return object && object->HasClassFlags(ClassFlag::Unit) ? static_cast<const Unit*>(object)->UnitId : 0;
 }
 
+// Advances the instances of a part tree; the parts are the object's own, so the tree is walked once.
+void AdvancePartTree(Obj* part, FrameContext* context) {
+  for (Obj* child : part->Children) {
+    if (!child) continue;
+    if (child->HasClassFlags(ClassFlag::Animation)) {
+      if (AniInst* instance = dynamic_cast<AniInst*>(child)) instance->Update(context);
+    }
+    AdvancePartTree(child, context);
+  }
+}
+
 }  // namespace
 
-World::World() : commands(*this) {
+World::World() {
+  pools.ids = &ids;
   if (!CurrentObjectPools()) SetCurrentObjectPools(&pools);
   objects.SetGrowBy(128);
   playerObjects.SetGrowBy(64);
   projectiles.SetGrowBy(32);
   obstacles.SetGrowBy(32);
   gates.SetGrowBy(16);
-  scratchCells.SetGrowBy(32);
-  scratchSelection.SetGrowBy(128);
-  scratchNearby.SetGrowBy(128);
   statsSampleTimes.SetGrowBy(32);
   doomed.SetGrowBy(64);
-  unitTypes.SetGrowBy(32);
-  scratchElements.SetGrowBy(16);
 }
 
 World::~World() {
   // The layers above may already be going; nothing is reported to them any more.
   host = nullptr;
   ResetWorld();
-  ReleaseUnitTypes();
-  ReleaseParticleControllers();
-  animations.DeleteAll();
+  definitions.Release();
   if (CurrentObjectPools() == &pools) SetCurrentObjectPools(nullptr);
 }
 
@@ -171,18 +152,29 @@ void World::ResetWorld() {
   DeleteAllObjects();
   for (TransportJob* job : transportJobs) delete job;
   transportJobs.Clear();
-  while (pathRequests) {
-    PathRequest* next = pathRequests->next;
-    delete pathRequests;
-    pathRequests = next;
-  }
+  paths.Clear();
   DeletePlayers();
   placementObject = nullptr;
   objectsDeleted = 0;
   commandMenuDirty = 0;
+  // The timers and counters of the passes start again, as in a world just made.
+  regenTimer = 0;
+  flybyTimer = 0;
+  crowdCellIndex = 0;
+  objectUpdateCount = 0;
+  passFrames = 0;
+  passContext = nullptr;
+  placement.Reset();
+  buildSites.siteSearchRadius = 0;
   // The first visibility pass of the next world is player 0's and runs at once.
-  visibilityPlayer = 0;
-  visibilityTimer = 0.2f;
+  visibility.Reset();
+  // No object of the last game is left, so the next game's ids start where a fresh world's do.
+  ids = ObjectIds{};
+}
+
+void World::NewGame(uint32_t seed) {
+  ResetWorld();
+  random.Seed(seed);
 }
 
 int32_t World::ResetPools(int32_t memoryPoolSize) {
@@ -191,13 +183,32 @@ int32_t World::ResetPools(int32_t memoryPoolSize) {
   // Pools of the same size keep the unit types and animations, the title's idle frames among them: only the
   // world's own objects went. A new size drops every slot, so the loading screen loads the types again.
   if (pools.sizedFor == memoryPoolSize) return S_OK;
-  ReleaseUnitTypes();
-  ReleaseParticleControllers();
-  animations.DeleteAll();
+  definitions.Release();
   return pools.Size(memoryPoolSize);
 }
 
 void World::Update(float step) { AdvanceAnimations(step); }
+
+void World::AdvanceAnimations(float step) {
+  if (!(step > 0)) return;
+  FrameContext context;
+  context.TimeStep = step;
+  for (Unit* object : objects) {
+    // A disabled object's animations stand still, on screen or off.
+    if (!object || object->DisabledTime > 0) continue;
+    AdvancePartTree(object, &context);
+  }
+}
+
+void World::SetAnimationsRunning(Obj* object, bool running) {
+  for (Obj* child : object->Children) {
+    if (!child || child->StateGroup > 1) continue;
+    SetAnimationsRunning(child, running);
+    if (!child->HasClassFlags(ClassFlag::Animation)) continue;
+    AniInst* animation = dynamic_cast<AniInst*>(child);
+    if (animation && animation->FPS != 0) animation->Playing = running ? 1 : 0;
+  }
+}
 
 // Object list.
 
@@ -207,8 +218,8 @@ int32_t World::AddObject(Unit* object) {
   if (!objects.Add(object)) return E_OUTOFMEMORY;
   if (object->HasClassFlags2(ClassFlag2::Tree)) {
     // A batch of placements sorts once at its end.
-    if (placementBatchDepth > 0) {
-      placementBatchHasTrees = 1;
+    if (placement.placementBatchDepth > 0) {
+      placement.placementBatchHasTrees = 1;
     } else {
       SortObjectList();
     }
@@ -230,25 +241,13 @@ bool World::CenterTile(const Unit* object, int32_t& tileX, int32_t& tileY) const
 
 void World::UpdateObjectList() {
   objectsDeleted = 0;
-  treesKept = 0;
   playerObjects.Clear();
   obstacles.Clear();
   projectiles.Clear();
-  const int32_t across = CellsAcross();
-  const int32_t down = CellsDown();
-  const int32_t cellWidth = cellTilesX * tileWidth;
-  const int32_t cellHeight = cellTilesY * tileHeight;
-  const bool haveCells = across > 0 && down > 0 && cells.Count() == across * down && cellWidth > 0 && cellHeight > 0;
+  const bool haveCells = spatial.CellsMatchMap();
 
   const bool rebuild = objectListChanged != 0;
-  for (int32_t i = 0; i < cells.Count(); ++i) {
-    SpatialCell& cell = cells[i];
-    if (rebuild) {
-      cell.Clear();
-    } else if (cellTreeCounts[i] < cell.Count()) {
-      cell.SetCount(cellTreeCounts[i]);
-    }
-  }
+  spatial.BeginRefill(rebuild);
 
   doomed.Clear();
   for (int32_t index = 0; index < objects.Count(); ++index) {
@@ -256,13 +255,13 @@ void World::UpdateObjectList() {
     if (object->HasClassFlags2(ClassFlag2::Remove)) {
       // The last object moves into this slot and is examined next.
       objects.RemoveAt(index);
-      if (!rebuild && object->HasClassFlags2(ClassFlag2::Tree)) RemoveTreeFromCells(object);
+      if (!rebuild && object->HasClassFlags2(ClassFlag2::Tree)) spatial.RemoveTreeFromCells(object);
       CollectTree(object, doomed);
       ++objectsDeleted;
       continue;
     }
     if (!rebuild && object->HasClassFlags2(ClassFlag2::Tree)) {
-      ++treesKept;
+      ++spatial.treesKept;
       continue;
     }
     if (!object->HasClassFlags(ClassFlag::Stat)) {
@@ -280,7 +279,7 @@ void World::UpdateObjectList() {
         }
         onMap = CenterTile(object, tileX, tileY) && tileX >= 0 && tileX < mapWidth && tileY >= 0 && tileY < mapHeight;
       }
-      if (onMap && haveCells) InsertIntoCells(object, cellWidth, cellHeight);
+      if (onMap && haveCells) spatial.InsertIntoCells(object);
     }
     if (object->Owner) {
       if (object->HasClassFlags(ClassFlag::Ammo)) {
@@ -293,44 +292,14 @@ void World::UpdateObjectList() {
     }
   }
 
-  if (rebuild) {
-    for (int32_t i = 0; i < cells.Count(); ++i) {
-      // Trees go to the front of their cell, in list order, so the run kept from frame to frame holds trees
-      // only: an object between them would otherwise stay behind in its old cells after it moved or died.
-      SpatialCell& cell = cells[i];
-      Unit** begin = cell.begin();
-      Unit** end = cell.end();
-      Unit** firstOther =
-          std::stable_partition(begin, end, [](const Unit* o) { return o->HasClassFlags2(ClassFlag2::Tree); });
-      cellTreeCounts[i] = static_cast<int32_t>(firstOther - begin);
-    }
-    objectListChanged = 0;
-  }
-
-  maxCellCount = 0;
-  for (const SpatialCell& cell : cells) maxCellCount = std::max(maxCellCount, cell.Count());
+  spatial.EndRefill(rebuild);
+  if (rebuild) objectListChanged = 0;
 
   if (doomed.Count() > 0) UnlinkAndDestroy(doomed, false);
 
   if (commandMenuDirty) {
     commandMenuDirty = 0;
     if (host) host->RebuildCommandMenu();
-  }
-}
-
-void World::RemoveTreeFromCells(const Unit* tree) {
-  for (int32_t i = 0; i < cells.Count(); ++i) {
-    SpatialCell& cell = cells[i];
-    int32_t& run = cellTreeCounts[i];
-    if (run <= 0) continue;
-    if (run > cell.Count()) run = cell.Count();
-    const int32_t found = cell.Find(const_cast<Unit*>(tree));
-    if (found < 0) continue;
-    // The run's last tree fills the gap, the cell's last object fills the run's last slot.
-    cell[found] = cell[run - 1];
-    cell[run - 1] = cell[cell.Count() - 1];
-    cell.SetCount(cell.Count() - 1);
-    --run;
   }
 }
 
@@ -359,7 +328,7 @@ void World::UnlinkAndDestroy(Array<Obj*>& batch, bool fromDerivedLists) {
     if (unit->HasClassFlags(ClassFlag::Ammo)) continue;
     RemoveFromSelections(unit);
     RemoveFromTransports(unit);
-    RemovePathRequests(unit, 1);
+    paths.RemovePathRequests(unit, 1);
     for (Player* player : players) {
       if (player->Headquarters == unit) player->Headquarters = nullptr;
       if (player->ai.WallUnderConstruction == unit) player->ai.WallUnderConstruction = nullptr;
@@ -421,8 +390,7 @@ int32_t World::DeleteAllObjects() {
   projectiles.Clear();
   drawList.Clear();
   // The cells would otherwise point at free slots until the next world is built.
-  for (SpatialCell& cell : cells) cell.Clear();
-  for (int32_t& run : cellTreeCounts) run = 0;
+  spatial.Clear();
   objectListChanged = 1;
   firstTreeIndex = 0;
   lastTreeIndex = 0;
@@ -448,20 +416,6 @@ void World::RemoveFromTransports(Unit* object) {
     if (job->transports.Count() == 0 || job->units.Count() == 0) {
       delete job;
       transportJobs.RemoveAt(i);
-    }
-  }
-}
-
-void World::RemovePathRequests(Unit* object, uint8_t alsoRequestsAimedAtIt) {
-  if (object) object->PathState = 0;
-  PathRequest** link = &pathRequests;
-  while (PathRequest* request = *link) {
-    if (request->unit == object || (alsoRequestsAimedAtIt && request->order.Target == object && object)) {
-      *link = request->next;
-      if (request->unit) request->unit->PathState = 0;
-      delete request;
-    } else {
-      link = &request->next;
     }
   }
 }
@@ -495,7 +449,7 @@ int32_t World::SortObjectList() {
   return objects.Count();
 }
 
-// Spatial cells and object queries.
+// The map.
 
 bool World::SetMapSize(int32_t newMapWidth, int32_t newMapHeight, int32_t newTileWidth, int32_t newTileHeight) {
   mapWidth = std::max(newMapWidth, 0);
@@ -506,188 +460,8 @@ bool World::SetMapSize(int32_t newMapWidth, int32_t newMapHeight, int32_t newTil
   worldHeight = static_cast<float>((mapHeight - 1) * tileHeight - 1);
   if (worldWidth < 0) worldWidth = 0;
   if (worldHeight < 0) worldHeight = 0;
-  cells.Free();
-  cellTreeCounts.Free();
-  maxCellCount = 0;
-  treesKept = 0;
   objectListChanged = 1;
-  const int32_t count = CellsAcross() * CellsDown();
-  if (count <= 0) return true;
-  if (!cells.SetSize(count, false) || !cellTreeCounts.SetSize(count, false)) {
-    EngineLog("World: no memory for %d spatial cells\n", count);
-    cells.Free();
-    cellTreeCounts.Free();
-    return false;
-  }
-  for (int32_t& run : cellTreeCounts) run = 0;
-  return true;
-}
-
-void World::InsertIntoCells(Unit* object, int32_t cellWidth, int32_t cellHeight) {
-  const int32_t radius = CellRadius(object->ShieldRad > 0 ? object->ShieldRad : object->CollisionRad);
-  const CellRange range = SquareCells(RoundPixel(object->Pos.x), RoundPixel(object->Pos.y), radius, cellWidth,
-                                      cellHeight, CellsAcross(), CellsDown());
-  const int32_t across = CellsAcross();
-  for (int32_t row = range.firstRow; row <= range.lastRow; ++row) {
-    for (int32_t column = range.firstColumn; column <= range.lastColumn; ++column) {
-      cells[row * across + column].Add(object);
-    }
-  }
-}
-
-void World::QueryCellsInRect(int32_t left, int32_t top, int32_t right, int32_t bottom, Array<int32_t>& out) const {
-  out.Clear();
-  const int32_t across = CellsAcross();
-  const int32_t down = CellsDown();
-  const int32_t cellWidth = cellTilesX * tileWidth;
-  const int32_t cellHeight = cellTilesY * tileHeight;
-  if (cells.Count() != across * down || across <= 0 || down <= 0 || cellWidth <= 0 || cellHeight <= 0) return;
-  // Columns and rows are held to the grid, so a rectangle reaching past an edge never yields cells of the
-  // next row.
-  const int32_t firstColumn = std::clamp(FloorDiv(left, cellWidth), 0, across - 1);
-  const int32_t lastColumn = std::min(across - 1, FloorDiv(right, cellWidth));
-  const int32_t firstRow = std::clamp(FloorDiv(top, cellHeight), 0, down - 1);
-  const int32_t lastRow = std::min(down - 1, FloorDiv(bottom, cellHeight));
-  if (lastColumn < firstColumn || lastRow < firstRow) return;
-  out.Resize(std::max(out.Capacity(), (lastRow - firstRow + 1) * (lastColumn - firstColumn + 1)), false);
-  for (int32_t row = firstRow; row <= lastRow; ++row) {
-    for (int32_t column = firstColumn; column <= lastColumn; ++column) out.Add(column + row * across);
-  }
-}
-
-void World::QueryCellsNearPoint(Vector2D point, float radius, Array<int32_t>& out) const {
-  out.Clear();
-  const int32_t across = CellsAcross();
-  const int32_t down = CellsDown();
-  const int32_t cellWidth = cellTilesX * tileWidth;
-  const int32_t cellHeight = cellTilesY * tileHeight;
-  if (cells.Count() != across * down || across <= 0 || cellWidth <= 0 || cellHeight <= 0) return;
-  if (!OnMapCoordinate(point.x) || !OnMapCoordinate(point.y)) return;
-  const CellRange range =
-      SquareCells(RoundPixel(point.x), RoundPixel(point.y), CellRadius(radius), cellWidth, cellHeight, across, down);
-  if (range.Empty()) return;
-  for (int32_t row = range.firstRow; row <= range.lastRow; ++row) {
-    for (int32_t column = range.firstColumn; column <= range.lastColumn; ++column) out.Add(row * across + column);
-  }
-}
-
-void World::CollectObjectsNearPoint(Vector2D point, float radius, Array<Unit*>& out) const {
-  const int32_t across = CellsAcross();
-  const int32_t down = CellsDown();
-  const int32_t cellWidth = cellTilesX * tileWidth;
-  const int32_t cellHeight = cellTilesY * tileHeight;
-  if (cells.Count() != across * down || across <= 0 || cellWidth <= 0 || cellHeight <= 0) return;
-  if (!OnMapCoordinate(point.x) || !OnMapCoordinate(point.y)) return;
-  const CellRange range =
-      SquareCells(RoundPixel(point.x), RoundPixel(point.y), CellRadius(radius), cellWidth, cellHeight, across, down);
-  if (range.Empty()) return;
-  for (int32_t row = range.firstRow; row <= range.lastRow; ++row) {
-    for (int32_t column = range.firstColumn; column <= range.lastColumn; ++column) {
-      for (Unit* object : cells[row * across + column]) out.Add(object);
-    }
-  }
-}
-
-bool World::HasClass(const Unit* unit, const String& className) {
-  if (!unit || !unit->Element) return false;
-  const TiXmlElement* classes = unit->Element->FirstChildElement("classes");
-  if (!classes) return false;
-  for (const TiXmlElement* entry = classes->FirstChildElement("class"); entry;
-       entry = entry->NextSiblingElement("class")) {
-    const char* name = entry->Attribute("Name");
-    if (name && className == name) return true;
-  }
-  return false;
-}
-
-int32_t World::SelectObjects(const Array<Unit*>& source, Array<Unit*>& out, const Player* owner, uint32_t classFlags,
-                             uint32_t classFlags2, uint32_t excludedFlags, uint32_t attackMask, uint32_t abilities,
-                             float x, float y, float radiusSquared) const {
-  static const String radar("Radar");
-  static const String fullView("EnableFullView");
-  static const String missileDefense("MissileDefense");
-  static const String buildsMissile("BuildsMissile");
-  // The source may be the out list itself: only the objects it held at the start are examined.
-  const int32_t count = source.Count();
-  for (int32_t i = 0; i < count; ++i) {
-    Unit* object = source[i];
-    if (classFlags && !object->HasClassFlags(classFlags)) continue;
-    if (classFlags2 && !object->HasClassFlags2(classFlags2)) continue;
-    if (owner && object->Owner != owner) continue;
-    if (excludedFlags && object->HasClassFlags(excludedFlags)) continue;
-    if (attackMask && (object->AttackMask & attackMask) == 0) continue;
-    if (object->HasClassFlags(ClassFlag::Dead)) continue;
-    if (radiusSquared != 0) {
-      const float dx = x - object->Pos.x;
-      const float dy = y - object->Pos.y;
-      if (dx * dx + dy * dy > radiusSquared) continue;
-    }
-    if (abilities) {
-      if ((abilities & 0x1) && object->PowerReserve == 0) continue;
-      if ((abilities & 0x2) && object->MetalStorage == 0) continue;
-      if ((abilities & 0x4) && object->ShieldRad == 0) continue;
-      if ((abilities & 0x8) && object->DisruptorRad == 0) continue;
-      if ((abilities & 0x80) && object->RadarRad == 0) continue;
-      if ((abilities & 0x100) && object->Kills < 10) continue;
-      if ((abilities & 0x200) && !HasClass(object, radar)) continue;
-      if ((abilities & 0x400) && !HasClass(object, fullView)) continue;
-      if ((abilities & 0x800) && object->DisabledTime != 0) continue;
-      if ((abilities & 0x1000) && object->AttackMask != attackMask) continue;
-      if ((abilities & 0x4000) && !HasClass(object, missileDefense)) continue;
-      if ((abilities & 0x8000) && !HasClass(object, buildsMissile)) continue;
-    }
-    out.Add(object);
-  }
-  return 0;
-}
-
-uint8_t World::ObjectMatchesClassList(const Unit* object, const String& typeName, const Player* owner,
-                                      uint32_t classFlags, uint32_t classFlags2, Vector2D point, float radiusSquared,
-                                      const String& className) {
-  if (!object) return 0;
-  if (owner && object->Owner != owner) return 0;
-  if (classFlags && !object->HasClassFlags(classFlags)) return 0;
-  if (classFlags2 && !object->HasClassFlags2(classFlags2)) return 0;
-  if (!object->HasClassFlags(ClassFlag::Stat) && !object->HasClassFlags(ClassFlag::Attackable)) return 0;
-  if (radiusSquared != 0 && point.DistanceSquared(object->Pos) > radiusSquared) return 0;
-  if (!typeName.IsEmpty() && !(object->Name == typeName)) return 0;
-  if (className.IsEmpty()) return 1;
-  return HasClass(object, className) ? 1 : 0;
-}
-
-int32_t World::CountPlayerObjects(const Player* owner, const String& typeName, uint32_t classFlags,
-                                  uint32_t classFlags2, uint32_t excludedFlags) const {
-  int32_t count = 0;
-  for (const Unit* object : playerObjects) {
-    if (object->Owner != owner) continue;
-    if (classFlags && !object->HasClassFlags(classFlags)) continue;
-    if (classFlags2 && !object->HasClassFlags2(classFlags2)) continue;
-    if (excludedFlags && object->HasClassFlags(excludedFlags)) continue;
-    if (object->HasClassFlags(ClassFlag::Dead)) continue;
-    if (!typeName.IsEmpty() && !(object->Name == typeName)) continue;
-    ++count;
-  }
-  return count;
-}
-
-int32_t World::CountQueued(const Player* owner, const String& itemName, uint32_t classFlags) const {
-  int32_t count = 0;
-  for (const Unit* object : playerObjects) {
-    if (object->Owner != owner) continue;
-    if (classFlags && !object->HasClassFlags(classFlags)) continue;
-    if (!object->HasClassFlags2(ClassFlag2::Factory)) continue;
-    count += CountQueuedInFactory(object, itemName);
-  }
-  return count;
-}
-
-int32_t World::CountQueuedInFactory(const Unit* factory, const String& itemName) {
-  if (!factory) return 0;
-  int32_t count = 0;
-  for (const String& entry : factory->BuildQueue) {
-    if (entry == itemName) ++count;
-  }
-  return count;
+  return spatial.MakeCells();
 }
 
 void World::ClampToMap(Vector2D& point) const {
@@ -909,7 +683,7 @@ uint64_t World::Digest() const {
     digest.Float(counts.PowerOutput);
   }
   // The path requests in queue order.
-  for (const PathRequest* request = pathRequests; request; request = request->next) {
+  for (const PathRequest* request = paths.pathRequests; request; request = request->next) {
     digest.Word(DigestId(request->unit));
     digest.Word(request->order.Flags);
     digest.Float(request->order.X);

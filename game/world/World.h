@@ -6,30 +6,27 @@
 #include "engine/core/Array.h"
 #include "engine/core/Random.h"
 #include "engine/core/Vector2D.h"
-#include "game/world/Ani.h"
+#include "game/world/BuildSites.h"
 #include "game/world/Commands.h"
+#include "game/world/Definitions.h"
 #include "game/world/ObjectPools.h"
 #include "game/world/PathGrid.h"
-#include "game/world/ParticleController.h"
+#include "game/world/PathRequests.h"
+#include "game/world/Placement.h"
 #include "game/world/Player.h"
 #include "game/world/PlayerTables.h"
+#include "game/world/SpatialIndex.h"
 #include "game/world/Unit.h"
+#include "game/world/Visibility.h"
 
 class Bitmap;
 struct FrameContext;
 class GameTexts;
 struct GameSettings;
-struct PathRequest;
 class TiXmlElement;
 class TiXmlNode;
 class TransportJob;
 class WorldHost;
-
-// The objects of one spatial cell, not owned; an object is in every cell its square meets.
-class SpatialCell : public Array<Unit*> {
- public:
-  SpatialCell() { SetGrowBy(16); }
-};
 
 // The world simulation: object lists, players, the tile grid, orders, combat and economy.
 class World {
@@ -43,13 +40,20 @@ class World {
 
   // Connects the layers above; null disconnects them.
   void SetHost(WorldHost* newHost) { host = newHost; }
+  // The layers above, null while the world runs on its own; the systems report through it too.
+  WorldHost* host = nullptr;
+  // The host's settings, or the defaults without a host.
+  const GameSettings& Settings() const;
 
   // Advances the world by step seconds of game time; the step is always handed in, never read from a clock.
   void Update(float step);
-  // The world's half of a game reset: every object, transport job, path request and player goes, the
-  // statistics timer and samples start again and the next pass rebuilds the cells. The pools and the
-  // definitions stay.
+  // The world's half of a game reset: every per-game state starts afresh. Every object, transport job, path
+  // request and player goes, the cells empty, the timers, counters and the placement and visibility passes
+  // start again and new objects count their ids from 1. The pools, the definitions and the random stream stay.
   void ResetWorld();
+  // A new game: the reset, then the world's stream seeded with the game's seed, before anything of the game
+  // (its map included) draws from it. One seed gives one game, however many games the process played before.
+  void NewGame(uint32_t seed);
   // Deletes every object and player. Pools already made for this MemoryPoolSize keep the unit types and animation
   // definitions; otherwise those go too and the pools are made afresh, so the types load again. 0, or the pools'
   // failure.
@@ -60,19 +64,26 @@ class World {
   ObjectPools pools;
 
   // The world's own random numbers: world code draws only from here, so one seed gives one world whatever the
-  // pictures, sounds and menus draw.
+  // pictures, sounds and menus draw. NewGame seeds it.
   RandomStream random;
+  // The ids the game's objects take (through the pools' counters); NewGame starts them from 1.
+  ObjectIds ids;
 
+  // The systems, each owning its state; they reach each other through the world.
+  // The per-run definitions: unit types, animations, effects, the computer players' and the mission's lists.
+  Definitions definitions{*this};
+  // The spatial cells, the cell queries and the object queries.
+  SpatialIndex spatial{*this};
+  // The path-request queue and the path computation.
+  PathRequests paths{*this};
+  // Placing objects on the map, and batches of placements.
+  Placement placement{*this};
+  // Build sites of the computer players and the starting objects, and their wall runs.
+  BuildSites buildSites{*this};
+  // The players' sight and the tiles' occupancy.
+  Visibility visibility{*this};
   // The one entry point through which the players change the world: world.commands.Execute(command).
-  Commands commands;
-
-  // Animation definitions.
-  // Every Ani definition of the world (the schema's "animations" and the unit animation parts), each
-  // loaded once per schema element.
-  AniList animations;
-  // The definition loaded from element: the one in animations, else a new one from the "Ani" pool, loaded
-  // and kept. Null when the pool is full or the load fails; a failed definition gives its slot back.
-  Ani* GetAni(FrameContext* frameContext, TiXmlElement* element);
+  Commands commands{*this};
 
   // The object list.
   // Puts a new object into the world, its position held on the map; it joins the derived lists at the next
@@ -90,8 +101,6 @@ class World {
   void RemoveFromSelections(Unit* object);
   // Takes the object out of every transport job, deleting the jobs left without transports or units.
   void RemoveFromTransports(Unit* object);
-  // Withdraws the object's path requests and, with alsoRequestsAimedAtIt, those whose goal it is.
-  void RemovePathRequests(Unit* object, uint8_t alsoRequestsAimedAtIt);
   // The player object whose UnitId is id, else null.
   Unit* FindObjectById(uint32_t id) const;
   // The object of the list whose ObjectId is objectId and that is not being removed, else null.
@@ -99,70 +108,33 @@ class World {
   // Sorts the object list into draw order and finds its first and last Tree; the number of objects.
   int32_t SortObjectList();
 
-  Array<Unit*> objects;                 // every world object
-  Array<Unit*> playerObjects;           // owned, not Ammo, as of the last pass
-  Array<Unit*> projectiles;             // owned Ammo, as of the last pass
-  Array<Unit*> obstacles;               // unowned, Occupy non-zero, MaxHealth 0, as of the last pass
-  Array<Unit*> gates;                   // placed gates
-  Array<Unit*> drawList;                // objects drawn this frame, marked OnScreen
-  Array<TransportJob*> transportJobs;   // owned
-  PathRequest* pathRequests = nullptr;  // the queue's head; owned
-  uint8_t objectListChanged = 0;        // the next pass empties every cell and rebuilds the tree runs
+  Array<Unit*> objects;                // every world object
+  Array<Unit*> playerObjects;          // owned, not Ammo, as of the last pass
+  Array<Unit*> projectiles;            // owned Ammo, as of the last pass
+  Array<Unit*> obstacles;              // unowned, Occupy non-zero, MaxHealth 0, as of the last pass
+  Array<Unit*> gates;                  // placed gates
+  Array<Unit*> drawList;               // objects drawn this frame, marked OnScreen
+  Array<TransportJob*> transportJobs;  // owned
+  uint8_t objectListChanged = 0;       // the next pass empties every cell and rebuilds the tree runs
   int32_t firstTreeIndex = 0;
   int32_t lastTreeIndex = 0;
   int32_t objectsDeleted = 0;  // by the current frame's pass
   uint8_t commandMenuDirty = 0;
 
-  // Spatial cells and object queries.
-  // Sizes the map and makes its empty cells: (mapWidth / cellTilesX) x (mapHeight / cellTilesY); false when
-  // memory runs out (no cells then).
+  // The map.
+  // Sizes the map and makes its empty spatial cells; false when memory runs out (no cells then).
   bool SetMapSize(int32_t newMapWidth, int32_t newMapHeight, int32_t newTileWidth, int32_t newTileHeight);
-  int32_t CellsAcross() const { return cellTilesX > 0 ? mapWidth / cellTilesX : 0; }
-  int32_t CellsDown() const { return cellTilesY > 0 ? mapHeight / cellTilesY : 0; }
-  // Indices of the cells a rectangle of world pixels meets, held to the grid; out is emptied first.
-  void QueryCellsInRect(int32_t left, int32_t top, int32_t right, int32_t bottom, Array<int32_t>& out) const;
-  // Indices of the cells of the square of half-side radius around the point; out is emptied first.
-  void QueryCellsNearPoint(Vector2D point, float radius, Array<int32_t>& out) const;
-  // Appends the objects of those cells to out (an object once per cell it is in); out is not emptied.
-  void CollectObjectsNearPoint(Vector2D point, float radius, Array<Unit*>& out) const;
-  // Appends the objects of source that pass every given test to out (not emptied); a zero mask, null owner or
-  // zero squared radius tests nothing. Always 0.
-  int32_t SelectObjects(const Array<Unit*>& source, Array<Unit*>& out, const Player* owner, uint32_t classFlags,
-                        uint32_t classFlags2, uint32_t excludedFlags, uint32_t attackMask, uint32_t abilities, float x,
-                        float y, float radiusSquared) const;
-  // Whether the object passes every given test, the class name looked up in its schema element.
-  static uint8_t ObjectMatchesClassList(const Unit* object, const String& typeName, const Player* owner,
-                                        uint32_t classFlags, uint32_t classFlags2, Vector2D point, float radiusSquared,
-                                        const String& className);
-  // Live player objects of the owner with all required and not all excluded flags (and the name, when given).
-  int32_t CountPlayerObjects(const Player* owner, const String& typeName, uint32_t classFlags, uint32_t classFlags2,
-                             uint32_t excludedFlags) const;
-  // Entries equal to the name in the build queues of the owner's factories with the required flags.
-  int32_t CountQueued(const Player* owner, const String& itemName, uint32_t classFlags) const;
-  static int32_t CountQueuedInFactory(const Unit* factory, const String& itemName);
   // Holds the point in [0, worldWidth] x [0, worldHeight]; a point that is not a number goes to 0.
   void ClampToMap(Vector2D& point) const;
   // Both have owners, and they are the same or a's owner names b's as its ally; b's ally is not asked.
   static uint8_t AreAllied(const Unit* a, const Unit* b);
-  // Whether the unit names the class in its schema element's "classes" list.
-  static bool HasClass(const Unit* unit, const String& className);
 
   int32_t mapWidth = 0;  // tiles
   int32_t mapHeight = 0;
   int32_t tileWidth = 48;  // pixels
   int32_t tileHeight = 48;
-  int32_t cellTilesX = 4;
-  int32_t cellTilesY = 4;
   float worldWidth = 0;  // the largest x and y of the world in pixels
   float worldHeight = 0;
-  Array<SpatialCell> cells;       // row-major
-  Array<int32_t> cellTreeCounts;  // per cell, the length of its leading run of trees
-  int32_t maxCellCount = 0;
-  int32_t treesKept = 0;
-  // Scratch lists the queries' callers share; each use empties them first.
-  Array<int32_t> scratchCells;
-  Array<Unit*> scratchSelection;
-  Array<Unit*> scratchNearby;
 
   // Players.
   // Recounts every player's units, power and storage from the player objects, and samples the counts into the
@@ -184,48 +156,6 @@ class World {
   Unit* placementObject = nullptr;  // the object the user is placing; counted in its owner's preview
   float statsTimer = 0;
   Array<float> statsSampleTimes;
-
-  // Unit definitions.
-  // Loads the unit types of the "schema" element of the document: in one-step mode the next type (1, or 0
-  // when every type is loaded), else every type left (0). E_FAIL without a "schema" element, E_OUTOFMEMORY when
-  // a pool is full, or a loader's negative result; a failed type leaves no slot taken and is tried again next time.
-  int32_t LoadUnits(TiXmlNode* schemaDocument, FrameContext* frameContext, bool oneStep);
-  // Builds the part tree of parent from the element's "unit", "stat", "object", "params" and "animation"
-  // children, recursively: 0, E_FAIL when an animation cannot be loaded, E_OUTOFMEMORY, or a part's result.
-  int32_t LoadUnit(FrameContext* frameContext, TiXmlElement* element, Obj* parent);
-  // Reads the type's "classes", "attack" and "bounds" and measures its idle picture.
-  void LoadUnitClasses(Unit* unit, FrameContext* frameContext);
-  // Fills EffectIndex from the effect attributes: a controller's index, 255 for a unit type's name, else a
-  // warning and 0; controllers past 254 cannot be named.
-  void CheckUnitEffects(Unit* unit);
-  // Index of the first controller of that exact name, -1 when none.
-  int32_t FindParticleController(const char* name) const;
-  // The first animation below the part (depth first), else the first child of a Barrel when it is one.
-  static Obj* FindBarrelAnimation(const Obj* part);
-  // Makes the part for definition part d under parent (with a target: the target itself takes d's fields),
-  // then its children; keeps two slots of every pool free. 0 or E_OUTOFMEMORY.
-  int32_t CloneUnitDefinition(Obj* parent, const Obj* definition, Unit* target);
-  // Fills the computer players' type lists once per run, after BuildNameLists.
-  void BuildAiBaseLists();
-  // Completes missionAllowed with the technologies and the order buttons, then sorts it.
-  void BuildNameLists();
-  // The unit type of that exact name, else null.
-  Unit* FindUnitDef(const char* name) const;
-  // Destroys every unit type with its parts and empties the type lists; loading starts over.
-  void ReleaseUnitTypes();
-
-  Array<Unit*> unitTypes;                // owned definitions in load order; TypeIndex is the index here
-  Array<TiXmlElement*> scratchElements;  // the schema children while types load
-  Array<Unit*> aiAttackTypes;            // mobile armed types
-  Array<Unit*> aiDefenceTypes;           // static armed types
-  Array<Unit*> aiPowerTypes;             // power makers, ground first, most power first
-  Array<Unit*> aiMegaTypes;              // mega units
-  Array<Unit*> aiStorageTypes;           // ore storage
-  Array<Unit*> aiLimitedTypes;           // built once or in limited numbers
-  Array<String> missionAllowed;          // sorted names the mission allows
-  Array<String> missionNotAllowed;       // sorted names the mission forbids
-  int32_t unitLoadIndex = 0;             // next schema child to load; only ever grows
-  uint8_t aiListsBuilt = 0;
 
   // Upkeep passes.
   // Once per second of game time: heals and lets conversion fade; also counts the fly-by timer down by the step.
@@ -255,29 +185,6 @@ class World {
   // Makes and places a world object of that type at the tile, nudged up to jitter pixels: 0, E_FAIL for an
   // unknown name, E_OUTOFMEMORY, or the placement's failure. An object that is not placed is destroyed.
   int32_t CreateMapObject(const char* name, int32_t tileX, int32_t tileY, int32_t jitter, Unit** out);
-  // Between these, placed trees do not sort the object list; the end sorts it once. Batches nest.
-  void BeginPlacementBatch();
-  void EndPlacementBatch();
-  // Whether the object may stand where it is; placeFailStage tells how far the check got.
-  uint8_t CheckPlaceRequirements(Unit* object, uint8_t withBuffer);
-  // The same check with the object moved to the tile's plain position and back.
-  uint8_t CheckPlaceRequirementsAt(Unit* object, int32_t tileX, int32_t tileY);
-  // Puts the object on the tile, charged and marked: 0 placed, 1 refused (only its position changed), E_FAIL.
-  int32_t PlaceBuilding(Unit* object, int32_t tileX, int32_t tileY, uint8_t pay, uint8_t withBuffer);
-  // Hands the resource under a completed requirement building to its owner: 1 without a requirement, else 0.
-  int32_t ClaimPlaceRequirement(Unit* object);
-  uint8_t IsOnResource(const Unit* object) const;
-  // Forgets the owner's dangerous locations older than 30 s; whether one is within five tiles of the object.
-  uint8_t IsNearDangerousLocation(Unit* object);
-  // Moves the object to the first site on rings around centre that takes it: 0 found, 1 none in 30 rings.
-  int32_t FindBuildSite(Player* owner, Unit* object, Vector2D centre, uint8_t noBuffer);
-  // Makes the type and places it on the first site around centre: 0, 1 no site, E_FAIL, or the refusal.
-  int32_t ChooseAiBuildSite(Player* owner, const char* typeName, Vector2D centre, Unit** out, bool checkRequirements,
-                            uint8_t pay, uint8_t noBuffer);
-  // Makes the type and places it near one of the owner's buildings: 0, 1 no anchor, E_FAIL, or the refusal.
-  int32_t PlaceUnitNear(Player* owner, const char* typeName, uint8_t preferSameType, Unit** out);
-  // Surrounds the owner's base with walls and gates, drawn on workBitmap (map-sized scratch, cleared first).
-  void BuildWallRun(Player* owner, int32_t margin, const char* wallTypeName, Bitmap& workBitmap);
   // One frame of construction of an unbuilt object; completes it when its time is done.
   void UpdateConstruction(Unit* object, float step);
   // Shows the object built and gives its owner the counts: 0 local player, 1 other player, E_FAIL no owner.
@@ -300,12 +207,7 @@ class World {
   int32_t AddOre(Player* player, int32_t amount, bool gathered);
   void AddKill(Unit* unit, uint8_t announce);
 
-  TiXmlNode* schemaDocument = nullptr;   // the merged schema new types load from; not owned
   FrameContext* frameContext = nullptr;  // what definitions load with and parts re-read; not owned
-  int32_t placeFailStage = 0;            // 1 bounds, 2 tiles, 3 objects, 4 requirement
-  int32_t siteSearchRadius = 0;          // pixels added to the next site search's first ring
-  int32_t placementBatchDepth = 0;
-  uint8_t placementBatchHasTrees = 0;
 
   // Movement, the object step, orders and visibility.
   // The world's share of one Playing frame in its order, for runs without the shell: the path counters reset,
@@ -356,20 +258,6 @@ class World {
   int32_t CarryOutOrder(FrameContext* frameContext, Unit* unit);
   // Moves a footprint's centre tile to its corner tile.
   static void FootprintOrigin(const Unit* unit, int32_t& column, int32_t& row);
-  // Once per 0.1 s of game time, one player's sight and every tile's occupancy, the players taking turns.
-  void UpdateVisibility(float step);
-  // Sets the visible and explored bits of a player (bit) over tiles x0 .. x1 - 1 of a row, held to the map.
-  void MarkSpanVisible(int32_t row, int32_t x0, int32_t x1, uint32_t bit);
-  // Clears the bits over tiles x0 .. x1 - 1 of a row, held to the map.
-  void ClearSpanBits(int32_t row, int32_t x0, int32_t x1, uint32_t bits);
-  // The filled disc of radius tiles around a tile, marked visible for bits or (clear) cleared of them.
-  void FillDisc(int32_t tileX, int32_t tileY, int32_t radius, uint32_t bits, bool clear);
-
-  // Tiles the path searches may expand in one frame of RunFramePasses: about 0.05 s of search on the benchmark
-  // machine (bench_pathsearch's "path expansions per 0.05 s"), counted rather than timed so runs repeat.
-  static constexpr int32_t kPathExpansionsPerFrame = 650000;
-  float visibilityTimer = 0.2f;         // game time since the last visibility pass; the first call runs one
-  int32_t visibilityPlayer = 0;         // index of the player of the next visibility pass
   FrameContext* passContext = nullptr;  // the shell's frame context while the passes run, else null
   int32_t objectUpdateCount = 0;        // objects stepped in this frame's object pass
   uint32_t passFrames = 0;              // frames run through RunFramePasses; tracks are laid on odd ones
@@ -400,56 +288,11 @@ class World {
   bool AreWaypointsClearOfLink(const Unit* unit) const;
   // An Invisible unit that has not fired for 5 s while its owner makes more power than it uses.
   static bool IsCloaked(const Unit* unit);
-  // Path requests and path computation (PathRequests.cpp). The queue's head is pathRequests above.
-  float pathTime = 0;          // seconds of grid search this frame
-  int32_t pathCount = 0;       // ComputePath calls this frame
-  int32_t pathExpansions = 0;  // tiles the grid searches expanded this frame
-  // Starts a frame's path counters from 0; the Playing frame calls it at the start of each world step.
-  void ResetPathCounters();
-  // Serves queued requests in order while this frame's search time is below 0.05 s (the first always).
-  void ServePathRequests();
-  // The same with a budget of expanded tiles instead of time, so that seeded runs repeat on any machine.
-  void ServePathRequests(int32_t expansionBudget);
-  // Appends the Move orders to the goal object or point: 1 done (or nothing needed), 2 no path.
-  int32_t ComputePath(Unit* unit, Unit* goalObject, float goalX, float goalY, int32_t margin, bool freeGoal);
-  // Takes a FindPath at the front of the queue out and computes its path at once.
-  void StartQueuedFindPath(Unit* unit);
-  // Sets or clears the goal mark over the goal object's tiles and, where free, the margin ring around them.
-  void MarkGoalArea(const Unit* goalObject, int32_t tileX, int32_t tileY, int32_t margin, int32_t set);
-  // Sets or clears the own mark under the unit (its circles, else its footprint).
-  void MarkOwnTiles(const Unit* unit, int32_t set);
-  // Opens every gate for a search by the player (restore 0; other sides' gates cost 400) or puts them back.
-  void MarkGatesForPlayer(const Player* player, int32_t restore);
-  // Drops the Move orders that a clear straight segment between two others can replace.
-  void SmoothPath(Unit* unit);
-  // Appends a straight Move to the point.
-  void AppendMove(Unit* unit, Vector2D point);
-  // Appends the turning-arc Moves of an aircraft from start to goal (radius 0: its TurnRadius); false when only
-  // a straight Move was appended.
-  bool PlanTurnArc(Unit* unit, Vector2D start, Vector2D goal, float radius);
   // Sets the playing byte of the animations of the object's default and idle part groups, recursively.
   static void SetAnimationsRunning(Obj* object, bool running);
 
-  // Effects: the schema's animations and the particle controllers that describe how effects look. The view
-  // loads them (WorldView::LoadParticleControllers); they go with the pools, so each game loads them again.
-  // The effect animations' index in effectAnimations, first of exactly that name; -1 when none.
-  int32_t FindAnimation(const char* name) const;
-  // Appends the first effect animation of that name to the controller: 0, E_POINTER without a controller,
-  // E_FAIL (logged with "ERROR") when there is none.
-  int32_t AddControllerAnimation(ParticleController* controller, const char* name);
-  // The first animation of the object's controller for an effect kind (scorch, tracks, laser), bounds-checked:
-  // null when the object names none, the byte is 0 or 255, or the controller has no animation.
-  Ani* GetEffectAnimation(const Unit* object, int32_t kind) const;
-  // Deletes every controller and forgets the effect animations (which animations owns); loading starts over.
-  void ReleaseParticleControllers();
   // Advances every object's animation instances by the game step; a disabled object's stand still.
   void AdvanceAnimations(float step);
-
-  Array<ParticleController*> particleControllers;  // owned; one per effect animation first, then the schema's
-  Array<Ani*> effectAnimations;  // the schema's "animations" children in file order; owned by animations
-  Array<Ani*> weldAnimations;    // the effect animations whose name holds "Weld"
-  int32_t effectLoadIndex = 0;   // the next "animations" child to load
-  uint8_t effectsLoaded = 0;     // every animation and controller is loaded
 
   // Determinism.
   // 64-bit FNV-1a over the objects in UnitId order, the players' counts, the path requests, the tile flags and
@@ -457,9 +300,6 @@ class World {
   uint64_t Digest() const;
 
  private:
-  // The command system applies its rules with the world's own steps.
-  friend class Commands;
-
   // The object's display name in the language.
   const char* DisplayName(const Unit* object) const;
   // Shows a message to one player (null: everyone).
@@ -468,28 +308,25 @@ class World {
   void PrepareNewObject(Unit* unit, Player* player);
   // Completes a technology at once: applied, added, counted and announced.
   void CompleteTechnology(Unit* unit, Player* player);
-  // Whether the site's terrain takes an object that needs the big water or a mega unit's tiles.
-  bool TerrainClassAllows(const Unit* object, int32_t tileX, int32_t tileY) const;
   // Gives every built connectable piece its span or corner by its neighbours.
   void ReconnectWalls();
-  // Kills an object that a new building stands over and handles its destruction.
-  void KillBuiltOver(Unit* object);
-  // Enters the object into the cells its square meets.
-  void InsertIntoCells(Unit* object, int32_t cellWidth, int32_t cellHeight);
-  // Removes a tree from the leading tree runs of the cells that hold it.
-  void RemoveTreeFromCells(const Unit* tree);
   // The centre tile of an object, false when its position is too far off to have one.
   bool CenterTile(const Unit* object, int32_t& tileX, int32_t& tileY) const;
   // The unlink steps shared by the pass, UnlinkObject and DeleteAllObjects for a batch of objects (parts
   // before their objects), one scan of the world clearing every reference to any of them, then their
   // destruction; empties the batch. fromDerivedLists also takes them out of the lists the last pass built.
   void UnlinkAndDestroy(Array<Obj*>& batch, bool fromDerivedLists);
-  // The host's settings, or the defaults without a host.
-  const GameSettings& Settings() const;
-  // Steps of the order execution: the remembered target, the path order, the Move leg and its end.
-  void CarryOutFutureTarget(Unit* unit, const Order& order);
-  int32_t CarryOutFindPath(Unit* unit, const Order& order);
-  void CarryOutMove(FrameContext* frameContext, Unit* unit, const Order& order);
+  // The order handlers CarryOutOrder picks by OrderKind: each carries out the front order (a copy of it) for one
+  // frame and gives 1 while the unit waits for its path, else 0.
+  using OrderHandler = int32_t (World::*)(FrameContext* frameContext, Unit* unit, const Order& order);
+  static const OrderHandler kOrderHandlers[kOrderKindCount];
+  int32_t CarryOutWait(FrameContext* frameContext, Unit* unit, const Order& order);
+  int32_t CarryOutHitObsticle(FrameContext* frameContext, Unit* unit, const Order& order);
+  int32_t CarryOutFindPathFailed(FrameContext* frameContext, Unit* unit, const Order& order);
+  int32_t CarryOutFutureTarget(FrameContext* frameContext, Unit* unit, const Order& order);
+  int32_t CarryOutFindPath(FrameContext* frameContext, Unit* unit, const Order& order);
+  int32_t CarryOutMove(FrameContext* frameContext, Unit* unit, const Order& order);
+  // The end of the Move leg to the waypoint.
   void FinishJourney(Unit* unit, Vector2D waypoint, float step);
   // Whether the unit could stand at the FindPath order's goal.
   bool PathGoalIsValid(const Unit* unit, const Order& order) const;
@@ -499,27 +336,10 @@ class World {
   TerrainKind ObjectTerrainKind(const Unit* object) const;
   // The tile the moving unit enters next, tested with CheckTileAhead.
   Unit* CheckWayAhead(Unit* unit);
-  // Gives one tree Remove when a pool is nearly full.
-  void RelieveObjectPools();
-  // The world centres of the unit's collision circles from its own type's offsets.
-  void RefreshSpheres(Unit* object);
-  // Holds a type's footprint to what the placement tests can sweep, logging the cut.
-  static void CapFootprint(Unit* unit);
   // Switches the object's part groups to the state (shown, params re-read); the rest are hidden.
   void EnterGroupState(Unit* object, int32_t state, FrameContext* frameContext);
   // 1-based index of the player in players, 0 for none.
   uint32_t PlayerIndex(const Player* player) const;
-  // Path computation steps (PathRequests.cpp).
-  void ServeRequests(bool byExpansions, int32_t expansionBudget);
-  bool AppendTurnArc(Unit* unit, Vector2D start, Vector2D goal, float radius);
-  bool SegmentIsClear(const Unit* unit, Vector2D from, Vector2D to, int32_t unitTileX, int32_t unitTileY) const;
-  // Replaces a taken goal tile by a random free one nearby; false when too few are free.
-  bool FreeGoalTile(Unit* unit, int32_t& goalX, int32_t& goalY);
-  Array<Point> pathTiles;
-  Array<Point> freeGoalCandidates;
-  bool lastPathSearched = false;  // the latest ComputePath ran a grid search
-
-  WorldHost* host = nullptr;
   // Objects the pass or DeleteAllObjects destroys, the one UnlinkObject destroys, and a sorted copy for the
   // reference scan; kept so a frame allocates nothing.
   Array<Obj*> doomed;

@@ -752,30 +752,30 @@ TEST(DataCheckTest, EveryUnitTypeLoadsWithItsPictures) {
   ASSERT_EQ(world.pools.Size(kDefaultMemoryPoolSize), 0);
   testsupport::LogCapture log;
   int32_t result = 1;
-  while ((result = world.LoadUnits(&schema, &context, true)) == 1) {
+  while ((result = world.definitions.LoadUnits(&schema, &context, true)) == 1) {
   }
   const TiXmlElement* failed =
-      world.unitLoadIndex < int32_t(Children(schema.FirstChildElement("schema"), "unit").size())
-          ? Children(schema.FirstChildElement("schema"), "unit")[size_t(world.unitLoadIndex)]
+      world.definitions.unitLoadIndex < int32_t(Children(schema.FirstChildElement("schema"), "unit").size())
+          ? Children(schema.FirstChildElement("schema"), "unit")[size_t(world.definitions.unitLoadIndex)]
           : nullptr;
   ASSERT_EQ(result, 0) << "the type " << (failed ? Attribute(const_cast<TiXmlElement*>(failed), "Name") : "")
                        << " fails to load";
   EXPECT_FALSE(testsupport::LogCapture::Contains("FAILED to load unit."));
-  EXPECT_GT(world.unitTypes.Count(), 60);
-  for (const Unit* type : world.unitTypes) {
+  EXPECT_GT(world.definitions.unitTypes.Count(), 60);
+  for (const Unit* type : world.definitions.unitTypes) {
     if (type->Children.Count() == 0) continue;
     // Every drawn type has measured its idle picture.
     EXPECT_LT(type->Bounds[0], type->Bounds[2]) << type->Name.Text();
   }
-  world.BuildAiBaseLists();
-  EXPECT_FALSE(world.aiAttackTypes.Count() == 0);
-  EXPECT_FALSE(world.aiDefenceTypes.Count() == 0);
-  EXPECT_FALSE(world.aiPowerTypes.Count() == 0);
-  EXPECT_FALSE(world.aiMegaTypes.Count() == 0);
-  EXPECT_FALSE(world.aiStorageTypes.Count() == 0);
-  EXPECT_FALSE(world.aiLimitedTypes.Count() == 0);
-  world.ReleaseUnitTypes();
-  world.animations.DeleteAll();
+  world.definitions.BuildAiBaseLists();
+  EXPECT_FALSE(world.definitions.aiAttackTypes.Count() == 0);
+  EXPECT_FALSE(world.definitions.aiDefenceTypes.Count() == 0);
+  EXPECT_FALSE(world.definitions.aiPowerTypes.Count() == 0);
+  EXPECT_FALSE(world.definitions.aiMegaTypes.Count() == 0);
+  EXPECT_FALSE(world.definitions.aiStorageTypes.Count() == 0);
+  EXPECT_FALSE(world.definitions.aiLimitedTypes.Count() == 0);
+  world.definitions.ReleaseUnitTypes();
+  world.definitions.animations.DeleteAll();
   SetUsePackFile(packageBefore);
   SetUseLooseFiles(looseBefore);
 }

@@ -39,19 +39,19 @@ void MakePlayers(World& world) {
 void PlaceStartingObjects(World& world, Player* player, int32_t siteX, int32_t siteY) {
   Unit* headquarters = world.StartBuilding("Headquarters", player, false);
   ASSERT_NE(headquarters, nullptr);
-  ASSERT_EQ(world.PlaceBuilding(headquarters, siteX, siteY, 1, 1), 0);
+  ASSERT_EQ(world.placement.PlaceBuilding(headquarters, siteX, siteY, 1, 1), 0);
   EXPECT_EQ(headquarters->Pos, Vector2D(float(siteX * 48), float(siteY * 48)));
   const auto complete = [&world](Unit* object) {
     if (!object->HasClassFlags(ClassFlag::Built)) world.CompleteUnit(object);
     object->Health = object->MaxHealth;
   };
   Unit* leader = nullptr;
-  ASSERT_EQ(world.PlaceUnitNear(player, "Transport One", 0, &leader), 0);
+  ASSERT_EQ(world.buildSites.PlaceUnitNear(player, "Transport One", 0, &leader), 0);
   complete(leader);
   complete(headquarters);
   for (const char* name : {"Wind Turbine", "Wind Turbine", "Wind Turbine", "Storage", "Storage"}) {
     Unit* building = nullptr;
-    ASSERT_EQ(world.PlaceUnitNear(player, name, 0, &building), 0) << name;
+    ASSERT_EQ(world.buildSites.PlaceUnitNear(player, name, 0, &building), 0) << name;
     complete(building);
     const float dx = building->Pos.x - headquarters->Pos.x, dy = building->Pos.y - headquarters->Pos.y;
     EXPECT_LT(dx * dx + dy * dy, 12.0f * 48 * 12 * 48) << name << " stands near the headquarters";
@@ -83,9 +83,9 @@ TEST_F(GameCreationTest, StartingObjectsArePlacedNearTheStartSitesAndCounted) {
     }
     // Map objects: a batch of trees and a rock, each in the world once.
     const int32_t before = world.objects.Count();
-    world.BeginPlacementBatch();
+    world.placement.BeginPlacementBatch();
     for (int32_t i = 0; i < 10; ++i) EXPECT_EQ(world.CreateMapObject("Tree", 30 + i, 5, 10, nullptr), 0);
-    world.EndPlacementBatch();
+    world.placement.EndPlacementBatch();
     Unit* rock = nullptr;
     EXPECT_EQ(world.CreateMapObject("Rock", 5, 30, 0, &rock), 0);
     ASSERT_NE(rock, nullptr);

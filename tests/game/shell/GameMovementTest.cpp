@@ -45,13 +45,13 @@ Vector2D TileCentre(int32_t column, int32_t row) {
 
 // A finished unit of the named type from the data at its place, its collision circles placed with it.
 Unit* Place(World& world, const char* name, Vector2D at, Player* owner) {
-  Unit* type = world.FindUnitDef(name);
+  Unit* type = world.definitions.FindUnitDef(name);
   EXPECT_NE(type, nullptr) << name;
   if (!type) return nullptr;
   Unit* unit = new Unit();
   EXPECT_NE(unit, nullptr);
   if (!unit) return nullptr;
-  EXPECT_EQ(world.CloneUnitDefinition(nullptr, type, unit), 0);
+  EXPECT_EQ(world.definitions.CloneUnitDefinition(nullptr, type, unit), 0);
   unit->Pos = at;
   unit->Owner = owner;
   unit->ClassFlags |= ClassFlag::Built;
@@ -99,7 +99,7 @@ Outcome GameMovementTest::RunScenario(bool onScreen) {
     World& world = running.world;
     world.random.Seed(1234);
     // Unit ids give the hover phases and the digest's order: both runs number their units alike.
-    UnitIdCounter = 100000;
+    world.ids.nextUnitId = 100000;
     if (!world.SetMapSize(kMapWidth, kMapHeight, kTile, kTile) || !world.pathGrid.InitPathGrid(kMapWidth, kMapHeight))
       return;
     for (int32_t i = 0; i < 2; ++i) worldtest::AddPlayer(world);

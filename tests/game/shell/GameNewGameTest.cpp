@@ -1,10 +1,13 @@
-// New games on the default data inside the real Game: the loading screen's picks and failures, and the world
+// New games on the default data inside the real Game: the loading screen's picks and failures, the world
 // InitGame makes from the settings (countries, alliances, start regions, starting objects, revealed map), with
-// the map tried again when a start is refused.
+// the map tried again when a start is refused, and one seed giving one game however many came before.
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -15,7 +18,9 @@
 #include "game/campaign/Campaign.h"
 #include "game/shell/GameNewGame.h"
 #include "game/world/World.h"
+#include "tests/engine/files/FileTestSupport.h"
 #include "tests/game/shell/GameTestSupport.h"
+#include "tests/support/GameProcess.h"
 
 namespace gametest {
 namespace {
@@ -281,12 +286,12 @@ TEST_F(GameNewGameTest, TheLoadingScreenHoldsTheMutatorAndGoesBackToTheTitleOnEa
     StartPlaying(game);
     EXPECT_EQ(game.settings.Mutator, 2);
     EXPECT_EQ(game.newGame.mutatorName, String("No Superweapons"));
-    ASSERT_EQ(world.missionNotAllowed.Count(), 4);
-    EXPECT_TRUE(std::is_sorted(world.missionNotAllowed.begin(), world.missionNotAllowed.end(),
+    ASSERT_EQ(world.definitions.missionNotAllowed.Count(), 4);
+    EXPECT_TRUE(std::is_sorted(world.definitions.missionNotAllowed.begin(), world.definitions.missionNotAllowed.end(),
                                [](const String& a, const String& b) { return a < b; }));
     game.settings.Mutator = 0;
     StartPlaying(game);
-    EXPECT_EQ(world.missionNotAllowed.Count(), 0);
+    EXPECT_EQ(world.definitions.missionNotAllowed.Count(), 0);
     // Random landscape and climate are drawn and named; the settings keep 0.
     game.settings.Landscape = 0;
     game.settings.Climate = 0;
@@ -367,6 +372,72 @@ TEST(ReadUnitListTest, ReplacesTheListSortedAndEmptiesItForAnElementWithoutUnits
   list.Add(String("Old"));
   Campaign::ReadUnitList(nullptr, list);
   EXPECT_EQ(list.Count(), 0);
+}
+
+using GameNewGameSeedTest = SeededSkirmishTest;
+
+// A repeatable run gives every game the run's seed: a second game in the process, started from the first as the
+// title's START would, is the first game frame for frame, and both are the game a fresh process plays.
+TEST_F(GameNewGameSeedTest, EveryGameOfOneSeedIsTheGameAFreshProcessPlays) {
+  // Frames of the first game's run, the start-up and the loading screen included.
+  constexpr int32_t kFrames = 40;
+  const std::filesystem::path folder = TIDEFRONT_BINARY_DIR;
+  ASSERT_TRUE(std::filesystem::is_regular_file(folder / "tidefront"));
+  struct Case {
+    int32_t players = 0;
+    filetest::ScratchFolder home;
+    pid_t child = -1;
+  };
+  std::vector<Case> cases(3);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    Case& c = cases[i];
+    c.players = static_cast<int32_t>(i) + 2;
+    std::vector<std::string> environment = gameprocess::HeadlessSettings(c.home.Path(), kFrames);
+    environment.push_back(std::string("TIDEFRONT_SEED=") + kSeed);
+    const std::filesystem::path user = gameprocess::UserFolder(c.home.Path());
+    std::filesystem::create_directories(user);
+    std::ofstream(user / "settings.xml") << SkirmishSettings("", c.players);
+    c.child = gameprocess::Start(folder / "tidefront", folder, environment, c.home.Path() / "output.txt");
+  }
+
+  for (Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.players) + " players");
+    // Each run starts from fresh user folders, as the fresh process does: a first run's new profile picks settings.
+    std::filesystem::remove_all(root / "user");
+    std::filesystem::remove_all(root / "config");
+    StartSeededSkirmish("", c.players);
+    TestGame game;
+    int32_t frames = 0;
+    int32_t current = 0;
+    int32_t playingFrames[2] = {0, 0};
+    uint64_t digests[2] = {0, 0};
+    game.afterFrame = [&](TestGame& running) {
+      ++frames;
+      if (current < 2 && running.State() == GameState::Playing) ++playingFrames[current];
+      if (current == 0 && frames == kFrames) {
+        digests[0] = running.world.Digest();
+        current = 1;
+        running.ChangeState(GameState::InitGame);
+      } else if (current == 1 && playingFrames[1] == playingFrames[0]) {
+        digests[1] = running.world.Digest();
+        current = 2;
+      }
+    };
+    EXPECT_EQ(RunFrames(game, 2 * kFrames + 10), 0);
+    ASSERT_EQ(current, 2) << "the second game did not play as long as the first";
+    EXPECT_GT(playingFrames[0], 10) << "the first game was played";
+    EXPECT_EQ(game.world.players.Count(), c.players);
+    EXPECT_EQ(digests[1], digests[0]) << "the second game of the seed is the first";
+
+    const gameprocess::RunResult fresh =
+        gameprocess::Wait(c.child, c.home.Path() / "output.txt", std::chrono::minutes(3));
+    ASSERT_TRUE(fresh.exited) << fresh.output;
+    EXPECT_EQ(fresh.exitCode, 0) << fresh.output;
+    char expected[96];
+    std::snprintf(expected, sizeof(expected), "World digest: %016" PRIx64 " after %d frames\n", digests[0], kFrames);
+    const std::string log = gameprocess::ReadText(gameprocess::UserFolder(c.home.Path()) / "log.txt");
+    EXPECT_NE(log.find(expected), std::string::npos) << "the fresh process played another game: " << expected << log;
+  }
 }
 
 }  // namespace

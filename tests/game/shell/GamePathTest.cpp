@@ -52,14 +52,14 @@ TEST_F(GamePathTest, ARoverTankOrderedAcrossALakeDrivesAroundItFromTheRequestQue
     if (!tank) {
       if (!running.schema.Document().FirstChildElement("schema")) return;
       // Every type at once instead of one per idle frame.
-      world.ReleaseUnitTypes();
+      world.definitions.ReleaseUnitTypes();
       running.sessionHost.ReloadDefinitions();
-      const Unit* type = world.FindUnitDef("Rover Tank");
+      const Unit* type = world.definitions.FindUnitDef("Rover Tank");
       ASSERT_NE(type, nullptr);
       MakeLakeMap(world);
       tank = new Unit();
       ASSERT_NE(tank, nullptr);
-      ASSERT_EQ(world.CloneUnitDefinition(tank, type, tank), 0);
+      ASSERT_EQ(world.definitions.CloneUnitDefinition(tank, type, tank), 0);
       tank->Pos = {4 * 48, 10 * 48};
       // The collision circles at their world places, as the visibility pass keeps them.
       for (Sphere& sphere : tank->Spheres) sphere = {sphere.radius, tank->Pos.x + sphere.x, tank->Pos.y + sphere.y};
@@ -68,19 +68,19 @@ TEST_F(GamePathTest, ARoverTankOrderedAcrossALakeDrivesAroundItFromTheRequestQue
       auto* request = new PathRequest();
       request->unit = tank;
       request->order = tank->Orders[0];
-      world.pathRequests = request;
+      world.paths.pathRequests = request;
       tank->PathState = 3;
       return;
     }
-    if (!world.pathRequests) return;
-    world.ResetPathCounters();
-    world.ServePathRequests();
+    if (!world.paths.pathRequests) return;
+    world.paths.ResetPathCounters();
+    world.paths.ServePathRequests();
     ++servedFrames;
   };
   EXPECT_EQ(RunFrames(game, 8), 0);
   ASSERT_NE(tank, nullptr);
   EXPECT_EQ(servedFrames, 1);
-  EXPECT_EQ(game.world.pathRequests, nullptr);
+  EXPECT_EQ(game.world.paths.pathRequests, nullptr);
   EXPECT_EQ(tank->PathState, 1);
   EXPECT_GT(draws, servedFrames) << "the frames ran without drawing";
 

@@ -294,11 +294,11 @@ TEST(GamePlayingTest, PathRequestsAreServedWithoutTheOverlayWhateverTheLastFrame
   w.game.world.UpdateObjectList();
   for (int32_t i = 0; i < 3; ++i) {
     // A whole second of search left over from a frame that drew nothing would stop every request.
-    w.game.world.pathTime = 1.0f;
+    w.game.world.paths.pathTime = 1.0f;
     w.Frame(0.05f);
   }
   EXPECT_GT(traveller->CountOrders(OrderMove), 0);
-  EXPECT_EQ(w.game.world.pathCount, 0) << "the overlay at the frame's end starts them afresh too";
+  EXPECT_EQ(w.game.world.paths.pathCount, 0) << "the overlay at the frame's end starts them afresh too";
 }
 
 TEST(GamePlayingTest, ARepeatableRunStepsEachFrameByOneTwentySecondWhateverItsLength) {
@@ -325,7 +325,7 @@ uint64_t SeededDigest(const std::vector<float>& frameTimes) {
   w.game.startup.settingsLoad.repeatable = true;
   World& world = w.game.world;
   world.random.Seed(77);
-  UnitIdCounter = 5000;
+  world.ids.nextUnitId = 5000;
   for (int32_t i = 0; i < 12; ++i) {
     Player* owner = i % 2 ? w.local : w.other;
     Unit* unit = w.Add(static_cast<float>(world.random.Range(48, 900)), static_cast<float>(world.random.Range(48, 900)),
@@ -358,10 +358,10 @@ TEST(GamePlayingTest, ThePoolWatchWarnsOnceAboutAnyPoolTheEmittersIncludedAndRes
   ObjectPool& emitters = w.game.world.pools.emitter;
   std::vector<void*> taken;
   while (emitters.Used() + 10 < emitters.Capacity()) taken.push_back(emitters.Alloc(1));
-  w.game.world.pathCount = 3;
+  w.game.world.paths.pathCount = 3;
   w.game.hosts.screen.DrawDebugOverlay();
   EXPECT_FALSE(log.Contains("memory pool limit")) << "ten free slots are enough";
-  EXPECT_EQ(w.game.world.pathCount, 0) << "the title's overlay resets the counters too";
+  EXPECT_EQ(w.game.world.paths.pathCount, 0) << "the title's overlay resets the counters too";
 
   taken.push_back(emitters.Alloc(1));
   w.Frame(0.05f);

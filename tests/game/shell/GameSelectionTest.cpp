@@ -68,7 +68,7 @@ bool FindGoal(World& world, Unit* unit, Vector2D& goal) {
       continue;
     int32_t column = 0, row = 0;
     world.PointToTile(point, column, row);
-    if (!world.CheckPlaceRequirementsAt(unit, column, row)) continue;
+    if (!world.placement.CheckPlaceRequirementsAt(unit, column, row)) continue;
     bool clear = true;
     for (const Unit* object : world.objects)
       clear = clear && !(object != unit && object->Pos.DistanceSquared(point) < float(2 * kTile * 2 * kTile));

@@ -158,21 +158,28 @@ class GameTest : public testing::Test {
   std::string savedConfigHome;
 };
 
-// A skirmish that starts by itself on the built data, seeded so that it repeats: two players on the smallest map,
-// no tutorial question, plus the settings a test adds (XML property lines).
+// A skirmish that starts by itself on the built data, seeded so that it repeats: two players (or the number
+// given) on the smallest map, no tutorial question, plus the settings a test adds (XML property lines).
 class SeededSkirmishTest : public GameTest {
  protected:
-  void StartSeededSkirmish(const std::string& moreSettings = "") {
+  // The seed the skirmish runs with (TIDEFRONT_SEED).
+  static constexpr const char* kSeed = "21";
+
+  void StartSeededSkirmish(const std::string& moreSettings = "", int32_t players = 2) {
     UseBuiltData();
     const char* oldSeed = std::getenv("TIDEFRONT_SEED");
     savedSeed = oldSeed ? oldSeed : "";
     hadSeed = oldSeed != nullptr;
-    setenv("TIDEFRONT_SEED", "21", 1);
+    setenv("TIDEFRONT_SEED", kSeed, 1);
     std::filesystem::create_directories(UserFolder());
-    std::ofstream(UserFolder() / "settings.xml")
-        << "<settings><property name=\"Version\" value=\"2\"/><property name=\"AutoStartGame\" value=\"1\"/>"
-        << "<property name=\"MapSize\" value=\"0\"/><property name=\"NumPlayers\" value=\"2\"/>"
-        << "<property name=\"AskTutorial\" value=\"0\"/>" << moreSettings << "</settings>\n";
+    std::ofstream(UserFolder() / "settings.xml") << SkirmishSettings(moreSettings, players);
+  }
+  // The settings file of the skirmish.
+  static std::string SkirmishSettings(const std::string& moreSettings, int32_t players) {
+    return "<settings><property name=\"Version\" value=\"2\"/><property name=\"AutoStartGame\" value=\"1\"/>"
+           "<property name=\"MapSize\" value=\"0\"/><property name=\"NumPlayers\" value=\"" +
+           std::to_string(players) + "\"/><property name=\"AskTutorial\" value=\"0\"/>" + moreSettings +
+           "</settings>\n";
   }
   void TearDown() override {
     if (hadSeed)

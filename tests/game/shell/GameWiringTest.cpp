@@ -72,7 +72,7 @@ TEST_F(GameWiringTest, StartUpFillsEveryPieceFromTheDefaultData) {
     EXPECT_EQ(running.guiAnimationList.Count(), 2);
     // The interface's animations lie outside the world's pools: only the world's own definitions (the effects the
     // splash had time for) take slots.
-    EXPECT_EQ(running.world.pools.ani.Used(), static_cast<uint32_t>(running.world.animations.Count()));
+    EXPECT_EQ(running.world.pools.ani.Used(), static_cast<uint32_t>(running.world.definitions.animations.Count()));
     EXPECT_EQ(CurrentObjectPools(), &running.world.pools);
     // The layout follows the screen and the widgets got their share.
     EXPECT_EQ(running.worldView.viewRect, running.guiLayout.ViewRect);

@@ -157,7 +157,7 @@ TEST_F(GameWorldTest, APlayedWorldLogsItsDigestAtTheRunLimitAndTheResetEmptiesIt
     return count;
   };
   uint32_t typeUnits = 0;
-  for (const Unit* type : world.unitTypes) typeUnits += units(type);
+  for (const Unit* type : world.definitions.unitTypes) typeUnits += units(type);
   EXPECT_EQ(world.pools.unit.Used(), typeUnits);
   EXPECT_EQ(world.pools.part.Used(), 0u);
 }
@@ -174,28 +174,29 @@ TEST_F(GameWorldTest, TheTitleLoadsEveryUnitTypeWhileItWaitsAndAReloadLoadsThemA
   // One effect animation, then one type, an idle frame: a few frames more than there are of both leaves none behind.
   EXPECT_EQ(RunFrames(game, 260), 0);
   ASSERT_GT(schemaTypes, 60);
-  EXPECT_EQ(game.world.unitTypes.Count(), schemaTypes);
-  EXPECT_EQ(game.world.unitLoadIndex, schemaTypes);
+  EXPECT_EQ(game.world.definitions.unitTypes.Count(), schemaTypes);
+  EXPECT_EQ(game.world.definitions.unitLoadIndex, schemaTypes);
 
   // A new game of the same pool size keeps what the title loaded; another size loads the types again.
   const int32_t size = game.world.pools.sizedFor;
   ASSERT_GT(size, 0);
   EXPECT_EQ(game.world.ResetPools(size), 0);
-  EXPECT_EQ(game.world.unitTypes.Count(), schemaTypes);
+  EXPECT_EQ(game.world.definitions.unitTypes.Count(), schemaTypes);
   EXPECT_EQ(game.world.ResetPools(size + 1), 0);
-  EXPECT_EQ(game.world.unitTypes.Count(), 0);
+  EXPECT_EQ(game.world.definitions.unitTypes.Count(), 0);
   EXPECT_EQ(game.world.pools.sizedFor, size + 1);
 
   // Reloading the definitions loads every type in one go and builds the computer players' lists.
-  EXPECT_EQ(game.world.unitTypes.Count(), 0);
+  EXPECT_EQ(game.world.definitions.unitTypes.Count(), 0);
   game.sessionHost.ReloadDefinitions();
-  EXPECT_EQ(game.world.unitTypes.Count(), schemaTypes);
-  EXPECT_NE(game.world.aiAttackTypes.Count(), 0);
-  EXPECT_NE(game.world.aiPowerTypes.Count(), 0);
+  EXPECT_EQ(game.world.definitions.unitTypes.Count(), schemaTypes);
+  EXPECT_NE(game.world.definitions.aiAttackTypes.Count(), 0);
+  EXPECT_NE(game.world.definitions.aiPowerTypes.Count(), 0);
   const std::string log = ReadLog();
   EXPECT_EQ(log.find("FAILED to load unit."), std::string::npos) << log;
   EXPECT_NE(log.find("Loaded units in"), std::string::npos) << log;
-  EXPECT_EQ(game.world.FindParticleController("Hover Wake") > 0, true) << "the effects load before the types";
+  EXPECT_EQ(game.world.definitions.FindParticleController("Hover Wake") > 0, true)
+      << "the effects load before the types";
   EXPECT_EQ(log.find("not found in PCD"), std::string::npos) << log;
 }
 
@@ -221,11 +222,11 @@ TEST_F(GameWorldTest, AWreckIsStampedIntoTheTerrainPictureThroughTheWorldView) {
     owner->Number = 1;
     owner->Color = 0xE03020;
     world.players.Add(owner);
-    const Unit* definition = world.FindUnitDef("Rover Tank");
+    const Unit* definition = world.definitions.FindUnitDef("Rover Tank");
     ASSERT_NE(definition, nullptr);
     Unit* tank = new Unit();
     ASSERT_NE(tank, nullptr);
-    ASSERT_EQ(world.CloneUnitDefinition(nullptr, definition, tank), 0);
+    ASSERT_EQ(world.definitions.CloneUnitDefinition(nullptr, definition, tank), 0);
     tank->Pos = {100, 120};
     tank->Owner = owner;
     ASSERT_EQ(world.AddObject(tank), 0);

@@ -185,10 +185,10 @@ TEST_F(MapGenerationTest, WithoutARecorderTheWorldMakesThePlacedObjectsAndOneSee
     if (!digests.empty() || !root->FirstChildElement("terrain")) return;
     World& world = running.world;
     // The first run loads the map objects' types; the next two start from one id and must match.
-    const uint32_t firstId = UnitIdCounter + 100000;
+    const uint32_t firstId = world.ids.nextUnitId + 100000;
     for (int run = 0; run < 3; ++run) {
       world.ResetWorld();
-      if (run > 0) UnitIdCounter = firstId;
+      if (run > 0) world.ids.nextUnitId = firstId;
       TerrainMap& map = running.terrainMap;
       ASSERT_TRUE(map.CreateMaps(0));
       ASSERT_TRUE(world.SetMapSize(map.mapWidth, map.mapHeight, 48, 48));

@@ -163,9 +163,9 @@ TEST_F(DrawListTest, PartsTakeRecoilAndDirectionsAndDisabledUnitsStandStill) {
 // the fog left out.
 TEST_F(DrawListTest, ATinySceneMatchesItsReferencePicture) {
   ASSERT_EQ(view->LoadParticleControllers(0), 0);
-  Ani* glow = world.effectAnimations[world.FindAnimation("Glow")];
-  Ani* puff = world.effectAnimations[world.FindAnimation("Puff")];
-  Ani* flash = world.effectAnimations[world.FindAnimation("Flash")];
+  Ani* glow = world.definitions.effectAnimations[world.definitions.FindAnimation("Glow")];
+  Ani* puff = world.definitions.effectAnimations[world.definitions.FindAnimation("Puff")];
+  Ani* flash = world.definitions.effectAnimations[world.definitions.FindAnimation("Flash")];
   ASSERT_TRUE(glow && puff && flash);
   Player me, enemy;
   me.Number = 1;

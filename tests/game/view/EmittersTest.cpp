@@ -36,7 +36,7 @@ class EffectsTest : public viewtest::ViewTest {
     return emitter;
   }
   ParticleController& Controller(const char* name) {
-    return *world.particleControllers[world.FindParticleController(name)];
+    return *world.definitions.particleControllers[world.definitions.FindParticleController(name)];
   }
 };
 
@@ -49,19 +49,19 @@ TEST_F(EffectsTest, ControllersFollowTheirAnimationsAndTheSchemasOrder) {
   // The loading line starts empty, then stands at the share of the animations loaded, over its first tenth.
   EXPECT_EQ(bar.steps, (std::vector<float>{0, 0, 0.25f, 0.5f, 0.75f}));
   // One automatic controller per animation, in animation order, then the schema's.
-  ASSERT_EQ(world.particleControllers.Count(), 7);
-  EXPECT_EQ(world.FindParticleController("None"), 0);
-  EXPECT_EQ(world.FindParticleController("Glow"), 3);
-  EXPECT_EQ(world.FindParticleController("Pair"), 4);
+  ASSERT_EQ(world.definitions.particleControllers.Count(), 7);
+  EXPECT_EQ(world.definitions.FindParticleController("None"), 0);
+  EXPECT_EQ(world.definitions.FindParticleController("Glow"), 3);
+  EXPECT_EQ(world.definitions.FindParticleController("Pair"), 4);
   const ParticleController& pair = Controller("Pair");
   ASSERT_EQ(pair.Animations.Count(), 1) << "an Animation attribute wins over the children";
   EXPECT_STREQ(pair.Animations[0]->Name.Text(), "Glow");
   const ParticleController& both = Controller("Both");
   ASSERT_EQ(both.Animations.Count(), 2);
   EXPECT_STREQ(both.Animations[1]->Name.Text(), "Puff");
-  EXPECT_FLOAT_EQ(world.particleControllers[1]->PosMax.x, 3.0f);
+  EXPECT_FLOAT_EQ(world.definitions.particleControllers[1]->PosMax.x, 3.0f);
   EXPECT_EQ(view->LoadParticleControllers(0), 0) << "loaded once";
-  EXPECT_EQ(world.particleControllers.Count(), 7);
+  EXPECT_EQ(world.definitions.particleControllers.Count(), 7);
   EXPECT_FALSE(LogCapture::Contains("ERROR"));
 }
 
@@ -83,8 +83,8 @@ TEST_F(EffectsTest, LoadingFaultsAreReported) {
     EXPECT_EQ(view->LoadParticleControllers(0), E_FAIL) << c.xml;
     EXPECT_TRUE(LogCapture::Contains(c.logged)) << c.xml;
     view.reset();
-    world.ReleaseParticleControllers();
-    world.animations.DeleteAll();
+    world.definitions.ReleaseParticleControllers();
+    world.definitions.animations.DeleteAll();
   }
   // Flags read as whole numbers; anything else keeps the default.
   LogCapture log;
@@ -98,12 +98,12 @@ TEST_F(EffectsTest, LoadingFaultsAreReported) {
   EXPECT_TRUE(LogCapture::Contains("Particle controller zero is unlimited without an interval"));
   // One step loads one animation.
   view.reset();
-  world.ReleaseParticleControllers();
+  world.definitions.ReleaseParticleControllers();
   ASSERT_TRUE(MakeView());
   RecordedBar bar;
   view->loadingProgress = &bar;
   EXPECT_EQ(view->LoadParticleControllers(1), 1);
-  EXPECT_EQ(world.effectAnimations.Count(), 1);
+  EXPECT_EQ(world.definitions.effectAnimations.Count(), 1);
   EXPECT_TRUE(bar.steps.empty()) << "a step at a time draws no line";
 }
 
@@ -111,7 +111,7 @@ TEST_F(EffectsTest, EmittersHonourLimitsDelaysAndSources) {
   Loaded();
   SeedRand(11);
   ParticleController burst;
-  burst.Animations.Add(world.effectAnimations[2]);
+  burst.Animations.Add(world.definitions.effectAnimations[2]);
   struct Case {
     int32_t spawnMin, spawnMax;
     int32_t lowest, highest;
@@ -179,7 +179,7 @@ TEST_F(EffectsTest, TrackedEmittersFollowMirrorAndGlue) {
   follow.SpawnMax = 4;
   follow.LifeMin = follow.LifeMax = 5;
   follow.IntervalMin = follow.IntervalMax = 0.1f;
-  follow.Animations.Add(world.effectAnimations[3]);
+  follow.Animations.Add(world.definitions.effectAnimations[3]);
   // Standing still, OnlyWhenMoving refuses, and every refusal counts.
   Part* standing = Emitter(follow, source, {0, 0});
   standing->limit = 3;
@@ -230,8 +230,8 @@ TEST_F(EffectsTest, TrackedEmittersFollowMirrorAndGlue) {
 TEST_F(EffectsTest, SpawnEffectReadsTheObjectsEffectBytes) {
   Loaded();
   Unit* tank = worldtest::MakeUnit(100, 100);
-  tank->EffectIndex[EffectExplosion] = static_cast<uint8_t>(world.FindParticleController("Both"));
-  tank->EffectIndex[EffectProjectile] = static_cast<uint8_t>(world.FindParticleController("Pair"));
+  tank->EffectIndex[EffectExplosion] = static_cast<uint8_t>(world.definitions.FindParticleController("Both"));
+  tank->EffectIndex[EffectProjectile] = static_cast<uint8_t>(world.definitions.FindParticleController("Pair"));
   tank->EffectIndex[EffectSparks] = 255;
   tank->EffectIndex[EffectTrail] = 200;
   struct Case {
@@ -262,11 +262,11 @@ TEST_F(EffectsTest, SpawnEffectReadsTheObjectsEffectBytes) {
     world.pools.emitter.Free(emitter);
   }
   // Scorch and tracks are animations of the named controller.
-  tank->EffectIndex[EffectScorch] = static_cast<uint8_t>(world.FindParticleController("Both"));
-  EXPECT_EQ(world.GetEffectAnimation(tank, EffectScorch), world.effectAnimations[1]);
-  EXPECT_EQ(world.GetEffectAnimation(tank, EffectTracks), nullptr);
-  EXPECT_EQ(world.GetEffectAnimation(tank, EffectTrail), nullptr) << "out of range";
-  EXPECT_EQ(world.GetEffectAnimation(tank, 12), nullptr);
+  tank->EffectIndex[EffectScorch] = static_cast<uint8_t>(world.definitions.FindParticleController("Both"));
+  EXPECT_EQ(world.definitions.GetEffectAnimation(tank, EffectScorch), world.definitions.effectAnimations[1]);
+  EXPECT_EQ(world.definitions.GetEffectAnimation(tank, EffectTracks), nullptr);
+  EXPECT_EQ(world.definitions.GetEffectAnimation(tank, EffectTrail), nullptr) << "out of range";
+  EXPECT_EQ(world.definitions.GetEffectAnimation(tank, 12), nullptr);
   delete tank;
 }
 
@@ -275,7 +275,7 @@ TEST_F(EffectsTest, ThePassFreezesWhilePausedAndFadesAndHidesOnDrawing) {
   SeedRand(5);
   const uint32_t worldRandom = world.random.State();
   Unit* tank = worldtest::MakeUnit(100, 100);
-  tank->EffectIndex[EffectExplosion] = static_cast<uint8_t>(world.FindParticleController("Both"));
+  tank->EffectIndex[EffectExplosion] = static_cast<uint8_t>(world.definitions.FindParticleController("Both"));
   ASSERT_EQ(view->SpawnEffect(EffectExplosion, tank, nullptr, nullptr), 0);
   view->UpdateParticles(0);
   EXPECT_EQ(view->particles.particles.Count(), 0) << "nothing advances while paused";
@@ -300,7 +300,7 @@ TEST_F(EffectsTest, ThePassFreezesWhilePausedAndFadesAndHidesOnDrawing) {
     particle.position = {20, 20};
     particle.age = ages[k];
     particle.lifetime = 1.0f;
-    particle.animation = list.TakeInstance(world.effectAnimations[3]);
+    particle.animation = list.TakeInstance(world.definitions.effectAnimations[3]);
     list.Append(particle);
     target.Clear();
     view->RenderParticles(drawing, list);
@@ -324,7 +324,7 @@ TEST_F(EffectsTest, ThePassFreezesWhilePausedAndFadesAndHidesOnDrawing) {
     Particle particle;
     particle.position = at;
     particle.lifetime = 1;
-    particle.animation = list.TakeInstance(world.effectAnimations[3]);
+    particle.animation = list.TakeInstance(world.definitions.effectAnimations[3]);
     list.Append(particle);
   }
   view->cameraOffset = {0, 4980};

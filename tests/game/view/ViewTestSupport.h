@@ -44,8 +44,8 @@ class ViewTest : public worldtest::PoolTest {
   }
   void TearDown() override {
     view.reset();
-    world.ReleaseParticleControllers();
-    world.animations.DeleteAll();
+    world.definitions.ReleaseParticleControllers();
+    world.definitions.animations.DeleteAll();
     PoolTest::TearDown();
   }
   // Parses the schema and makes the view; false when the schema does not parse.

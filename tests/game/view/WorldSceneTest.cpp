@@ -55,7 +55,7 @@ class DefaultScene {
   }
   // Effects first: the unit types name their controllers.
   bool Load() {
-    return loaded && view.LoadParticleControllers(0) == 0 && world.LoadUnits(&schema, &context, false) == 0;
+    return loaded && view.LoadParticleControllers(0) == 0 && world.definitions.LoadUnits(&schema, &context, false) == 0;
   }
   Player* Owner(uint32_t colour, uint32_t vision) {
     Player* player = new Player();
@@ -67,11 +67,11 @@ class DefaultScene {
   }
   // An instance of a type at a point, its parts cloned, only its idle pictures shown.
   Unit* Place(const char* type, float x, float y, Player* owner, float rot = 0) {
-    Unit* definition = world.FindUnitDef(type);
+    Unit* definition = world.definitions.FindUnitDef(type);
     EXPECT_NE(definition, nullptr) << type;
     if (!definition) return nullptr;
     Unit* unit = new Unit();
-    if (!unit || world.CloneUnitDefinition(nullptr, definition, unit) != 0) {
+    if (!unit || world.definitions.CloneUnitDefinition(nullptr, definition, unit) != 0) {
       ADD_FAILURE() << "cannot clone " << type;
       delete unit;
       return nullptr;
@@ -126,7 +126,7 @@ void PaintGround(Bitmap& terrain, int32_t width, int32_t height) {
 uint64_t PlayScene(DefaultScene& scene, bool drawn, Vector2D camera, Bitmap* target) {
   SeedRand(7);
   // Each scene's units take the same serial numbers, which the digest covers.
-  UnitIdCounter = 100000;
+  scene.world.ids.nextUnitId = 100000;
   Player* me = scene.Owner(0x2060FF, 1);
   Player* enemy = scene.Owner(0xE03020, 2);
   scene.world.localPlayer = me;

@@ -148,7 +148,7 @@ TEST_F(AniLoadTest, FramesComeWithShadowsAndTeamMasksUnlessTheNameRulesThemOut) 
   for (const Case& c : cases) {
     for (const std::string& file : c.files) WriteSolid(file, 2, 2, 0x00406080);
     Snippet snippet(c.xml);
-    Ani* ani = world.GetAni(&context, snippet.Root());
+    Ani* ani = world.definitions.GetAni(&context, snippet.Root());
     ASSERT_NE(ani, nullptr) << c.xml;
     EXPECT_EQ(ani->NumFrames, c.frames) << c.xml;
     EXPECT_EQ(ani->Frames.Count(), c.frames) << c.xml;
@@ -158,7 +158,7 @@ TEST_F(AniLoadTest, FramesComeWithShadowsAndTeamMasksUnlessTheNameRulesThemOut) 
     EXPECT_EQ(ani->FrameWidth, 2);
     // Every picture asked for is a frame or one of its companions.
     for (const Bitmap* frame : ani->Frames) EXPECT_TRUE(frame->HasRunList()) << c.xml;
-    world.animations.DeleteAll();
+    world.definitions.animations.DeleteAll();
   }
   const std::vector<std::string> names = CachedNames();
   EXPECT_NE(std::find(names.begin(), names.end(), "units\\jeep 0002.bmp"), names.end());
@@ -169,18 +169,18 @@ TEST_F(AniLoadTest, AnElementLoadsOnceAndDefinitionsShareTheirPictures) {
   WriteSolid("units\\tank.bmp", 4, 4, 0x00112233);
   Snippet first(R"(<animation Image="units\tank.bmp"/>)");
   Snippet second(R"(<animation Image="units\tank.bmp" FPS="5"/>)");
-  Ani* ani = world.GetAni(&context, first.Root());
+  Ani* ani = world.definitions.GetAni(&context, first.Root());
   ASSERT_NE(ani, nullptr);
   const int32_t cached = cache.Count();
-  EXPECT_EQ(world.GetAni(&context, first.Root()), ani);
+  EXPECT_EQ(world.definitions.GetAni(&context, first.Root()), ani);
   EXPECT_EQ(world.pools.ani.Used(), 1u);
-  Ani* other = world.GetAni(&context, second.Root());
+  Ani* other = world.definitions.GetAni(&context, second.Root());
   ASSERT_NE(other, nullptr);
   EXPECT_NE(other, ani);
   EXPECT_EQ(other->Frames[0], ani->Frames[0]);
   EXPECT_EQ(cache.Count(), cached);
-  EXPECT_EQ(world.animations.Count(), 2);
-  world.animations.DeleteAll();
+  EXPECT_EQ(world.definitions.animations.Count(), 2);
+  world.definitions.animations.DeleteAll();
 }
 
 TEST_F(AniLoadTest, FailedLoadsGiveTheirSlotBackAndReturnNull) {
@@ -196,9 +196,9 @@ TEST_F(AniLoadTest, FailedLoadsGiveTheirSlotBackAndReturnNull) {
   };
   for (const char* xml : failing) {
     Snippet snippet(xml);
-    EXPECT_EQ(world.GetAni(&context, snippet.Root()), nullptr) << xml;
+    EXPECT_EQ(world.definitions.GetAni(&context, snippet.Root()), nullptr) << xml;
     EXPECT_EQ(world.pools.ani.Used(), 0u) << xml;
-    EXPECT_EQ(world.animations.Count(), 0) << xml;
+    EXPECT_EQ(world.definitions.animations.Count(), 0) << xml;
   }
 
   // A full pool gives no definition either.
@@ -206,10 +206,10 @@ TEST_F(AniLoadTest, FailedLoadsGiveTheirSlotBackAndReturnNull) {
   while (Ani* taken = new Ani()) filling.push_back(taken);
   EXPECT_EQ(filling.size(), kAniPoolSlots);
   Snippet good(R"(<animation Image="units\tank %04d.bmp"/>)");
-  EXPECT_EQ(world.GetAni(&context, good.Root()), nullptr);
+  EXPECT_EQ(world.definitions.GetAni(&context, good.Root()), nullptr);
   for (Ani* taken : filling) delete taken;
-  EXPECT_NE(world.GetAni(&context, good.Root()), nullptr);
-  world.animations.DeleteAll();
+  EXPECT_NE(world.definitions.GetAni(&context, good.Root()), nullptr);
+  world.definitions.animations.DeleteAll();
 }
 
 TEST_F(AniLoadTest, AnglesDirectionsAndAnchorsLayTheFramesOut) {
@@ -222,7 +222,7 @@ TEST_F(AniLoadTest, AnglesDirectionsAndAnchorsLayTheFramesOut) {
   WriteSolid("units\\odd.bmp", 41, 31, 7);
 
   Snippet angles(R"(<animation Image="units\gun %04d.bmp" NumAngles="16"/>)");
-  Ani* gun = world.GetAni(&context, angles.Root());
+  Ani* gun = world.definitions.GetAni(&context, angles.Root());
   ASSERT_NE(gun, nullptr);
   EXPECT_EQ(gun->NumFrames, 16);
   EXPECT_TRUE(gun->HasClassFlags(ClassFlag::SpriteRot));
@@ -233,7 +233,7 @@ TEST_F(AniLoadTest, AnglesDirectionsAndAnchorsLayTheFramesOut) {
 
   Snippet directional(
       R"(<animation Image="units\walk %04d.bmp" FrameEnd="64" DirectionalAnimation="8" Render="normal"/>)");
-  Ani* walk = world.GetAni(&context, directional.Root());
+  Ani* walk = world.definitions.GetAni(&context, directional.Root());
   ASSERT_NE(walk, nullptr);
   EXPECT_EQ(walk->NumFrames, 8);
   EXPECT_EQ(walk->Frames.Count(), 64);
@@ -261,12 +261,12 @@ TEST_F(AniLoadTest, AnglesDirectionsAndAnchorsLayTheFramesOut) {
   };
   for (const Anchor& anchor : anchors) {
     Snippet snippet(anchor.xml);
-    Ani* ani = world.GetAni(&context, snippet.Root());
+    Ani* ani = world.definitions.GetAni(&context, snippet.Root());
     ASSERT_NE(ani, nullptr) << anchor.xml;
     EXPECT_FLOAT_EQ(ani->Offset.x, anchor.offset.x) << anchor.xml;
     EXPECT_FLOAT_EQ(ani->Offset.y, anchor.offset.y) << anchor.xml;
   }
-  world.animations.DeleteAll();
+  world.definitions.animations.DeleteAll();
 }
 
 TEST_F(AniLoadTest, NewCompanionsArePreparedOnceAndAlphaMasksAreGivenBack) {
@@ -276,7 +276,7 @@ TEST_F(AniLoadTest, NewCompanionsArePreparedOnceAndAlphaMasksAreGivenBack) {
   // The mask's dark pixel is cleared; the bright one stays.
   WritePicture("units\\gun c.bmp", 2, 1, [](int i) { return i == 0 ? 0x00101010u : 0x00FF0000u; });
   Snippet rotated(R"(<animation Image="units\gun.bmp" Render="rotated"/>)");
-  Ani* gun = world.GetAni(&context, rotated.Root());
+  Ani* gun = world.definitions.GetAni(&context, rotated.Root());
   ASSERT_NE(gun, nullptr);
   ASSERT_EQ(gun->ShadowFrames.Count(), 1);
   const Bitmap& shadow = *gun->ShadowFrames[0];
@@ -294,25 +294,25 @@ TEST_F(AniLoadTest, NewCompanionsArePreparedOnceAndAlphaMasksAreGivenBack) {
   WriteSolid("effects\\fire.bmp", 2, 2, 0x00FF8000);
   WriteSolid("effects\\A_fire.bmp", 2, 2, 0x00008000);
   Snippet alpha(R"(<animation Image="effects\fire.bmp" RenderOp="8"/>)");
-  Ani* fire = world.GetAni(&context, alpha.Root());
+  Ani* fire = world.definitions.GetAni(&context, alpha.Root());
   ASSERT_NE(fire, nullptr);
   EXPECT_EQ(fire->Render, 5);
   EXPECT_EQ(fire->Frames[0]->GetPixel(1, 1), 0x80FF8000u);
   const std::vector<std::string> names = CachedNames();
   EXPECT_EQ(std::find(names.begin(), names.end(), "effects\\A_fire.bmp"), names.end());
-  world.animations.DeleteAll();
+  world.definitions.animations.DeleteAll();
 }
 
 TEST_F(AniLoadTest, LowResolutionShrinksNewFrames) {
   WriteSolid("units\\big.bmp", 48, 30, 0x00FFFFFF);
   context.SetResolution(true);
   Snippet snippet(R"(<animation Image="units\big.bmp" Render="normal" Pos="10 20"/>)");
-  Ani* ani = world.GetAni(&context, snippet.Root());
+  Ani* ani = world.definitions.GetAni(&context, snippet.Root());
   ASSERT_NE(ani, nullptr);
   EXPECT_EQ(ani->FrameWidth, 33);
   EXPECT_EQ(ani->FrameHeight, 21);
   EXPECT_FLOAT_EQ(ani->Pos.x, 7);
-  world.animations.DeleteAll();
+  world.definitions.animations.DeleteAll();
 }
 
 // Two worlds seeded alike pick the same random start frames for their definitions and instances, whatever the
@@ -335,7 +335,7 @@ TEST_F(AniLoadTest, WorldsOfOneSeedDrawAlikeWhilePicturesAndSoundsDraw) {
     Drawn drawn;
     std::vector<Snippet> snippets(std::begin(xml), std::end(xml));
     for (Snippet& snippet : snippets) {
-      Ani* ani = world.GetAni(&context, snippet.Root());
+      Ani* ani = world.definitions.GetAni(&context, snippet.Root());
       EXPECT_NE(ani, nullptr);
       if (!ani) continue;
       drawn.frames.push_back(ani->Frame);
@@ -358,7 +358,7 @@ TEST_F(AniLoadTest, WorldsOfOneSeedDrawAlikeWhilePicturesAndSoundsDraw) {
       if (copies.Count() > 0) drawn.frames.push_back(copies[0].Frame);
     }
     drawn.state = world.random.State();
-    world.animations.DeleteAll();
+    world.definitions.animations.DeleteAll();
     return drawn;
   };
   World quiet;

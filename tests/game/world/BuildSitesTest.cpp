@@ -37,25 +37,25 @@ class BuildSitesTest : public PlacementTest {
 TEST_F(BuildSitesTest, RingsStartAtTheObjectsWidthAndGrowByHalfItsSize) {
   const Vector2D centre(20 * 48, 20 * 48);
   Unit* fort = Make("Fort", human);
-  ASSERT_EQ(world.FindBuildSite(human, fort, centre, 1), 0);
+  ASSERT_EQ(world.buildSites.FindBuildSite(human, fort, centre, 1), 0);
   // The first ring of a 3 x 3 lies 3 tiles out; the site is that point's tile.
   EXPECT_NEAR(Distance(fort->Pos, centre), 144, 35);
 
-  world.siteSearchRadius = 96;
-  ASSERT_EQ(world.FindBuildSite(human, fort, centre, 1), 0);
+  world.buildSites.siteSearchRadius = 96;
+  ASSERT_EQ(world.buildSites.FindBuildSite(human, fort, centre, 1), 0);
   EXPECT_NEAR(Distance(fort->Pos, centre), 240, 35);
-  world.siteSearchRadius = 0;
+  world.buildSites.siteSearchRadius = 0;
 
   // With everything within 4 tiles taken the second ring, 3 tiles further out, takes it.
   for (int32_t y = 16; y <= 24; ++y)
     for (int32_t x = 16; x <= 24; ++x) Tile(x, y) |= TileFlag::GroundOccupied;
-  ASSERT_EQ(world.FindBuildSite(human, fort, centre, 1), 0);
+  ASSERT_EQ(world.buildSites.FindBuildSite(human, fort, centre, 1), 0);
   EXPECT_NEAR(Distance(fort->Pos, centre), 288, 35);
 
   // Nothing free anywhere: 1, the object left at the last position tried.
   for (int32_t y = 0; y < kMapTiles; ++y)
     for (int32_t x = 0; x < kMapTiles; ++x) Tile(x, y) |= TileFlag::GroundOccupied;
-  EXPECT_EQ(world.FindBuildSite(human, fort, centre, 1), 1);
+  EXPECT_EQ(world.buildSites.FindBuildSite(human, fort, centre, 1), 1);
   world.UnlinkObject(fort);
 }
 
@@ -66,12 +66,12 @@ TEST_F(BuildSitesTest, ADirectionalSearchThatFindsNothingWidensToAFullCircle) {
   // Away from the enemy, to the right, lies off the map for all 15 directional rings.
   const Vector2D centre(39 * 48, 20 * 48);
   Unit* shed = Make("Shed", computer);
-  ASSERT_EQ(world.FindBuildSite(computer, shed, centre, 0), 0);
+  ASSERT_EQ(world.buildSites.FindBuildSite(computer, shed, centre, 0), 0);
   EXPECT_NEAR(Distance(shed->Pos, centre), 48 + 15 * 48, 35) << "the radius kept growing";
   EXPECT_LT(shed->Pos.x, centre.x);
   // A type without a direction takes the first ring (without the buffer, which the edge would not hold).
   Unit* hut = Make("Hut", computer);
-  ASSERT_EQ(world.FindBuildSite(computer, hut, centre, 1), 0);
+  ASSERT_EQ(world.buildSites.FindBuildSite(computer, hut, centre, 1), 0);
   EXPECT_NEAR(Distance(hut->Pos, centre), 48, 35);
   world.UnlinkObject(shed);
   world.UnlinkObject(hut);
@@ -84,39 +84,39 @@ TEST_F(BuildSitesTest, BigWaterTypesRefuseASmallLakeAndLeaveNothingBehind) {
   world.UnlinkObject(Make("Platform", computer));  // the type is registered before counting
   const std::vector<uint32_t> before = PoolsInUse();
   Unit* platform = nullptr;
-  EXPECT_EQ(world.ChooseAiBuildSite(computer, "Platform", centre, &platform, true, 1, 0), E_FAIL);
+  EXPECT_EQ(world.buildSites.ChooseAiBuildSite(computer, "Platform", centre, &platform, true, 1, 0), E_FAIL);
   EXPECT_EQ(platform, nullptr);
   EXPECT_EQ(PoolsInUse(), before);
   EXPECT_EQ(computer->counts.Credits, 10000);
   // On the big water body (marked by the map generator) it is placed and paid for.
   for (int32_t y = 14; y <= 26; ++y)
     for (int32_t x = 14; x <= 26; ++x) Tile(x, y) |= TileFlag::BodyMark23;
-  EXPECT_EQ(world.ChooseAiBuildSite(computer, "Platform", centre, &platform, true, 1, 0), 0);
+  EXPECT_EQ(world.buildSites.ChooseAiBuildSite(computer, "Platform", centre, &platform, true, 1, 0), 0);
   ASSERT_NE(platform, nullptr);
   EXPECT_EQ(world.objects.Find(platform), 0);
   EXPECT_EQ(computer->counts.Credits, 9900);
   // An unknown type fails before any search.
-  EXPECT_EQ(world.ChooseAiBuildSite(computer, "Nothing", centre, nullptr, true, 1, 0), E_FAIL);
+  EXPECT_EQ(world.buildSites.ChooseAiBuildSite(computer, "Nothing", centre, nullptr, true, 1, 0), E_FAIL);
 }
 
 TEST_F(BuildSitesTest, UnitsArePlacedNearTheOwnersBuildings) {
-  EXPECT_EQ(world.PlaceUnitNear(computer, "Tank", 1, nullptr), 1) << "no anchor";
+  EXPECT_EQ(world.buildSites.PlaceUnitNear(computer, "Tank", 1, nullptr), 1) << "no anchor";
   Unit* headquarters = Place("Headquarters", computer, 20, 20);
   Unit* tank = nullptr;
-  ASSERT_EQ(world.PlaceUnitNear(computer, "Tank", 1, &tank), 0);
+  ASSERT_EQ(world.buildSites.PlaceUnitNear(computer, "Tank", 1, &tank), 0);
   ASSERT_NE(tank, nullptr);
   EXPECT_LT(Distance(tank->Pos, headquarters->Pos), 4 * 48);
   EXPECT_EQ(tank->Owner, computer);
   // A failing type leaves nothing behind.
   const std::vector<uint32_t> before = PoolsInUse();
-  EXPECT_EQ(world.PlaceUnitNear(computer, "Nothing", 0, nullptr), E_FAIL);
+  EXPECT_EQ(world.buildSites.PlaceUnitNear(computer, "Nothing", 0, nullptr), E_FAIL);
   EXPECT_EQ(PoolsInUse(), before);
 }
 
 TEST_F(BuildSitesTest, AWallRunSurroundsTheBaseOnTheEnemysSideWithGates) {
   Place("Fort", computer, 10, 20);
   Place("Hut", human, 35, 20);  // the enemy lies to the right only
-  world.BuildWallRun(computer, 2, "Wall", picture);
+  world.buildSites.BuildWallRun(computer, 2, "Wall", picture);
   // The zone reaches the left, top and bottom edges and ends 2 tiles right of the fort: column 14 is the line,
   // opened for a vertical gate every 10 rows.
   int32_t walls = 0;
@@ -137,9 +137,9 @@ TEST_F(BuildSitesTest, AWallRunSurroundsTheBaseOnTheEnemysSideWithGates) {
 TEST_F(BuildSitesTest, AWallRunWithoutEnemyStaticsCoversTheMapAndBuildsNothing) {
   Place("Fort", computer, 10, 20);
   const int32_t before = world.objects.Count();
-  world.BuildWallRun(computer, 8, "Wall", picture);
+  world.buildSites.BuildWallRun(computer, 8, "Wall", picture);
   EXPECT_EQ(world.objects.Count(), before);
-  EXPECT_EQ(world.pools.unit.Used(), uint32_t(world.objects.Count() + world.unitTypes.Count()));
+  EXPECT_EQ(world.pools.unit.Used(), uint32_t(world.objects.Count() + world.definitions.unitTypes.Count()));
 }
 
 TEST_F(BuildSitesTest, ZoneGapsNarrowerThanTwiceTheMarginAreClosed) {
@@ -152,7 +152,7 @@ TEST_F(BuildSitesTest, ZoneGapsNarrowerThanTwiceTheMarginAreClosed) {
     Place("Hut", human, 38, 38);
     Place("Hut", computer, 15, 20);
     Place("Hut", computer, 15 + c.apart, 20);
-    world.BuildWallRun(computer, 2, "Wall", picture);
+    world.buildSites.BuildWallRun(computer, 2, "Wall", picture);
     // Zones 13-17 and (13 + apart)-(17 + apart): 3 empty columns between them are joined, 4 are not.
     // Row 22 lies below the gates the run opens in the short sides.
     EXPECT_EQ(HasObjectAt("Wall", 18, 22), !c.joined) << c.apart;

@@ -57,7 +57,7 @@ TEST_F(CompletionTest, CompletionCountsByKind) {
     owner->ai.UnderConstruction = 0;
     host.sounds.clear();
     Unit* object = Make(c.type, owner);
-    ASSERT_EQ(world.PlaceBuilding(object, 20, 20, 0, 0), 0) << c.type;
+    ASSERT_EQ(world.placement.PlaceBuilding(object, 20, 20, 0, 0), 0) << c.type;
     if (!object->HasClassFlags(ClassFlag::Built)) {
       EXPECT_EQ(world.CompleteUnit(object), 0) << c.type;
     }

@@ -20,8 +20,8 @@ class CreationTest : public PlacementTest {};
 TEST_F(CreationTest, TheFirstObjectRegistersItsTypeAndLaterOnesCopyItWithoutTheSchema) {
   Unit* first = Make("Hut", human);
   ASSERT_NE(first, nullptr);
-  ASSERT_EQ(world.unitTypes.Count(), 1);
-  const Unit* type = world.unitTypes[0];
+  ASSERT_EQ(world.definitions.unitTypes.Count(), 1);
+  const Unit* type = world.definitions.unitTypes[0];
   EXPECT_NE(type, first);
   EXPECT_EQ(type->TypeIndex, 0);
   EXPECT_EQ(first->TypeIndex, 0);
@@ -30,15 +30,15 @@ TEST_F(CreationTest, TheFirstObjectRegistersItsTypeAndLaterOnesCopyItWithoutTheS
   Unit* tank = Make("Tank", human);
   ASSERT_NE(tank, nullptr);
   EXPECT_EQ(tank->TypeIndex, 1) << "the first instance of the second type has that type's index";
-  EXPECT_EQ(world.unitTypes[1]->TypeIndex, 1);
+  EXPECT_EQ(world.definitions.unitTypes[1]->TypeIndex, 1);
 
   // Later objects never read the schema again.
-  world.schemaDocument = nullptr;
+  world.definitions.schemaDocument = nullptr;
   Unit* second = new Unit();
   ASSERT_EQ(world.CreateUnitByName("Hut", second), 0);
   EXPECT_EQ(second->TypeIndex, 0);
   EXPECT_EQ(second->Cost, 100);
-  EXPECT_EQ(world.unitTypes.Count(), 2);
+  EXPECT_EQ(world.definitions.unitTypes.Count(), 2);
   world.UnlinkObject(first);
   world.UnlinkObject(second);
   world.UnlinkObject(tank);
@@ -107,7 +107,7 @@ TEST_F(CreationTest, EveryFailureGivesBackEverySlotItTook) {
   world.UnlinkObject(Make("Crate", human));
   world.UnlinkObject(Make("Hut", human));
   // A type with an animation part, added by hand since these types carry no pictures.
-  Unit* type = world.FindUnitDef("Hut");
+  Unit* type = world.definitions.FindUnitDef("Hut");
   AniInst* animation = new AniInst();
   animation->ClassFlags |= ClassFlag::Animation;
   type->Children.Add(animation);
@@ -205,10 +205,10 @@ TEST_F(CreationTest, EqualHeadquartersScoresGoToTheFirstTileInRowOrder) {
 }
 
 TEST_F(CreationTest, MapObjectsAreNudgedWithinTheMapAndTreesSortOnceInABatch) {
-  world.BeginPlacementBatch();
+  world.placement.BeginPlacementBatch();
   for (int32_t i = 0; i < 20; ++i) ASSERT_EQ(world.CreateMapObject("Tree", i % 40, 39 - i, 30, nullptr), 0);
   ASSERT_EQ(world.CreateMapObject("Rock", 0, 0, 60, nullptr), 0);
-  world.EndPlacementBatch();
+  world.placement.EndPlacementBatch();
   ASSERT_EQ(world.objects.Count(), 21);
   for (const Unit* object : world.objects) {
     EXPECT_TRUE(object->Pos.x >= 0 && object->Pos.x <= world.worldWidth);

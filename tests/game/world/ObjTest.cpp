@@ -153,7 +153,7 @@ TEST(WorldPoolsTest, ObjectsLiveInTheirWorldsPoolsAndGoBeforeThem) {
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(world.pools.obj.Used(), 1u);
     delete object;
-    ASSERT_TRUE(world.animations.Add(new Ani()));
+    ASSERT_TRUE(world.definitions.animations.Add(new Ani()));
     EXPECT_EQ(world.pools.ani.Used(), 1u);
 
     // A second world made meanwhile leaves the first one's pools current.
@@ -167,7 +167,7 @@ TEST(WorldPoolsTest, ObjectsLiveInTheirWorldsPoolsAndGoBeforeThem) {
 
     // Each game starts with empty pools sized by the setting.
     ASSERT_EQ(world.ResetPools(3), 0);
-    EXPECT_EQ(world.animations.Count(), 0);
+    EXPECT_EQ(world.definitions.animations.Count(), 0);
     EXPECT_EQ(world.pools.ani.Used(), 0u);
     EXPECT_EQ(world.pools.obj.Capacity(), 30u);
     // Unit slots are a Unit's size; Part slots hold unit groups and plain objects, whichever is larger; Emitter
@@ -177,7 +177,7 @@ TEST(WorldPoolsTest, ObjectsLiveInTheirWorldsPoolsAndGoBeforeThem) {
                                            1u * kEmitterSlotBytes);
     // The world goes with a definition still in its pool: it is deleted into live pools (the sanitizer sees any
     // write into freed ones).
-    ASSERT_TRUE(world.animations.Add(new Ani()));
+    ASSERT_TRUE(world.definitions.animations.Add(new Ani()));
   }
   EXPECT_EQ(CurrentObjectPools(), nullptr);
 }

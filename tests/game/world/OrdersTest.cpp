@@ -273,15 +273,15 @@ TEST_F(OrdersTest, FindPathAsksOnceWaitsRetriesAndGivesUp) {
   world.UpdateObjectList();
   EXPECT_EQ(world.CarryOutOrder(&context, unit), 1);
   EXPECT_EQ(unit->PathState, 3);
-  ASSERT_NE(world.pathRequests, nullptr);
+  ASSERT_NE(world.paths.pathRequests, nullptr);
   EXPECT_EQ(world.CarryOutOrder(&context, unit), 1) << "still waiting";
   // A request still in the list takes the newer order instead of a second request.
   unit->PathState = 0;
   unit->Orders[0].X = 528;
   EXPECT_EQ(world.CarryOutOrder(&context, unit), 1);
-  EXPECT_EQ(world.pathRequests->next, nullptr);
-  EXPECT_EQ(world.pathRequests->order.X, 528);
-  world.RemovePathRequests(unit, 0);
+  EXPECT_EQ(world.paths.pathRequests->next, nullptr);
+  EXPECT_EQ(world.paths.pathRequests->order.X, 528);
+  world.paths.RemovePathRequests(unit, 0);
 
   // Failures wait 2, 4, 6 ... seconds, never more than 30.
   unit->RetryCount = 0;

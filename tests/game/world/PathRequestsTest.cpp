@@ -50,14 +50,14 @@ class PathRequestsTest : public worldtest::PoolTest {
     request->order.Y = goal.y;
     request->order.Target = target;
     request->order.Flags = flags;
-    PathRequest** link = &world.pathRequests;
+    PathRequest** link = &world.paths.pathRequests;
     while (*link) link = &(*link)->next;
     *link = request;
     unit->PathState = 3;
   }
   int32_t QueueLength() const {
     int32_t n = 0;
-    for (const PathRequest* r = world.pathRequests; r; r = r->next) ++n;
+    for (const PathRequest* r = world.paths.pathRequests; r; r = r->next) ++n;
     return n;
   }
   void TearDown() override {
@@ -95,18 +95,18 @@ void ExpectLegsClear(World& world, const Unit* unit) {
 TEST_F(PathRequestsTest, AStraightPathBecomesOneMoveAndATurnKeepsItsCorner) {
   Map({"..........", "..........", "..........", ".........."});
   Unit* tank = Tank(1, 1);
-  EXPECT_EQ(world.ComputePath(tank, nullptr, 8 * 48 + 5, 48, 0, false), 1);
+  EXPECT_EQ(world.paths.ComputePath(tank, nullptr, 8 * 48 + 5, 48, 0, false), 1);
   ASSERT_EQ(tank->Orders.Count(), 1);
   EXPECT_EQ(tank->Orders[0].Tag, 15916);
   EXPECT_EQ(tank->Orders[0].X, 8 * 48);
   EXPECT_EQ(tank->Orders[0].Y, 48);
-  EXPECT_EQ(world.pathCount, 1);
+  EXPECT_EQ(world.paths.pathCount, 1);
   ExpectNoSearchMarks();
 
   // Round a wall: the smoothing keeps only the Moves a straight line cannot skip.
   Map({"....#.....", "....#.....", "....#.....", ".........."});
   Unit* other = Tank(1, 0);
-  EXPECT_EQ(world.ComputePath(other, nullptr, 8 * 48, 0, 0, false), 1);
+  EXPECT_EQ(world.paths.ComputePath(other, nullptr, 8 * 48, 0, 0, false), 1);
   ASSERT_GE(other->Orders.Count(), 2);
   EXPECT_EQ(other->Orders[other->Orders.Count() - 1].X, 8 * 48);
   ExpectLegsClear(world, other);
@@ -118,24 +118,24 @@ TEST_F(PathRequestsTest, GoalsOwnTileAndTileZero) {
   Map({"......", "......", "......"});
   Unit* tank = Tank(2, 1);
   // Onto its own tile: one Move to the point as given.
-  EXPECT_EQ(world.ComputePath(tank, nullptr, 100, 50, 0, false), 1);
+  EXPECT_EQ(world.paths.ComputePath(tank, nullptr, 100, 50, 0, false), 1);
   ASSERT_EQ(tank->Orders.Count(), 1);
   EXPECT_EQ(tank->Orders[0].Tag, 15813);
   EXPECT_EQ(tank->Orders[0].X, 100);
   EXPECT_EQ(tank->Orders[0].Y, 50);
   tank->Orders.Clear();
   // Tile (0, 0) is a goal like any other; only the point (0, 0) without a target means "no point".
-  EXPECT_EQ(world.ComputePath(tank, nullptr, 5, 5, 0, false), 1);
+  EXPECT_EQ(world.paths.ComputePath(tank, nullptr, 5, 5, 0, false), 1);
   ASSERT_GE(tank->Orders.Count(), 1);
   EXPECT_EQ(tank->Orders[tank->Orders.Count() - 1].X, 0);
   tank->Orders.Clear();
-  EXPECT_EQ(world.ComputePath(tank, nullptr, 0, 0, 0, false), 2);
+  EXPECT_EQ(world.paths.ComputePath(tank, nullptr, 0, 0, 0, false), 2);
   EXPECT_EQ(tank->Orders.Count(), 0);
   // A goal off the map is held to the edge; a start off the map searches from the edge.
-  EXPECT_EQ(world.ComputePath(tank, nullptr, 9000, 48, 0, false), 1);
+  EXPECT_EQ(world.paths.ComputePath(tank, nullptr, 9000, 48, 0, false), 1);
   EXPECT_EQ(tank->Orders[tank->Orders.Count() - 1].X, 5 * 48);
   Unit* lost = Tank(-20, -20);
-  EXPECT_EQ(world.ComputePath(lost, nullptr, 4 * 48, 2 * 48, 0, false), 1);
+  EXPECT_EQ(world.paths.ComputePath(lost, nullptr, 4 * 48, 2 * 48, 0, false), 1);
   EXPECT_EQ(lost->Orders[lost->Orders.Count() - 1].X, 4 * 48);
 }
 
@@ -147,13 +147,13 @@ TEST_F(PathRequestsTest, ABuildingGoalEndsAtTheFirstTileOfItsArea) {
   depot->Width = 3;
   depot->Height = 3;
   // With margin 1 the free ring around it is goal area too: the path stops at column 5.
-  EXPECT_EQ(world.ComputePath(tank, depot, 0, 0, 1, false), 1);
+  EXPECT_EQ(world.paths.ComputePath(tank, depot, 0, 0, 1, false), 1);
   ASSERT_GE(tank->Orders.Count(), 1);
   EXPECT_EQ(tank->Orders[tank->Orders.Count() - 1].X, 5 * 48);
   ExpectNoSearchMarks();
   tank->Orders.Clear();
   // Without margin it ends on the building's first tile reached.
-  EXPECT_EQ(world.ComputePath(tank, depot, 0, 0, 0, false), 1);
+  EXPECT_EQ(world.paths.ComputePath(tank, depot, 0, 0, 0, false), 1);
   EXPECT_EQ(tank->Orders[tank->Orders.Count() - 1].X, 6 * 48);
   ExpectNoSearchMarks();
 }
@@ -170,7 +170,7 @@ TEST_F(PathRequestsTest, SizeDecidesTheCorridor) {
     unit->Pos = {3 * 48 + (c.size % 2 == 0 ? 24.0f : 0.0f), 0};
     unit->Width = c.size;
     unit->Height = c.size;
-    EXPECT_EQ(world.ComputePath(unit, nullptr, 3 * 48, 4 * 48, 0, false), c.result);
+    EXPECT_EQ(world.paths.ComputePath(unit, nullptr, 3 * 48, 4 * 48, 0, false), c.result);
     ExpectNoSearchMarks();
   }
 }
@@ -180,7 +180,7 @@ TEST_F(PathRequestsTest, FreeGoalPicksAFreeTileNearATakenOne) {
   Unit* tank = Tank(1, 2);
   tank->ReturnPoint = {1, 1};
   tank->InsertOrder(1, OrderFindPath, 0, Centre(5, 2), nullptr, -1, 1);
-  EXPECT_EQ(world.ComputePath(tank, nullptr, 5 * 48, 2 * 48, 0, true), 1);
+  EXPECT_EQ(world.paths.ComputePath(tank, nullptr, 5 * 48, 2 * 48, 0, true), 1);
   const Order& last = tank->Orders[tank->Orders.Count() - 1];
   int32_t x = 0;
   int32_t y = 0;
@@ -194,7 +194,7 @@ TEST_F(PathRequestsTest, FreeGoalPicksAFreeTileNearATakenOne) {
   // a search.
   Map({"#####", "#####", "#####", "#####", "####."});
   Unit* boxed = Tank(0, 0);
-  EXPECT_EQ(world.ComputePath(boxed, nullptr, 48, 48, 0, true), 2);
+  EXPECT_EQ(world.paths.ComputePath(boxed, nullptr, 48, 48, 0, true), 2);
   EXPECT_EQ(boxed->Orders.Count(), 0);
 }
 
@@ -204,7 +204,7 @@ TEST_F(PathRequestsTest, AircraftFlyStraightOrOnTurningArcs) {
   made.push_back(plane);
   plane->State = 18;
   plane->DrawLayer = 15;
-  EXPECT_EQ(world.ComputePath(plane, nullptr, 20 * 48 + 10, 10 * 48, 0, false), 1);
+  EXPECT_EQ(world.paths.ComputePath(plane, nullptr, 20 * 48 + 10, 10 * 48, 0, false), 1);
   // Lifted first, then one straight Move to the goal tile's centre.
   EXPECT_EQ(plane->State, 0);
   EXPECT_EQ(plane->DrawLayer, 100);
@@ -216,7 +216,7 @@ TEST_F(PathRequestsTest, AircraftFlyStraightOrOnTurningArcs) {
   // With a radius: arc points in 24-degree steps, then the goal. Heading east, a goal behind it.
   plane->TurnRadius = 100;
   plane->Rot = 0;
-  EXPECT_EQ(world.ComputePath(plane, nullptr, 2 * 48, 10 * 48, 0, false), 1);
+  EXPECT_EQ(world.paths.ComputePath(plane, nullptr, 2 * 48, 10 * 48, 0, false), 1);
   ASSERT_GE(plane->Orders.Count(), 3);
   EXPECT_EQ(plane->Orders[plane->Orders.Count() - 1].Tag, 16249);
   EXPECT_EQ(plane->Orders[plane->Orders.Count() - 1].X, 2 * 48);
@@ -231,10 +231,10 @@ TEST_F(PathRequestsTest, AircraftFlyStraightOrOnTurningArcs) {
   // A leg from another start point; a radius over 200 takes 6-degree steps, so more points.
   const int32_t coarse = plane->Orders.Count();
   plane->Orders.Clear();
-  EXPECT_TRUE(world.PlanTurnArc(plane, plane->Pos, Centre(2, 10), 0));
+  EXPECT_TRUE(world.paths.PlanTurnArc(plane, plane->Pos, Centre(2, 10), 0));
   EXPECT_EQ(plane->Orders.Count(), coarse);
   plane->Orders.Clear();
-  EXPECT_TRUE(world.PlanTurnArc(plane, plane->Pos, Centre(2, 10), 250));
+  EXPECT_TRUE(world.paths.PlanTurnArc(plane, plane->Pos, Centre(2, 10), 250));
   EXPECT_GT(plane->Orders.Count(), coarse);
 }
 
@@ -246,8 +246,8 @@ TEST_F(PathRequestsTest, QueueServedInOrderWithFailuresSentToTheNearestReachedTi
   Queue(blocked, Centre(8, 1));
   Queue(noPoint, {0, 0});
   Queue(fine, Centre(5, 3));
-  world.ServePathRequests();
-  EXPECT_EQ(world.pathRequests, nullptr);
+  world.paths.ServePathRequests();
+  EXPECT_EQ(world.paths.pathRequests, nullptr);
   EXPECT_EQ(blocked->PathState, 2);
   ASSERT_EQ(blocked->Orders.Count(), 1);
   EXPECT_EQ(blocked->Orders[0].Kind, OrderFindPathFailed);
@@ -258,7 +258,7 @@ TEST_F(PathRequestsTest, QueueServedInOrderWithFailuresSentToTheNearestReachedTi
   EXPECT_EQ(noPoint->PathState, 2);
   EXPECT_EQ(noPoint->Orders.Count(), 0);
   EXPECT_EQ(fine->PathState, 1);
-  EXPECT_EQ(world.pathCount, 3);
+  EXPECT_EQ(world.paths.pathCount, 3);
   ExpectNoSearchMarks();
 }
 
@@ -274,10 +274,10 @@ TEST_F(PathRequestsTest, BudgetsSpreadRequestsOverFramesAndServeAtLeastOnePerFra
   clock.readStepMilliseconds = 9;
   SetTestClock(&clock);
   std::vector<int32_t> servedPerFrame;
-  for (int32_t frame = 0; frame < 10 && world.pathRequests; ++frame) {
+  for (int32_t frame = 0; frame < 10 && world.paths.pathRequests; ++frame) {
     const int32_t before = QueueLength();
-    world.ResetPathCounters();
-    world.ServePathRequests();
+    world.paths.ResetPathCounters();
+    world.paths.ServePathRequests();
     servedPerFrame.push_back(before - QueueLength());
   }
   SetTestClock(nullptr);
@@ -289,21 +289,21 @@ TEST_F(PathRequestsTest, BudgetsSpreadRequestsOverFramesAndServeAtLeastOnePerFra
   for (Unit* tank : tanks) Queue(tank, Centre(10, 10));
   std::vector<Unit*> order;
   for (int32_t frame = 0; frame < 7; ++frame) {
-    world.ResetPathCounters();
-    const PathRequest* head = world.pathRequests;
+    world.paths.ResetPathCounters();
+    const PathRequest* head = world.paths.pathRequests;
     ASSERT_NE(head, nullptr);
     Unit* next = head->unit;
-    world.ServePathRequests(1);
+    world.paths.ServePathRequests(1);
     EXPECT_EQ(QueueLength(), 6 - frame);
     order.push_back(next);
   }
   EXPECT_EQ(order, tanks);
   // A large budget serves the whole queue at once; spent counters let nothing through until reset.
   for (Unit* tank : tanks) Queue(tank, Centre(12, 12));
-  world.ServePathRequests(1);
+  world.paths.ServePathRequests(1);
   EXPECT_EQ(QueueLength(), 7);
-  world.ResetPathCounters();
-  world.ServePathRequests(1000000);
+  world.paths.ResetPathCounters();
+  world.paths.ServePathRequests(1000000);
   EXPECT_EQ(QueueLength(), 0);
 }
 
@@ -318,17 +318,17 @@ TEST_F(PathRequestsTest, GatesOpenForTheirSideAndCostOthers) {
   world.gates.Add(gate);
   world.MarkObjectTileFlags(gate, 1, 0, 1, false);
   const uint32_t placed = world.pathGrid.TileCells[1].flags;
-  world.MarkGatesForPlayer(&mine, 0);
+  world.paths.MarkGatesForPlayer(&mine, 0);
   EXPECT_EQ(world.pathGrid.TileCells[1].flags, TileFlag::ForeignGate);
-  world.MarkGatesForPlayer(&mine, 1);
+  world.paths.MarkGatesForPlayer(&mine, 1);
   EXPECT_EQ(world.pathGrid.TileCells[1].flags, placed);
-  world.MarkGatesForPlayer(&theirs, 0);
+  world.paths.MarkGatesForPlayer(&theirs, 0);
   EXPECT_EQ(world.pathGrid.TileCells[1].flags, 0u);
-  world.MarkGatesForPlayer(&theirs, 1);
+  world.paths.MarkGatesForPlayer(&theirs, 1);
   mine.Ally = &theirs;
-  world.MarkGatesForPlayer(&mine, 0);
+  world.paths.MarkGatesForPlayer(&mine, 0);
   EXPECT_EQ(world.pathGrid.TileCells[1].flags, 0u);
-  world.MarkGatesForPlayer(&mine, 1);
+  world.paths.MarkGatesForPlayer(&mine, 1);
   world.gates.Clear();
 }
 
@@ -360,7 +360,7 @@ TEST_F(PathRequestsTest, OrderQueueOperations) {
   world.RemoveOrders(unit, OrderFindPath);
   EXPECT_EQ(unit->PathState, 0);
   EXPECT_EQ(QueueLength(), 2);
-  for (const PathRequest* r = world.pathRequests; r; r = r->next) EXPECT_EQ(r->unit, other);
+  for (const PathRequest* r = world.paths.pathRequests; r; r = r->next) EXPECT_EQ(r->unit, other);
   EXPECT_EQ(kinds(), (std::vector<int>{2}));
 
   // Path length: from (0, 0) through (3, 4), skipping the Wait, to (3, 8).

@@ -16,7 +16,7 @@ class PlacementCheckTest : public PlacementTest {};
 
 TEST_F(PlacementCheckTest, EvenFootprintsStandHalfATileOverAndTheCheckAtATileUsesThePlainPosition) {
   Unit* depot = Make("Depot", human);
-  ASSERT_EQ(world.PlaceBuilding(depot, 10, 10, 1, 1), 0);
+  ASSERT_EQ(world.placement.PlaceBuilding(depot, 10, 10, 1, 1), 0);
   EXPECT_EQ(depot->Pos, Vector2D(10 * 48 + 24, 10 * 48 + 24));
   for (int32_t y = 9; y <= 12; ++y) {
     for (int32_t x = 9; x <= 12; ++x) {
@@ -26,8 +26,8 @@ TEST_F(PlacementCheckTest, EvenFootprintsStandHalfATileOverAndTheCheckAtATileUse
   }
   // At the plain position of tile (12, 12) a 2 x 2 covers tiles 11-12, which meet the depot.
   Unit* probe = Make("Depot", human);
-  EXPECT_FALSE(world.CheckPlaceRequirementsAt(probe, 12, 12));
-  EXPECT_TRUE(world.CheckPlaceRequirementsAt(probe, 13, 13));
+  EXPECT_FALSE(world.placement.CheckPlaceRequirementsAt(probe, 12, 12));
+  EXPECT_TRUE(world.placement.CheckPlaceRequirementsAt(probe, 13, 13));
   EXPECT_EQ(probe->Pos, Vector2D(0, 0)) << "the position is put back";
   world.UnlinkObject(probe);
 }
@@ -99,9 +99,9 @@ TEST_F(PlacementCheckTest, EachStageRefusesWhatItGuards) {
     c.prepare();
     Unit* object = Make(c.type, human);
     ASSERT_NE(object, nullptr);
-    const bool accepted = world.PlaceBuilding(object, c.tileX, c.tileY, 0, c.withBuffer) == 0;
+    const bool accepted = world.placement.PlaceBuilding(object, c.tileX, c.tileY, 0, c.withBuffer) == 0;
     EXPECT_EQ(accepted, c.accepted) << c.what;
-    EXPECT_EQ(world.placeFailStage, c.stage) << c.what;
+    EXPECT_EQ(world.placement.placeFailStage, c.stage) << c.what;
     if (!accepted) world.UnlinkObject(object);
     world.ResetWorld();
     ASSERT_TRUE(world.pathGrid.InitPathGrid(kMapTiles, kMapTiles));
@@ -117,7 +117,7 @@ TEST_F(PlacementCheckTest, PlacingChargesTheOwnerCountsItAndMarksItsTiles) {
   computer->ai.CreditsSaveFor = 100;
   computer->ai.CreditsSave = 60;
   Unit* hut = Make("Hut", computer);
-  ASSERT_EQ(world.PlaceBuilding(hut, 8, 9, 1, 1), 0);
+  ASSERT_EQ(world.placement.PlaceBuilding(hut, 8, 9, 1, 1), 0);
   EXPECT_EQ(computer->counts.Credits, 900);
   EXPECT_EQ(computer->stats.CreditsSpent, 100);
   EXPECT_EQ(computer->counts.PowerUsage, 5);
@@ -132,16 +132,16 @@ TEST_F(PlacementCheckTest, PlacingChargesTheOwnerCountsItAndMarksItsTiles) {
 
   // A refusal changes nothing but the position.
   Unit* second = Make("Hut", computer);
-  EXPECT_EQ(world.PlaceBuilding(second, 8, 9, 1, 1), 1);
+  EXPECT_EQ(world.placement.PlaceBuilding(second, 8, 9, 1, 1), 1);
   EXPECT_EQ(second->Pos, Vector2D(8 * 48, 9 * 48));
   EXPECT_EQ(computer->counts.Credits, 900);
   EXPECT_EQ(world.objects.Count(), 1);
   world.UnlinkObject(second);
-  EXPECT_EQ(world.PlaceBuilding(nullptr, 1, 1, 1, 1), E_FAIL);
+  EXPECT_EQ(world.placement.PlaceBuilding(nullptr, 1, 1, 1, 1), E_FAIL);
 
   // Without payment nothing is charged; a BuildTime of 0 completes it at once.
   Unit* depot = Make("Depot", computer);
-  ASSERT_EQ(world.PlaceBuilding(depot, 20, 20, 0, 1), 0);
+  ASSERT_EQ(world.placement.PlaceBuilding(depot, 20, 20, 0, 1), 0);
   EXPECT_EQ(computer->counts.Credits, 900);
   EXPECT_TRUE(depot->HasClassFlags(ClassFlag::Built));
   EXPECT_EQ(computer->ai.UnderConstruction, 1) << "counted on placement, taken off on completion";
@@ -198,13 +198,13 @@ TEST_F(PlacementCheckTest, ARequirementBuildingClaimsTheResourceUnderIt) {
   ASSERT_EQ(world.CreateMapObject("Ore", 15, 15, 0, &otherOre), 0);
   Unit* mine = Place("Mine", human, 10, 10);
   ASSERT_NE(mine, nullptr);
-  EXPECT_EQ(world.ClaimPlaceRequirement(mine), 0);
+  EXPECT_EQ(world.placement.ClaimPlaceRequirement(mine), 0);
   EXPECT_EQ(ore->Owner, human);
   EXPECT_EQ(ore->Link, mine);
   EXPECT_EQ(otherOre->Owner, nullptr);
   EXPECT_EQ(human->stats.RequirementsBuilt, 1);
-  EXPECT_EQ(world.ClaimPlaceRequirement(ore), 1) << "no requirement";
-  EXPECT_TRUE(world.IsOnResource(mine));
+  EXPECT_EQ(world.placement.ClaimPlaceRequirement(ore), 1) << "no requirement";
+  EXPECT_TRUE(world.placement.IsOnResource(mine));
 }
 
 TEST_F(PlacementCheckTest, DangerousLocationsCountForThirtySecondsAndThenGo) {
@@ -213,13 +213,13 @@ TEST_F(PlacementCheckTest, DangerousLocationsCountForThirtySecondsAndThenGo) {
   human->DangerousLocations.Add(DangerousLocation{480, 480, 69.9f});            // 30.1 s old
   human->DangerousLocations.Add(DangerousLocation{480 + 4 * 48, 480, 70.0f});   // 30 s old
   human->DangerousLocations.Add(DangerousLocation{480 + 5 * 48, 480, 100.0f});  // five tiles away
-  EXPECT_TRUE(world.IsNearDangerousLocation(hut));
+  EXPECT_TRUE(world.placement.IsNearDangerousLocation(hut));
   EXPECT_EQ(human->DangerousLocations.Count(), 2) << "the old one went, the last one moved into its slot";
   EXPECT_EQ(human->DangerousLocations[0].time, 100.0f);
   human->DangerousLocations[1].x = 480 + 5 * 48;
-  EXPECT_FALSE(world.IsNearDangerousLocation(hut));
+  EXPECT_FALSE(world.placement.IsNearDangerousLocation(hut));
   hut->Owner = nullptr;
-  EXPECT_FALSE(world.IsNearDangerousLocation(hut));
+  EXPECT_FALSE(world.placement.IsNearDangerousLocation(hut));
   world.UnlinkObject(hut);
 }
 

@@ -87,7 +87,7 @@ class PlacementTest : public worldtest::PoolTest {
     worldtest::PoolTest::SetUp();
     schema.Parse(kSchema);
     ASSERT_FALSE(schema.Error());
-    world.schemaDocument = &schema;
+    world.definitions.schemaDocument = &schema;
     world.SetHost(&host);
     ASSERT_TRUE(world.SetMapSize(kMapTiles, kMapTiles, 48, 48));
     ASSERT_TRUE(world.pathGrid.InitPathGrid(kMapTiles, kMapTiles));
@@ -108,7 +108,7 @@ class PlacementTest : public worldtest::PoolTest {
   void TearDown() override {
     world.CancelUnit(false);
     world.ResetWorld();
-    world.ReleaseUnitTypes();
+    world.definitions.ReleaseUnitTypes();
     world.SetHost(nullptr);
     worldtest::PoolTest::TearDown();
   }
@@ -123,7 +123,7 @@ class PlacementTest : public worldtest::PoolTest {
   Unit* Place(const char* name, Player* owner, int32_t tileX, int32_t tileY) {
     Unit* object = Make(name, owner);
     if (!object) return nullptr;
-    const int32_t result = world.PlaceBuilding(object, tileX, tileY, 1, 0);
+    const int32_t result = world.placement.PlaceBuilding(object, tileX, tileY, 1, 0);
     EXPECT_EQ(result, 0) << name << " at " << tileX << ", " << tileY;
     if (result != 0) {
       world.UnlinkObject(object);

@@ -107,7 +107,7 @@ TEST_F(PlayerQueriesTest, AttackValuesFollowWorthDefencesTheWayAndDistance) {
   EXPECT_EQ(world.ScoreAttackTarget(origin, target, world.playerObjects), int32_t(discount * (1000 - 200)));
   gun->ClassFlags &= ~ClassFlag::Built;
   EXPECT_EQ(world.ScoreAttackTarget(origin, target, world.playerObjects), int32_t(discount * 1000));
-  EXPECT_EQ(world.scratchSelection.Count(), 0) << "the way's list is emptied";
+  EXPECT_EQ(world.spatial.scratchSelection.Count(), 0) << "the way's list is emptied";
 
   // A target within 3 tiles of the origin ends the way at once: only what stands near the origin counts.
   gun->ClassFlags |= ClassFlag::Built;

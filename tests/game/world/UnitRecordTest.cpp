@@ -150,7 +150,7 @@ TEST_F(UnitRecordTest, SerializeRoundTripsOrdersQueueAndReferencesAsIds) {
   }
   saved->BuildQueue.Add(String("Rover Tank"));
   saved->BuildQueue.Add(String(""));
-  saved->UnitId = UnitIdCounter + 100;
+  saved->UnitId = world.ids.nextUnitId + 100;
   const std::vector<uint8_t> bytes = Save(*saved);
 
   Unit* loaded = new Unit();
@@ -173,7 +173,7 @@ TEST_F(UnitRecordTest, SerializeRoundTripsOrdersQueueAndReferencesAsIds) {
   EXPECT_EQ(loaded->BuildQueue[1].length, 0);
   EXPECT_EQ(loaded->UnitId, saved->UnitId);
   // Units made after a load never take a loaded unit's id.
-  EXPECT_GT(UnitIdCounter, saved->UnitId);
+  EXPECT_GT(world.ids.nextUnitId, saved->UnitId);
   delete loaded;
   delete saved;
   delete target;

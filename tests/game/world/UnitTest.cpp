@@ -11,14 +11,14 @@ namespace {
 using UnitTest = worldtest::PoolTest;
 
 TEST_F(UnitTest, ANewUnitHasTheRecordDefaultsAndTheNextSerialNumber) {
-  const uint32_t next = UnitIdCounter;
+  const uint32_t next = world.ids.nextUnitId;
   Unit* first = new Unit();
   Unit* second = new Unit();
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(first->UnitId, next);
   EXPECT_EQ(second->UnitId, next + 1);
-  EXPECT_EQ(UnitIdCounter, next + 2);
+  EXPECT_EQ(world.ids.nextUnitId, next + 2);
   EXPECT_EQ(world.pools.unit.Used(), 2u);
 
   EXPECT_TRUE(first->HasClassFlags(ClassFlag::Unit));

@@ -36,20 +36,20 @@ TEST_F(VisibilityTest, PlayersTakeTurnsSoEachSightIsRebuiltEveryFourTenthsWithFo
   }
   world.UpdateObjectList();
   // The first call runs a pass (its timer starts at 0.2): player 0's.
-  world.UpdateVisibility(0.1f);
+  world.visibility.UpdateVisibility(0.1f);
   EXPECT_TRUE(Sees(players[0], 2, 2));
   EXPECT_FALSE(Sees(players[0], 3, 2));
   EXPECT_FALSE(Sees(players[1], 6, 2));
-  world.UpdateVisibility(0.05f);
+  world.visibility.UpdateVisibility(0.05f);
   EXPECT_FALSE(Sees(players[1], 6, 2)) << "less than 0.1 s since the last pass";
-  world.UpdateVisibility(0.05f);
+  world.visibility.UpdateVisibility(0.05f);
   EXPECT_TRUE(Sees(players[1], 6, 2));
 
   // Every scout moves one tile down; each player's sight follows on its own pass only.
   for (Unit* scout : scouts) scout->Pos.y += 48;
   for (int32_t pass = 0; pass < 4; ++pass) {
-    world.UpdateVisibility(0);
-    world.UpdateVisibility(0.1f);
+    world.visibility.UpdateVisibility(0);
+    world.visibility.UpdateVisibility(0.1f);
     for (int32_t i = 0; i < 4; ++i) {
       // Passes run for players 2, 3, 0, 1.
       const bool rebuilt =
@@ -71,7 +71,7 @@ TEST_F(VisibilityTest, DiscsOfSightAndBuildingsUnderConstruction) {
   site->ViewRad = 500;
   world.UpdateObjectList();
   const uint64_t unseen = world.Digest();
-  world.UpdateVisibility(0.1f);
+  world.visibility.UpdateVisibility(0.1f);
   EXPECT_NE(world.Digest(), unseen) << "the digest holds the tiles' sight and occupancy bits";
   EXPECT_EQ(Sight(player, 10, 10, 3),
             ".......\n"
@@ -103,7 +103,7 @@ TEST_F(VisibilityTest, AnEnemyDisruptorHidesTheFullViewButNotWhatOwnUnitsSee) {
   Unit* watcher = Add(576, 480, ClassFlag::Built | ClassFlag::Ground, 0, user);
   watcher->ViewRad = 10;
   world.UpdateObjectList();
-  world.UpdateVisibility(0.1f);
+  world.visibility.UpdateVisibility(0.1f);
   EXPECT_EQ(Word(0, 19) & 0xFF, 0xFF) << "every tile visible and explored for all four players";
   EXPECT_FALSE(Sees(user, 10, 10)) << "hidden by the disruptor";
   EXPECT_FALSE(Sees(user, 8, 10));
@@ -113,8 +113,8 @@ TEST_F(VisibilityTest, AnEnemyDisruptorHidesTheFullViewButNotWhatOwnUnitsSee) {
 
   // A full view needs a finished full-view object of the local player.
   satellite->BuildTime = 5;
-  world.UpdateVisibility(0.1f);
-  world.UpdateVisibility(0.1f);
+  world.visibility.UpdateVisibility(0.1f);
+  world.visibility.UpdateVisibility(0.1f);
   EXPECT_FALSE(Sees(user, 0, 19));
   EXPECT_TRUE((TileFlags(0, 19) & (user->VisibilityBit << 4)) != 0) << "explored stays";
 }
@@ -135,8 +135,8 @@ TEST_F(VisibilityTest, AnAttackerThatHitRecentlyIsRevealedToItsVictim) {
     gun->FireTimer = c.fireTimer;
     gun->DamageDealt = c.damage;
     world.UpdateObjectList();
-    world.visibilityPlayer = 0;
-    world.UpdateVisibility(0.1f);
+    world.visibility.visibilityPlayer = 0;
+    world.visibility.UpdateVisibility(0.1f);
     EXPECT_EQ(Sees(victim, 10, 10), c.revealed) << c.fireTimer << " s, damage " << c.damage;
     gun->ClassFlags2 |= ClassFlag2::Remove;
   }
@@ -152,7 +152,7 @@ TEST_F(VisibilityTest, OccupancyWordsAndCollisionCirclesAreRebuiltOnEveryPass) {
   Unit* type = worldtest::MakeUnit(0, 0);
   type->Name = "Walker";
   type->Spheres.Add(Sphere{8, 10, 0});
-  world.unitTypes.Add(type);
+  world.definitions.unitTypes.Add(type);
   Unit* walker = Add(480, 480, ClassFlag::Built | ClassFlag::Ground, 0, third);
   walker->Name = "Walker";
   walker->TypeIndex = 0;
@@ -160,7 +160,7 @@ TEST_F(VisibilityTest, OccupancyWordsAndCollisionCirclesAreRebuiltOnEveryPass) {
   walker->Spheres.Add(Sphere{8, 0, 0});
   walker->Spheres.Add(Sphere{8, -1, -1});
   world.UpdateObjectList();
-  world.UpdateVisibility(0.1f);
+  world.visibility.UpdateVisibility(0.1f);
   EXPECT_EQ(Word(2, 2) & 0xFF00, 0x1600) << "player index 2, ground, moving";
   EXPECT_EQ(TileFlags(2, 2) & 0xFF00, 0x1600u);
   EXPECT_NEAR(walker->Spheres[0].x, 480, 1e-3);
@@ -169,10 +169,10 @@ TEST_F(VisibilityTest, OccupancyWordsAndCollisionCirclesAreRebuiltOnEveryPass) {
 
   tank->Pos = {288, 96};
   tank->Velocity = {0, 0};
-  world.UpdateVisibility(0.1f);
+  world.visibility.UpdateVisibility(0.1f);
   EXPECT_EQ(Word(2, 2) & 0xFF00, 0) << "the old tile is cleared";
   EXPECT_EQ(Word(6, 2) & 0xFF00, 0x0600);
-  world.unitTypes.Clear();
+  world.definitions.unitTypes.Clear();
   world.UnlinkObject(type);
 }
 
@@ -183,12 +183,12 @@ TEST_F(VisibilityTest, AFullPoolLosesOneTreePerPass) {
   for (int32_t i = 0; i < 181; ++i)
     trees.push_back(Add(static_cast<float>(i % 19) * 48, static_cast<float>(i / 19) * 48, 0, ClassFlag2::Tree));
   world.UpdateObjectList();
-  world.UpdateVisibility(0.1f);
+  world.visibility.UpdateVisibility(0.1f);
   int32_t removed = 0;
   for (Unit* tree : trees) removed += tree->HasClassFlags2(ClassFlag2::Remove) ? 1 : 0;
   EXPECT_EQ(removed, 1);
   world.UpdateObjectList();
-  world.UpdateVisibility(0.1f);
+  world.visibility.UpdateVisibility(0.1f);
   removed = 0;
   for (Unit* object : world.objects) removed += object->HasClassFlags2(ClassFlag2::Remove) ? 1 : 0;
   EXPECT_EQ(removed, 0) << "20 slots free again";
@@ -197,8 +197,8 @@ TEST_F(VisibilityTest, AFullPoolLosesOneTreePerPass) {
 TEST_F(VisibilityTest, AWorldWithoutPlayersHasNothingToSee) {
   Add(96, 96, ClassFlag::Built | ClassFlag::Ground);
   world.UpdateObjectList();
-  world.UpdateVisibility(0.1f);
-  world.UpdateVisibility(0.1f);
+  world.visibility.UpdateVisibility(0.1f);
+  world.visibility.UpdateVisibility(0.1f);
   EXPECT_EQ(TileFlags(2, 2), 0u);
 }
 

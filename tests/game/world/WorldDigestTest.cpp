@@ -1,8 +1,10 @@
-// The world digest: one value for one world, whatever order or pool slots its objects came in.
+// The world digest: one value for one world, whatever order or pool slots its objects came in, and one for every
+// game of one seed.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "game/world/FrameContext.h"
 #include "game/world/World.h"
 #include "tests/game/world/WorldTestSupport.h"
 
@@ -21,7 +23,8 @@ uint64_t BuildAndDigest(World& world, const std::vector<int>& addOrder, int padd
   world.players.Add(player);
   std::vector<Unit*> pad;
   for (int i = 0; i < padding; ++i) pad.push_back(new Unit());
-  UnitIdCounter = 5000;
+  // The units are made in the current pools and take their ids from those pools' counters.
+  CurrentObjectIds().nextUnitId = 5000;
   std::vector<Unit*> made;
   for (int i = 0; i < 5; ++i) {
     Unit* unit = MakeUnit(40.0f * i, 30, ClassFlag::Mobile, i == 2 ? ClassFlag2::Tree : 0u, i % 2 ? player : nullptr);
@@ -56,6 +59,52 @@ TEST_F(WorldDigestTest, OrderAndPoolSlotsDoNotChangeTheDigest) {
   EXPECT_NE(first.Digest(), a);
   second.random.Rand();
   EXPECT_NE(second.Digest(), b);
+}
+
+// A short game: two players' units at random places, one of them hurt, walking to random points for a second
+// and a half of game time; the digest at its end.
+uint64_t PlayShortGame(World& world) {
+  world.SetMapSize(16, 16, 48, 48);
+  EXPECT_TRUE(world.pathGrid.InitPathGrid(16, 16));
+  for (uint32_t i = 0; i < 2; ++i) {
+    Player* player = new Player();
+    player->Number = static_cast<int32_t>(i) + 1;
+    player->VisibilityBit = 1u << i;
+    world.players.Add(player);
+  }
+  world.localPlayer = world.players[0];
+  const auto anywhere = [&world] { return static_cast<float>(world.random.Range(48, 700)); };
+  for (int32_t i = 0; i < 8; ++i) {
+    Unit* unit = MakeUnit(anywhere(), anywhere(), ClassFlag::Mobile | ClassFlag::Built | ClassFlag::Ground, 0,
+                          world.players[i % 2]);
+    unit->Name = "Rover";
+    unit->Speed = 40;
+    unit->CollisionRad = 14;
+    unit->MaxHealth = 100;
+    unit->Health = i == 0 ? 40.0f : 100.0f;
+    unit->InsertOrder(1, OrderFindPath, 1.0f, Vector2D(anywhere(), anywhere()), nullptr, -1, 1);
+    world.AddObject(unit);
+  }
+  world.UpdateObjectList();
+  FrameContext context;
+  context.TimeStep = 1.0f / 22.0f;
+  for (int32_t frame = 0; frame < 33; ++frame) {
+    context.GameTime += context.TimeStep;
+    world.RunFramePasses(&context);
+  }
+  return world.Digest();
+}
+
+TEST_F(WorldDigestTest, EveryNewGameOfOneSeedPlaysAsTheWorldsFirst) {
+  world.NewGame(99);
+  const uint64_t first = PlayShortGame(world);
+  EXPECT_GT(world.ids.nextUnitId, 8u);
+  world.NewGame(99);
+  EXPECT_EQ(world.ids.nextUnitId, 1u) << "the ids count from 1 again";
+  EXPECT_EQ(PlayShortGame(world), first);
+  world.NewGame(100);
+  EXPECT_NE(PlayShortGame(world), first) << "another seed, another game";
+  world.ResetWorld();
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ bool Holds(const Array<Unit*>& list, const Unit* object) {
 }
 
 bool AnyCellHolds(const World& world, const Unit* object) {
-  for (const SpatialCell& cell : world.cells) {
+  for (const SpatialCell& cell : world.spatial.cells) {
     if (Holds(cell, object)) return true;
   }
   return false;
@@ -96,7 +96,7 @@ class RemovalWorld {
     aimed->unit = soldier == victim ? hunter : soldier;
     aimed->order.Target = victim;
     aimed->next = own;
-    world.pathRequests = aimed;
+    world.paths.pathRequests = aimed;
     aimed->unit->PathState = 3;
   }
 
@@ -164,7 +164,7 @@ TEST_F(WorldObjectListTest, RemovingAnObjectLeavesNoReferenceToItAnywhere) {
       EXPECT_EQ(w.first->Headquarters, nullptr);
       EXPECT_EQ(w.first->ai.WallUnderConstruction, nullptr);
       EXPECT_EQ(w.world.transportJobs.Count(), 0);
-      EXPECT_EQ(w.world.pathRequests, nullptr);
+      EXPECT_EQ(w.world.paths.pathRequests, nullptr);
       EXPECT_EQ(w.soldier == victim ? w.hunter->PathState : w.soldier->PathState, 0);
       EXPECT_EQ(w.host.menuRebuilds, 1) << "the local player's selection changed";
     }
@@ -232,18 +232,18 @@ TEST_F(WorldObjectListTest, TreeRunsHoldOnlyTreesSoOtherObjectsNeverStayBehind) 
   world.AddObject(tree);
   ASSERT_EQ(world.objects[0], rock);
   world.UpdateObjectList();
-  EXPECT_EQ(world.cellTreeCounts[0], 1);
-  EXPECT_EQ(world.cells[0][0], tree);
+  EXPECT_EQ(world.spatial.cellTreeCounts[0], 1);
+  EXPECT_EQ(world.spatial.cells[0][0], tree);
   rock->Pos = {300, 300};
   world.UpdateObjectList();
-  EXPECT_FALSE(Holds(world.cells[0], rock));
-  EXPECT_EQ(world.treesKept, 1);
+  EXPECT_FALSE(Holds(world.spatial.cells[0], rock));
+  EXPECT_EQ(world.spatial.treesKept, 1);
   rock->ClassFlags2 |= ClassFlag2::Remove;
   tree->ClassFlags2 |= ClassFlag2::Remove;
   world.UpdateObjectList();
   EXPECT_EQ(world.objectsDeleted, 2);
-  for (const SpatialCell& cell : world.cells) EXPECT_EQ(cell.Count(), 0);
-  EXPECT_EQ(world.cellTreeCounts[0], 0);
+  for (const SpatialCell& cell : world.spatial.cells) EXPECT_EQ(cell.Count(), 0);
+  EXPECT_EQ(world.spatial.cellTreeCounts[0], 0);
 }
 
 TEST_F(WorldObjectListTest, UnlinkObjectDestroysTheWholePartTreeAndDeleteAllEmptiesTheWorld) {
@@ -279,7 +279,7 @@ TEST_F(WorldObjectListTest, UnlinkObjectDestroysTheWholePartTreeAndDeleteAllEmpt
   EXPECT_EQ(world.playerObjects.Count(), 0);
   EXPECT_EQ(world.gates.Count(), 0);
   EXPECT_EQ(world.obstacles.Count(), 0);
-  for (const SpatialCell& cell : world.cells) EXPECT_EQ(cell.Count(), 0);
+  for (const SpatialCell& cell : world.spatial.cells) EXPECT_EQ(cell.Count(), 0);
   EXPECT_EQ(CurrentObjectPools()->unit.Used(), 0u);
   world.SetHost(nullptr);
 }
@@ -307,12 +307,12 @@ TEST_F(WorldObjectListTest, PathRequestsAreWithdrawnForTheUnitAndOnlyOnRequestFo
   PathRequest* aimed = new PathRequest();
   aimed->unit = walker;
   aimed->order.Target = goal;
-  world.pathRequests = aimed;
-  world.RemovePathRequests(goal, 0);
-  EXPECT_EQ(world.pathRequests, aimed);
+  world.paths.pathRequests = aimed;
+  world.paths.RemovePathRequests(goal, 0);
+  EXPECT_EQ(world.paths.pathRequests, aimed);
   EXPECT_EQ(walker->PathState, 3);
-  world.RemovePathRequests(goal, 1);
-  EXPECT_EQ(world.pathRequests, nullptr);
+  world.paths.RemovePathRequests(goal, 1);
+  EXPECT_EQ(world.paths.pathRequests, nullptr);
   EXPECT_EQ(walker->PathState, 0);
   delete walker;
   delete goal;

@@ -1,4 +1,4 @@
-// World: unit types loaded from a small schema (part trees, classes, attack masks, spheres, picture bounds,
+// Definitions: unit types loaded from a small schema (part trees, classes, attack masks, spheres, picture bounds,
 // effects), one step at a time or all at once; failures that leave nothing behind; cloning at the pool limit;
 // the computer players' type lists and the mission's name list.
 #include <gtest/gtest.h>
@@ -56,7 +56,7 @@ constexpr const char* kSchema = R"(
   <unit Name="Hold" Id="200" UnitOrder="1"/>
 </schema>)";
 
-class UnitDefinitionsTest : public worldtest::PictureFolderTest {
+class DefinitionsTest : public worldtest::PictureFolderTest {
  protected:
   void SetUp() override {
     worldtest::PictureFolderTest::SetUp();
@@ -65,8 +65,8 @@ class UnitDefinitionsTest : public worldtest::PictureFolderTest {
     WriteOpaque("units\\wreck.bmp", 4, 4, [](int, int) { return true; });
   }
   void TearDown() override {
-    world.ReleaseUnitTypes();
-    world.animations.DeleteAll();
+    world.definitions.ReleaseUnitTypes();
+    world.definitions.animations.DeleteAll();
     worldtest::PictureFolderTest::TearDown();
   }
 
@@ -86,14 +86,14 @@ class UnitDefinitionsTest : public worldtest::PictureFolderTest {
   TiXmlDocument document;
 };
 
-TEST_F(UnitDefinitionsTest, TypesLoadWithPartsClassesMasksSpheresBoundsAndEffects) {
+TEST_F(DefinitionsTest, TypesLoadWithPartsClassesMasksSpheresBoundsAndEffects) {
   LogCapture log;
-  ASSERT_EQ(world.LoadUnits(Parse(kSchema), &context, false), 0);
-  ASSERT_EQ(world.unitTypes.Count(), 9) << "the cached child makes no type";
-  Unit* tank = world.FindUnitDef("Tank");
+  ASSERT_EQ(world.definitions.LoadUnits(Parse(kSchema), &context, false), 0);
+  ASSERT_EQ(world.definitions.unitTypes.Count(), 9) << "the cached child makes no type";
+  Unit* tank = world.definitions.FindUnitDef("Tank");
   ASSERT_NE(tank, nullptr);
   EXPECT_EQ(tank->TypeIndex, 0);
-  EXPECT_EQ(world.unitTypes[1]->TypeIndex, 1);
+  EXPECT_EQ(world.definitions.unitTypes[1]->TypeIndex, 1);
   EXPECT_TRUE(tank->HasClassFlags(ClassFlag::Transform | ClassFlag::Mobile | ClassFlag::Gun | ClassFlag::Ground));
   EXPECT_TRUE(tank->HasClassFlags2(ClassFlag2::HasTurret));
   EXPECT_EQ(tank->ClassFlags3 & ClassFlag3::NotPlayerControlled, ClassFlag3::NotPlayerControlled);
@@ -109,9 +109,9 @@ TEST_F(UnitDefinitionsTest, TypesLoadWithPartsClassesMasksSpheresBoundsAndEffect
   ASSERT_EQ(idle->Children.Count(), 2);
   EXPECT_TRUE(idle->Children[0]->HasClassFlags(ClassFlag::Animation));
   EXPECT_TRUE(idle->Children[1]->HasClassFlags(ClassFlag::Unit | ClassFlag::Barrel));
-  EXPECT_EQ(World::FindBarrelAnimation(idle->Children[1]), idle->Children[1]->Children[0]);
+  EXPECT_EQ(Definitions::FindBarrelAnimation(idle->Children[1]), idle->Children[1]->Children[0]);
   // Both animation parts naming one element share its definition; the idle one gives the bounds.
-  EXPECT_EQ(world.animations.Count(), 3);
+  EXPECT_EQ(world.definitions.animations.Count(), 3);
   EXPECT_EQ(tank->Bounds[0], 4 - 4 - 10);
   EXPECT_EQ(tank->Bounds[1], 2 - 4 - 5);
   EXPECT_EQ(tank->Bounds[2], 12 + 4 - 10);
@@ -121,90 +121,92 @@ TEST_F(UnitDefinitionsTest, TypesLoadWithPartsClassesMasksSpheresBoundsAndEffect
   EXPECT_EQ(tank->Height, 2);
   EXPECT_TRUE(LogCapture::Contains("held to 16 x 2"));
 
-  Unit* shell = world.FindUnitDef("Shell");
+  Unit* shell = world.definitions.FindUnitDef("Shell");
   EXPECT_TRUE(shell->HasClassFlags(ClassFlag::Airborne));
   EXPECT_FALSE(shell->HasClassFlags(ClassFlag::Ground));
   EXPECT_EQ(shell->AttackMask, ClassFlag::Ground | ClassFlag::Surface) << "an empty attack list keeps the default";
-  EXPECT_TRUE(world.FindUnitDef("Turbine")->HasClassFlags(ClassFlag::Ground | ClassFlag::Building));
+  EXPECT_TRUE(world.definitions.FindUnitDef("Turbine")->HasClassFlags(ClassFlag::Ground | ClassFlag::Building));
   // The tank's projectile names a type loaded after it, so only an effect check after loading finds it.
   EXPECT_TRUE(LogCapture::Contains("Warning Unit Shell Effect Projectile Nowhere not found in PCD."));
   EXPECT_EQ(shell->EffectIndex[0], 0);
-  world.CheckUnitEffects(tank);
+  world.definitions.CheckUnitEffects(tank);
   EXPECT_EQ(tank->EffectIndex[0], 255);
   EXPECT_FALSE(LogCapture::Contains("FAILED to load unit."));
-  EXPECT_EQ(world.LoadUnits(&document, &context, false), 0) << "loading is done once";
-  EXPECT_EQ(world.unitTypes.Count(), 9);
+  EXPECT_EQ(world.definitions.LoadUnits(&document, &context, false), 0) << "loading is done once";
+  EXPECT_EQ(world.definitions.unitTypes.Count(), 9);
 }
 
-TEST_F(UnitDefinitionsTest, EffectControllersPastTheByteRangeAreRefused) {
+TEST_F(DefinitionsTest, EffectControllersPastTheByteRangeAreRefused) {
   ParticleController* controllers[300] = {};
   for (int i = 0; i < 300; ++i) {
     controllers[i] = new ParticleController();
     controllers[i]->Name = i == 7 ? "Seven" : (i == 260 ? "Far" : "Other");
-    world.particleControllers.Add(controllers[i]);
+    world.definitions.particleControllers.Add(controllers[i]);
   }
   LogCapture log;
-  ASSERT_EQ(world.LoadUnits(Parse(R"(<schema><unit Name="A" Trail="Seven" Smoke="Far"/></schema>)"), &context, true),
+  ASSERT_EQ(world.definitions.LoadUnits(Parse(R"(<schema><unit Name="A" Trail="Seven" Smoke="Far"/></schema>)"),
+                                        &context, true),
             1);
-  EXPECT_EQ(world.FindParticleController("Seven"), 7);
-  EXPECT_EQ(world.FindParticleController("None"), -1);
-  Unit* unit = world.unitTypes[0];
+  EXPECT_EQ(world.definitions.FindParticleController("Seven"), 7);
+  EXPECT_EQ(world.definitions.FindParticleController("None"), -1);
+  Unit* unit = world.definitions.unitTypes[0];
   EXPECT_EQ(unit->EffectIndex[1], 7);
   EXPECT_EQ(unit->EffectIndex[8], 0);
   EXPECT_TRUE(LogCapture::Contains("Effect Smoke Far not found"));
   for (ParticleController* controller : controllers) delete controller;
-  world.particleControllers.Clear();
+  world.definitions.particleControllers.Clear();
 }
 
-TEST_F(UnitDefinitionsTest, OneStepLoadingGivesTheTypesOfFullLoading) {
+TEST_F(DefinitionsTest, OneStepLoadingGivesTheTypesOfFullLoading) {
   World stepped;
   int32_t steps = 0;
   int32_t result = 1;
   TiXmlDocument* schema = Parse(kSchema);
-  while ((result = stepped.LoadUnits(schema, &context, true)) == 1) ++steps;
+  while ((result = stepped.definitions.LoadUnits(schema, &context, true)) == 1) ++steps;
   EXPECT_EQ(result, 0);
   EXPECT_EQ(steps, 9);
-  ASSERT_EQ(world.LoadUnits(schema, &context, false), 0);
-  ASSERT_EQ(stepped.unitTypes.Count(), world.unitTypes.Count());
-  for (int32_t i = 0; i < world.unitTypes.Count(); ++i) {
-    EXPECT_EQ(stepped.unitTypes[i]->Name, world.unitTypes[i]->Name);
-    EXPECT_EQ(stepped.unitTypes[i]->Element, world.unitTypes[i]->Element);
-    EXPECT_EQ(stepped.unitTypes[i]->TypeIndex, i);
-    EXPECT_EQ(stepped.unitTypes[i]->Children.Count(), world.unitTypes[i]->Children.Count());
+  ASSERT_EQ(world.definitions.LoadUnits(schema, &context, false), 0);
+  ASSERT_EQ(stepped.definitions.unitTypes.Count(), world.definitions.unitTypes.Count());
+  for (int32_t i = 0; i < world.definitions.unitTypes.Count(); ++i) {
+    EXPECT_EQ(stepped.definitions.unitTypes[i]->Name, world.definitions.unitTypes[i]->Name);
+    EXPECT_EQ(stepped.definitions.unitTypes[i]->Element, world.definitions.unitTypes[i]->Element);
+    EXPECT_EQ(stepped.definitions.unitTypes[i]->TypeIndex, i);
+    EXPECT_EQ(stepped.definitions.unitTypes[i]->Children.Count(), world.definitions.unitTypes[i]->Children.Count());
   }
-  stepped.ReleaseUnitTypes();
-  stepped.animations.DeleteAll();
-  EXPECT_EQ(World().LoadUnits(nullptr, &context, false), E_FAIL);
+  stepped.definitions.ReleaseUnitTypes();
+  stepped.definitions.animations.DeleteAll();
+  EXPECT_EQ(World().definitions.LoadUnits(nullptr, &context, false), E_FAIL);
   TiXmlDocument other;
   other.Parse("<other/>");
-  EXPECT_EQ(World().LoadUnits(&other, &context, false), E_FAIL);
+  EXPECT_EQ(World().definitions.LoadUnits(&other, &context, false), E_FAIL);
 }
 
-TEST_F(UnitDefinitionsTest, AFailingTypeLeavesNoSlotTakenAndIsTriedAgain) {
+TEST_F(DefinitionsTest, AFailingTypeLeavesNoSlotTakenAndIsTriedAgain) {
   LogCapture log;
   TiXmlDocument* schema = Parse(R"(<schema>
     <unit Name="Good"><object StateGroup="Idle"><animation Image="units\hull.bmp"/></object></unit>
     <unit Name="Bad"><object StateGroup="Idle"><unit/><animation Image="units\missing.bmp"/></object></unit>
   </schema>)");
   const uint32_t objsBefore = CurrentObjectPools()->obj.Used();
-  EXPECT_EQ(world.LoadUnits(schema, &context, false), E_FAIL);
+  EXPECT_EQ(world.definitions.LoadUnits(schema, &context, false), E_FAIL);
   EXPECT_TRUE(LogCapture::Contains("FAILED to load unit."));
-  ASSERT_EQ(world.unitTypes.Count(), 1);
+  ASSERT_EQ(world.definitions.unitTypes.Count(), 1);
   // Only the good type's parts remain: its group, its animation instance and the type itself.
   EXPECT_EQ(CurrentObjectPools()->obj.Used(), objsBefore + 1);
   EXPECT_EQ(CurrentObjectPools()->unit.Used(), 1u);
   EXPECT_EQ(CurrentObjectPools()->aniInst.Used(), 1u);
   // The next call tries the failing type again, and again leaves nothing behind.
-  EXPECT_EQ(world.LoadUnits(schema, &context, false), E_FAIL);
-  EXPECT_EQ(world.unitTypes.Count(), 1);
+  EXPECT_EQ(world.definitions.LoadUnits(schema, &context, false), E_FAIL);
+  EXPECT_EQ(world.definitions.unitTypes.Count(), 1);
   EXPECT_EQ(CurrentObjectPools()->unit.Used(), 1u);
   EXPECT_EQ(CurrentObjectPools()->aniInst.Used(), 1u);
 }
 
-TEST_F(UnitDefinitionsTest, CloningKeepsTwoSlotsFreeInEveryPool) {
-  ASSERT_EQ(world.LoadUnits(Parse(R"(<schema><unit Name="Two"><object/><object/></unit></schema>)"), &context, false),
+TEST_F(DefinitionsTest, CloningKeepsTwoSlotsFreeInEveryPool) {
+  ASSERT_EQ(world.definitions.LoadUnits(Parse(R"(<schema><unit Name="Two"><object/><object/></unit></schema>)"),
+                                        &context, false),
             0);
-  const Unit* type = world.unitTypes[0];
+  const Unit* type = world.definitions.unitTypes[0];
   Array<Obj*> filler;
   // Leaves `free` slots of the Obj pool.
   auto fillTo = [&](uint32_t free) {
@@ -212,14 +214,14 @@ TEST_F(UnitDefinitionsTest, CloningKeepsTwoSlotsFreeInEveryPool) {
   };
   Unit* instance = new Unit();
   fillTo(2);
-  EXPECT_EQ(world.CloneUnitDefinition(instance, type, instance), E_OUTOFMEMORY);
+  EXPECT_EQ(world.definitions.CloneUnitDefinition(instance, type, instance), E_OUTOFMEMORY);
   EXPECT_EQ(instance->Children.Count(), 1) << "the first part took one of the two free slots";
   world.UnlinkObject(instance);
   instance = new Unit();
   for (Obj* obj : filler) delete obj;
   filler.Clear();
   fillTo(3);
-  EXPECT_EQ(world.CloneUnitDefinition(instance, type, instance), 0);
+  EXPECT_EQ(world.definitions.CloneUnitDefinition(instance, type, instance), 0);
   EXPECT_EQ(instance->Children.Count(), 2);
   EXPECT_EQ(CurrentObjectPools()->obj.Capacity() - CurrentObjectPools()->obj.Used(), 1u);
   EXPECT_EQ(instance->Name, "Two");
@@ -228,27 +230,27 @@ TEST_F(UnitDefinitionsTest, CloningKeepsTwoSlotsFreeInEveryPool) {
   world.UnlinkObject(instance);
 }
 
-TEST_F(UnitDefinitionsTest, AiListsAndMissionNamesComeFromTheTypes) {
-  ASSERT_EQ(world.LoadUnits(Parse(kSchema), &context, false), 0);
-  world.missionAllowed.Add(String("Technologies"));
-  world.BuildAiBaseLists();
+TEST_F(DefinitionsTest, AiListsAndMissionNamesComeFromTheTypes) {
+  ASSERT_EQ(world.definitions.LoadUnits(Parse(kSchema), &context, false), 0);
+  world.definitions.missionAllowed.Add(String("Technologies"));
+  world.definitions.BuildAiBaseLists();
   auto names = [](const Array<Unit*>& list) {
     std::string all;
     for (const Unit* type : list) all += std::string(type->Name.Text()) + ";";
     return all;
   };
-  EXPECT_EQ(names(world.aiAttackTypes), "Tank;") << "Lead is left to its own rules";
-  EXPECT_EQ(names(world.aiDefenceTypes), "Gun;");
-  EXPECT_EQ(names(world.aiPowerTypes), "Big Turbine;Turbine;");
-  EXPECT_EQ(names(world.aiStorageTypes), "Turbine;");
-  EXPECT_EQ(names(world.aiLimitedTypes), "Turbine;");
-  EXPECT_EQ(names(world.aiMegaTypes), "");
-  ASSERT_EQ(world.missionAllowed.Count(), 3);
-  EXPECT_EQ(world.missionAllowed[0], "Hold");
-  EXPECT_EQ(world.missionAllowed[1], "Tech 2");
-  EXPECT_EQ(world.missionAllowed[2], "Technologies");
-  world.BuildAiBaseLists();
-  EXPECT_EQ(names(world.aiPowerTypes), "Big Turbine;Turbine;") << "the lists are built once";
+  EXPECT_EQ(names(world.definitions.aiAttackTypes), "Tank;") << "Lead is left to its own rules";
+  EXPECT_EQ(names(world.definitions.aiDefenceTypes), "Gun;");
+  EXPECT_EQ(names(world.definitions.aiPowerTypes), "Big Turbine;Turbine;");
+  EXPECT_EQ(names(world.definitions.aiStorageTypes), "Turbine;");
+  EXPECT_EQ(names(world.definitions.aiLimitedTypes), "Turbine;");
+  EXPECT_EQ(names(world.definitions.aiMegaTypes), "");
+  ASSERT_EQ(world.definitions.missionAllowed.Count(), 3);
+  EXPECT_EQ(world.definitions.missionAllowed[0], "Hold");
+  EXPECT_EQ(world.definitions.missionAllowed[1], "Tech 2");
+  EXPECT_EQ(world.definitions.missionAllowed[2], "Technologies");
+  world.definitions.BuildAiBaseLists();
+  EXPECT_EQ(names(world.definitions.aiPowerTypes), "Big Turbine;Turbine;") << "the lists are built once";
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
-// World: the unit types read from the schema with their part trees, classes, spheres, picture bounds and
-// effects; cloning an instance's parts from its type; the computer players' type lists and the mission's names.
+// The world's definitions: the animation definitions; the unit types read from the schema with their part trees,
+// classes, spheres, picture bounds and effects; cloning an instance's parts from its type; the computer players'
+// type lists and the mission's names; the effect animations and particle controllers.
 #include <tinyxml.h>
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "engine/core/EngineLog.h"
 #include "engine/core/Result.h"
@@ -12,6 +14,7 @@
 #include "game/world/AniInst.h"
 #include "game/world/FrameContext.h"
 #include "game/world/ObjectPools.h"
+#include "game/world/Definitions.h"
 #include "game/world/World.h"
 #include "game/world/WorldHost.h"
 
@@ -21,6 +24,8 @@ namespace {
 // controller past 254 cannot be named by one.
 constexpr int32_t kLastEffectController = 254;
 constexpr uint8_t kEffectIsUnitType = 255;
+
+const char* TextOf(const String& text) { return text.Text() ? text.Text() : ""; }
 
 bool IsNamed(const TiXmlElement* element, const char* name) { return std::strcmp(element->Value(), name) == 0; }
 
@@ -52,9 +57,41 @@ void SortNames(Array<String>& names) {
   });
 }
 
+// While it lives, the objects made in the current pools take the definitions' ids.
+class DefinitionIdScope {
+ public:
+  explicit DefinitionIdScope(ObjectIds& ids) : pools(CurrentObjectPools()) {
+    if (!pools) return;
+    kept = pools->ids;
+    pools->ids = &ids;
+  }
+  ~DefinitionIdScope() {
+    if (pools) pools->ids = kept;
+  }
+  DefinitionIdScope(const DefinitionIdScope&) = delete;
+  DefinitionIdScope& operator=(const DefinitionIdScope&) = delete;
+
+ private:
+  ObjectPools* pools;
+  ObjectIds* kept = nullptr;
+};
+
 }  // namespace
 
-Unit* World::FindUnitDef(const char* name) const {
+Definitions::Definitions(World& owner) : world(owner) {
+  unitTypes.SetGrowBy(32);
+  scratchElements.SetGrowBy(16);
+}
+
+Definitions::~Definitions() { Release(); }
+
+void Definitions::Release() {
+  ReleaseUnitTypes();
+  ReleaseParticleControllers();
+  animations.DeleteAll();
+}
+
+Unit* Definitions::FindUnitDef(const char* name) const {
   if (!name) return nullptr;
   for (Unit* type : unitTypes) {
     if (type && type->Name.Text() && std::strcmp(type->Name.Text(), name) == 0) return type;
@@ -62,7 +99,7 @@ Unit* World::FindUnitDef(const char* name) const {
   return nullptr;
 }
 
-int32_t World::FindParticleController(const char* name) const {
+int32_t Definitions::FindParticleController(const char* name) const {
   if (!name) return -1;
   for (int32_t i = 0; i < particleControllers.Count(); ++i) {
     const ParticleController* controller = particleControllers[i];
@@ -71,7 +108,7 @@ int32_t World::FindParticleController(const char* name) const {
   return -1;
 }
 
-Obj* World::FindBarrelAnimation(const Obj* part) {
+Obj* Definitions::FindBarrelAnimation(const Obj* part) {
   if (!part) return nullptr;
   for (Obj* child : part->Children) {
     if (!child) continue;
@@ -84,7 +121,7 @@ Obj* World::FindBarrelAnimation(const Obj* part) {
   return nullptr;
 }
 
-void World::CheckUnitEffects(Unit* unit) {
+void Definitions::CheckUnitEffects(Unit* unit) {
   if (!unit || !unit->Element) return;
   for (int32_t kind = 0; kind < kEffectKindCount; ++kind) {
     const char* kindName = FlagNameTable[kFlagNamesEffectKinds + kind];
@@ -102,7 +139,7 @@ void World::CheckUnitEffects(Unit* unit) {
   }
 }
 
-void World::LoadUnitClasses(Unit* unit, FrameContext* frameContext) {
+void Definitions::LoadUnitClasses(Unit* unit, FrameContext* frameContext) {
   if (!unit || !unit->Element) return;
   TiXmlElement* element = unit->Element;
   // Classes: each name sets its bit in the first flag word that has it.
@@ -170,7 +207,7 @@ void World::LoadUnitClasses(Unit* unit, FrameContext* frameContext) {
   unit->Bounds[3] = float(bottom + 4 - halfHeight);
 }
 
-int32_t World::LoadUnit(FrameContext* frameContext, TiXmlElement* element, Obj* parent) {
+int32_t Definitions::LoadUnit(FrameContext* frameContext, TiXmlElement* element, Obj* parent) {
   if (!element || !parent) return E_INVALIDARG;
   for (TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
     if (IsNamed(child, "animation")) {
@@ -207,16 +244,17 @@ int32_t World::LoadUnit(FrameContext* frameContext, TiXmlElement* element, Obj* 
   return 0;
 }
 
-int32_t World::LoadUnits(TiXmlNode* schemaDocument, FrameContext* frameContext, bool oneStep) {
+int32_t Definitions::LoadUnits(TiXmlNode* schemaDocument, FrameContext* frameContext, bool oneStep) {
   TiXmlElement* schema = schemaDocument ? schemaDocument->FirstChildElement("schema") : nullptr;
   if (!schema) return E_FAIL;
   ObjBase::GetChildElements(schema, scratchElements);
+  const DefinitionIdScope definitionIds(ids);
   const int32_t count = scratchElements.Count();
   if (unitLoadIndex >= count) {
     scratchElements.Clear();
     return 0;
   }
-  if (!oneStep && host) host->ShowUnitLoadProgress(0.1f);
+  if (!oneStep && world.host) world.host->ShowUnitLoadProgress(0.1f);
   for (; unitLoadIndex < count; ++unitLoadIndex) {
     TiXmlElement* child = scratchElements[unitLoadIndex];
     if (ObjBase::GetProperty(child, "CacheType")) continue;
@@ -232,7 +270,7 @@ int32_t World::LoadUnits(TiXmlNode* schemaDocument, FrameContext* frameContext, 
     }
     if (result < 0) {
       // A failed type takes its parts with it, so a retry starts from clean pools.
-      UnlinkObject(unit);
+      world.UnlinkObject(unit);
       scratchElements.Clear();
       return result;
     }
@@ -243,7 +281,7 @@ int32_t World::LoadUnits(TiXmlNode* schemaDocument, FrameContext* frameContext, 
     CheckUnitEffects(unit);
     LoadUnitClasses(unit, frameContext);
     if (!unitTypes.Add(unit)) {
-      UnlinkObject(unit);
+      world.UnlinkObject(unit);
       scratchElements.Clear();
       return E_OUTOFMEMORY;
     }
@@ -252,13 +290,13 @@ int32_t World::LoadUnits(TiXmlNode* schemaDocument, FrameContext* frameContext, 
       scratchElements.Clear();
       return 1;
     }
-    if (host) host->ShowUnitLoadProgress(float(unitLoadIndex + 1) / float(count));
+    if (world.host) world.host->ShowUnitLoadProgress(float(unitLoadIndex + 1) / float(count));
   }
   scratchElements.Clear();
   return 0;
 }
 
-void World::CapFootprint(Unit* unit) {
+void Definitions::CapFootprint(Unit* unit) {
   if (unit->Width <= kMaxFootprint && unit->Height <= kMaxFootprint) return;
   EngineLog("Unit %s: a footprint of %d x %d tiles is held to %d x %d\n", unit->Name.Text() ? unit->Name.Text() : "",
             unit->Width, unit->Height, std::min(unit->Width, kMaxFootprint), std::min(unit->Height, kMaxFootprint));
@@ -266,7 +304,7 @@ void World::CapFootprint(Unit* unit) {
   unit->Height = std::min(unit->Height, kMaxFootprint);
 }
 
-int32_t World::CloneUnitDefinition(Obj* parent, const Obj* definition, Unit* target) {
+int32_t Definitions::CloneUnitDefinition(Obj* parent, const Obj* definition, Unit* target) {
   if (!definition) return E_INVALIDARG;
   Obj* made = nullptr;
   if (definition->HasClassFlags(ClassFlag::Unit)) {
@@ -308,7 +346,7 @@ int32_t World::CloneUnitDefinition(Obj* parent, const Obj* definition, Unit* tar
   return 0;
 }
 
-void World::BuildNameLists() {
+void Definitions::BuildNameLists() {
   if (SortedContains(missionAllowed, "Technologies")) {
     for (Unit* type : unitTypes) {
       if (type && type->HasClassFlags(ClassFlag::Stat)) missionAllowed.Add(type->Name);
@@ -325,7 +363,7 @@ void World::BuildNameLists() {
   SortNames(missionAllowed);
 }
 
-void World::BuildAiBaseLists() {
+void Definitions::BuildAiBaseLists() {
   if (aiListsBuilt) return;
   aiListsBuilt = 1;
   BuildNameLists();
@@ -356,8 +394,8 @@ void World::BuildAiBaseLists() {
   });
 }
 
-void World::ReleaseUnitTypes() {
-  for (Unit* type : unitTypes) UnlinkObject(type);
+void Definitions::ReleaseUnitTypes() {
+  for (Unit* type : unitTypes) world.UnlinkObject(type);
   unitTypes.Clear();
   aiAttackTypes.Clear();
   aiDefenceTypes.Clear();
@@ -367,4 +405,183 @@ void World::ReleaseUnitTypes() {
   aiLimitedTypes.Clear();
   aiListsBuilt = 0;
   unitLoadIndex = 0;
+}
+
+Ani* Definitions::GetAni(FrameContext* frameContext, TiXmlElement* element) {
+  if (!element) return nullptr;
+  for (Ani* definition : animations) {
+    if (definition && definition->Element == element) return definition;
+  }
+  const DefinitionIdScope definitionIds(ids);
+  Ani* definition = new Ani();
+  if (!definition) {
+    EngineLog("FAILED: the Ani pool is full\n");
+    return nullptr;
+  }
+  // A load draws from the definitions' own stream; in play the definition's random frames come from the
+  // world's stream.
+  FrameContext loadContext;
+  if (frameContext) loadContext = *frameContext;
+  loadContext.Random = &loadRandom;
+  // Frames a failed load got stay in the picture cache, which may share them with other definitions;
+  // only the definition itself goes.
+  if (definition->LoadXml(&loadContext, element) < 0) {
+    delete definition;
+    return nullptr;
+  }
+  definition->Random = &world.random;
+  definition->Element = element;
+  if (!animations.Add(definition)) {
+    delete definition;
+    return nullptr;
+  }
+  return definition;
+}
+
+int32_t Definitions::FindAnimation(const char* name) const {
+  if (!name) return -1;
+  for (int32_t i = 0; i < effectAnimations.Count(); ++i) {
+    const Ani* animation = effectAnimations[i];
+    if (animation && std::strcmp(TextOf(animation->Name), name) == 0) return i;
+  }
+  return -1;
+}
+
+int32_t Definitions::AddControllerAnimation(ParticleController* controller, const char* name) {
+  if (!controller) return E_POINTER;
+  const int32_t index = FindAnimation(name);
+  if (index < 0) {
+    EngineLog("ERROR: Animation %s not found for particle controller %s\n", name ? name : "", TextOf(controller->Name));
+    return E_FAIL;
+  }
+  if (!controller->Animations.Add(effectAnimations[index])) return E_OUTOFMEMORY;
+  return S_OK;
+}
+
+Ani* Definitions::GetEffectAnimation(const Unit* object, int32_t kind) const {
+  if (!object || kind < 0 || kind >= kEffectKindCount) return nullptr;
+  const uint8_t index = object->EffectIndex[kind];
+  if (index == 0 || index == kEffectIsUnitType || index >= particleControllers.Count()) return nullptr;
+  const ParticleController* controller = particleControllers[index];
+  if (!controller || controller->Animations.Count() == 0) return nullptr;
+  return controller->Animations[0];
+}
+
+void Definitions::ReleaseParticleControllers() {
+  for (ParticleController* controller : particleControllers) delete controller;
+  particleControllers.Clear();
+  effectAnimations.Clear();
+  weldAnimations.Clear();
+  effectLoadIndex = 0;
+  effectsLoaded = 0;
+}
+
+int32_t Definitions::LoadParticleControllers(TiXmlNode* schema, FrameContext* frameContext, bool oneStep,
+                                             EffectLoadListener* listener) {
+  if (effectsLoaded) return S_OK;
+  // The schema does not change while the program runs: a fault in it is logged once and stands, so idle frames
+  // do not repeat it. Running out of memory may pass with other pools, so that is tried again.
+  if (effectLoadFailure == E_FAIL) return E_FAIL;
+  const int32_t result = LoadEffects(schema, frameContext, oneStep, listener);
+  if (result == E_FAIL) effectLoadFailure = E_FAIL;
+  return result;
+}
+
+int32_t Definitions::LoadEffects(TiXmlNode* schema, FrameContext* frameContext, bool oneStep,
+                                 EffectLoadListener* listener) {
+  particleControllers.SetGrowBy(32);
+  effectAnimations.SetGrowBy(32);
+  if (!oneStep && listener) listener->ShowEffectLoadProgress(0.0f);
+  TiXmlElement* animationList = schema ? ObjBase::FindChild(schema, "animations") : nullptr;
+  if (!animationList) {
+    EngineLog("ERROR: the schema has no animations\n");
+    return E_FAIL;
+  }
+  Array<TiXmlElement*> children;
+  ObjBase::GetChildElements(animationList, children);
+  weldAnimations.SetGrowBy(8);
+  while (effectLoadIndex < children.Count()) {
+    TiXmlElement* element = children[effectLoadIndex];
+    Ani* animation = GetAni(frameContext, element);
+    if (!animation) {
+      const char* name = element->Attribute("Name");
+      EngineLog("Failed loading animation %s loaderstatus %d\n", name ? name : "", E_FAIL);
+      return E_FAIL;
+    }
+    // Effects draw their random start frames from the pictures' stream, never the world's.
+    animation->Random = nullptr;
+    if (!effectAnimations.Add(animation)) return E_OUTOFMEMORY;
+    const char* name = TextOf(animation->Name);
+    if (std::strstr(name, "Weld")) weldAnimations.Add(animation);
+    if (listener) listener->OnEffectAnimationLoaded(*animation);
+    ++effectLoadIndex;
+    if (oneStep) return S_FALSE;
+    if (listener) listener->ShowEffectLoadProgress(float(effectLoadIndex - 1) / float(children.Count()));
+  }
+
+  // Every named animation is an effect of its own name: one particle within 3 pixels of the origin.
+  for (Ani* animation : effectAnimations) {
+    if (animation->Name.IsEmpty()) continue;
+    ParticleController* controller = new (std::nothrow) ParticleController();
+    if (!controller) return E_OUTOFMEMORY;
+    controller->Name = animation->Name;
+    controller->AnimationName = animation->Name;
+    controller->PosMin = {-3, -3, -3};
+    controller->PosMax = {3, 3, 3};
+    if (!particleControllers.Add(controller)) {
+      delete controller;
+      return E_OUTOFMEMORY;
+    }
+    const int32_t added = AddControllerAnimation(controller, TextOf(animation->Name));
+    if (Failed(added)) return added;
+  }
+
+  TiXmlElement* controllerList = ObjBase::FindChild(schema, "particlecontrollers");
+  if (!controllerList) {
+    EngineLog("ERROR: the schema has no particlecontrollers\n");
+    return E_FAIL;
+  }
+  for (TiXmlElement* element = controllerList->FirstChildElement(); element; element = element->NextSiblingElement()) {
+    ParticleController* controller = new (std::nothrow) ParticleController();
+    if (!controller) return E_OUTOFMEMORY;
+    if (!particleControllers.Add(controller)) {
+      delete controller;
+      return E_OUTOFMEMORY;
+    }
+    const int32_t loaded = controller->LoadXml(frameContext, element);
+    if (Failed(loaded)) {
+      const char* name = element->Attribute("Name");
+      EngineLog("Failed loading particle controller data %s\n", name ? name : "");
+      return loaded;
+    }
+    int32_t added = S_OK;
+    if (controller->AnimationName.IsEmpty()) {
+      for (TiXmlElement* child = element->FirstChildElement("animation"); child && Succeeded(added);
+           child = child->NextSiblingElement("animation")) {
+        const char* name = child->Attribute("Name");
+        added = AddControllerAnimation(controller, name ? name : "");
+      }
+    } else {
+      added = AddControllerAnimation(controller, TextOf(controller->AnimationName));
+    }
+    if (Failed(added)) return added;
+    if (listener) listener->OnParticleControllerLoaded(*controller);
+  }
+
+  // Speeds are lengths and spreads points of the display; spreads measured in the source's size stay factors.
+  if (frameContext && frameContext->ScaleOn) {
+    for (ParticleController* controller : particleControllers) {
+      controller->SpeedMin = static_cast<float>(frameContext->ScaleLength(static_cast<int32_t>(controller->SpeedMin)));
+      controller->SpeedMax = static_cast<float>(frameContext->ScaleLength(static_cast<int32_t>(controller->SpeedMax)));
+      if (controller->PosBasedOnUnitSize || controller->PosBasedOnUnitRange) continue;
+      for (ControllerPoint* point : {&controller->PosMin, &controller->PosMax}) {
+        Vector2D scaled(point->x, point->y);
+        frameContext->ScalePoint(scaled);
+        point->x = scaled.x;
+        point->y = scaled.y;
+      }
+    }
+  }
+  effectsLoaded = 1;
+  return S_OK;
 }

@@ -11,12 +11,12 @@ using worldtest::Snippet;
 
 namespace {
 
-using SpatialCellsTest = worldtest::PoolTest;
+using SpatialIndexTest = worldtest::PoolTest;
 
 std::vector<int32_t> CellsOf(const World& world, const Unit* object) {
   std::vector<int32_t> found;
-  for (int32_t i = 0; i < world.cells.Count(); ++i) {
-    for (const Unit* item : world.cells[i]) {
+  for (int32_t i = 0; i < world.spatial.cells.Count(); ++i) {
+    for (const Unit* item : world.spatial.cells[i]) {
       if (item == object) found.push_back(i);
     }
   }
@@ -25,7 +25,7 @@ std::vector<int32_t> CellsOf(const World& world, const Unit* object) {
 
 std::vector<int32_t> Items(const Array<int32_t>& list) { return std::vector<int32_t>(list.begin(), list.end()); }
 
-TEST_F(SpatialCellsTest, ObjectsEnterTheCellsTheirSquareMeets) {
+TEST_F(SpatialIndexTest, ObjectsEnterTheCellsTheirSquareMeets) {
   struct Case {
     const char* name;
     int32_t mapTiles;
@@ -55,11 +55,11 @@ TEST_F(SpatialCellsTest, ObjectsEnterTheCellsTheirSquareMeets) {
   }
   World big;
   big.SetMapSize(66, 66, 48, 48);
-  EXPECT_EQ(big.CellsAcross(), 16);
-  EXPECT_EQ(big.cells.Count(), 256);
+  EXPECT_EQ(big.spatial.CellsAcross(), 16);
+  EXPECT_EQ(big.spatial.cells.Count(), 256);
 }
 
-TEST_F(SpatialCellsTest, CellQueriesStayOnTheGrid) {
+TEST_F(SpatialIndexTest, CellQueriesStayOnTheGrid) {
   World world;
   world.SetMapSize(20, 20, 48, 48);  // 5 x 5 cells of 192 pixels
   Array<int32_t> out;
@@ -77,16 +77,16 @@ TEST_F(SpatialCellsTest, CellQueriesStayOnTheGrid) {
   };
   for (const RectCase& c : rects) {
     SCOPED_TRACE(c.name);
-    world.QueryCellsInRect(c.left, c.top, c.right, c.bottom, out);
+    world.spatial.QueryCellsInRect(c.left, c.top, c.right, c.bottom, out);
     EXPECT_EQ(Items(out), c.cells);
   }
-  world.QueryCellsNearPoint({190, 190}, 4, out);
+  world.spatial.QueryCellsNearPoint({190, 190}, 4, out);
   EXPECT_EQ(Items(out), (std::vector<int32_t>{0, 1, 5, 6}));
-  world.QueryCellsNearPoint({-900, -900}, 10, out);
+  world.spatial.QueryCellsNearPoint({-900, -900}, 10, out);
   EXPECT_TRUE(out.Count() == 0);
 }
 
-TEST_F(SpatialCellsTest, CollectObjectsNearPointListsAnObjectOncePerCell) {
+TEST_F(SpatialIndexTest, CollectObjectsNearPointListsAnObjectOncePerCell) {
   World world;
   world.SetMapSize(20, 20, 48, 48);
   Unit* wide = MakeUnit(192, 100);
@@ -95,13 +95,13 @@ TEST_F(SpatialCellsTest, CollectObjectsNearPointListsAnObjectOncePerCell) {
   world.UpdateObjectList();
   Array<Unit*> out;
   out.Add(nullptr);  // not emptied first
-  world.CollectObjectsNearPoint({192, 100}, 30, out);
+  world.spatial.CollectObjectsNearPoint({192, 100}, 30, out);
   ASSERT_EQ(out.Count(), 3);
   EXPECT_EQ(out[1], wide);
   EXPECT_EQ(out[2], wide);
 }
 
-TEST_F(SpatialCellsTest, SelectObjectsAppliesEveryTestAndTheAbilityBits) {
+TEST_F(SpatialIndexTest, SelectObjectsAppliesEveryTestAndTheAbilityBits) {
   Snippet radar(R"(<unit><classes><class Name="Radar"/><class Name="BuildsMissile"/></classes></unit>)");
   Player mine;
   Player theirs;
@@ -145,7 +145,7 @@ TEST_F(SpatialCellsTest, SelectObjectsAppliesEveryTestAndTheAbilityBits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.abilities);
     Array<Unit*> out;
-    world.SelectObjects(source, out, nullptr, 0, 0, 0, c.attackMask, c.abilities, 0, 0, 0);
+    world.spatial.SelectObjects(source, out, nullptr, 0, 0, 0, c.attackMask, c.abilities, 0, 0, 0);
     int32_t got = 0;
     for (Unit* unit : out) got |= unit == plain ? 1 : 2;
     EXPECT_EQ(got, c.expected);
@@ -173,20 +173,20 @@ TEST_F(SpatialCellsTest, SelectObjectsAppliesEveryTestAndTheAbilityBits) {
     SCOPED_TRACE(c.name);
     Array<Unit*> list;
     list.Copy(source);
-    world.SelectObjects(list, list, c.owner, c.flags, 0, c.excluded, 0, 0, 0, 0, c.radiusSquared);
+    world.spatial.SelectObjects(list, list, c.owner, c.flags, 0, c.excluded, 0, 0, 0, 0, c.radiusSquared);
     int32_t got = 0;
     for (int32_t i = 2; i < list.Count(); ++i) got |= list[i] == plain ? 1 : 2;
     EXPECT_EQ(got, c.expected);
   }
   able->ClassFlags |= ClassFlag::Dead;
   Array<Unit*> out;
-  world.SelectObjects(source, out, nullptr, 0, 0, 0, 0, 0, 0, 0, 0);
+  world.spatial.SelectObjects(source, out, nullptr, 0, 0, 0, 0, 0, 0, 0, 0);
   EXPECT_EQ(out.Count(), 1) << "the dead are never selected";
   delete plain;
   delete able;
 }
 
-TEST_F(SpatialCellsTest, ClassListsCountsAlliesAndTheMap) {
+TEST_F(SpatialIndexTest, ClassListsCountsAlliesAndTheMap) {
   Snippet lab(R"(<unit><classes><class Name="Lab"/></classes></unit>)");
   Player mine;
   Player friendly;
@@ -207,18 +207,20 @@ TEST_F(SpatialCellsTest, ClassListsCountsAlliesAndTheMap) {
   world.UpdateObjectList();
 
   const String none;
-  EXPECT_EQ(World::ObjectMatchesClassList(scenery, none, nullptr, 0, 0, {0, 0}, 0, none), 0)
+  EXPECT_EQ(SpatialIndex::ObjectMatchesClassList(scenery, none, nullptr, 0, 0, {0, 0}, 0, none), 0)
       << "neither Stat nor Attackable";
-  EXPECT_EQ(World::ObjectMatchesClassList(factory, none, &mine, 0, 0, {0, 0}, 0, none), 1);
-  EXPECT_EQ(World::ObjectMatchesClassList(factory, String("Factory"), nullptr, 0, 0, {0, 0}, 0, String("Lab")), 1);
-  EXPECT_EQ(World::ObjectMatchesClassList(factory, none, nullptr, 0, 0, {0, 0}, 0, String("Radar")), 0);
-  EXPECT_EQ(World::ObjectMatchesClassList(ally, none, nullptr, 0, 0, {0, 0}, 0, String("Lab")), 0) << "no element";
-  EXPECT_EQ(World::ObjectMatchesClassList(factory, none, nullptr, 0, 0, {20, 30}, 99, none), 0);
+  EXPECT_EQ(SpatialIndex::ObjectMatchesClassList(factory, none, &mine, 0, 0, {0, 0}, 0, none), 1);
+  EXPECT_EQ(SpatialIndex::ObjectMatchesClassList(factory, String("Factory"), nullptr, 0, 0, {0, 0}, 0, String("Lab")),
+            1);
+  EXPECT_EQ(SpatialIndex::ObjectMatchesClassList(factory, none, nullptr, 0, 0, {0, 0}, 0, String("Radar")), 0);
+  EXPECT_EQ(SpatialIndex::ObjectMatchesClassList(ally, none, nullptr, 0, 0, {0, 0}, 0, String("Lab")), 0)
+      << "no element";
+  EXPECT_EQ(SpatialIndex::ObjectMatchesClassList(factory, none, nullptr, 0, 0, {20, 30}, 99, none), 0);
 
-  EXPECT_EQ(world.CountPlayerObjects(&mine, none, 0, 0, 0), 2);
-  EXPECT_EQ(world.CountPlayerObjects(&mine, String("Factory"), ClassFlag::Attackable, 0, 0), 1);
-  EXPECT_EQ(world.CountQueued(&mine, String("Tank"), 0), 2);
-  EXPECT_EQ(World::CountQueuedInFactory(factory, String("Jeep")), 1);
+  EXPECT_EQ(world.spatial.CountPlayerObjects(&mine, none, 0, 0, 0), 2);
+  EXPECT_EQ(world.spatial.CountPlayerObjects(&mine, String("Factory"), ClassFlag::Attackable, 0, 0), 1);
+  EXPECT_EQ(world.spatial.CountQueued(&mine, String("Tank"), 0), 2);
+  EXPECT_EQ(SpatialIndex::CountQueuedInFactory(factory, String("Jeep")), 1);
 
   EXPECT_EQ(World::AreAllied(factory, ally), 1);
   EXPECT_EQ(World::AreAllied(ally, factory), 0) << "only the first one's ally is asked";
