@@ -474,6 +474,7 @@ void Definitions::ReleaseParticleControllers() {
   weldAnimations.Clear();
   effectLoadIndex = 0;
   effectsLoaded = 0;
+  effectLoadFailure = 0;
 }
 
 int32_t Definitions::LoadParticleControllers(TiXmlNode* schema, FrameContext* frameContext, bool oneStep,

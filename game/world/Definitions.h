@@ -95,7 +95,8 @@ class Definitions {
   // The first animation of the object's controller for an effect kind (scorch, tracks, laser), bounds-checked:
   // null when the object names none, the byte is 0 or 255, or the controller has no animation.
   Ani* GetEffectAnimation(const Unit* object, int32_t kind) const;
-  // Deletes every controller and forgets the effect animations (which animations owns); loading starts over.
+  // Deletes every controller and forgets the effect animations (which animations owns) and a fault found in them;
+  // loading starts over.
   void ReleaseParticleControllers();
 
   // Every Ani definition of the world (the schema's "animations" and the unit animation parts), each loaded once
