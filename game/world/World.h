@@ -49,10 +49,10 @@ class World {
   // statistics timer and samples start again and the next pass rebuilds the cells. The pools and the
   // definitions stay.
   void ResetWorld();
-  // Deletes every object and player. Pools already made for this MemoryPoolSize keep the unit types and animation
-  // definitions; otherwise those go too and the pools are made afresh, so the types load again. 0, or the pools'
-  // failure.
-  int32_t ResetPools(int32_t memoryPoolSize);
+  // Deletes every object and player. Pools already made for this MemoryPoolSize and map share keep the unit types
+  // and animation definitions; otherwise those go too and the pools are made afresh, so the types load again. 0,
+  // or the pools' failure.
+  int32_t ResetPools(int32_t memoryPoolSize, const ObjectPoolSizes& mapShare = {});
 
   // The pools the world's objects are made in. Declared before every list of objects, so they are destroyed
   // after the objects in them whatever ends the program.
@@ -219,6 +219,7 @@ class World {
   Array<String> missionAllowed;          // sorted names the mission allows
   Array<String> missionNotAllowed;       // sorted names the mission forbids
   int32_t unitLoadIndex = 0;             // next schema child to load; only ever grows
+  String loadFailure;                    // why the last LoadUnits failed: the unit and what of it, for the player
   uint8_t aiListsBuilt = 0;
 
   // Upkeep passes.
