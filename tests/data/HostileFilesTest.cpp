@@ -15,8 +15,11 @@
 
 #include "engine/core/XmlLimits.h"
 #include "game/services/GameSettings.h"
+#include "game/shell/ProfileTable.h"
+#include "game/shell/SettingsLoader.h"
 #include "tests/engine/files/FileTestSupport.h"
 #include "tests/support/GameProcess.h"
+#include "tests/support/ProcessGuards.h"
 
 namespace {
 
@@ -274,9 +277,10 @@ TEST(HostileFilesTest, DataThatCannotMakeAGameIsNamedWithTheFileAndTheCause) {
     int exitCode;
     std::vector<std::string> said;  // in the log, in order
   };
+  // Two thousand operations that flood the map before the players' regions grow, so no start finds land.
   const std::string layers = [] {
-    std::string text;
-    for (int i = 0; i < 2000; ++i) text += "<layer Channel=\"Water\" Replace=\"0\" Seeds=\"1\" Density=\"35%\"/>";
+    std::string text = "<replace Replace=\"0\" With=\"Water\"/>";
+    for (int i = 1; i < 2000; ++i) text += "<pixel Pos=\"0.5 0.5\" Channel=\"Water\"/>";
     return text;
   }();
   const std::vector<DataCase> cases = {
@@ -362,7 +366,14 @@ TEST(HostileFilesTest, DataThatCannotMakeAGameIsNamedWithTheFileAndTheCause) {
     Write(gameprocess::UserFolder(run->home.Path()) / "settings.xml",
           "<settings><property name=\"Version\" value=\"2\"/><property name=\"AutoStartGame\" value=\"1\"/>"
           "<property name=\"AskTutorial\" value=\"0\"/><property name=\"VictoryType\" value=\"1\"/>"
-          "<property name=\"NumPlayers\" value=\"2\"/></settings>");
+          "<property name=\"NumPlayers\" value=\"2\"/><property name=\"MapSize\" value=\"0\"/></settings>");
+    // A stored profile, so the run is no first one: a first run would draw the map size of its first game.
+    {
+      testsupport::ScopedEnvironment config("XDG_CONFIG_HOME", (run->home.Path() / "config").c_str());
+      ProfileTable profile;
+      profile.SetString("Version", kProfileVersion);
+      ASSERT_TRUE(profile.Save(kProfileProductCode));
+    }
     runs.push_back(std::move(run));
   }
   for (size_t first = 0; first < runs.size(); first += 4) {

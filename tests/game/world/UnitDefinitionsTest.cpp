@@ -188,7 +188,11 @@ TEST_F(UnitDefinitionsTest, AFailingTypeLeavesNoSlotTakenAndIsTriedAgain) {
   </schema>)");
   const uint32_t objsBefore = CurrentObjectPools()->obj.Used();
   EXPECT_EQ(world.LoadUnits(schema, &context, false), E_FAIL);
-  EXPECT_TRUE(LogCapture::Contains("FAILED to load unit."));
+  // The unit and its part that failed are named, for the log and for the player's message.
+  const std::string failure = world.loadFailure.Text() ? world.loadFailure.Text() : "";
+  EXPECT_EQ(failure,
+            "schema.xml: the unit \"Bad\": its picture \"units\\missing.bmp\" cannot be loaded: it is missing");
+  EXPECT_TRUE(LogCapture::Contains("FAILED to load " + failure)) << LogCapture::Text();
   ASSERT_EQ(world.unitTypes.Count(), 1);
   // Only the good type's parts remain: its group, its animation instance and the type itself.
   EXPECT_EQ(CurrentObjectPools()->obj.Used(), objsBefore + 1);
