@@ -8,6 +8,7 @@
 #include "engine/core/EngineLog.h"
 #include "engine/core/Random.h"
 #include "engine/core/Result.h"
+#include "engine/core/ShownPath.h"
 #include "engine/platform/Stopwatch.h"
 #include "game/terrain/TerrainMap.h"
 #include "game/world/FrameContext.h"
@@ -58,13 +59,13 @@ int32_t TerrainMap::AllocateTerrainBitmap() {
 int32_t TerrainMap::LoadTerrainPicture(const String& name, Bitmap** picture) {
   *picture = nullptr;
   if (!SafePictureName(name)) {
-    EngineLog("Refused picture name \"%s\"\n", name.Text() ? name.Text() : "");
+    EngineLog("Refused picture name \"%s\"\n", ShownPath(name.Text()).Text());
     return E_INVALIDARG;
   }
   PictureSource* pictures = frameContext.Pictures;
   const int32_t result = pictures ? pictures->GetBitmap(HiresPath(name), picture) : E_FAIL;
   if (result < 0 || !*picture) {
-    EngineLog("Failed to load %s\n", name.Text());
+    EngineLog("Failed to load %s\n", ShownPath(name.Text()).Text());
     *picture = nullptr;
     return result < 0 ? result : E_FAIL;
   }
@@ -140,7 +141,7 @@ int32_t TerrainMap::RenderTerrain(const String& climate, bool loadTextures, bool
     if (result == 0) splotch->Resize(splotch->width * tileWidth / 32, splotch->height * tileHeight / 32, 0, 0);
     // The masked blend needs equal sizes: a splotch unlike the first would blend nothing.
     if (index > 0 && (splotch->width != splotchPictures[0]->width || splotch->height != splotchPictures[0]->height)) {
-      EngineLog("FAILED to render terrain: %s is %d x %d, unlike the first splotch's %d x %d\n", name,
+      EngineLog("FAILED to render terrain: %s is %d x %d, unlike the first splotch's %d x %d\n", ShownPath(name).Text(),
                 int(splotch->width), int(splotch->height), int(splotchPictures[0]->width),
                 int(splotchPictures[0]->height));
       splotchPictures.Clear();

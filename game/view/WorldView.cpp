@@ -8,6 +8,7 @@
 
 #include "engine/core/EngineLog.h"
 #include "engine/core/Result.h"
+#include "engine/core/ShownPath.h"
 #include "engine/graphics/Bitmap.h"
 #include "game/terrain/TerrainMap.h"
 #include "game/services/GameSettings.h"
@@ -74,7 +75,7 @@ int32_t WorldView::LoadEffects(int32_t oneStep) {
     Ani* animation = world.GetAni(&frame, element);
     if (!animation) {
       const char* name = element->Attribute("Name");
-      EngineLog("Failed loading animation %s loaderstatus %d\n", name ? name : "", E_FAIL);
+      EngineLog("Failed loading animation %s loaderstatus %d\n", ShownPath(name).Text(), E_FAIL);
       return E_FAIL;
     }
     // Effects draw their random start frames from the pictures' stream, never the world's.
@@ -122,7 +123,7 @@ int32_t WorldView::LoadEffects(int32_t oneStep) {
     const int32_t loaded = controller->LoadXml(&frame, element);
     if (Failed(loaded)) {
       const char* name = element->Attribute("Name");
-      EngineLog("Failed loading particle controller data %s\n", name ? name : "");
+      EngineLog("Failed loading particle controller data %s\n", ShownPath(name).Text());
       return loaded;
     }
     int32_t added = S_OK;
