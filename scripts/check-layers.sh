@@ -23,6 +23,9 @@
 #   tools/<program>    the engine, and tools/common (headers the tools share)
 #   tellwick           core, os
 # An include in angle brackets of a path in the tree (<engine/...>, <game/...>, <tools/...>) is checked like a quoted one.
+# The world is deterministic: game/world may not include anything that reads time, though its row allows the
+# folder: engine/platform's Stopwatch.h and Profiler.h, engine/os/Clock.h, game/services/WallClock.h, nor the
+# standard <chrono>, <ctime> and <time.h>.
 # Outside headers: SDL, curl, sockets and the other POSIX headers, and the audio decoders only in engine/os; libjpeg
 # only in engine/graphics; minizip only in engine/files; TinyXML only in game/ and tellwick; FreeType only in tools/;
 # FLTK (<FL/...>) only in tellwick.
@@ -100,6 +103,7 @@ function owner_of_outside(name) {
 }
 
 function check_outside(name,   owner) {
+  if (own in clockless && name ~ /^(chrono|ctime|time\.h)$/) { fail("<" name ">: " own " reads no clock"); return }
   owner = owner_of_outside(name)
   # Tellwick reads the settings file of the game as the game does, with TinyXML.
   if (own == "tellwick" && name ~ /^tinyxml\.h$/) return
@@ -112,6 +116,7 @@ function check_layer(shown, path,   target) {
   target = layer_of(path)
   if (target == "") fail(shown " lies in no layer " own " may use")
   else if (!may_use(own, target)) fail(shown ": " own " may not use " target)
+  else if (own in clockless && index(" " clockless[own] " ", " " path " ") > 0) fail(shown ": " own " reads no clock")
 }
 
 BEGIN {
@@ -134,6 +139,9 @@ BEGIN {
   allow["game/frontend"] = engine " game/services"
   allow["game/shell"] = allow["game/interface"] " game/interface game/ai game/campaign game/frontend"
   allow["tellwick"] = "engine/core engine/os"
+  # Headers a folder may not include although its row allows their folder: what reads or measures time.
+  clockless["game/world"] = "engine/platform/Stopwatch.h engine/platform/Profiler.h engine/os/Clock.h " \
+                            "game/services/WallClock.h"
   # Paths inside the tree start with one of these folders; any other quoted name is relative to its includer.
   top["engine"] = top["game"] = top["tools"] = top["tellwick"] = top["tests"] = top["bench"] = top["fuzz"] = 1
   failures = 0

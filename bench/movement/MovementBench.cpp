@@ -9,7 +9,7 @@
 #include "bench/support/FigureReporter.h"
 #include "engine/core/MathHelpers.h"
 #include "engine/core/Random.h"
-#include "game/world/FrameContext.h"
+#include "game/world/PathBudget.h"
 #include "game/world/World.h"
 #include "tests/game/world/WorldPlayers.h"
 
@@ -25,7 +25,6 @@ constexpr float kFrameStep = 1.0f / 22.0f;
 struct BenchWorld {
   World world;
   RandomStream random{4321};
-  FrameContext context;
   Array<Unit*> units;
 
   BenchWorld() {
@@ -56,7 +55,6 @@ struct BenchWorld {
       world.AddObject(unit);
       units.Add(unit);
     }
-    context.TimeStep = kFrameStep;
     world.UpdateObjectList();
     GiveOrders();
     // A few frames so that every unit is under way and the tiles carry their marks.
@@ -74,9 +72,10 @@ struct BenchWorld {
     }
   }
 
+  // One world step, its paths served by the repeatable budget.
   void Frame() {
-    context.GameTime += kFrameStep;
-    world.RunFramePasses(&context);
+    ExpansionBudget budget(PathRequests::kPathExpansionsPerFrame);
+    world.Step(kFrameStep, false, budget);
   }
 };
 

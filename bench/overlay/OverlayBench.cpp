@@ -82,7 +82,7 @@ struct OverlayScene {
     screen.Create(640, 480);
     screen.Fill(0x204020);
     context.Target = &screen;
-    context.GameTime = 100.0f;
+    world.gameTime = 100.0f;
     context.RealTime = 5.0f;
   }
   ~OverlayScene() {

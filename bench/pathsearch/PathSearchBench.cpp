@@ -11,6 +11,7 @@
 
 #include "bench/support/FigureReporter.h"
 #include "engine/core/Random.h"
+#include "game/shell/TimedPathBudget.h"
 #include "game/world/ClassFlags.h"
 #include "game/world/PathGrid.h"
 #include "game/world/PathRequest.h"
@@ -268,7 +269,8 @@ struct RequestWorld {
     int32_t frames = 0;
     while (world.paths.pathRequests) {
       world.paths.ResetPathCounters();
-      world.paths.ServePathRequests();
+      TimedPathBudget budget(kPathSecondsPerFrame);
+      world.paths.ServePathRequests(budget);
       ++frames;
     }
     return frames;

@@ -20,3 +20,5 @@ int32_t Rand() { return sharedStream.Rand(); }
 void SeedRand(uint32_t seed) { sharedStream.Seed(seed); }
 
 int32_t RandomRange(int32_t a, int32_t b) { return sharedStream.Range(a, b); }
+
+RandomStream& SharedRandom() { return sharedStream; }

@@ -46,3 +46,6 @@ void SeedRand(uint32_t seed);
 
 // A random integer from a up to b - 1 (a + Rand() % (b - a)) of the shared stream; 0, not a, when a equals b.
 int32_t RandomRange(int32_t a, int32_t b);
+
+// The shared stream itself, for what is handed a stream to draw from (the view's and the interface's pictures).
+RandomStream& SharedRandom();

@@ -8,6 +8,7 @@
 #include "engine/gui/MessageDialog.h"
 #include "engine/gui/MessageList.h"
 #include "game/interface/Interface.h"
+#include "game/services/ControlSettings.h"
 #include "game/services/TextFormat.h"
 #include "game/view/WorldView.h"
 #include "game/world/TransportJob.h"
@@ -481,7 +482,9 @@ int32_t Interface::PlaceAtCursor(Point mouse, Vector2D point) {
       local->counts.Credits += cost;
       local->ResearchPoints += object->TechPoints;
     }
-    const int32_t placed = world.placement.PlaceBuilding(object, column, row, 1, 1);
+    // In the editor, holding "Set Selection" places the object unbuilt.
+    const int32_t placed =
+        world.placement.PlaceBuilding(object, column, row, 1, 1, IsActionKeyHeld(kActionSetSelection) ? 1 : 0);
     if (placed != 0) {
       // A failure that is no refusal (no room in the object list) leaves the object waiting as a refusal does.
       String message;

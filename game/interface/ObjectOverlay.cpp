@@ -127,7 +127,7 @@ void Interface::DrawObjectOverlay(FrameContext& context, Unit* object, Vector2D 
   const int32_t sy = static_cast<int32_t>(object->Pos.y - camera.y);
 
   if (flashMines != 0 && object->HasClassFlags2(ClassFlag2::Mine) && !object->HasClassFlags(ClassFlag::Infantry)) {
-    const float t = std::fmod(context.GameTime, 1.0f);
+    const float t = std::fmod(world.gameTime, 1.0f);
     for (const PulseRing& ring : kPulseRings) {
       if (t < ring.until) {
         target.DrawCircleBlended(sx, sy, static_cast<int>(ring.radiusFactor * object->CollisionRad), 0xFF0000,
@@ -150,7 +150,7 @@ void Interface::DrawObjectOverlay(FrameContext& context, Unit* object, Vector2D 
     if (settings.EditMode != 0) font.PrintfTo(&target, sx, textY, 1, "%d", static_cast<int32_t>(object->UnitId));
   }
 
-  if (object->HasClassFlags(ClassFlag::Repair)) DrawRepairBeams(target, object, context.GameTime);
+  if (object->HasClassFlags(ClassFlag::Repair)) DrawRepairBeams(target, object, world.gameTime);
 
   const uint32_t* palette = look.palette;
   const float gaugeX = object->Pos.x - camera.x;
@@ -189,7 +189,7 @@ void Interface::DrawObjectOverlay(FrameContext& context, Unit* object, Vector2D 
       gaugeY += kGaugeStep;
     }
   } else if (settings.DrawHealthWhenAttacked && object->LastHitTime > 0 &&
-             context.GameTime - object->LastHitTime < kRecentHitSeconds) {
+             world.gameTime - object->LastHitTime < kRecentHitSeconds) {
     DrawGauge(target, gaugeX, gaugeY, Share(object->Health, object->MaxHealth), palette[kHealthFilled],
               palette[kHealthEmpty], palette[kGaugeFrame], 0, 0);
     gaugeY += kGaugeStep;

@@ -4,6 +4,7 @@
 
 #include "engine/core/Result.h"
 #include "game/interface/Interface.h"
+#include "game/services/ControlSettings.h"
 #include "game/view/WorldView.h"
 #include "game/world/World.h"
 
@@ -33,10 +34,12 @@ int32_t Interface::BuildWallLine(Unit* object, int32_t startColumn, int32_t star
   }
 
   // Places one new object of the type on the tile; a site that refuses it only drops it.
-  const auto build = [this, owner](const char* type, int32_t column, int32_t row) {
+  // In the editor, holding "Set Selection" places the pieces unbuilt.
+  const uint8_t keepUnbuilt = IsActionKeyHeld(kActionSetSelection) ? 1 : 0;
+  const auto build = [this, owner, keepUnbuilt](const char* type, int32_t column, int32_t row) {
     Unit* piece = world.StartBuilding(type, owner, true);
     if (!piece) return false;
-    if (world.placement.PlaceBuilding(piece, column, row, 1, 1) != 0) world.UnlinkObject(piece);
+    if (world.placement.PlaceBuilding(piece, column, row, 1, 1, keepUnbuilt) != 0) world.UnlinkObject(piece);
     return true;
   };
 

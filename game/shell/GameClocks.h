@@ -14,8 +14,7 @@ struct GameClocks {
   uint8_t simulationMode = 0;
   uint8_t singleStepRequest = 0;
 
-  float gameTime = 0.0f;
-  float timeStep = 0.0f;     // seconds of game time this frame
+  float timeStep = 0.0f;     // seconds of game time this frame; the world's step advances its own clock by it
   float currentTime = 0.0f;  // the system tick in seconds
   int32_t shadowBlendOperation = 0;
   uint8_t frameOpacity = 255;

@@ -49,13 +49,11 @@ int32_t Game::DrawGame() {
   }
   clocks.currentTime = static_cast<float>(ClockTickMilliseconds() * 0.001);
   clocks.shadowBlendOperation = ShadowBlendFor(settings.ShadowType);
-  clocks.gameTime += clocks.timeStep;
   frameContext.Target = &backBuffer;
   frameContext.Opacity = clocks.frameOpacity;
   frameContext.TimeStep = clocks.timeStep;
   frameContext.RealTime = clocks.currentTime;
   frameContext.ShadowOp = clocks.shadowBlendOperation;
-  frameContext.GameTime = clocks.gameTime;
 
   clocks.chatterCountdown -= realFrameTime;
   frontEnd.input.idleTime += realFrameTime;

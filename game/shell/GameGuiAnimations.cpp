@@ -1,6 +1,7 @@
 // The interface's background animations, owned outside the world's pools.
 #include "game/shell/GameGuiAnimations.h"
 
+#include "engine/core/Random.h"
 #include "engine/core/Result.h"
 #include "engine/graphics/Bitmap.h"
 #include "game/world/Ani.h"
@@ -9,8 +10,11 @@
 int32_t GameGuiAnimations::LoadAnimation(const TiXmlElement* element) {
   Ani* animation = MakeInterfaceAni();
   if (!animation) return E_OUTOFMEMORY;
+  // The interface's pictures draw their random start frames from the shared stream, never the world's.
+  FrameContext interfaceContext = context;
+  interfaceContext.Random = &SharedRandom();
   // The schema stays loaded and unchanged for the whole run; the animation only keeps a pointer into it.
-  const int32_t result = animation->LoadXml(&context, const_cast<TiXmlElement*>(element));
+  const int32_t result = animation->LoadXml(&interfaceContext, const_cast<TiXmlElement*>(element));
   if (Failed(result)) {
     DestroyInterfaceAni(animation);
     return result;

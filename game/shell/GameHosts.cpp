@@ -9,6 +9,7 @@
 #include "game/shell/Offers.h"
 #include "game/services/SoundEvents.h"
 #include "game/world/ObjectPools.h"
+#include "game/world/WorldMessage.h"
 
 namespace {
 
@@ -81,7 +82,6 @@ float GameScreenHost::GetLowResScale() const { return game.frameContext.ScaleOn 
 void GameScreenHost::DrawDebugOverlay() { game.DrawDebugOverlay(); }
 
 void GameSessionHost::ResetWorld() {
-  game.clocks.gameTime = 0.0f;
   game.clocks.gameOver = 0;
   game.gameInterface.mouseDispatch.mouseMode = kMouseIdle;
   game.gameInterface.statisticsShown = 0;
@@ -192,37 +192,31 @@ bool GameSettingsHooks::CreateTilePicture(int32_t width, int32_t height) {
   return true;
 }
 
-void GameWorldHost::StopObjectSounds(const Obj* object) {
+void GameWorldHost::ObjectDestroyed(const Obj* object) {
+  game.gameInterface.ReleaseViewLock(object);
+  // Only whole objects are sources of emitters and sounds; their parts go with them.
+  if (!object || !object->HasClassFlags(ClassFlag::Unit)) return;
+  game.worldView.RemoveEmittersOf(object);
   game.soundManager.Stop(-1, reinterpret_cast<uintptr_t>(object), 0);
 }
 
-void GameWorldHost::ShowMessage(const Player* player, const char* text) { game.messages.AddText(player, text); }
-
-bool GameWorldHost::PowerOutputBasedOnHealth() const { return game.settings.PowerOutputBasedOnHealth != 0; }
-
-const GameSettings* GameWorldHost::Settings() const { return &game.settings; }
-
-const GameTexts* GameWorldHost::Texts() const { return &game.languages.GetTextTable(); }
-
-float GameWorldHost::GameTime() const { return game.clocks.gameTime; }
-
-bool GameWorldHost::IsSetSelectionHeld() const {
-  const int32_t key = game.controls.GetBoundKey(kActionSetSelection);
-  return key > 0 && game.IsKeyDown(uint32_t(key));
+void GameWorldHost::OnObjectEvent(ObjectEvent event, const Unit* object) {
+  game.sound.unitSounds.Announce(event, object);
 }
 
-void GameWorldHost::RemoveEmittersOf(const Obj* object) { game.worldView.RemoveEmittersOf(object); }
-
-void GameWorldHost::ReleaseViewLock(const Obj* object) { game.gameInterface.ReleaseViewLock(object); }
+void GameWorldHost::ShowMessage(const WorldMessage& message) {
+  if (message.verbose && game.settings.VerboseMessages == 0) return;
+  game.messages.AddText(message.player, FillWorldMessage(message, &game.languages.GetTextTable()).Text());
+}
 
 int32_t GameWorldHost::SpawnEffect(int32_t kind, Unit* object, Unit* source, const Vector2D* position) {
   return game.worldView.SpawnEffect(kind, object, source, position);
 }
 
-void GameWorldHost::DrawIntoTerrain(Unit* object, const FrameContext* frameContext) {
+void GameWorldHost::DrawIntoTerrain(Unit* object) {
   Bitmap& terrain = game.terrainMap.terrainBitmap;
   if (!object || !terrain.pixels) return;
-  FrameContext stamp = frameContext ? *frameContext : game.frameContext;
+  FrameContext stamp = game.frameContext;
   stamp.Target = &terrain;
   if (object->Owner) stamp.TeamColor = object->Owner->Color;
   stamp.OverlayColor = 0;

@@ -16,24 +16,20 @@
 
 class Game;
 
-// What the world asks of the game: object sounds, messages, settings and texts, the game clock, the held
-// selection key, the view lock, the emitters and effects, and the wrecks drawn into the terrain picture.
+// What the world tells the game: an object leaving (the view lock, its emitters and sounds go), the object events
+// announced by sound, the messages filled in the language, the effects, and the wrecks drawn into the terrain
+// picture.
 class GameWorldHost final : public WorldHost {
  public:
   explicit GameWorldHost(Game& owner) : game(owner) {}
 
-  void StopObjectSounds(const Obj* object) override;
-  void ShowMessage(const Player* player, const char* text) override;
-  bool PowerOutputBasedOnHealth() const override;
-  const GameSettings* Settings() const override;
-  const GameTexts* Texts() const override;
-  float GameTime() const override;
-  bool IsSetSelectionHeld() const override;
-  void RemoveEmittersOf(const Obj* object) override;
-  void ReleaseViewLock(const Obj* object) override;
+  void ObjectDestroyed(const Obj* object) override;
+  void OnObjectEvent(ObjectEvent event, const Unit* object) override;
+  // Fills the message in the language; a detail the VerboseMessages setting hides is dropped.
+  void ShowMessage(const WorldMessage& message) override;
   int32_t SpawnEffect(int32_t kind, Unit* object, Unit* source, const Vector2D* position) override;
   // Draws the object through the world view into the terrain picture, in its owner's colour.
-  void DrawIntoTerrain(Unit* object, const FrameContext* frameContext) override;
+  void DrawIntoTerrain(Unit* object) override;
 
  private:
   Game& game;

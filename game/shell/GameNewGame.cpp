@@ -132,6 +132,20 @@ int32_t PlaceStartingUnit(World& world, Player* player, const char* typeName) {
 
 }  // namespace
 
+GameRules GameRulesOf(const GameSettings& settings) {
+  GameRules rules;
+  rules.VictoryType = settings.VictoryType;
+  rules.EditMode = settings.EditMode;
+  rules.Difficulty = settings.Difficulty;
+  rules.AIBuildGates = settings.AIBuildGates;
+  rules.PowerOutputBasedOnHealth = settings.PowerOutputBasedOnHealth;
+  rules.EbbUnits = settings.EbbUnits;
+  rules.AutoCreateGroups = settings.AutoCreateGroups;
+  rules.InstantBuild = settings.InstantBuild;
+  rules.BuildScale = settings.BuildScale;
+  return rules;
+}
+
 float StartDistanceScore(const Unit* object, Vector2D point) {
   const float dx = object->Pos.x - point.x, dy = object->Pos.y - point.y;
   const float squared = dx * dx + dy * dy;
@@ -229,7 +243,7 @@ int32_t Game::StartingObjectsAttempt(int32_t attempt) {
     player->StartScore = score;
   }
 
-  world.UpdatePlayerStats(0.0f, clocks.gameTime);
+  world.UpdatePlayerStats(0.0f, world.gameTime);
   world.SortObjectList();
   const TiXmlElement* buildList = root->FirstChildElement("buildlist");
   for (Player* player : world.players) {
@@ -247,6 +261,8 @@ int32_t Game::InitGame() {
   ResetGameState();
   newGame.mapAttempts = 0;
   clocks.gameOver = 0;
+  // The world plays by the settings as they stand now, whatever the menus change during the game.
+  world.rules = GameRulesOf(settings);
 
   if (!world.playerTables.Count() || settings.NumPlayers < 1) {
     Log("FAILED to make players: %d countries for %d players\n", world.playerTables.Count(), settings.NumPlayers);

@@ -6,8 +6,13 @@
 #include "engine/core/String.h"
 #include "engine/core/Vector2D.h"
 #include "game/shell/Offers.h"
+#include "game/world/GameRules.h"
 
+struct GameSettings;
 class Unit;
+
+// The rules a new game's world plays by, copied from the settings.
+GameRules GameRulesOf(const GameSettings& settings);
 
 // How much one resource counts for a start at the world point (pixels): 0 within 64 pixels, else the distance
 // times half the resource's Debris (halved towards zero).

@@ -1,5 +1,5 @@
-// The Playing frame of the Playing and TitleDemo states: the world's passes in their fixed order, each under its
-// profile label, then the drawing of the world, the overlays and the interface.
+// The Playing frame of the Playing and TitleDemo states: the world's one step with the shell's work around it, then
+// the drawing of the world, the overlays and the interface.
 #include <algorithm>
 
 #include "engine/core/Random.h"
@@ -8,6 +8,8 @@
 #include "engine/text/Font.h"
 #include "game/services/SoundEvents.h"
 #include "game/shell/Game.h"
+#include "game/shell/TimedPathBudget.h"
+#include "game/world/PathBudget.h"
 #include "game/world/Unit.h"
 
 namespace {
@@ -53,45 +55,24 @@ int32_t Game::DrawPlayingFrame() {
 }
 
 void Game::UpdatePlayingWorld() {
-  const float step = frameContext.TimeStep;
-  // Each frame's path search starts its budget afresh, whether or not anything is drawn at its end.
-  world.paths.ResetPathCounters();
-  world.passContext = &frameContext;
-  world.passFrames = static_cast<uint32_t>(passCount);
-  world.Update(step);
-
+  const float step = clocks.timeStep;
+  const bool paused = clocks.paused != 0;
   ProfileBegin();
-  world.UpdateObjects(&frameContext);
-  ProfileEnd("upd units");
+  // A repeatable run serves paths by a count of searched tiles, so one seed gives one world on any machine;
+  // otherwise by the real time the serving takes.
+  if (startup.settingsLoad.repeatable) {
+    ExpansionBudget budget(PathRequests::kPathExpansionsPerFrame);
+    world.Step(step, paused, budget);
+  } else {
+    TimedPathBudget budget(kPathSecondsPerFrame);
+    world.Step(step, paused, budget);
+  }
+  ProfileEnd("world step");
 
-  ProfileBegin();
-  world.SpaceOutUnits(step);
-  ProfileEnd("spaceout");
-
-  ProfileBegin();
-  world.UpdateCrowdedCell();
-  if (!clocks.paused) world.DefendAgainstMissiles();
+  // What the shell reads of the world after its step: reports, warnings and the units' sounds.
   ReportIntelligence();
   WarnAboutHeadquarters();
-  world.RegenerateObjects(step, clocks.gameTime, clocks.paused != 0);
-  ProfileEnd("upd objects");
-
-  if (!clocks.paused) {
-    // A repeatable run serves paths by a count of searched tiles, so one seed gives one world on any machine.
-    if (startup.settingsLoad.repeatable) {
-      world.paths.ServePathRequests(PathRequests::kPathExpansionsPerFrame);
-    } else {
-      world.paths.ServePathRequests();
-    }
-  }
-
-  ProfileBegin();
-  world.UpdateObjectList();
-  ProfileEnd("cache base");
-
-  ProfileBegin();
-  world.UpdatePlayerStats(step, clocks.gameTime);
-  ProfileEnd("upd stats");
+  sound.unitSounds.Update(world.playerObjects, step, paused);
 
   if (gameInterface.mouseDispatch.mouseMode == kMouseResearchScreen) backBuffer.Clear();
 
@@ -105,14 +86,12 @@ void Game::UpdatePlayingWorld() {
     worldView.mapViewRect = guiLayout.ViewRect;
   gameInterface.UpdateView(realFrameTime, clocks.testMode != 0);
   worldView.ClampCamera();
-  world.visibility.UpdateVisibility(step);
   FrameMapView();
   ProfileEnd("upd terrain");
 
   ProfileBegin();
   worldView.BuildDrawList();
   ProfileEnd("sort units");
-  world.passContext = nullptr;
 }
 
 void Game::FrameMapView() {
@@ -137,8 +116,8 @@ void Game::FrameMapView() {
 }
 
 void Game::ReportIntelligence() {
-  if (clocks.gameTime - playing.intelReportTime < kIntelReportSeconds) return;
-  playing.intelReportTime = clocks.gameTime;
+  if (world.gameTime - playing.intelReportTime < kIntelReportSeconds) return;
+  playing.intelReportTime = world.gameTime;
   const Player* local = world.localPlayer;
   if (!local || local->ai.IntelCount == 0) return;
   // The report is about one of the other players; a game without another player has nothing to report.
@@ -169,8 +148,8 @@ void Game::WarnAboutHeadquarters() {
     if (timer < 30.0f) return;
     timer = 0.0f;
     messages.AddText(local, GetText(7, "CRITICAL WARNING:  No headquarters exists."));
-    if (clocks.gameTime - playing.noHeadquartersSoundTime >= kNoHeadquartersSoundSeconds) {
-      playing.noHeadquartersSoundTime = clocks.gameTime;
+    if (world.gameTime - playing.noHeadquartersSoundTime >= kNoHeadquartersSoundSeconds) {
+      playing.noHeadquartersSoundTime = world.gameTime;
       sound.PlaySoundEvent(kSoundNotifyBaseNone, nullptr);
     }
     return;

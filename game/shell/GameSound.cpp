@@ -57,7 +57,7 @@ int32_t GameSound::PlaySoundEvent(int32_t event, const Vector2D* position) {
   state.playing = game.State() == GameState::Playing;
   // The loading screen and the demonstration behind the title make no sound of their own.
   state.silentState = game.State() == GameState::InitGame || game.State() == GameState::TitleDemo;
-  state.gameTime = game.clocks.gameTime;
+  state.gameTime = game.world.gameTime;
   state.crowdFactor = effectsGain;
   state.viewCentre = listeningPoint;
   state.radius = game.guiLayout.SoundRadius;

@@ -9,6 +9,7 @@
 #include "engine/platform/Stopwatch.h"
 #include "game/services/SoundCues.h"
 #include "game/services/SoundEvents.h"
+#include "game/view/UnitSounds.h"
 
 class Game;
 
@@ -27,6 +28,9 @@ class GameSound final : public SoundCues {
 
   // The numbered sound events with the count of sound files of each.
   SoundEvents soundEvents;
+  // The world objects' sounds, read from the world after each step; silent until a player of object sounds is
+  // connected.
+  UnitSounds unitSounds;
   float playlistDelay = 0.0f;
   float trackTitleTime = 0.0f;  // how long the new track's title still shows
   Vector2D listeningPoint{0.0f, 0.0f};

@@ -179,7 +179,7 @@ void Game::UpdateProfile() {
   update.Population = settings.Population;
   update.RevealMap = settings.RevealMap;
   update.Language = settings.Language;
-  update.gameTimeSeconds = clocks.gameTime;
+  update.gameTimeSeconds = world.gameTime;
   ::UpdateProfile(profile, update, CurrentUtcSeconds());
 }
 

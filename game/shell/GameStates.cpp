@@ -9,7 +9,8 @@ struct Game::StateSteps {
 };
 
 // The credits show over the title's pictures, which are dropped from the picture cache on the way in and out.
-// The demonstration behind the title starts unpaused, at game time 0 and game speed 1.
+// The demonstration behind the title starts unpaused and at game speed 1; its world's clock starts with the
+// world it loads.
 const Game::StateSteps Game::kStateSteps[] = {
     {GameState::Credits, &Game::ReleaseTitlePictures, &Game::ReleaseTitlePictures},
     {GameState::TitleDemo, nullptr, &Game::EnterTitleDemo},
@@ -26,7 +27,6 @@ void Game::ChangeState(GameState next) {
 
 void Game::EnterTitleDemo() {
   clocks.paused = 0;
-  clocks.gameTime = 0.0f;
   settings.UpdateScale = 1.0f;
 }
 

@@ -86,6 +86,8 @@ int32_t WorldView::AddEmitter(Part* emitter) {
 
 int32_t WorldView::SpawnEffect(int32_t kind, Unit* object, Unit* source, const Vector2D* position) {
   if (!object || settings.DrawParticles == 0 || kind < 0 || kind >= kEffectKindCount) return S_FALSE;
+  // Trails behind aircraft are shown at the high particle setting only.
+  if (kind == EffectContrail && settings.DrawParticles < 2) return S_FALSE;
   if ((kind == EffectProjectile || kind == EffectTrail || kind == EffectScorch) &&
       !object->HasClassFlags2(ClassFlag2::OnScreen))
     return S_FALSE;

@@ -223,7 +223,7 @@ void Ani::operator delete(void* object) noexcept { FreeObjectSlot(&ObjectPools::
 
 int32_t Ani::GetTypeId() const { return 43; }
 
-int32_t Ani::RandomRange(int32_t a, int32_t b) const { return Random ? Random->Range(a, b) : ::RandomRange(a, b); }
+int32_t Ani::RandomRange(int32_t a, int32_t b) const { return Random ? Random->Range(a, b) : a; }
 
 void Ani::Reset() {
   Frames.Clear();

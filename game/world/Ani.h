@@ -85,10 +85,13 @@ class Ani : public Obj {
   int32_t DirectionalAnimation = 0;  // directions; 0 not directional
   int32_t Direction = 0;
   PictureSource* Pictures = nullptr;  // where the frames came from and go back to
-  RandomStream* Random = nullptr;     // the stream of its random start frames (the world's), taken from the load's
-                                      // context; null draws from the shared stream
+  RandomStream* Random = nullptr;     // the stream of its random start frames, taken from the load's context:
+                                      // the world's for the world's definitions, the shared one for the view's
+                                      // and the interface's; null draws nothing, so no definition ever falls
+                                      // back on a stream it was not given
 
-  // A random integer from a up to b - 1 of the definition's stream (see Random); 0 when a equals b.
+  // A random integer from a up to b - 1 of the definition's stream (see Random); 0 when a equals b, a without
+  // a stream.
   int32_t RandomRange(int32_t a, int32_t b) const;
 
  private:

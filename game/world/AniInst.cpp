@@ -79,10 +79,16 @@ void AniInst::SetFrameByProgress(float angle) {
 
 int32_t AniInst::Update(FrameContext* frameContext) {
   if (!Ani) return 1;
-  if (!frameContext || !Playing || !(FPS > 0) || (Ani->LoopFor != 0 && Plays >= Ani->LoopFor)) return 0;
+  if (!frameContext) return 0;
+  return Advance(frameContext->TimeStep);
+}
+
+int32_t AniInst::Advance(float step) {
+  if (!Ani) return 1;
+  if (!Playing || !(FPS > 0) || (Ani->LoopFor != 0 && Plays >= Ani->LoopFor)) return 0;
   const int32_t count = Ani->NumFrames;
   int32_t plays = Plays;
-  AdvanceFramePosition(FramePos, plays, Playing, frameContext->TimeStep * FPS, count, Ani->AutoReset, Ani->LoopFor);
+  AdvanceFramePosition(FramePos, plays, Playing, step * FPS, count, Ani->AutoReset, Ani->LoopFor);
   Plays = static_cast<int16_t>(plays > INT16_MAX ? INT16_MAX : plays);
   int32_t frame = count > 0 ? static_cast<int32_t>(FramePos) : 0;
   if (frame >= count) frame = count - 1;

@@ -19,8 +19,11 @@ class AniInst : public Obj {
   static void operator delete(void* object) noexcept;
 
   int32_t GetTypeId() const override;
-  // Advances the instance's frame by the time step: 0, or 1 without a definition.
+  // Advances the instance's frame by the context's time step (Advance): 0, or 1 without a definition.
   int32_t Update(FrameContext* frameContext) override;
+  // Advances the instance's frame by step seconds: 0, or 1 without a definition. The world's step calls it with
+  // its own step, the view's drawing through Update.
+  int32_t Advance(float step);
   // Writes the frame into the definition and draws it: the definition's result, or 1 without one.
   int32_t Draw(FrameContext* frameContext) override;
 

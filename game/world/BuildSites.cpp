@@ -7,7 +7,6 @@
 #include "engine/core/MathHelpers.h"
 #include "engine/core/Result.h"
 #include "engine/graphics/Bitmap.h"
-#include "game/services/GameSettings.h"
 #include "game/world/TileMaths.h"
 #include "game/world/BuildSites.h"
 #include "game/world/World.h"
@@ -282,7 +281,7 @@ void BuildSites::BuildWallRun(Player* owner, int32_t margin, const char* wallTyp
   }
 
   // The owner's walls inside the new zone go, salvaged unless hit lately.
-  const float now = world.host ? world.host->GameTime() : 0.0f;
+  const float now = world.gameTime;
   for (Unit* wall : world.playerObjects) {
     if (!wall || wall->Owner != owner || !wall->HasClassFlags(ClassFlag::Wall) || wall->HasClassFlags(ClassFlag::Dead))
       continue;
@@ -341,7 +340,7 @@ void BuildSites::BuildWallRun(Player* owner, int32_t margin, const char* wallTyp
   }
   if (piece) world.UnlinkObject(piece);
 
-  if (!world.Settings().AIBuildGates) return;
+  if (!world.rules.AIBuildGates) return;
   for (int32_t y = 0; y < down; ++y) {
     for (int32_t x = 0; x < across; ++x) {
       const uint32_t marker = at(x, y);

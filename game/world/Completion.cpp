@@ -1,16 +1,12 @@
 // World: construction of unbuilt objects, their completion with the owner's counts and veterans, wall shapes from
 // the neighbour table, and a factory's exit point.
 #include <algorithm>
-#include <cstdio>
 
 #include "engine/core/MathHelpers.h"
 #include "engine/core/Result.h"
-#include "game/services/GameSettings.h"
-#include "game/services/GameTexts.h"
-#include "game/services/TextFormat.h"
-#include "game/world/FrameContext.h"
 #include "game/world/World.h"
 #include "game/world/WorldHost.h"
+#include "game/world/WorldMessage.h"
 
 namespace {
 
@@ -18,14 +14,6 @@ constexpr int32_t kTextVeteran = 21;
 constexpr const char* kEnglishVeteran = "You created a level %d %s.";
 constexpr int32_t kTextBuilt = 22;
 constexpr const char* kEnglishBuilt = "%s built.";
-
-constexpr int32_t kSoundUnitBuilt = 24;
-constexpr int32_t kSoundBuiltBuilding = 30;
-constexpr int32_t kSoundBuiltBuildingBig = 31;
-constexpr int32_t kSoundBuiltBuildingSmall = 32;
-constexpr int32_t kSoundBuiltWall = 33;
-constexpr int32_t kSoundLevelUp = 63;
-constexpr int32_t kSoundMegaUnitStarted = 100;
 
 // A veteran starts with the kills of level 5.
 constexpr int16_t kVeteranKills = 11;
@@ -67,11 +55,10 @@ void World::UpdateConstruction(Unit* object, float step) {
     owner->ai.WallUnderConstruction = object;
   }
   if (object->HasClassFlags(ClassFlag::MegaUnit) && !CheckPrecedences(owner, object)) return;
-  const GameSettings& settings = Settings();
   if (object->ProductionTime == 0 && object->HasClassFlags(ClassFlag::MegaUnit) && owner && owner != localPlayer &&
-      !(localPlayer && owner == localPlayer->Ally) && !settings.EditMode && host)
-    host->PlaySoundEvent(kSoundMegaUnitStarted, object);
-  const float rate = settings.BuildScale;
+      !(localPlayer && owner == localPlayer->Ally) && !rules.EditMode && host)
+    host->OnObjectEvent(ObjectEvent::MegaUnitStarted, object);
+  const float rate = rules.BuildScale;
   object->ProductionTime += rate * step;
   // A BuildTime of 0 has nothing to wait for; its health is full at once.
   if (object->BuildTime > 0) {
@@ -80,7 +67,7 @@ void World::UpdateConstruction(Unit* object, float step) {
     object->Health = object->MaxHealth;
   }
   object->Health = std::min(std::max(object->Health, 0.0f), object->MaxHealth);
-  if (settings.InstantBuild) {
+  if (rules.InstantBuild) {
     object->ProductionTime = object->BuildTime;
     object->Health = object->MaxHealth;
   }
@@ -97,21 +84,16 @@ int32_t World::CompleteUnit(Unit* object) {
   if (object->HasClassFlags(ClassFlag::Connectable)) ReconnectWalls();
   const bool flies = object->HasClassFlags(ClassFlag::Airborne) && !object->HasClassFlags(ClassFlag::Missile);
   Player* owner = object->Owner;
-  const GameSettings& settings = Settings();
-  // The effects layer starts the trail of a type that names one. The object is its trail's source: an emitter
-  // without one stays at the point it was made and emits there for good.
+  // The effects layer starts the trail of a type that names one (when its particle setting shows trails). The
+  // object is its trail's source: an emitter without one stays at the point it was made and emits there for good.
   const auto startContrail = [&]() {
-    if (settings.DrawParticles >= 2 && host) host->SpawnEffect(EffectContrail, object, object, nullptr);
+    if (host) host->SpawnEffect(EffectContrail, object, object, nullptr);
   };
   if (!owner) {
     if (flies) object->Altitude = 1;
     startContrail();
     return E_FAIL;
   }
-  const GameTexts* texts = host ? host->Texts() : nullptr;
-  const auto text = [texts](int32_t number, const char* english) {
-    return texts ? texts->GetText(number, english) : english;
-  };
   owner->counts.PowerOutput += object->PowerReserve;
   ++owner->counts.NumUnits;
   const bool gun = object->HasClassFlags(ClassFlag::Gun);
@@ -124,31 +106,21 @@ int32_t World::CompleteUnit(Unit* object) {
       if (object->Kills <= before) object->Kills = int16_t(before + 1);
     }
     if (owner == localPlayer) {
-      char level[16];
-      std::snprintf(level, sizeof level, "%d", kVeteranLevel);
-      const char* arguments[] = {level, DisplayName(object)};
-      TellPlayer(owner,
-                 FillTextArguments(text(kTextVeteran, kEnglishVeteran), kEnglishVeteran, "ds", arguments).Text());
-      if (host) host->PlaySoundEvent(kSoundLevelUp, object);
+      Tell(WorldMessage(owner, kTextVeteran, kEnglishVeteran).Number(kVeteranLevel).Name(object));
+      if (host) host->OnObjectEvent(ObjectEvent::Promoted, object);
     }
   }
   if (object->HasClassFlags(ClassFlag::Building)) {
     ++owner->stats.BuildingsCreated;
-    int32_t sound = kSoundBuiltBuildingSmall;
-    if (object->Width > 2 && object->Height > 2) {
-      sound = kSoundBuiltBuildingBig;
-    } else if (object->Width > 1 && object->Height > 1) {
-      sound = kSoundBuiltBuilding;
-    }
-    if (host) host->PlaySoundEvent(sound, object);
+    if (host) host->OnObjectEvent(ObjectEvent::Completed, object);
     if (owner == localPlayer) commandMenuDirty = 1;
     if (object->HasClassFlags2(ClassFlag2::Extractor) || object->CoolingPerSecond > 0) ApplyCoolingTowers(owner);
   } else if (object->HasClassFlags(ClassFlag::Wall)) {
-    if (host) host->PlaySoundEvent(kSoundBuiltWall, object);
+    if (host) host->OnObjectEvent(ObjectEvent::Completed, object);
   } else {
     ++owner->stats.NumCreated;
     object->Health = object->MaxHealth;
-    if (host) host->PlaySoundEvent(kSoundUnitBuilt, object);
+    if (host) host->OnObjectEvent(ObjectEvent::Completed, object);
   }
   if (flies) object->Altitude = 1;
   startContrail();
@@ -156,17 +128,21 @@ int32_t World::CompleteUnit(Unit* object) {
     --owner->ai.UnderConstruction;
   if (object->HasClassFlags2(ClassFlag2::PlaceRequirements)) placement.ClaimPlaceRequirement(object);
   if (object->HasClassFlags(ClassFlag::MegaUnit)) {
-    if (settings.VictoryType == kVictoryMegaProject) SetOtherPlayersDefeated(owner, kDefeatedByMegaUnit);
+    if (rules.VictoryType == kVictoryMegaProject) SetOtherPlayersDefeated(owner, kDefeatedByMegaUnit);
     ++owner->stats.MegaUnitsBuilt;
   }
   if (object->HasClassFlags(ClassFlag::Missile)) ++owner->stats.MissilesBuilt;
   ApplyTechnology(object);
   if (owner != localPlayer) return 1;
   if (owner->Selection.Members.Count() > 0) commandMenuDirty = 1;
-  if (settings.VerboseMessages && !object->HasClassFlags(ClassFlag::Wall)) {
-    TellPlayer(owner, FillTextArgument(text(kTextBuilt, kEnglishBuilt), kEnglishBuilt, DisplayName(object)).Text());
+  if (!object->HasClassFlags(ClassFlag::Wall)) {
+    WorldMessage built(owner, kTextBuilt, kEnglishBuilt);
+    built.Name(object);
+    // A detail the player may turn off.
+    built.verbose = true;
+    Tell(built);
   }
-  if (settings.AutoCreateGroups && gun && object->HasClassFlags(ClassFlag::Mobile) && owner->Groups.Count() > 2) {
+  if (rules.AutoCreateGroups && gun && object->HasClassFlags(ClassFlag::Mobile) && owner->Groups.Count() > 2) {
     int32_t groupIndex = -1;
     uint32_t groupFlags = 0;
     if (object->HasClassFlags(ClassFlag::Airborne)) {

@@ -9,12 +9,10 @@
 
 #include "engine/core/EngineLog.h"
 #include "engine/core/Result.h"
-#include "game/services/GameSettings.h"
-#include "game/services/GameTexts.h"
-#include "game/services/TextFormat.h"
 #include "game/world/ObjectPools.h"
 #include "game/world/World.h"
 #include "game/world/WorldHost.h"
+#include "game/world/WorldMessage.h"
 
 namespace {
 
@@ -31,8 +29,6 @@ constexpr int32_t kTextAgentsResearch = 44;
 constexpr const char* kEnglishAgentsResearch = "Agents report enemy %s has researched %s.";
 constexpr int32_t kTextCancelledUnit = 65;
 constexpr const char* kEnglishCancelledUnit = "Cancelled unit %s.";
-
-constexpr int32_t kSoundResearchComplete = 58;
 
 const char* PlayerName(const Player* player) { return player && player->Name.Text() ? player->Name.Text() : ""; }
 
@@ -51,12 +47,8 @@ struct SiteScore {
 
 }  // namespace
 
-const char* World::DisplayName(const Unit* object) const {
-  return GetUnitDisplayName(object, host ? host->Texts() : nullptr);
-}
-
-void World::TellPlayer(const Player* player, const char* text) {
-  if (host && text) host->ShowMessage(player, text);
+void World::Tell(const WorldMessage& message) {
+  if (host) host->ShowMessage(message);
 }
 
 Unit* World::StartBuilding(const char* name, Player* player, bool checkRequirements) {
@@ -83,27 +75,15 @@ void World::PrepareNewObject(Unit* unit, Player* player) {
   if (unit->HasClassFlags(ClassFlag::Gun)) unit->FireTimer = unit->RepeatRate;
   if (player && player->Type > PlayerHuman) unit->Stance = StanceDefend;
   if (!player || player == localPlayer || !localPlayer) return;
-  const GameTexts* texts = host ? host->Texts() : nullptr;
-  const auto text = [texts](int32_t number, const char* english) {
-    return texts ? texts->GetText(number, english) : english;
-  };
   const bool intel = localPlayer->ai.IntelCount > 0;
   if (unit->HasClassFlags(ClassFlag::MegaUnit)) {
     if (intel) {
-      const char* arguments[] = {PlayerName(player), DisplayName(unit)};
-      TellPlayer(localPlayer, FillTextArguments(text(kTextMegaUnitIntel, kEnglishMegaUnitIntel), kEnglishMegaUnitIntel,
-                                                "ss", arguments)
-                                  .Text());
+      Tell(WorldMessage(localPlayer, kTextMegaUnitIntel, kEnglishMegaUnitIntel).Text(PlayerName(player)).Name(unit));
     } else {
-      TellPlayer(localPlayer, FillTextArgument(text(kTextMegaUnitStarted, kEnglishMegaUnitStarted),
-                                               kEnglishMegaUnitStarted, PlayerName(player))
-                                  .Text());
+      Tell(WorldMessage(localPlayer, kTextMegaUnitStarted, kEnglishMegaUnitStarted).Text(PlayerName(player)));
     }
   } else if (unit->HasClassFlags(ClassFlag::Missile) && intel) {
-    const char* arguments[] = {PlayerName(player), DisplayName(unit)};
-    TellPlayer(
-        localPlayer,
-        FillTextArguments(text(kTextMissileIntel, kEnglishMissileIntel), kEnglishMissileIntel, "ss", arguments).Text());
+    Tell(WorldMessage(localPlayer, kTextMissileIntel, kEnglishMissileIntel).Text(PlayerName(player)).Name(unit));
   }
 }
 
@@ -121,20 +101,10 @@ void World::CompleteTechnology(Unit* unit, Player* player) {
   if (!player) return;
   ++player->stats.NumTechs;
   if (player == localPlayer) commandMenuDirty = 1;
-  const GameTexts* texts = host ? host->Texts() : nullptr;
-  const auto text = [texts](int32_t number, const char* english) {
-    return texts ? texts->GetText(number, english) : english;
-  };
-  TellPlayer(player, FillTextArgument(text(kTextResearchComplete, kEnglishResearchComplete), kEnglishResearchComplete,
-                                      DisplayName(unit))
-                         .Text());
-  if (localPlayer && player != localPlayer && localPlayer->ai.AgentsCount > 0) {
-    const char* arguments[] = {PlayerName(player), DisplayName(unit)};
-    TellPlayer(localPlayer, FillTextArguments(text(kTextAgentsResearch, kEnglishAgentsResearch), kEnglishAgentsResearch,
-                                              "ss", arguments)
-                                .Text());
-  }
-  if (player == localPlayer && host) host->PlaySoundEvent(kSoundResearchComplete, unit);
+  Tell(WorldMessage(player, kTextResearchComplete, kEnglishResearchComplete).Name(unit));
+  if (localPlayer && player != localPlayer && localPlayer->ai.AgentsCount > 0)
+    Tell(WorldMessage(localPlayer, kTextAgentsResearch, kEnglishAgentsResearch).Text(PlayerName(player)).Name(unit));
+  if (player == localPlayer && host) host->OnObjectEvent(ObjectEvent::Researched, unit);
 }
 
 int32_t World::CreateUnitByName(const char* name, Unit* target) {
@@ -284,15 +254,11 @@ int32_t World::PlaceHeadquarters(Player* player, Unit** placed) {
 void World::CancelUnit(bool announce) {
   Unit* object = placementObject;
   if (!object) return;
-  if (!Settings().EditMode && object->Owner) {
+  if (!rules.EditMode && object->Owner) {
     object->Owner->counts.Credits += int32_t(object->Cost);
     object->Owner->ResearchPoints += object->TechPoints;
   }
-  if (announce) {
-    const GameTexts* texts = host ? host->Texts() : nullptr;
-    const char* text = texts ? texts->GetText(kTextCancelledUnit, kEnglishCancelledUnit) : kEnglishCancelledUnit;
-    TellPlayer(nullptr, FillTextArgument(text, kEnglishCancelledUnit, DisplayName(object)).Text());
-  }
+  if (announce) Tell(WorldMessage(nullptr, kTextCancelledUnit, kEnglishCancelledUnit).Name(object));
   placementObject = nullptr;
   UnlinkObject(object);
 }

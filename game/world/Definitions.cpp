@@ -8,6 +8,7 @@
 #include <new>
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/Random.h"
 #include "engine/core/Result.h"
 #include "engine/graphics/Bitmap.h"
 #include "game/world/Ani.h"
@@ -510,7 +511,7 @@ int32_t Definitions::LoadEffects(TiXmlNode* schema, FrameContext* frameContext, 
       return E_FAIL;
     }
     // Effects draw their random start frames from the pictures' stream, never the world's.
-    animation->Random = nullptr;
+    animation->Random = &SharedRandom();
     if (!effectAnimations.Add(animation)) return E_OUTOFMEMORY;
     const char* name = TextOf(animation->Name);
     if (std::strstr(name, "Weld")) weldAnimations.Add(animation);

@@ -1,4 +1,5 @@
-// FrameContext: what every schema object's update, draw and load is handed, and the low-resolution scaling rules.
+// FrameContext: what drawing and loading hand every schema object (draw position, target picture, pictures,
+// scaling), and the low-resolution scaling rules. The world's step takes none of it (see StepContext.h).
 #pragma once
 
 #include <bit>
@@ -13,7 +14,7 @@ class RandomStream;
 // The factor of every schema size in low resolution: the float just above 2/3, so a length of 48 becomes 33.
 inline constexpr float kLowResolutionScale = std::bit_cast<float>(0x3F2AAAABu);
 
-// The record the shell fills and hands to the world passes; a pass may hand a changed copy further down.
+// The record the shell fills for drawing and for loading definitions; a drawing may hand a changed copy further down.
 struct FrameContext {
   float DrawX = 0;  // screen position of the object's centre for Draw
   float DrawY = 0;
@@ -21,8 +22,7 @@ struct FrameContext {
   float ShadowDY = 0;
   float Angle = 0;           // degrees, for rotated drawing
   Bitmap* Target = nullptr;  // the picture drawn into: the back buffer
-  float TimeStep = 0;        // seconds of game time in this frame, 0 while paused
-  float GameTime = 0;        // the game clock in seconds
+  float TimeStep = 0;        // seconds the drawn animations and particles advance this frame, 0 while paused
   int32_t TileWidth = 48;    // 48, or 32 in low resolution
   int32_t TileHeight = 48;
   uint32_t TeamColor = 0;     // 0x00RRGGBB of team-coloured frames
@@ -35,8 +35,9 @@ struct FrameContext {
   uint8_t Opacity = 255;              // opacity of blended drawing
   Bitmap* TileScratch = nullptr;      // a picture of one tile's size for tile work
   PictureSource* Pictures = nullptr;  // the program's picture cache, handed in by the shell
-  RandomStream* Random = nullptr;     // the world's stream while world objects load; null for the interface's
-                                      // pictures, which draw from the shared stream
+  RandomStream* Random = nullptr;     // the stream definitions loaded with it draw their random start frames
+                                      // from: the world's for the world's, the shared one for the view's and the
+                                      // interface's; null draws none
 
   // Tile size, scaling switch and factors of the full (48) or low (32) resolution.
   void SetResolution(bool lowResolution);

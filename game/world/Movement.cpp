@@ -149,7 +149,7 @@ Unit* World::CheckTileAhead(Unit* unit, int32_t tileX, int32_t tileY) {
 
   const Player* owner = unit->Owner;
   auto crush = [this](Unit* victim) {
-    victim->Kill(passContext, random);
+    victim->Kill(frameContext, random);
     OnObjectDestroyed(victim, 0);
   };
   Unit* blocker = nullptr;

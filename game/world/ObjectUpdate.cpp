@@ -1,12 +1,11 @@
-// The object step and the passes of one world frame: the object pass with its orders, the push-apart of
-// overlapping units, and the frame routine that runs the passes in the Playing frame's order.
+// The object step and the world's step: the object pass with its orders, the push-apart of overlapping units,
+// and the step that runs every pass in its one order.
 #include <cmath>
 
 #include "engine/core/MathHelpers.h"
-#include "engine/platform/Profiler.h"
-#include "game/services/GameSettings.h"
 #include "game/world/FrameContext.h"
 #include "game/world/Movement.h"
+#include "game/world/PathBudget.h"
 #include "game/world/World.h"
 #include "game/world/WorldHost.h"
 
@@ -29,18 +28,13 @@ float IdleSwivelRate(float fireTimer) {
 
 }  // namespace
 
-const GameSettings& World::Settings() const {
-  static const GameSettings defaults;
-  const GameSettings* settings = host ? host->Settings() : nullptr;
-  return settings ? *settings : defaults;
-}
-
-void World::UpdateObject(Unit* object, FrameContext* frameContext) {
-  if (!object || !frameContext) return;
-  const float step = frameContext->TimeStep;
-  const GameSettings& settings = Settings();
+void World::UpdateObject(Unit* object, const StepContext& context) {
+  if (!object) return;
+  const float step = context.TimeStep;
   ++objectUpdateCount;
   object->StateTimer += step;
+  // The flag tells the sounds read after the step that the turret turned during it.
+  object->ClassFlags2 &= ~ClassFlag2::TurretMoving;
 
   if (object->HasClassFlags(ClassFlag::Dead) && !object->HasClassFlags2(ClassFlag2::Remove)) {
     if (object->HasClassFlags(ClassFlag::Missile)) {
@@ -49,7 +43,7 @@ void World::UpdateObject(Unit* object, FrameContext* frameContext) {
     }
     const bool airborne = object->HasClassFlags(ClassFlag::Airborne);
     bool falling = false;
-    if (airborne && settings.EditMode == 0) {
+    if (airborne && rules.EditMode == 0) {
       if (object->Altitude > 0) {
         object->Altitude -= step * 1.5f;
         falling = true;
@@ -71,26 +65,28 @@ void World::UpdateObject(Unit* object, FrameContext* frameContext) {
           object->EnterState(frameContext, StateDeadWater);
         }
       }
-      if (host) host->DrawIntoTerrain(object, frameContext);
+      if (host) host->DrawIntoTerrain(object);
       object->ClassFlags2 |= ClassFlag2::Remove;
     }
   }
 
   object->FireTimer += step;
-  if (!(object->DisabledTime > 0)) UpdateProduction(object, frameContext);
+  if (!(object->DisabledTime > 0)) UpdateProduction(object, context);
 
-  const bool ebb = settings.EbbUnits != 0;
+  const bool ebb = rules.EbbUnits != 0;
   // The idle animations (hovering, bobbing, a gun's swivel) move world state, so they run by the game step, the
   // game clock and the object's own phase whether the view shows the object or not: a paused game (step 0)
   // stands still, and what the camera sees changes nothing.
-  const float gameTime = frameContext->GameTime;
+  const float gameTime = context.GameTime;
   const float phase = static_cast<float>(object->UnitId & 0xFF);
+  // Sizes scale with the definitions' resolution.
+  const float scaleY = frameContext ? frameContext->ScaleY : 1.0f;
   auto hover = [&]() {
-    const float amount = frameContext->ScaleY * step * 7.0f;
+    const float amount = scaleY * step * 7.0f;
     MoveByHeading(object, (phase + gameTime) * 5.0f, (phase + gameTime) * 7.0f, amount, amount);
   };
   auto bob = [&]() {
-    const float amount = frameContext->ScaleY * step * 10.0f;
+    const float amount = scaleY * step * 10.0f;
     MoveByHeading(object, gameTime * 3.0f, gameTime * 2.0f, amount, 0.3f * amount);
   };
   auto onWater = [&]() {
@@ -107,8 +103,8 @@ void World::UpdateObject(Unit* object, FrameContext* frameContext) {
     if (Moving(object)) {
       object->Pos += object->Velocity * step;
       ClampToMap(object->Pos);
-      if (settings.DrawTracks != 0 && object->EffectIndex[EffectTracks] != 0 &&
-          object->HasClassFlags(ClassFlag::Ground) && (passFrames & 1) != 0 && host)
+      if (object->EffectIndex[EffectTracks] != 0 && object->HasClassFlags(ClassFlag::Ground) && (passFrames & 1) != 0 &&
+          host)
         host->UpdateTracks(object);
     } else if (object->Orders.Count() < 2 && ebb) {
       if (airborne && object->State == 0 && !object->HasClassFlags(ClassFlag::Missile)) {
@@ -136,9 +132,8 @@ void World::UpdateObject(Unit* object, FrameContext* frameContext) {
   }
 }
 
-void World::UpdateObjects(FrameContext* frameContext) {
-  if (!frameContext) return;
-  const float step = frameContext->TimeStep;
+void World::UpdateObjects(const StepContext& context) {
+  const float step = context.TimeStep;
   objectUpdateCount = 0;
   constexpr uint32_t kActors = ClassFlag::Commandable | ClassFlag::Scavenge | ClassFlag::Gate | ClassFlag::Missile;
   // By index and re-reading the count: a step may append objects, and no cached end may outlive that.
@@ -148,22 +143,14 @@ void World::UpdateObjects(FrameContext* frameContext) {
     if (object->DisabledTime > 0) object->DisabledTime -= step;
     if (object->HasClassFlags(ClassFlag::Built) && Alive(object) && object->HasClassFlags2(ClassFlag2::SkipUpdate))
       continue;
-    ProfileBegin();
-    UpdateObject(object, frameContext);
-    ProfileEnd("upd update");
+    UpdateObject(object, context);
     const bool actor = (object->ClassFlags & kActors) != 0 || object->HasClassFlags2(ClassFlag2::Mine);
     if (!actor || !object->HasClassFlags(ClassFlag::Built) || !Alive(object) || object->DisabledTime > 0 ||
         object->BuildTime > 0)
       continue;
-    ProfileBegin();
-    UpdateTargeting(frameContext, object);
-    ProfileEnd("upd ord target");
-    ProfileBegin();
-    CarryOutOrder(frameContext, object);
-    ProfileEnd("upd ord carry");
-    ProfileBegin();
-    IssueOrders(frameContext, object);
-    ProfileEnd("upd ord issue");
+    UpdateTargeting(context, object);
+    CarryOutOrder(context, object);
+    IssueOrders(context, object);
   }
 }
 
@@ -227,22 +214,21 @@ void World::SpaceOutUnits(float step) {
   }
 }
 
-void World::RunFramePasses(FrameContext* frameContext) {
-  if (!frameContext) return;
-  passContext = frameContext;
+void World::Step(float step, bool paused, PathBudget& pathBudget) {
+  // A paused world stands still; a step that is no positive number of seconds advances nothing either.
+  if (paused || !(step > 0)) step = 0;
+  gameTime += step;
   ++passFrames;
-  const float step = frameContext->TimeStep;
+  const StepContext context{step, gameTime};
   paths.ResetPathCounters();
   AdvanceAnimations(step);
-  UpdateObjects(frameContext);
+  UpdateObjects(context);
   SpaceOutUnits(step);
   UpdateCrowdedCell();
-  if (step > 0) DefendAgainstMissiles();
-  RegenerateObjects(step, frameContext->GameTime, step == 0);
-  // Paths are served by a count of expanded tiles, not by a clock, so a seeded world repeats on any machine.
-  if (step > 0) paths.ServePathRequests(PathRequests::kPathExpansionsPerFrame);
+  if (!paused) DefendAgainstMissiles();
+  RegenerateObjects(step, gameTime, paused);
+  if (!paused) paths.ServePathRequests(pathBudget);
   UpdateObjectList();
-  UpdatePlayerStats(step, frameContext->GameTime);
+  UpdatePlayerStats(step, gameTime);
   visibility.UpdateVisibility(step);
-  passContext = nullptr;
 }

@@ -1,18 +1,16 @@
 // The steps the object pass and the orders call whose work lies with targeting, order issuing, production,
 // landing and destruction, in their smallest form: no target, nothing in range, nothing produced.
-#include "game/world/FrameContext.h"
 #include "game/world/World.h"
 #include "game/world/WorldHost.h"
 
 // The unbuilt object's construction; the built branches are production's.
-void World::UpdateProduction(Unit* object, FrameContext* frameContext) {
-  if (object && !object->HasClassFlags(ClassFlag::Built))
-    UpdateConstruction(object, frameContext ? frameContext->TimeStep : 0.0f);
+void World::UpdateProduction(Unit* object, const StepContext& context) {
+  if (object && !object->HasClassFlags(ClassFlag::Built)) UpdateConstruction(object, context.TimeStep);
 }
 
-int32_t World::UpdateTargeting(FrameContext*, Unit*) { return 0; }
+int32_t World::UpdateTargeting(const StepContext&, Unit*) { return 0; }
 
-int32_t World::IssueOrders(FrameContext*, Unit*) { return 0; }
+int32_t World::IssueOrders(const StepContext&, Unit*) { return 0; }
 
 bool World::CanAttack(const Unit*, const Obj*) { return false; }
 
@@ -23,6 +21,6 @@ void World::UpdateLanding(Unit*, bool) {}
 void World::OnObjectDestroyed(Unit* object, uint8_t) {
   if (!object || object->Owner) return;
   // A tree or rock stays on the ground as a picture; an owned object leaves its wreck in its own step.
-  if (host) host->DrawIntoTerrain(object, passContext);
+  if (host) host->DrawIntoTerrain(object);
   object->ClassFlags2 |= ClassFlag2::Remove;
 }

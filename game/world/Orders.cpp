@@ -6,8 +6,6 @@
 #include <cstring>
 
 #include "engine/core/MathHelpers.h"
-#include "game/services/GameSettings.h"
-#include "game/world/FrameContext.h"
 #include "game/world/Movement.h"
 #include "game/world/PathRequest.h"
 #include "game/world/World.h"
@@ -74,22 +72,22 @@ const World::OrderHandler World::kOrderHandlers[kOrderKindCount] = {
     &World::CarryOutFutureTarget,    // OrderFutureTarget
 };
 
-int32_t World::CarryOutOrder(FrameContext* frameContext, Unit* unit) {
-  if (!unit || !frameContext || unit->Orders.Count() == 0) return 0;
+int32_t World::CarryOutOrder(const StepContext& context, Unit* unit) {
+  if (!unit || unit->Orders.Count() == 0) return 0;
   // The handlers read the copy, so they see Elapsed as it was before this frame.
   const Order order = unit->Orders[0];
-  unit->Orders[0].Elapsed += frameContext->TimeStep;
+  unit->Orders[0].Elapsed += context.TimeStep;
   const OrderHandler handler = order.Kind < kOrderKindCount ? kOrderHandlers[order.Kind] : nullptr;
-  return handler ? (this->*handler)(frameContext, unit, order) : 0;
+  return handler ? (this->*handler)(context, unit, order) : 0;
 }
 
-int32_t World::CarryOutWait(FrameContext*, Unit* unit, const Order& order) {
+int32_t World::CarryOutWait(const StepContext&, Unit* unit, const Order& order) {
   unit->Velocity = {0, 0};
   if (order.Elapsed >= order.Limit) RemoveFront(unit);
   return 0;
 }
 
-int32_t World::CarryOutHitObsticle(FrameContext*, Unit* unit, const Order& order) {
+int32_t World::CarryOutHitObsticle(const StepContext&, Unit* unit, const Order& order) {
   // The sign of the block travels behind the other orders until its time has run out at the front.
   if (order.Elapsed < order.Limit) {
     const Order advanced = unit->Orders[0];
@@ -99,12 +97,12 @@ int32_t World::CarryOutHitObsticle(FrameContext*, Unit* unit, const Order& order
   return 0;
 }
 
-int32_t World::CarryOutFindPathFailed(FrameContext*, Unit* unit, const Order&) {
+int32_t World::CarryOutFindPathFailed(const StepContext&, Unit* unit, const Order&) {
   RemoveFront(unit);
   return 0;
 }
 
-int32_t World::CarryOutFutureTarget(FrameContext*, Unit* unit, const Order& order) {
+int32_t World::CarryOutFutureTarget(const StepContext&, Unit* unit, const Order& order) {
   if (unit->Target && unit->Target->HasClassFlags(ClassFlag::Wall)) return 0;
   RemoveFront(unit);
   // The remembered goal waits until the movement is over.
@@ -147,7 +145,7 @@ bool World::PathGoalIsValid(const Unit* unit, const Order& order) const {
   return true;
 }
 
-int32_t World::CarryOutFindPath(FrameContext*, Unit* unit, const Order& order) {
+int32_t World::CarryOutFindPath(const StepContext&, Unit* unit, const Order& order) {
   if (unit->State == StateFall) return 0;
   if (unit->HasClassFlags(ClassFlag::Airborne) && unit->HasClassFlags2(ClassFlag2::CantHover)) {
     // Jets search at once: an airborne path costs no grid search.
@@ -278,8 +276,8 @@ Unit* World::CheckWayAhead(Unit* unit) {
   return CheckTileAhead(unit, aheadX, aheadY);
 }
 
-int32_t World::CarryOutMove(FrameContext* frameContext, Unit* unit, const Order& order) {
-  const float dt = frameContext->TimeStep;
+int32_t World::CarryOutMove(const StepContext& context, Unit* unit, const Order& order) {
+  const float dt = context.TimeStep;
   const bool wasMoving = !IsZero(unit->Velocity);
   const bool groundOrSurface = (unit->ClassFlags & (ClassFlag::Ground | ClassFlag::Surface)) != 0;
 
@@ -420,7 +418,7 @@ void World::FinishJourney(Unit* unit, Vector2D waypoint, float dt) {
   if (!(unit->ClassFlags3 & ClassFlag3::Grouped)) unit->SpeedLimit = 0;
   unit->Pos = waypoint;
   if (unit->HasClassFlags(ClassFlag::Missile)) {
-    if (Settings().VictoryType == 2 && unit->Name == "Ruziror I") SetOtherPlayersDefeated(unit->Owner, 9);
+    if (rules.VictoryType == 2 && unit->Name == "Ruziror I") SetOtherPlayersDefeated(unit->Owner, 9);
     unit->InsertOrder(OrderTag::MissileExplode, OrderExplode, 0, {0, 0}, nullptr, -1, 0);
   }
   if (!IsZero(unit->ReturnPoint) &&

@@ -5,10 +5,9 @@
 
 #include "engine/core/EngineLog.h"
 #include "engine/core/MathHelpers.h"
-#include "engine/platform/Profiler.h"
-#include "engine/platform/Stopwatch.h"
 #include "game/world/AniInst.h"
 #include "game/world/ClassFlags.h"
+#include "game/world/PathBudget.h"
 #include "game/world/PathRequest.h"
 #include "game/world/PathRequests.h"
 #include "game/world/Player.h"
@@ -28,8 +27,6 @@ constexpr uint16_t kTagMoveArcApproach = 16242;
 constexpr uint16_t kTagMoveArcGoal = 16249;
 constexpr uint16_t kTagFindPathFailed = 15732;
 
-// Seconds of search a frame may spend on queued requests.
-constexpr float kPathTimeBudget = 0.05f;
 // A free goal is looked for in squares of up to this half-side around the goal tile.
 constexpr int32_t kFreeGoalRadius = 5;
 constexpr int32_t kMaxMarkedSpheres = 16;
@@ -59,18 +56,16 @@ void PathRequests::Clear() {
 }
 
 void PathRequests::ResetPathCounters() {
-  pathTime = 0;
   pathCount = 0;
   pathExpansions = 0;
 }
 
-void PathRequests::ServePathRequests() { ServeRequests(false, 0); }
-
-void PathRequests::ServePathRequests(int32_t expansionBudget) { ServeRequests(true, expansionBudget); }
-
-void PathRequests::ServeRequests(bool byExpansions, int32_t expansionBudget) {
-  // The first request of a frame is always served, so a queue can never stall.
-  while (pathRequests && (byExpansions ? pathExpansions < expansionBudget : pathTime < kPathTimeBudget)) {
+void PathRequests::ServePathRequests(PathBudget& budget) {
+  if (!pathRequests) return;
+  budget.Start();
+  // A step's searches have expanded nothing before its first request, so that one is served under any budget
+  // that allows anything, and a queue can never stall.
+  while (pathRequests && budget.Allows(pathExpansions)) {
     PathRequest* request = pathRequests;
     Unit* unit = request->unit;
     const Order& order = request->order;
@@ -392,8 +387,6 @@ int32_t PathRequests::ComputePath(Unit* unit, Unit* goalObject, float goalX, flo
     return 1;
   }
 
-  ProfileBegin();
-  Stopwatch watch;
   const int32_t size = std::max(unit->Width, unit->Height);
   const int32_t clearanceLow = (size + 1) / 2 - 1;
   const int32_t clearanceHigh = size - clearanceLow;
@@ -450,8 +443,6 @@ int32_t PathRequests::ComputePath(Unit* unit, Unit* goalObject, float goalX, flo
     goalTileFlags &= ~TileFlag::GoalMark;
   }
   MarkOwnTiles(unit, 0);
-  pathTime += static_cast<float>(watch.Elapsed());
-  ProfileEnd("pathing");
   return result;
 }
 

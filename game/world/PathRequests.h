@@ -8,6 +8,7 @@
 #include "engine/core/Point.h"
 #include "engine/core/Vector2D.h"
 
+class PathBudget;
 class Player;
 class Unit;
 class World;
@@ -22,18 +23,16 @@ class PathRequests {
   PathRequests(const PathRequests&) = delete;
   PathRequests& operator=(const PathRequests&) = delete;
 
-  // Tiles the path searches may expand in one frame of RunFramePasses: about 0.05 s of search on the benchmark
+  // Tiles the path searches may expand in one step of a repeatable run: about 0.05 s of search on the benchmark
   // machine (bench_pathsearch's "path expansions per 0.05 s"), counted rather than timed so runs repeat.
   static constexpr int32_t kPathExpansionsPerFrame = 650000;
 
   // Empties the queue (each unit's PathState back to 0 is the caller's business) and the counters.
   void Clear();
-  // Starts a frame's path counters from 0; the Playing frame calls it at the start of each world step.
+  // Starts a step's path counters from 0; each world step does at its start.
   void ResetPathCounters();
-  // Serves queued requests in order while this frame's search time is below 0.05 s (the first always).
-  void ServePathRequests();
-  // The same with a budget of expanded tiles instead of time, so that seeded runs repeat on any machine.
-  void ServePathRequests(int32_t expansionBudget);
+  // Serves queued requests in order while the budget allows (the first always).
+  void ServePathRequests(PathBudget& budget);
   // Withdraws the object's path requests and, with alsoRequestsAimedAtIt, those whose goal it is.
   void RemovePathRequests(Unit* object, uint8_t alsoRequestsAimedAtIt);
   // Appends the Move orders to the goal object or point: 1 done (or nothing needed), 2 no path.
@@ -55,12 +54,10 @@ class PathRequests {
   bool PlanTurnArc(Unit* unit, Vector2D start, Vector2D goal, float radius);
 
   PathRequest* pathRequests = nullptr;  // the queue's head; owned
-  float pathTime = 0;                   // seconds of grid search this frame
-  int32_t pathCount = 0;                // ComputePath calls this frame
-  int32_t pathExpansions = 0;           // tiles the grid searches expanded this frame
+  int32_t pathCount = 0;                // ComputePath calls this step
+  int32_t pathExpansions = 0;           // tiles the grid searches expanded this step
 
  private:
-  void ServeRequests(bool byExpansions, int32_t expansionBudget);
   bool AppendTurnArc(Unit* unit, Vector2D start, Vector2D goal, float radius);
   bool SegmentIsClear(const Unit* unit, Vector2D from, Vector2D to, int32_t unitTileX, int32_t unitTileY) const;
   // Replaces a taken goal tile by a random free one nearby; false when too few are free.

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "engine/core/Result.h"
-#include "game/services/GameSettings.h"
 #include "game/world/TileMaths.h"
 #include "game/world/Placement.h"
 #include "game/world/World.h"
@@ -64,7 +63,7 @@ uint8_t Placement::CheckPlaceRequirements(Unit* object, uint8_t withBuffer) {
   if (!object || world.tileWidth <= 0 || world.tileHeight <= 0) return 0;
   const TileBox footprint = FootprintOf(object, world.tileWidth, world.tileHeight);
   int32_t buffer = object->Owner && object->Owner->Type > PlayerHuman ? object->BufferSizeAI : object->BufferSize;
-  if (!withBuffer || world.Settings().EditMode) buffer = 0;
+  if (!withBuffer || world.rules.EditMode) buffer = 0;
   const TileBox area{footprint.left - buffer, footprint.top - buffer, footprint.right + buffer,
                      footprint.bottom + buffer};
   const bool ignoreSame = object->HasClassFlags2(ClassFlag2::PlaceIgnoreSame);
@@ -140,16 +139,16 @@ uint8_t Placement::CheckPlaceRequirementsAt(Unit* object, int32_t tileX, int32_t
   return accepted;
 }
 
-int32_t Placement::PlaceBuilding(Unit* object, int32_t tileX, int32_t tileY, uint8_t pay, uint8_t withBuffer) {
+int32_t Placement::PlaceBuilding(Unit* object, int32_t tileX, int32_t tileY, uint8_t pay, uint8_t withBuffer,
+                                 uint8_t keepUnbuilt) {
   if (!object) return E_FAIL;
   object->Pos.x = float(tileX * world.tileWidth + (object->Width % 2 == 0 ? world.tileWidth / 2 : 0));
   object->Pos.y = float(tileY * world.tileHeight + (object->Height % 2 == 0 ? world.tileHeight / 2 : 0));
   if (!CheckPlaceRequirements(object, withBuffer)) return 1;
   // Joining the list comes first so that a full list leaves the owner uncharged.
   if (world.AddObject(object) < 0) return E_OUTOFMEMORY;
-  const GameSettings& settings = world.Settings();
   if (Player* owner = object->Owner) {
-    if (pay && !settings.EditMode) {
+    if (pay && !world.rules.EditMode) {
       owner->counts.Credits = int32_t(float(owner->counts.Credits) - object->Cost);
       owner->stats.CreditsSpent += int32_t(object->Cost);
     }
@@ -207,7 +206,7 @@ int32_t Placement::PlaceBuilding(Unit* object, int32_t tileX, int32_t tileY, uin
       world.MarkObjectTiles(object, column, row);
     }
   }
-  if (settings.EditMode && !(world.host && world.host->IsSetSelectionHeld())) {
+  if (world.rules.EditMode && !keepUnbuilt) {
     // An object completed on placement is not completed twice.
     if (!object->HasClassFlags(ClassFlag::Built)) world.CompleteUnit(object);
     object->Health = object->MaxHealth;
@@ -248,7 +247,7 @@ uint8_t Placement::IsOnResource(const Unit* object) const {
 uint8_t Placement::IsNearDangerousLocation(Unit* object) {
   Player* owner = object ? object->Owner : nullptr;
   if (!owner) return 0;
-  const float now = world.host ? world.host->GameTime() : 0.0f;
+  const float now = world.gameTime;
   const float limit = kDangerousTiles * float(world.tileWidth) * float(world.tileHeight);
   Array<DangerousLocation>& places = owner->DangerousLocations;
   for (int32_t i = 0; i < places.Count();) {

@@ -19,7 +19,9 @@ class Placement {
   // The same check with the object moved to the tile's plain position and back.
   uint8_t CheckPlaceRequirementsAt(Unit* object, int32_t tileX, int32_t tileY);
   // Puts the object on the tile, charged and marked: 0 placed, 1 refused (only its position changed), E_FAIL.
-  int32_t PlaceBuilding(Unit* object, int32_t tileX, int32_t tileY, uint8_t pay, uint8_t withBuffer);
+  // In edit mode the object is finished at once unless the hand that places it asks to keep it unbuilt.
+  int32_t PlaceBuilding(Unit* object, int32_t tileX, int32_t tileY, uint8_t pay, uint8_t withBuffer,
+                        uint8_t keepUnbuilt = 0);
   // Hands the resource under a completed requirement building to its owner: 1 without a requirement, else 0.
   int32_t ClaimPlaceRequirement(Unit* object);
   uint8_t IsOnResource(const Unit* object) const;

@@ -1,24 +1,13 @@
-// World: the upkeep passes between the big ones: regeneration, looping unit sounds, wall connections and the
-// names of unit types as the user sees them.
-#include <cstdlib>
-
-#include "engine/core/Random.h"
-#include "game/world/FrameContext.h"
+// World: the upkeep passes between the big ones: regeneration, wall connections and the names of unit types as
+// the user sees them.
 #include "game/services/GameTexts.h"
+#include "game/world/FrameContext.h"
 #include "game/world/World.h"
-#include "game/world/WorldHost.h"
 
 namespace {
 
-// The sound events of this pass, numbered as the shell's event table numbers them.
-constexpr int32_t kSoundUnitMoving = 2;
-constexpr int32_t kSoundUnitIdle = 3;
-constexpr int32_t kSoundUnitTurret = 4;
-constexpr int32_t kSoundJetFlyby = 15;
-
 // Seconds after a hit during which nothing heals and no conversion fades.
 constexpr float kRecentHit = 4.0f;
-constexpr float kMaxFlybyWait = 5.0f;
 
 bool Alive(const Unit* unit) {
   return unit->HasClassFlags(ClassFlag::Connectable | ClassFlag::Built) && !unit->HasClassFlags(ClassFlag::Dead);
@@ -28,8 +17,6 @@ bool Alive(const Unit* unit) {
 
 void World::RegenerateObjects(float step, float gameTime, bool paused) {
   if (paused) return;
-  // The fly-by wait runs on game time, so a paused or slowed game does not hurry the next jet.
-  flybyTimer -= step;
   regenTimer += step;
   if (regenTimer < 1.0f) return;
   regenTimer -= 1.0f;
@@ -48,61 +35,6 @@ void World::RegenerateObjects(float step, float gameTime, bool paused) {
       continue;
     object->Health += object->RegenRate;
     if (object->Health > object->MaxHealth) object->Health = object->MaxHealth;
-  }
-}
-
-void World::UpdateUnitLoopSounds(Unit* object, bool paused) {
-  if (!object || object->HasClassFlags(ClassFlag::Ammo)) return;
-  const bool inField = object->HasClassFlags2(ClassFlag2::InSoundField);
-  const bool hasIdle = object->SoundIds[1] != 0;
-  // Starts a loop unless it already plays for the object or for enough others of the same name.
-  auto startLimited = [&](int32_t event) {
-    if (!host || !inField || paused) return;
-    if (host->IsSoundPlaying(event, object)) return;
-    if (host->CountSoundsPlaying(event, object->Name.Text()) >= maxSameLoopSounds) return;
-    host->PlaySoundEvent(event, object);
-  };
-  auto stop = [&](int32_t event) {
-    if (host && inField) host->StopSoundEvent(event, object);
-  };
-  auto playIdle = [&]() {
-    if (host && hasIdle && inField && !paused) host->PlayUnitSound(kSoundUnitIdle, object);
-  };
-
-  if (object->HasClassFlags2(ClassFlag2::HasTurret)) {
-    if (object->HasClassFlags2(ClassFlag2::TurretMoving)) {
-      startLimited(kSoundUnitTurret);
-      object->ClassFlags2 &= ~ClassFlag2::TurretMoving;
-    } else {
-      stop(kSoundUnitTurret);
-    }
-  }
-  if (object->HasClassFlags(ClassFlag::Mobile)) {
-    const bool airborne = object->HasClassFlags(ClassFlag::Airborne);
-    const bool moving =
-        (object->Orders.Count() > 0 && object->Orders[0].Kind == OrderMove) || (airborne && object->Altitude > 0);
-    if (moving) {
-      if (hasIdle) stop(kSoundUnitIdle);
-      startLimited(kSoundUnitMoving);
-      if (airborne && object->HasClassFlags2(ClassFlag2::SoundJetFlyby) && object->Altitude == 1.0f) {
-        if (flybyTimer < 0) {
-          startLimited(kSoundJetFlyby);
-          // Sounds draw from the picture-and-sound stream, never the world's, so a fly-by never changes a game.
-          flybyTimer = float(Rand()) * RandomScale * kMaxFlybyWait;
-        }
-      }
-      return;
-    }
-    stop(kSoundUnitMoving);
-    playIdle();
-    return;
-  }
-  if (object->BuildQueue.Count() > 0) {
-    playIdle();
-  } else if (object->ProductionTime != 0) {
-    if (hasIdle) stop(kSoundUnitIdle);
-  } else {
-    playIdle();
   }
 }
 

@@ -116,13 +116,13 @@ uint32_t DigestId(const Obj* object) {
 }
 
 // Advances the instances of a part tree; the parts are the object's own, so the tree is walked once.
-void AdvancePartTree(Obj* part, FrameContext* context) {
+void AdvancePartTree(Obj* part, float step) {
   for (Obj* child : part->Children) {
     if (!child) continue;
     if (child->HasClassFlags(ClassFlag::Animation)) {
-      if (AniInst* instance = dynamic_cast<AniInst*>(child)) instance->Update(context);
+      if (AniInst* instance = dynamic_cast<AniInst*>(child)) instance->Advance(step);
     }
-    AdvancePartTree(child, context);
+    AdvancePartTree(child, step);
   }
 }
 
@@ -159,11 +159,11 @@ void World::ResetWorld() {
   commandMenuDirty = 0;
   // The timers and counters of the passes start again, as in a world just made.
   regenTimer = 0;
-  flybyTimer = 0;
   crowdCellIndex = 0;
   objectUpdateCount = 0;
+  // The next world's clock and step count start from nothing.
+  gameTime = 0;
   passFrames = 0;
-  passContext = nullptr;
   placement.Reset();
   buildSites.siteSearchRadius = 0;
   // The first visibility pass of the next world is player 0's and runs at once.
@@ -187,16 +187,12 @@ int32_t World::ResetPools(int32_t memoryPoolSize) {
   return pools.Size(memoryPoolSize);
 }
 
-void World::Update(float step) { AdvanceAnimations(step); }
-
 void World::AdvanceAnimations(float step) {
   if (!(step > 0)) return;
-  FrameContext context;
-  context.TimeStep = step;
   for (Unit* object : objects) {
     // A disabled object's animations stand still, on screen or off.
     if (!object || object->DisabledTime > 0) continue;
-    AdvancePartTree(object, &context);
+    AdvancePartTree(object, step);
   }
 }
 
@@ -314,17 +310,15 @@ int32_t World::UnlinkObject(Obj* object) {
 void World::UnlinkAndDestroy(Array<Obj*>& batch, bool fromDerivedLists) {
   // The steps that concern each object alone, parts before their object.
   for (Obj* object : batch) {
-    if (host) host->ReleaseViewLock(object);
+    if (host) host->ObjectDestroyed(object);
     Unit* unit = AsUnit(object);
     if (!unit) continue;
-    if (host) host->RemoveEmittersOf(unit);
     if (unit->HasClassFlags(ClassFlag::Gate)) {
       for (int32_t i = 0; i < gates.Count(); ++i) {
         if (gates[i] == unit) gates.RemoveAt(i);
       }
     }
     if (unit->HasClassFlags2(ClassFlag2::OnScreen)) RemoveFirstUnordered(drawList, unit);
-    if (host) host->StopObjectSounds(unit);
     if (unit->HasClassFlags(ClassFlag::Ammo)) continue;
     RemoveFromSelections(unit);
     RemoveFromTransports(unit);
@@ -497,7 +491,7 @@ int32_t World::UpdatePlayerStats(float step, float gameTime) {
     player->MetalStorageTotal = 0;
   }
 
-  const bool powerByHealth = host && host->PowerOutputBasedOnHealth();
+  const bool powerByHealth = rules.PowerOutputBasedOnHealth != 0;
   for (const Unit* object : playerObjects) {
     Player* owner = object->Owner;
     if (!owner || object->HasClassFlags(ClassFlag::Dead) || object->HasClassFlags(ClassFlag::Wall)) continue;
@@ -687,5 +681,7 @@ uint64_t World::Digest() const {
   digest.Int(pathGrid.gridHeight);
   for (const TileCell& cell : pathGrid.TileCells) digest.Word(cell.flags & ~TileFlag::SearchMask);
   digest.Word(random.State());
+  digest.Float(gameTime);
+  digest.Word(passFrames);
   return digest.Value();
 }

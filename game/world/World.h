@@ -8,6 +8,7 @@
 #include "engine/core/Vector2D.h"
 #include "game/world/BuildSites.h"
 #include "game/world/Definitions.h"
+#include "game/world/GameRules.h"
 #include "game/world/ObjectPools.h"
 #include "game/world/PathGrid.h"
 #include "game/world/PathRequests.h"
@@ -15,17 +16,19 @@
 #include "game/world/Player.h"
 #include "game/world/PlayerTables.h"
 #include "game/world/SpatialIndex.h"
+#include "game/world/StepContext.h"
 #include "game/world/Unit.h"
 #include "game/world/Visibility.h"
 
 class Bitmap;
 struct FrameContext;
 class GameTexts;
-struct GameSettings;
+class PathBudget;
 class TiXmlElement;
 class TiXmlNode;
 class TransportJob;
 class WorldHost;
+struct WorldMessage;
 
 // The world simulation: object lists, players, the tile grid, orders, combat and economy.
 class World {
@@ -41,11 +44,14 @@ class World {
   void SetHost(WorldHost* newHost) { host = newHost; }
   // The layers above, null while the world runs on its own; the systems report through it too.
   WorldHost* host = nullptr;
-  // The host's settings, or the defaults without a host.
-  const GameSettings& Settings() const;
 
-  // Advances the world by step seconds of game time; the step is always handed in, never read from a clock.
-  void Update(float step);
+  // One step of the world, its only pass order: the clock advances by step seconds of game time (none while
+  // paused: a paused step runs with step 0) and the step count by one, then the passes run in their fixed order:
+  // the path counters start afresh, animations, the object pass with each object's step and orders, the
+  // push-apart, the crowded cell, the missile defence (not while paused), regeneration, the path requests within
+  // the budget (not while paused), the list pass, the player statistics and the visibility pass. The step and
+  // the budget are always handed in; the world never reads a clock.
+  void Step(float step, bool paused, PathBudget& pathBudget);
   // The world's half of a game reset: every per-game state starts afresh. Every object, transport job, path
   // request and player goes, the cells empty, the timers, counters and the placement and visibility passes
   // start again and new objects count their ids from 1. The pools, the definitions and the random stream stay.
@@ -67,6 +73,10 @@ class World {
   RandomStream random;
   // The ids the game's objects take (through the pools' counters); NewGame starts them from 1.
   ObjectIds ids;
+  // The rules of the game being played, copied from the settings when it started.
+  GameRules rules;
+  // The world's clock: seconds of game time its steps have advanced since the world was reset.
+  float gameTime = 0;
 
   // The systems, each owning its state; they reach each other through the world.
   // The per-run definitions: unit types, animations, effects, the computer players' and the mission's lists.
@@ -153,18 +163,14 @@ class World {
   Array<float> statsSampleTimes;
 
   // Upkeep passes.
-  // Once per second of game time: heals and lets conversion fade; also counts the fly-by timer down by the step.
+  // Once per second of game time: heals and lets conversion fade.
   void RegenerateObjects(float step, float gameTime, bool paused);
-  // Starts and stops the object's looping sounds by what it is doing.
-  void UpdateUnitLoopSounds(Unit* object, bool paused);
   // Turns every finished connectable piece into a span or a corner by its neighbours.
   void UpdateWallConnections(FrameContext* frameContext);
   // The type's name in the language (text 1000 + 2 x Id) when it has a non-empty one, else the object's name.
   static const char* GetUnitDisplayName(const Unit* object, const GameTexts* texts);
 
   float regenTimer = 0;
-  float flybyTimer = 0;  // seconds of game time until another jet fly-by may sound
-  int32_t maxSameLoopSounds = 3;
 
   // Making, placing and completing objects.
   // A new object of the schema's "unit" element of that name, owned by player unless NotPlayerOwned and not yet
@@ -205,15 +211,10 @@ class World {
   FrameContext* frameContext = nullptr;  // what definitions load with and parts re-read; not owned
 
   // Movement, the object step, orders and visibility.
-  // The world's share of one Playing frame in its order, for runs without the shell: the path counters reset,
-  // animations, the object pass with each object's step and orders, the push-apart, the crowded cell, the
-  // missile defence (not while paused), regeneration, the path requests by the expansion budget (not while
-  // paused), the list pass, the player statistics and the visibility pass.
-  void RunFramePasses(FrameContext* frameContext);
   // The object pass: every player object's step and then, when it may act, its targeting, order and new orders.
-  void UpdateObjects(FrameContext* frameContext);
+  void UpdateObjects(const StepContext& context);
   // Advances one object by the context's step: clocks, the end of a dead object, production and motion.
-  void UpdateObject(Unit* object, FrameContext* frameContext);
+  void UpdateObject(Unit* object, const StepContext& context);
   // Overlapping units of one kind move apart; a unit that is pushed against a standing one may give way.
   void SpaceOutUnits(float step);
   // Stuck and crowded units of one spatial cell, the next cell each frame: guns drop targets of their own side,
@@ -234,9 +235,9 @@ class World {
   // removed by its own object step, which leaves its wreck.
   void OnObjectDestroyed(Unit* object, uint8_t skipEffects);
   // Production, construction, targeting, new orders, landing: the steps their own passes fill in.
-  void UpdateProduction(Unit* object, FrameContext* frameContext);
-  int32_t UpdateTargeting(FrameContext* frameContext, Unit* unit);
-  int32_t IssueOrders(FrameContext* frameContext, Unit* unit);
+  void UpdateProduction(Unit* object, const StepContext& context);
+  int32_t UpdateTargeting(const StepContext& context, Unit* unit);
+  int32_t IssueOrders(const StepContext& context, Unit* unit);
   static bool CanAttack(const Unit* unit, const Obj* target);
   static bool IsInRange(const Unit* unit, const Obj* target);
   void UpdateLanding(Unit* unit, bool force);
@@ -247,12 +248,11 @@ class World {
   // The unit's answer to being blocked: follow, wait, attack a foreign gate, or ask for its path again.
   void HandleBlockedUnit(Unit* unit, Unit* blocker);
   // Carries out the unit's front order for one frame: 1 while its FindPath waits for a path, else 0.
-  int32_t CarryOutOrder(FrameContext* frameContext, Unit* unit);
+  int32_t CarryOutOrder(const StepContext& context, Unit* unit);
   // Moves a footprint's centre tile to its corner tile.
   static void FootprintOrigin(const Unit* unit, int32_t& column, int32_t& row);
-  FrameContext* passContext = nullptr;  // the shell's frame context while the passes run, else null
-  int32_t objectUpdateCount = 0;        // objects stepped in this frame's object pass
-  uint32_t passFrames = 0;              // frames run through RunFramePasses; tracks are laid on odd ones
+  int32_t objectUpdateCount = 0;  // objects stepped in this step's object pass
+  uint32_t passFrames = 0;        // steps run since the world was reset; tracks are laid on odd ones
 
   // Tile grid: the tiles of the map and the search over them; tile coordinates, footprints, occupancy marks.
   PathGrid pathGrid;
@@ -287,15 +287,13 @@ class World {
   void AdvanceAnimations(float step);
 
   // Determinism.
-  // 64-bit FNV-1a over the objects in UnitId order, the players' counts, the path requests, the tile flags and
-  // the random stream.
+  // 64-bit FNV-1a over the objects in UnitId order, the players' counts, the path requests, the tile flags, the
+  // random stream, the clock and the step count.
   uint64_t Digest() const;
 
  private:
-  // The object's display name in the language.
-  const char* DisplayName(const Unit* object) const;
-  // Shows a message to one player (null: everyone).
-  void TellPlayer(const Player* player, const char* text);
+  // Sends the message to the layers above, which fill it in the player's language.
+  void Tell(const WorldMessage& message);
   // Steps 6 and 7 of starting an object: guns ready, computer players' units on Defend, the announcements.
   void PrepareNewObject(Unit* unit, Player* player);
   // Completes a technology at once: applied, added, counted and announced.
@@ -310,14 +308,14 @@ class World {
   void UnlinkAndDestroy(Array<Obj*>& batch, bool fromDerivedLists);
   // The order handlers CarryOutOrder picks by OrderKind: each carries out the front order (a copy of it) for one
   // frame and gives 1 while the unit waits for its path, else 0.
-  using OrderHandler = int32_t (World::*)(FrameContext* frameContext, Unit* unit, const Order& order);
+  using OrderHandler = int32_t (World::*)(const StepContext& context, Unit* unit, const Order& order);
   static const OrderHandler kOrderHandlers[kOrderKindCount];
-  int32_t CarryOutWait(FrameContext* frameContext, Unit* unit, const Order& order);
-  int32_t CarryOutHitObsticle(FrameContext* frameContext, Unit* unit, const Order& order);
-  int32_t CarryOutFindPathFailed(FrameContext* frameContext, Unit* unit, const Order& order);
-  int32_t CarryOutFutureTarget(FrameContext* frameContext, Unit* unit, const Order& order);
-  int32_t CarryOutFindPath(FrameContext* frameContext, Unit* unit, const Order& order);
-  int32_t CarryOutMove(FrameContext* frameContext, Unit* unit, const Order& order);
+  int32_t CarryOutWait(const StepContext& context, Unit* unit, const Order& order);
+  int32_t CarryOutHitObsticle(const StepContext& context, Unit* unit, const Order& order);
+  int32_t CarryOutFindPathFailed(const StepContext& context, Unit* unit, const Order& order);
+  int32_t CarryOutFutureTarget(const StepContext& context, Unit* unit, const Order& order);
+  int32_t CarryOutFindPath(const StepContext& context, Unit* unit, const Order& order);
+  int32_t CarryOutMove(const StepContext& context, Unit* unit, const Order& order);
   // The end of the Move leg to the waypoint.
   void FinishJourney(Unit* unit, Vector2D waypoint, float step);
   // Whether the unit could stand at the FindPath order's goal.

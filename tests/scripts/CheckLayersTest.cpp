@@ -92,6 +92,21 @@ TEST(CheckLayersTest, IncludesPassOrFailByTheTable) {
       {"tools/packer/Pack.cpp", "<engine/files/Package.h>", nullptr},
       {"tools/streamfile/Main.cpp", "<game/shell/BitmapStream.h>", "tools/streamfile may not use game/shell"},
       {"engine/os/Files.cpp", "<tests/support/ProcessGuards.h>", "lies in no layer engine/os may use"},
+      // The world reads no clock, though its row allows the folders the clocks lie in; the layers above may.
+      {"game/world/Steps.cpp", "\"engine/platform/Stopwatch.h\"", "game/world reads no clock"},
+      {"game/world/Passes.cpp", "\"engine/platform/Profiler.h\"", "game/world reads no clock"},
+      {"game/world/Ticks.cpp", "<engine/os/Clock.h>", "game/world reads no clock"},
+      {"game/world/Dates.cpp", "\"game/services/WallClock.h\"", "game/world reads no clock"},
+      {"game/world/Chrono.cpp", "<chrono>", "<chrono>: game/world reads no clock"},
+      {"game/world/Time.h", "<ctime>", "<ctime>: game/world reads no clock"},
+      {"game/world/CTime.cpp", "<time.h>", "<time.h>: game/world reads no clock"},
+      {"game/world/Tables.cpp", "\"engine/platform/SystemHelpers.h\"", nullptr},
+      {"game/world/Hosts.cpp", "\"engine/os/Paths.h\"", nullptr},
+      {"game/world/Services.cpp", "\"game/services/UtcDate.h\"", nullptr},
+      {"game/shell/Budget.cpp", "\"engine/platform/Stopwatch.h\"", nullptr},
+      {"game/view/Sounds.cpp", "\"engine/platform/Profiler.h\"", nullptr},
+      {"game/terrain/Clock.cpp", "\"engine/os/Clock.h\"", nullptr},
+      {"engine/os/Timer.cpp", "<ctime>", nullptr},
   };
   filetest::ScratchFolder allowed;
   filetest::ScratchFolder mixed;

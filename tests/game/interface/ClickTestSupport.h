@@ -14,6 +14,7 @@
 #include "engine/os/WindowMessages.h"
 #include "engine/platform/Application.h"
 #include "game/interface/Interface.h"
+#include "game/services/GameSettings.h"
 #include "game/services/ControlSettings.h"
 #include "game/view/WorldView.h"
 #include "game/world/FrameContext.h"
@@ -113,7 +114,8 @@ class ClickTest : public placementtest::PlacementTest {
   TestClock clock;
   FrameContext context;
   TiXmlDocument emptySchema;
-  WorldView view{world, context, host.settings, emptySchema};
+  GameSettings viewSettings;
+  WorldView view{world, context, viewSettings, emptySchema};
   // The tiles' sight words, which the view reads from the world.
   Array<uint16_t>& seen = world.pathGrid.VisibilityArray;
   PlayingRoles roles;

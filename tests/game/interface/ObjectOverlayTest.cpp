@@ -50,7 +50,7 @@ class ObjectOverlayTest : public OverlayInterfaceTest {
     screen.Create(320, 240);
     screen.Fill(kBackground);
     context.Target = &screen;
-    context.GameTime = 100.0f;
+    world.gameTime = 100.0f;
   }
   void TearDown() override {
     world.localPlayer = nullptr;
@@ -271,7 +271,7 @@ TEST_F(ObjectOverlayTest, HealthShowsForFourSecondsAfterAHit) {
     screen.Fill(kBackground);
     Unit* unit = Soldier(100, 100, &enemy);
     unit->LastHitTime = 50.0f;
-    context.GameTime = 50.0f + c.since;
+    world.gameTime = 50.0f + c.since;
     Overlay(unit, Vector2D(300, 300));
     EXPECT_EQ(GaugeAt(100, 96) == kHealthFilled, c.shown) << c.since << " s";
   }
@@ -280,7 +280,7 @@ TEST_F(ObjectOverlayTest, HealthShowsForFourSecondsAfterAHit) {
   screen.Fill(kBackground);
   Unit* unit = Soldier(100, 100, &enemy);
   unit->LastHitTime = 50.0f;
-  context.GameTime = 51.0f;
+  world.gameTime = 51.0f;
   Overlay(unit, Vector2D(300, 300));
   EXPECT_EQ(GaugeAt(100, 96), 0u);
 }
@@ -355,7 +355,7 @@ TEST_F(ObjectOverlayTest, MinesPulseWhileTheMissionAsksWithRingsByTheTimeWithinT
   for (const Case& c : cases) {
     screen.Fill(kBackground);
     ui->flashMines = c.flash;
-    context.GameTime = c.time;
+    world.gameTime = c.time;
     Overlay(mine, Vector2D(300, 300));
     int32_t rings = 0;
     for (int32_t radius : {24, 24 + 1, 32}) rings += screen.GetPixel(150 + radius, 120) != kBackground;
@@ -367,7 +367,7 @@ TEST_F(ObjectOverlayTest, MinesPulseWhileTheMissionAsksWithRingsByTheTimeWithinT
   // Infantry mines never pulse.
   mine->ClassFlags |= ClassFlag::Infantry;
   ui->flashMines = 1;
-  context.GameTime = 100.05f;
+  world.gameTime = 100.05f;
   screen.Fill(kBackground);
   Overlay(mine, Vector2D(300, 300));
   EXPECT_EQ(screen.GetPixel(150 + 24, 120), kBackground);

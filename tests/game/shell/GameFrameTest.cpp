@@ -39,7 +39,6 @@ TEST(GameFrameTest, FrameTimeBecomesTheGameStep) {
     TestGame game;
     // The credits without data draw nothing, so only the clocks move.
     game.ChangeState(GameState::Credits);
-    game.clocks.gameTime = 10.0f;
     game.gameFrameTime = c.frameTime;
     game.realFrameTime = c.frameTime;
     game.settings.UpdateScale = c.updateScale;
@@ -50,7 +49,6 @@ TEST(GameFrameTest, FrameTimeBecomesTheGameStep) {
     game.settings.EditMode = c.editMode;
     EXPECT_EQ(game.DrawGame(), S_OK);
     EXPECT_NEAR(game.clocks.timeStep, c.step, 1e-6);
-    EXPECT_NEAR(game.clocks.gameTime, 10.0f + c.step, 1e-5);
     EXPECT_NEAR(game.settings.UpdateScale, c.updateScaleAfter, 1e-4);
     EXPECT_EQ(game.clocks.frameOpacity, 255);
     // Real time runs on whatever the game step is.

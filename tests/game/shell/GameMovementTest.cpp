@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "game/world/FrameContext.h"
+#include "game/world/PathBudget.h"
 #include "game/world/World.h"
 #include "tests/game/shell/GameTestSupport.h"
 #include "tests/game/world/WorldPlayers.h"
@@ -119,9 +119,10 @@ Outcome GameMovementTest::RunScenario(bool onScreen) {
     world.UpdateObjectList();
     outcome.built = true;
 
-    FrameContext context = running.frameContext;
-    context.TimeStep = 1.0f / 22.0f;
-    context.GameTime = 0;
+    const auto step = [&world]() {
+      ExpansionBudget budget(PathRequests::kPathExpansionsPerFrame);
+      world.Step(1.0f / 22.0f, false, budget);
+    };
     int32_t frame = 0;
     for (; frame < kMaxWorldFrames; ++frame) {
       bool travelling = false;
@@ -131,11 +132,10 @@ Outcome GameMovementTest::RunScenario(bool onScreen) {
         if (onScreen) unit->ClassFlags2 |= ClassFlag2::OnScreen;
         outcome.blockedWaits += unit->CountOrders(OrderHitObsticle) > 0 ? 1 : 0;
       }
-      context.GameTime += context.TimeStep;
-      world.RunFramePasses(&context);
+      step();
     }
     // One more second, so every side's sight is rebuilt where its units stand.
-    for (int32_t i = 0; i < 22; ++i) world.RunFramePasses(&context);
+    for (int32_t i = 0; i < 22; ++i) step();
     outcome.frames = frame;
     for (size_t i = 0; i < units.size(); ++i) {
       const Unit* unit = units[i];

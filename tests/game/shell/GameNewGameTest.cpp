@@ -239,6 +239,43 @@ TEST_F(GameNewGameTest, TechLevelCreditsAndRevealedMapFollowTheSettings) {
   });
 }
 
+TEST_F(GameNewGameTest, TheWorldPlaysByTheRulesOfTheSettingsAtItsStart) {
+  WithStartedGame([&](TestGame& game) {
+    const GameRules& rules = game.world.rules;
+    Defaults(game.settings);
+    game.settings.VictoryType = 5;
+    game.settings.Difficulty = 4;
+    game.settings.AIBuildGates = 0;
+    game.settings.PowerOutputBasedOnHealth = 0;
+    game.settings.EbbUnits = 0;
+    game.settings.AutoCreateGroups = 1;
+    game.settings.InstantBuild = 1;
+    game.settings.BuildScale = 2.5f;
+    StartPlaying(game);
+    const GameRules started = rules;
+    EXPECT_EQ(started.VictoryType, 5);
+    EXPECT_EQ(started.EditMode, 0);
+    EXPECT_EQ(started.Difficulty, 4);
+    EXPECT_EQ(started.AIBuildGates, 0);
+    EXPECT_EQ(started.PowerOutputBasedOnHealth, 0);
+    EXPECT_EQ(started.EbbUnits, 0);
+    EXPECT_EQ(started.AutoCreateGroups, 1);
+    EXPECT_EQ(started.InstantBuild, 1);
+    EXPECT_EQ(started.BuildScale, 2.5f);
+    // The menus change the settings during the game; its world keeps the rules it started with.
+    game.settings.EbbUnits = 1;
+    game.settings.VictoryType = 0;
+    game.gameFrameTime = game.realFrameTime = 0.05f;
+    EXPECT_EQ(game.DrawGame(), 0);
+    EXPECT_EQ(rules.EbbUnits, 0);
+    EXPECT_EQ(rules.VictoryType, 5);
+    // The next game takes them.
+    StartPlaying(game);
+    EXPECT_EQ(rules.EbbUnits, 1);
+    EXPECT_EQ(rules.VictoryType, 0);
+  });
+}
+
 TEST_F(GameNewGameTest, ARefusedStartMakesAnotherMapAndKeepsNothingOfTheFirst) {
   WithStartedGame([&](TestGame& game) {
     Defaults(game.settings);

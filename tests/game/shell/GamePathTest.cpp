@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "game/shell/TimedPathBudget.h"
 #include "game/world/ClassFlags.h"
 #include "game/world/PathRequest.h"
 #include "game/world/World.h"
@@ -74,7 +75,8 @@ TEST_F(GamePathTest, ARoverTankOrderedAcrossALakeDrivesAroundItFromTheRequestQue
     }
     if (!world.paths.pathRequests) return;
     world.paths.ResetPathCounters();
-    world.paths.ServePathRequests();
+    TimedPathBudget budget(kPathSecondsPerFrame);
+    world.paths.ServePathRequests(budget);
     ++servedFrames;
   };
   EXPECT_EQ(RunFrames(game, 8), 0);

@@ -10,8 +10,10 @@
 
 #include "engine/core/MathHelpers.h"
 #include "game/world/Order.h"
+#include "game/world/PathBudget.h"
 #include "tests/game/shell/GameTestSupport.h"
 #include "tests/game/world/WorldPlayers.h"
+#include "tests/game/world/WorldTestSupport.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -89,10 +91,10 @@ TEST(GamePlayingTest, APausedFrameMovesNothingFallsNothingAndServesNoPaths) {
   world.UpdateObjectList();
 
   w.game.clocks.paused = 1;
-  w.game.clocks.gameTime = 100.0f;
+  world.gameTime = 100.0f;
   for (int32_t i = 0; i < 5; ++i) w.Frame(0.05f);
   EXPECT_FLOAT_EQ(w.game.clocks.timeStep, 0.0f);
-  EXPECT_FLOAT_EQ(w.game.clocks.gameTime, 100.0f);
+  EXPECT_FLOAT_EQ(world.gameTime, 100.0f);
   EXPECT_EQ(tank->Pos, Vector2D(200, 200));
   EXPECT_FLOAT_EQ(aircraft->Altitude, 30.0f);
   EXPECT_EQ(traveller->CountOrders(OrderMove), 0) << "no path is searched while paused";
@@ -128,7 +130,7 @@ TEST(GamePlayingTest, TwoOverlappingBoatsArePushedApartAtThirtyDegreesFromTheLin
   PlayingWorld w;
   for (int32_t row = 0; row < kMapTiles; ++row)
     for (int32_t column = 0; column < kMapTiles; ++column) w.SetTerrain(column, row, TerrainKind::Water);
-  w.game.settings.EbbUnits = 0;
+  w.game.world.rules.EbbUnits = 0;
   Unit* first = w.Add(400, 400, ClassFlag::Mobile | ClassFlag::Built | ClassFlag::Surface, w.local);
   Unit* second = w.Add(410, 400, ClassFlag::Mobile | ClassFlag::Built | ClassFlag::Surface, w.local);
   first->CollisionRad = second->CollisionRad = 14;
@@ -186,7 +188,7 @@ TEST(GamePlayingTest, IntelligenceReportsComeEveryMinuteAboutAnotherPlayerAndNev
   w.local->ai.IntelCount = 1;
   w.other->counts.Credits = 1234;
   w.game.world.UpdateObjectList();
-  w.game.clocks.gameTime = 59.0f;
+  w.game.world.gameTime = 59.0f;
   w.Frame(0.5f);
   EXPECT_TRUE(w.Messages().empty());
   w.Frame(0.5f);
@@ -198,10 +200,22 @@ TEST(GamePlayingTest, IntelligenceReportsComeEveryMinuteAboutAnotherPlayerAndNev
   alone.game.world.players.Remove(alone.other);
   delete alone.other;
   alone.local->ai.IntelCount = 1;
-  alone.game.clocks.gameTime = 61.0f;
+  alone.game.world.gameTime = 61.0f;
   alone.Frame(0.5f);
   EXPECT_TRUE(alone.Messages().empty());
-  EXPECT_FLOAT_EQ(alone.game.playing.intelReportTime, alone.game.clocks.gameTime);
+  EXPECT_FLOAT_EQ(alone.game.playing.intelReportTime, alone.game.world.gameTime);
+}
+
+TEST(GamePlayingTest, TheWorldsMessagesAreFilledByTheShellAndItsDetailsFollowTheVerboseSetting) {
+  for (const int32_t verbose : {0, 1}) {
+    PlayingWorld w;
+    w.game.settings.VerboseMessages = verbose;
+    Unit* tank = w.Add(200, 200, ClassFlag::Mobile, w.local);
+    tank->Name = "Tank";
+    EXPECT_EQ(w.game.world.CompleteUnit(tank), 0);
+    EXPECT_EQ(w.Messages(), verbose ? std::vector<std::string>{"Tank built."} : std::vector<std::string>{})
+        << "VerboseMessages " << verbose;
+  }
 }
 
 TEST(GamePlayingTest, SimulationModeDrawsNothingAndTheResearchScreenEndsTheFrame) {
@@ -285,20 +299,25 @@ TEST(GamePlayingTest, PopUpsShowAtOnceWhilePausedAndGameOverStopsTheTimePlayed) 
 }
 
 TEST(GamePlayingTest, PathRequestsAreServedWithoutTheOverlayWhateverTheLastFrameSearched) {
-  PlayingWorld w;
-  w.game.settings.ShowStats = 0;
-  Unit* traveller =
-      w.Add(100, 100, ClassFlag::Mobile | ClassFlag::Built | ClassFlag::Ground | ClassFlag::Commandable, w.local);
-  traveller->Speed = 48;
-  traveller->InsertOrder(1, OrderFindPath, 1.0f, Vector2D(800, 800), nullptr, -1, 1);
-  w.game.world.UpdateObjectList();
-  for (int32_t i = 0; i < 3; ++i) {
-    // A whole second of search left over from a frame that drew nothing would stop every request.
-    w.game.world.paths.pathTime = 1.0f;
-    w.Frame(0.05f);
+  // By time and, in a repeatable run, by expansions: each step starts its budget afresh.
+  for (const bool repeatable : {false, true}) {
+    SCOPED_TRACE(repeatable ? "by expansions" : "by time");
+    PlayingWorld w;
+    w.game.startup.settingsLoad.repeatable = repeatable;
+    w.game.settings.ShowStats = 0;
+    Unit* traveller =
+        w.Add(100, 100, ClassFlag::Mobile | ClassFlag::Built | ClassFlag::Ground | ClassFlag::Commandable, w.local);
+    traveller->Speed = 48;
+    traveller->InsertOrder(1, OrderFindPath, 1.0f, Vector2D(800, 800), nullptr, -1, 1);
+    w.game.world.UpdateObjectList();
+    for (int32_t i = 0; i < 3; ++i) {
+      // A whole frame's search left over from a frame that drew nothing would stop every request.
+      w.game.world.paths.pathExpansions = PathRequests::kPathExpansionsPerFrame;
+      w.Frame(0.05f);
+    }
+    EXPECT_GT(traveller->CountOrders(OrderMove), 0);
+    EXPECT_EQ(w.game.world.paths.pathCount, 0) << "the overlay at the frame's end starts them afresh too";
   }
-  EXPECT_GT(traveller->CountOrders(OrderMove), 0);
-  EXPECT_EQ(w.game.world.paths.pathCount, 0) << "the overlay at the frame's end starts them afresh too";
 }
 
 TEST(GamePlayingTest, ARepeatableRunStepsEachFrameByOneTwentySecondWhateverItsLength) {
@@ -318,18 +337,16 @@ TEST(GamePlayingTest, ARepeatableRunStepsEachFrameByOneTwentySecondWhateverItsLe
   EXPECT_FLOAT_EQ(w.game.settings.UpdateScale, 1.0f) << "the speed setting is left alone";
 }
 
-// Runs one seeded world of moving, path-finding units through the repeatable frame with the given frame
-// lengths and gives its digest.
-uint64_t SeededDigest(const std::vector<float>& frameTimes) {
-  PlayingWorld w;
-  w.game.startup.settingsLoad.repeatable = true;
-  World& world = w.game.world;
+// Fills a world with twelve moving, path-finding units of two players, placed and sent by the world's stream
+// seeded with 77; add makes and adds one unit.
+template <typename AddUnit>
+void AddSeededTravellers(World& world, Player* first, Player* second, AddUnit add) {
   world.random.Seed(77);
   world.ids.nextUnitId = 5000;
   for (int32_t i = 0; i < 12; ++i) {
-    Player* owner = i % 2 ? w.local : w.other;
-    Unit* unit = w.Add(static_cast<float>(world.random.Range(48, 900)), static_cast<float>(world.random.Range(48, 900)),
-                       ClassFlag::Mobile | ClassFlag::Built | ClassFlag::Ground | ClassFlag::Commandable, owner);
+    Player* owner = i % 2 ? first : second;
+    Unit* unit = add(static_cast<float>(world.random.Range(48, 900)), static_cast<float>(world.random.Range(48, 900)),
+                     ClassFlag::Mobile | ClassFlag::Built | ClassFlag::Ground | ClassFlag::Commandable, owner);
     unit->Speed = 40;
     unit->CollisionRad = 14;
     unit->InsertOrder(
@@ -338,8 +355,39 @@ uint64_t SeededDigest(const std::vector<float>& frameTimes) {
         nullptr, -1, 1);
   }
   world.UpdateObjectList();
+}
+
+// Runs the seeded world through the repeatable frame with the given frame lengths and gives its digest.
+uint64_t SeededDigest(const std::vector<float>& frameTimes) {
+  PlayingWorld w;
+  w.game.startup.settingsLoad.repeatable = true;
+  World& world = w.game.world;
+  AddSeededTravellers(world, w.local, w.other,
+                      [&](float x, float y, uint32_t flags, Player* owner) { return w.Add(x, y, flags, owner); });
   for (float frameTime : frameTimes) w.Frame(frameTime);
   return world.Digest();
+}
+
+// The same world with no Game around it, advanced by the world's own step alone.
+uint64_t BareStepDigest(int32_t steps) {
+  World world;
+  EXPECT_EQ(world.pools.Size(60), 0);
+  EXPECT_TRUE(world.SetMapSize(kMapTiles, kMapTiles, kTile, kTile));
+  EXPECT_TRUE(world.pathGrid.InitPathGrid(kMapTiles, kMapTiles));
+  Player* first = worldtest::AddPlayer(world);
+  Player* second = worldtest::AddPlayer(world);
+  AddSeededTravellers(world, first, second, [&](float x, float y, uint32_t flags, Player* owner) {
+    Unit* unit = worldtest::MakeUnit(x, y, flags, 0, owner);
+    EXPECT_EQ(world.AddObject(unit), 0);
+    return unit;
+  });
+  for (int32_t i = 0; i < steps; ++i) {
+    ExpansionBudget budget(PathRequests::kPathExpansionsPerFrame);
+    world.Step(Game::kTestFrameStep, false, budget);
+  }
+  const uint64_t digest = world.Digest();
+  world.ResetWorld();
+  return digest;
 }
 
 TEST(GamePlayingTest, OneSeedGivesOneWorldWhateverTheFramesLasted) {
@@ -349,6 +397,8 @@ TEST(GamePlayingTest, OneSeedGivesOneWorldWhateverTheFramesLasted) {
   const uint64_t first = SeededDigest(even);
   EXPECT_EQ(SeededDigest(uneven), first);
   EXPECT_NE(SeededDigest(std::vector<float>(60, 0.02f)), first) << "the world did move";
+  // The Playing frame's world is exactly the world's own step: the shell's work around it changes nothing.
+  EXPECT_EQ(BareStepDigest(120), first);
 }
 
 TEST(GamePlayingTest, ThePoolWatchWarnsOnceAboutAnyPoolTheEmittersIncludedAndResetsThePathCounters) {

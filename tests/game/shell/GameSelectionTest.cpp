@@ -133,14 +133,14 @@ TEST_F(GameSelectionTest, TheHovercraftIsSelectedSentTenTilesAndStopsWithTheGame
         Mouse(running, WM_LBUTTONUP, at);
         ASSERT_GE(hovercraft->Orders.Count(), 1) << "the click gave no order";
         EXPECT_EQ(selection->Count(), 1) << "a move keeps the selection";
-        orderedAt = running.clocks.gameTime;
+        orderedAt = running.world.gameTime;
         step = Step::Travel;
         return;
       }
       case Step::Travel: {
         const float distance = std::sqrt(hovercraft->Pos.DistanceSquared(goal));
         if (distance <= float(kTile) && hovercraft->Orders.Count() == 0) {
-          arrivalTime = running.clocks.gameTime - orderedAt;
+          arrivalTime = running.world.gameTime - orderedAt;
           running.sessionHost.SetPaused(true);
           heldAt = hovercraft->Pos;
           cameraBefore = running.worldView.cameraOffset;
@@ -154,7 +154,7 @@ TEST_F(GameSelectionTest, TheHovercraftIsSelectedSentTenTilesAndStopsWithTheGame
           step = Step::Paused;
           return;
         }
-        ASSERT_LT(running.clocks.gameTime - orderedAt, kTravelSeconds)
+        ASSERT_LT(running.world.gameTime - orderedAt, kTravelSeconds)
             << "still " << distance / kTile << " tiles from the goal";
         return;
       }

@@ -8,8 +8,8 @@ using gametest::TestGame;
 namespace {
 
 // A screen change from every state to every other: entering the demonstration behind the title unpauses the game
-// and puts its clock back, entering or leaving the credits drops the title's pictures from the picture cache, and
-// no other change touches them.
+// at game speed 1, entering or leaving the credits drops the title's pictures from the picture cache, and no other
+// change touches them.
 TEST(GameStatesTest, EachChangeRunsTheLeaveAndEnterStepsOfItsStates) {
   const GameState states[] = {GameState::Title,    GameState::InitGame,   GameState::Playing,
                               GameState::Credits,  GameState::UnitIndex,  GameState::CampaignChart,
@@ -22,13 +22,11 @@ TEST(GameStatesTest, EachChangeRunsTheLeaveAndEnterStepsOfItsStates) {
       Bitmap title;
       ASSERT_TRUE(game.pictureCache.Insert(String("lowres\\title.jpg"), &title));
       game.clocks.paused = 1;
-      game.clocks.gameTime = 30.0f;
       game.settings.UpdateScale = 2.0f;
       game.ChangeState(to);
       EXPECT_EQ(game.State(), to);
       const bool entersDemo = to == GameState::TitleDemo && from != GameState::TitleDemo;
       EXPECT_EQ(game.clocks.paused, entersDemo ? 0 : 1);
-      EXPECT_FLOAT_EQ(game.clocks.gameTime, entersDemo ? 0.0f : 30.0f);
       EXPECT_FLOAT_EQ(game.settings.UpdateScale, entersDemo ? 1.0f : 2.0f);
       const bool crossesCredits = from != to && (from == GameState::Credits || to == GameState::Credits);
       EXPECT_EQ(game.pictureCache.Count(), crossesCredits ? 0 : 1);

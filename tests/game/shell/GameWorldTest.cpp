@@ -14,6 +14,7 @@
 #include <tinyxml.h>
 
 #include "engine/files/Archive.h"
+#include "game/world/PathBudget.h"
 #include "game/world/World.h"
 #include "tests/game/shell/GameTestSupport.h"
 
@@ -234,8 +235,8 @@ TEST_F(GameWorldTest, AWreckIsStampedIntoTheTerrainPictureThroughTheWorldView) {
     running.worldView.cameraOffset = {300, -50};
     world.UpdateObjectList();
     tank->Kill(&running.frameContext, world.random);
-    running.frameContext.TimeStep = 1.0f / 22.0f;
-    world.RunFramePasses(&running.frameContext);
+    ExpansionBudget budget(PathRequests::kPathExpansionsPerFrame);
+    world.Step(1.0f / 22.0f, false, budget);
     int32_t inside = 0, outside = 0;
     for (int32_t y = 0; y < terrain.height; ++y)
       for (int32_t x = 0; x < terrain.width; ++x) {

@@ -147,10 +147,10 @@ TEST_F(DrawListTest, PartsTakeRecoilAndDirectionsAndDisabledUnitsStandStill) {
   // The update half advances frames; a disabled unit's stand still.
   turret.NumFrames = 4;
   world.UpdateObjectList();
-  world.Update(0.15f);
+  world.AdvanceAnimations(0.15f);
   EXPECT_EQ(picture->Frame, 1);
   tank->DisabledTime = 1;
-  world.Update(0.15f);
+  world.AdvanceAnimations(0.15f);
   EXPECT_EQ(picture->Frame, 1);
   tank->Children.Clear();
   barrel->Children.Clear();

@@ -267,6 +267,14 @@ TEST_F(EffectsTest, SpawnEffectReadsTheObjectsEffectBytes) {
   EXPECT_EQ(world.definitions.GetEffectAnimation(tank, EffectTracks), nullptr);
   EXPECT_EQ(world.definitions.GetEffectAnimation(tank, EffectTrail), nullptr) << "out of range";
   EXPECT_EQ(world.definitions.GetEffectAnimation(tank, 12), nullptr);
+  // A contrail shows at the high particle setting only, whatever the world asks.
+  tank->EffectIndex[EffectContrail] = static_cast<uint8_t>(world.definitions.FindParticleController("Both"));
+  settings.DrawParticles = 1;
+  EXPECT_EQ(view->SpawnEffect(EffectContrail, tank, nullptr, nullptr), 1);
+  EXPECT_EQ(view->emitters.Count(), 2);
+  settings.DrawParticles = 2;
+  EXPECT_EQ(view->SpawnEffect(EffectContrail, tank, nullptr, nullptr), 0);
+  EXPECT_EQ(view->emitters.Count(), 3);
   delete tank;
 }
 

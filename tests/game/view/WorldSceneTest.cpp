@@ -86,7 +86,7 @@ class DefaultScene {
   }
   // One frame of play: the world's update half, then the draw list, the particle pass and the drawing.
   void Frame(float step, Bitmap* target) {
-    world.Update(step);
+    world.AdvanceAnimations(step);
     view.BuildDrawList();
     view.UpdateParticles(step);
     if (!target) return;

@@ -345,8 +345,10 @@ TEST_F(AniLoadTest, WorldsOfOneSeedDrawAlikeWhilePicturesAndSoundsDraw) {
         Snippet gui(xml[0]);
         Ani interfacePicture;
         interfacePicture.Pictures = &pictures;
+        FrameContext interfaceContext = context;
+        interfaceContext.Random = &SharedRandom();
         const uint32_t worldState = world.random.State();
-        EXPECT_EQ(interfacePicture.LoadXml(&context, gui.Root()), 0);
+        EXPECT_EQ(interfacePicture.LoadXml(&interfaceContext, gui.Root()), 0);
         EXPECT_EQ(world.random.State(), worldState) << "the interface drew from the world's stream";
         interfacePicture.ReleaseFrames();
       }
@@ -371,6 +373,39 @@ TEST_F(AniLoadTest, WorldsOfOneSeedDrawAlikeWhilePicturesAndSoundsDraw) {
   EXPECT_NE(std::count(alone.frames.begin(), alone.frames.end(), alone.frames[0]),
             static_cast<std::ptrdiff_t>(alone.frames.size()));
   EXPECT_NE(alone.state, RandomStream(2024).State());
+}
+
+// A definition draws its random start frames only from the stream its load was handed: none at all without one,
+// so a world's definition can never fall back on the shared stream.
+TEST_F(AniLoadTest, RandomStartFramesComeOnlyFromTheStreamTheLoadWasHanded) {
+  constexpr int kFrames = 16;
+  for (int i = 0; i < kFrames; ++i) WriteSolid("units\\spin " + std::to_string(1000 + i).substr(1) + ".bmp", 2, 2, 0x1);
+  Snippet snippet(R"(<animation Image="units\spin %03d.bmp" FrameEnd="16" StartAtRandomFrame="1"/>)");
+  RandomStream own(31);
+  struct Case {
+    const char* what;
+    RandomStream* stream;
+    bool sharedDraws;
+  };
+  for (const Case& c : {Case{"no stream", nullptr, false}, Case{"its own stream", &own, false},
+                        Case{"the shared stream", &SharedRandom(), true}}) {
+    SeedRand(5);
+    const uint32_t ownBefore = own.State();
+    FrameContext loading = context;
+    loading.Random = c.stream;
+    Ani ani;
+    ani.Pictures = &pictures;
+    ASSERT_EQ(ani.LoadXml(&loading, snippet.Root()), 0) << c.what;
+    AniInst instance;
+    instance.Bind(&ani);
+    EXPECT_EQ(SharedRandom().State() != RandomStream(5).State(), c.sharedDraws) << c.what;
+    EXPECT_EQ(own.State() != ownBefore, c.stream == &own) << c.what;
+    if (!c.stream) {
+      EXPECT_EQ(ani.Frame, 0) << "without a stream a definition starts at its first frame";
+      EXPECT_EQ(instance.Frame, 0);
+    }
+    ani.ReleaseFrames();
+  }
 }
 
 TEST(AniPlayTest, PassesWrapHoldAndStopAfterLoopFor) {

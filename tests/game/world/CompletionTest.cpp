@@ -2,7 +2,9 @@
 // kind, veterans, wall spans and corners, the neighbour table and a factory's exit point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Result.h"
@@ -32,7 +34,7 @@ TEST_F(CompletionTest, APlayersWallsAreBuiltOneAtATime) {
 }
 
 TEST_F(CompletionTest, InstantBuildCompletesInTheFirstStepWithFullHealth) {
-  host.settings.InstantBuild = 1;
+  world.rules.InstantBuild = 1;
   Unit* hut = Place("Hut", human, 10, 10);
   world.UpdateConstruction(hut, 0.01f);
   EXPECT_TRUE(hut->HasClassFlags(ClassFlag::Built));
@@ -43,26 +45,27 @@ TEST_F(CompletionTest, InstantBuildCompletesInTheFirstStepWithFullHealth) {
 TEST_F(CompletionTest, CompletionCountsByKind) {
   struct Case {
     const char* type;
-    int32_t sound;
     int32_t buildings, created, population, underConstruction;
   };
   const Case cases[] = {
-      {"Hut", 32, 1, 0, 0, 0},  {"Depot", 30, 1, 0, 0, 0},  // placed: the depot completes at once
-      {"Fort", 31, 1, 0, 0, 0}, {"Wall", 33, 0, 0, 0, 0},  {"Tank", 24, 0, 1, 1, 0},
+      {"Hut", 1, 0, 0, 0},  {"Depot", 1, 0, 0, 0},  // placed: the depot completes at once
+      {"Fort", 1, 0, 0, 0}, {"Wall", 0, 0, 0, 0},  {"Tank", 0, 1, 1, 0},
   };
   for (const Case& c : cases) {
     Player* owner = human;
     owner->stats = PlayerStatistics{};
     owner->counts = PlayerCounts{};
     owner->ai.UnderConstruction = 0;
-    host.sounds.clear();
+    host.events.clear();
     Unit* object = Make(c.type, owner);
     ASSERT_EQ(world.placement.PlaceBuilding(object, 20, 20, 0, 0), 0) << c.type;
     if (!object->HasClassFlags(ClassFlag::Built)) {
       EXPECT_EQ(world.CompleteUnit(object), 0) << c.type;
     }
     EXPECT_TRUE(object->HasClassFlags(ClassFlag::Built));
-    EXPECT_EQ(host.sounds, std::vector<int32_t>{c.sound}) << c.type;
+    // Announced once, as completed; the sound by its kind and size is the view's.
+    const std::vector<std::pair<ObjectEvent, const Unit*>> completed = {{ObjectEvent::Completed, object}};
+    EXPECT_EQ(host.events, completed) << c.type;
     EXPECT_EQ(owner->stats.BuildingsCreated, c.buildings) << c.type;
     EXPECT_EQ(owner->stats.NumCreated, c.created) << c.type;
     EXPECT_EQ(owner->counts.Population, c.population) << c.type;
@@ -92,8 +95,8 @@ TEST_F(CompletionTest, ObjectsWithoutOwnerAreCompletedButReportedAndAircraftFly)
 }
 
 TEST_F(CompletionTest, AContrailFollowsItsObjectFromCompletionOn) {
-  // A trail started at a fixed point would go on emitting there after the object moved away.
-  host.settings.DrawParticles = 2;
+  // A trail started at a fixed point would go on emitting there after the object moved away. Whether trails show
+  // at all is the view's particle setting.
   for (Player* owner : {human, static_cast<Player*>(nullptr)}) {
     host.effects.clear();
     Unit* jet = Make("Jet", owner);
@@ -105,12 +108,6 @@ TEST_F(CompletionTest, AContrailFollowsItsObjectFromCompletionOn) {
     EXPECT_FALSE(host.effects[0].positioned) << "a followed source takes no fixed point";
     world.UnlinkObject(jet);
   }
-  host.settings.DrawParticles = 1;
-  host.effects.clear();
-  Unit* jet = Make("Jet", human);
-  world.CompleteUnit(jet);
-  EXPECT_TRUE(host.effects.empty()) << "contrails need the high particle setting";
-  world.UnlinkObject(jet);
 }
 
 TEST_F(CompletionTest, VeteransDependOnTheOwnersTechnologies) {
@@ -123,11 +120,16 @@ TEST_F(CompletionTest, VeteransDependOnTheOwnersTechnologies) {
     for (uint32_t seed = 1; seed <= 20; ++seed) {
       world.random.Seed(seed);
       host.messages.clear();
+      host.events.clear();
       Unit* tank = Make("Tank", human);
       world.CompleteUnit(tank);
       EXPECT_EQ(tank->Kills, c.veteran ? 11 : 0) << c.techs << " seed " << seed;
       EXPECT_EQ(host.messages,
                 c.veteran ? std::vector<std::string>{"You created a level 5 Tank."} : std::vector<std::string>{});
+      const bool promoted =
+          std::find(host.events.begin(), host.events.end(),
+                    std::make_pair(ObjectEvent::Promoted, static_cast<const Unit*>(tank))) != host.events.end();
+      EXPECT_EQ(promoted, c.veteran) << "the level-up sound";
       world.UnlinkObject(tank);
     }
   }

@@ -70,7 +70,7 @@ TEST_F(CreationTest, ATechnologyIsCompletedAtOnceAndAnnouncedWithoutFormats) {
   // The player's name holds conversions; it is shown as written.
   EXPECT_EQ(host.messages,
             (std::vector<std::string>{"Armor research complete.", "Agents report enemy Bo%s%n has researched Armor."}));
-  EXPECT_TRUE(host.sounds.empty()) << "the research sound is the local player's";
+  EXPECT_TRUE(host.events.empty()) << "the research sound is the local player's";
 }
 
 TEST_F(CreationTest, EnemyMegaUnitsAndMissilesAreAnnouncedByWhatTheLocalPlayerKnows) {
@@ -162,7 +162,7 @@ TEST_F(CreationTest, CancellingThePlacementObjectRefundsCostAndPointsButNotTheSp
   EXPECT_EQ(host.messages, std::vector<std::string>{"Cancelled unit Hut."});
 
   // In EditMode nothing was charged, so nothing comes back; without announce nothing is said.
-  host.settings.EditMode = 1;
+  world.rules.EditMode = 1;
   world.placementObject = Make("Hut", human);
   world.CancelUnit(false);
   EXPECT_EQ(human->counts.Credits, 10100);

@@ -1,5 +1,5 @@
 // Shared set-up of the movement, order and visibility tests: a world with its tile grid, players, a host that
-// records the view work the world asks for, and a frame context to step with.
+// records the view work the world asks for, and a step context to step with.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,19 +8,18 @@
 #include <vector>
 
 #include "engine/core/MathHelpers.h"
-#include "game/services/GameSettings.h"
 #include "game/world/FrameContext.h"
+#include "game/world/StepContext.h"
 #include "game/world/World.h"
 #include "tests/game/world/WorldPlayers.h"
 #include "tests/game/world/WorldTestSupport.h"
 
 namespace motiontest {
 
-// Records the view work the world's passes ask for, and hands the world settings a test may change.
+// Records the view work the world's passes ask for.
 class ViewHost : public worldtest::RecordingHost {
  public:
-  const GameSettings* Settings() const override { return &settings; }
-  void DrawIntoTerrain(Unit* object, const FrameContext*) override { drawnIntoTerrain.push_back(object); }
+  void DrawIntoTerrain(Unit* object) override { drawnIntoTerrain.push_back(object); }
   void AddScorchMark(const Unit* object) override { scorched.push_back(object); }
   void UpdateTracks(Unit*) override { ++tracksLaid; }
   int32_t SpawnEffect(int32_t kind, Unit*, Unit*, const Vector2D*) override {
@@ -29,7 +28,6 @@ class ViewHost : public worldtest::RecordingHost {
     return 0;
   }
 
-  GameSettings settings;
   std::vector<const Unit*> drawnIntoTerrain;
   std::vector<const Unit*> scorched;
   std::vector<int32_t> effects;
@@ -37,7 +35,8 @@ class ViewHost : public worldtest::RecordingHost {
   std::function<void()> onEffect;
 };
 
-// A world of 20 x 20 tiles of 48 pixels with its tile grid and the recording host; steps are 0.1 s.
+// A world of 20 x 20 tiles of 48 pixels with its tile grid and the recording host; steps are 0.1 s. The frame
+// context is what objects are killed and re-read with.
 class MotionTest : public worldtest::PoolTest {
  public:
   void SetUp() override {
@@ -45,7 +44,7 @@ class MotionTest : public worldtest::PoolTest {
     InitTrigTables();
     SizeMap(20, 20);
     world.SetHost(&host);
-    context.TimeStep = 0.1f;
+    step.TimeStep = 0.1f;
   }
   void TearDown() override {
     world.ResetWorld();
@@ -95,6 +94,7 @@ class MotionTest : public worldtest::PoolTest {
 
   ViewHost host;
   FrameContext context;
+  StepContext step;
 };
 
 }  // namespace motiontest

@@ -1,8 +1,13 @@
 // World: the object step and the object pass: the end of dead objects, motion held on the map, the idle
-// animations by game time, and the pass over a list that grows while it runs.
+// animations by game time, the pass over a list that grows while it runs, and the world's step with its own clock
+// and path budget.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "game/world/Movement.h"
+#include "game/world/PathBudget.h"
 #include "tests/game/world/MotionTestSupport.h"
 
 namespace {
@@ -17,7 +22,7 @@ TEST_F(ObjectUpdateTest, AShotDownAircraftFallsWhileMovingThenCrashesLeavesItsWr
   aircraft->Kill(&context, world.random);
   int32_t fallingSteps = 0;
   while (!aircraft->HasClassFlags2(ClassFlag2::Remove) && fallingSteps < 20) {
-    world.UpdateObject(aircraft, &context);
+    world.UpdateObject(aircraft, step);
     if (!aircraft->HasClassFlags2(ClassFlag2::Remove)) ++fallingSteps;
   }
   // 1.5 altitude a second: seven steps of 0.1 s bring it below 0, the eighth crashes it.
@@ -30,17 +35,17 @@ TEST_F(ObjectUpdateTest, AShotDownAircraftFallsWhileMovingThenCrashesLeavesItsWr
 
   host.drawnIntoTerrain.clear();
   host.effects.clear();
-  host.settings.EditMode = 1;
+  world.rules.EditMode = 1;
   Unit* edited = Add(100, 100, ClassFlag::Mobile | ClassFlag::Built | ClassFlag::Airborne, 0, owner);
   edited->Altitude = 1;
   edited->Kill(&context, world.random);
-  world.UpdateObject(edited, &context);
+  world.UpdateObject(edited, step);
   EXPECT_TRUE(edited->HasClassFlags2(ClassFlag2::Remove)) << "in the editor it is baked at once";
   EXPECT_TRUE(host.effects.empty());
 
   Unit* missile = Add(100, 100, ClassFlag::Mobile | ClassFlag::Built | ClassFlag::Missile, 0, owner);
   missile->Kill(&context, world.random);
-  world.UpdateObject(missile, &context);
+  world.UpdateObject(missile, step);
   EXPECT_TRUE(missile->HasClassFlags2(ClassFlag2::Remove));
   EXPECT_EQ(host.drawnIntoTerrain.size(), 1u) << "a missile leaves no wreck";
 }
@@ -52,8 +57,8 @@ TEST_F(ObjectUpdateTest, ADeadSoldierInWaterShowsTheDeadWaterGroup) {
   Unit* walker = Add(48, 48, ClassFlag::Mobile | ClassFlag::Built | ClassFlag::Infantry, 0, owner);
   swimmer->Kill(&context, world.random);
   walker->Kill(&context, world.random);
-  world.UpdateObject(swimmer, &context);
-  world.UpdateObject(walker, &context);
+  world.UpdateObject(swimmer, step);
+  world.UpdateObject(walker, step);
   EXPECT_EQ(swimmer->State, StateDeadWater);
   EXPECT_EQ(walker->State, StateDead);
   EXPECT_TRUE(walker->HasClassFlags2(ClassFlag2::Remove));
@@ -64,11 +69,11 @@ TEST_F(ObjectUpdateTest, MotionIsHeldOnTheMapAndTracksAreLaidOnOddFrames) {
   tank->Velocity = {100, 0};
   tank->EffectIndex[EffectTracks] = 3;
   world.passFrames = 1;
-  world.UpdateObject(tank, &context);
+  world.UpdateObject(tank, step);
   EXPECT_EQ(tank->Pos.x, world.worldWidth);
   EXPECT_EQ(host.tracksLaid, 1);
   world.passFrames = 2;
-  world.UpdateObject(tank, &context);
+  world.UpdateObject(tank, step);
   EXPECT_EQ(host.tracksLaid, 1);
 }
 
@@ -80,22 +85,21 @@ TEST_F(ObjectUpdateTest, HoveringAndBobbingFollowGameTimeAloneAndStopWhilePaused
       Add(100, 100, ClassFlag::Mobile | ClassFlag::Built | ClassFlag::Airborne, ClassFlag2::OnScreen);
   shownHelicopter->UnitId = helicopter->UnitId;
 
-  context.TimeStep = 0;
+  step.TimeStep = 0;
   for (int32_t i = 0; i < 5; ++i) {
-    context.GameTime = 3.0f;
-    context.RealTime += 0.1f;
-    world.UpdateObject(helicopter, &context);
-    world.UpdateObject(boat, &context);
+    step.GameTime = 3.0f;
+    world.UpdateObject(helicopter, step);
+    world.UpdateObject(boat, step);
   }
   EXPECT_EQ(helicopter->Pos, Vector2D(100, 100)) << "nothing moves while paused";
   EXPECT_EQ(boat->Pos, Vector2D(192, 192));
 
-  context.TimeStep = 0.1f;
+  step.TimeStep = 0.1f;
   for (int32_t i = 0; i < 5; ++i) {
-    context.GameTime += 0.1f;
-    world.UpdateObject(helicopter, &context);
-    world.UpdateObject(shownHelicopter, &context);
-    world.UpdateObject(boat, &context);
+    step.GameTime += 0.1f;
+    world.UpdateObject(helicopter, step);
+    world.UpdateObject(shownHelicopter, step);
+    world.UpdateObject(boat, step);
   }
   EXPECT_NE(helicopter->Pos, Vector2D(100, 100));
   EXPECT_NE(boat->Pos, Vector2D(192, 192));
@@ -118,7 +122,7 @@ TEST_F(ObjectUpdateTest, AnIdleGunSwivelsOnceEveryTwoMinutes) {
     gun->RepeatRate = c.repeatRate;
     // The step adds its time before the swivel is chosen.
     gun->FireTimer = c.fireTimer - 0.1f;
-    world.UpdateObject(gun, &context);
+    world.UpdateObject(gun, step);
     EXPECT_NEAR(barrel->Rot, 100 + c.turn, 1e-3) << c.fireTimer << " s, repeat rate " << c.repeatRate;
   }
 }
@@ -149,18 +153,63 @@ TEST_F(ObjectUpdateTest, ThePassStepsObjectsAppendedWhileItRuns) {
       appended.push_back(unit);
     }
   };
-  world.UpdateObjects(&context);
+  world.UpdateObjects(step);
   EXPECT_EQ(appended.size(), 160u);
   for (Unit* unit : appended) EXPECT_FLOAT_EQ(unit->StateTimer, 0.1f);
   EXPECT_EQ(stat->StateTimer, 0) << "Stat objects are skipped";
   EXPECT_FLOAT_EQ(disabled->DisabledTime, 0.05f);
   EXPECT_EQ(disabled->Velocity, Vector2D(0, 0)) << "a disabled unit carries out no order";
-  world.UpdateObjects(&context);
+  world.UpdateObjects(step);
   EXPECT_NE(disabled->Velocity, Vector2D(0, 0));
   for (Unit* unit : appended) {
     world.playerObjects.Remove(unit);
     world.UnlinkObject(unit);
   }
+}
+
+// A path budget that records what the step asks of it.
+class RecordingBudget : public PathBudget {
+ public:
+  void Start() override { ++starts; }
+  bool Allows(int32_t expansions) override {
+    asked.push_back(expansions);
+    return expansions < PathRequests::kPathExpansionsPerFrame;
+  }
+  int32_t starts = 0;
+  std::vector<int32_t> asked;
+};
+
+TEST_F(ObjectUpdateTest, TheStepKeepsItsOwnClockAndServesNoPathWhilePaused) {
+  Player* owner = AddPlayer();
+  Unit* tank = AddVehicle(100, 100, owner);
+  tank->InsertOrder(1, OrderFindPath, 1.0f, Vector2D(600, 100), nullptr, -1, 1);
+  world.UpdateObjectList();
+  RecordingBudget budget;
+
+  world.Step(0.1f, true, budget);
+  EXPECT_EQ(world.gameTime, 0.0f) << "a paused step runs with step 0";
+  EXPECT_EQ(world.passFrames, 1u);
+  EXPECT_EQ(budget.starts, 0) << "no path is served while paused";
+  EXPECT_EQ(tank->CountOrders(OrderMove), 0);
+
+  world.paths.pathExpansions = 5000;
+  world.Step(0.1f, false, budget);
+  EXPECT_FLOAT_EQ(world.gameTime, 0.1f);
+  EXPECT_EQ(world.passFrames, 2u);
+  EXPECT_EQ(budget.starts, 1);
+  ASSERT_FALSE(budget.asked.empty());
+  EXPECT_EQ(budget.asked[0], 0) << "each step starts with nothing spent";
+  EXPECT_GT(tank->CountOrders(OrderMove), 0) << "the request is served in the step";
+
+  // A step of no positive time advances no clock.
+  world.Step(-1.0f, false, budget);
+  world.Step(std::nanf(""), false, budget);
+  EXPECT_FLOAT_EQ(world.gameTime, 0.1f);
+  EXPECT_EQ(world.passFrames, 4u);
+
+  world.ResetWorld();
+  EXPECT_EQ(world.gameTime, 0.0f) << "a new world's clock starts from nothing";
+  EXPECT_EQ(world.passFrames, 0u);
 }
 
 }  // namespace

@@ -13,6 +13,9 @@ namespace {
 
 class OrdersTest : public motiontest::MotionTest {
  public:
+  // The cases of a table reach the world through a reference to the fixture.
+  using MotionTest::world;
+
   void SetUp() override {
     MotionTest::SetUp();
     user = AddPlayer();
@@ -23,8 +26,8 @@ class OrdersTest : public motiontest::MotionTest {
   }
   void Frames(int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
-      context.GameTime += context.TimeStep;
-      world.UpdateObjects(&context);
+      step.GameTime += step.TimeStep;
+      world.UpdateObjects(step);
     }
   }
   static std::vector<uint8_t> Kinds(const Unit* unit) {
@@ -161,7 +164,7 @@ TEST_F(OrdersTest, MoveStepEdgeCases) {
        }},
       {"a missile at its goal explodes; in an Arms Race the Ruziror I defeats every other player",
        [](OrdersTest& t) {
-         t.host.settings.VictoryType = 2;
+         t.world.rules.VictoryType = 2;
          Unit* unit = t.AddVehicle(100, 100, t.user);
          unit->ClassFlags = (unit->ClassFlags & ~ClassFlag::Ground) | ClassFlag::Missile | ClassFlag::Airborne;
          unit->Altitude = 1;
@@ -177,7 +180,7 @@ TEST_F(OrdersTest, MoveStepEdgeCases) {
          EXPECT_EQ(t.user->ai.Defeated, 0);
          EXPECT_EQ(t.ally->ai.Defeated, 9);
          EXPECT_EQ(t.enemy->ai.Defeated, 9);
-         t.host.settings.VictoryType = 0;
+         t.world.rules.VictoryType = 0;
        }},
       {"a landing aircraft touches down at its last waypoint and becomes a ground object",
        [](OrdersTest& t) {
@@ -209,32 +212,32 @@ TEST_F(OrdersTest, MoveStepEdgeCases) {
 }
 
 TEST_F(OrdersTest, WaitsEndOnTimeAndBlockMarksTravelBehindTheOtherOrders) {
-  context.TimeStep = 0.25f;
+  step.TimeStep = 0.25f;
   Unit* unit = AddVehicle(100, 100, user);
   unit->Velocity = {10, 0};
   unit->InsertOrder(1, OrderWait, 1.0f, {0, 0}, nullptr, -1, 0);
   world.UpdateObjectList();
   for (int32_t frame = 1; frame <= 4; ++frame) {
-    world.CarryOutOrder(&context, unit);
+    world.CarryOutOrder(step, unit);
     EXPECT_EQ(unit->Orders.Count(), 1) << "frame " << frame;
   }
   EXPECT_EQ(unit->Velocity, Vector2D(0, 0));
-  world.CarryOutOrder(&context, unit);
+  world.CarryOutOrder(step, unit);
   EXPECT_EQ(unit->Orders.Count(), 0) << "removed in its fifth frame";
 
   unit->InsertOrder(1, OrderHitObsticle, 0.5f, {0, 0}, nullptr, -1, 0);
   unit->InsertOrder(2, OrderStill, 0, {0, 0}, nullptr, -1, 0);
-  world.CarryOutOrder(&context, unit);
+  world.CarryOutOrder(step, unit);
   ASSERT_EQ(Kinds(unit), (std::vector<uint8_t>{OrderStill, OrderHitObsticle}));
   EXPECT_EQ(unit->Orders[1].Elapsed, 0.25f) << "the copy carries its time";
   unit->Orders.RemoveRange(0, 1);
-  world.CarryOutOrder(&context, unit);
-  world.CarryOutOrder(&context, unit);
+  world.CarryOutOrder(step, unit);
+  world.CarryOutOrder(step, unit);
   EXPECT_EQ(unit->Orders.Count(), 0) << "its time ran out at the front";
 
   // A FindPathFailed at the front only ends.
   unit->InsertOrder(1, OrderFindPathFailed, 0, {300, 300}, nullptr, -1, 0);
-  world.CarryOutOrder(&context, unit);
+  world.CarryOutOrder(step, unit);
   EXPECT_EQ(unit->Orders.Count(), 0);
 }
 
@@ -245,7 +248,7 @@ TEST_F(OrdersTest, AFutureTargetWaitsForTheMovementAndThenTakesEffect) {
   unit->InsertOrder(1, OrderFutureTarget, 0, {0, 0}, target, -1, 0);
   QueueMove(unit, 120, 100);
   world.UpdateObjectList();
-  world.CarryOutOrder(&context, unit);
+  world.CarryOutOrder(step, unit);
   EXPECT_EQ(Kinds(unit), (std::vector<uint8_t>{OrderMove, OrderFutureTarget}));
   Frames(10);
   EXPECT_EQ(unit->Orders.Count(), 0);
@@ -255,13 +258,13 @@ TEST_F(OrdersTest, AFutureTargetWaitsForTheMovementAndThenTakesEffect) {
   Unit* gun = AddVehicle(200, 200, user);
   gun->ClassFlags |= ClassFlag::Gun;
   gun->InsertOrder(1, OrderFutureTarget, 0, {400, 200}, nullptr, -1, 0);
-  world.CarryOutOrder(&context, gun);
+  world.CarryOutOrder(step, gun);
   EXPECT_EQ(gun->ReturnPoint, Vector2D(400, 200));
   EXPECT_EQ(gun->Orders.Count(), 0);
   // An unarmed unit sets out for it.
   Unit* truck = AddVehicle(200, 300, user);
   truck->InsertOrder(1, OrderFutureTarget, 0, {400, 300}, nullptr, -1, 0);
-  world.CarryOutOrder(&context, truck);
+  world.CarryOutOrder(step, truck);
   ASSERT_EQ(Kinds(truck), std::vector<uint8_t>{OrderFindPath});
   EXPECT_EQ(truck->Orders[0].Limit, 1.0f);
   EXPECT_EQ(truck->Orders[0].Flags, 1);
@@ -271,14 +274,14 @@ TEST_F(OrdersTest, FindPathAsksOnceWaitsRetriesAndGivesUp) {
   Unit* unit = AddVehicle(100, 100, user);
   unit->InsertOrder(1, OrderFindPath, 1.0f, {480, 480}, nullptr, -1, 1);
   world.UpdateObjectList();
-  EXPECT_EQ(world.CarryOutOrder(&context, unit), 1);
+  EXPECT_EQ(world.CarryOutOrder(step, unit), 1);
   EXPECT_EQ(unit->PathState, 3);
   ASSERT_NE(world.paths.pathRequests, nullptr);
-  EXPECT_EQ(world.CarryOutOrder(&context, unit), 1) << "still waiting";
+  EXPECT_EQ(world.CarryOutOrder(step, unit), 1) << "still waiting";
   // A request still in the list takes the newer order instead of a second request.
   unit->PathState = 0;
   unit->Orders[0].X = 528;
-  EXPECT_EQ(world.CarryOutOrder(&context, unit), 1);
+  EXPECT_EQ(world.CarryOutOrder(step, unit), 1);
   EXPECT_EQ(world.paths.pathRequests->next, nullptr);
   EXPECT_EQ(world.paths.pathRequests->order.X, 528);
   world.paths.RemovePathRequests(unit, 0);
@@ -288,7 +291,7 @@ TEST_F(OrdersTest, FindPathAsksOnceWaitsRetriesAndGivesUp) {
   std::vector<float> waits;
   for (int32_t attempt = 0; attempt < 17; ++attempt) {
     unit->PathState = 2;
-    world.CarryOutOrder(&context, unit);
+    world.CarryOutOrder(step, unit);
     ASSERT_EQ(Kinds(unit), (std::vector<uint8_t>{OrderWait, OrderFindPath}));
     waits.push_back(unit->Orders[0].Limit);
     unit->Orders.RemoveRange(0, 1);
@@ -298,7 +301,7 @@ TEST_F(OrdersTest, FindPathAsksOnceWaitsRetriesAndGivesUp) {
   // A FindPath with Limit 0 gives up after one failure and waits 5 s.
   unit->Orders[0].Limit = 0;
   unit->PathState = 2;
-  world.CarryOutOrder(&context, unit);
+  world.CarryOutOrder(step, unit);
   ASSERT_EQ(Kinds(unit), std::vector<uint8_t>{OrderWait});
   EXPECT_EQ(unit->Orders[0].Limit, 5.0f);
 
@@ -307,7 +310,7 @@ TEST_F(OrdersTest, FindPathAsksOnceWaitsRetriesAndGivesUp) {
   unit->InsertOrder(1, OrderFindPath, 1.0f, {480, 480}, nullptr, -1, 1);
   QueueMove(unit, 480, 480);
   unit->PathState = 1;
-  world.CarryOutOrder(&context, unit);
+  world.CarryOutOrder(step, unit);
   EXPECT_EQ(Kinds(unit), std::vector<uint8_t>{OrderMove});
   EXPECT_EQ(unit->ReturnPoint, Vector2D(480, 480));
   EXPECT_EQ(unit->RetryCount, 0);
@@ -320,7 +323,7 @@ TEST_F(OrdersTest, AFailedFindPathToAnUnreachableGoalTurnsToTheFallbackPoint) {
   unit->InsertOrder(1, OrderFindPath, 1.0f, {480, 480}, nullptr, -1, 1);
   unit->InsertOrder(2, OrderFindPathFailed, 0, {432, 432}, nullptr, -1, 0);
   unit->PathState = 2;
-  world.CarryOutOrder(&context, unit);
+  world.CarryOutOrder(step, unit);
   ASSERT_EQ(Kinds(unit), std::vector<uint8_t>{OrderFindPath});
   EXPECT_EQ(unit->Orders[0].X, 432);
   EXPECT_EQ(unit->ReturnPoint, Vector2D(432, 432));
@@ -328,13 +331,13 @@ TEST_F(OrdersTest, AFailedFindPathToAnUnreachableGoalTurnsToTheFallbackPoint) {
   // A goal the unit could stand on is retried instead, whatever fallback is queued.
   unit->InsertOrder(2, OrderFindPathFailed, 0, {48, 48}, nullptr, -1, 0);
   unit->PathState = 2;
-  world.CarryOutOrder(&context, unit);
+  world.CarryOutOrder(step, unit);
   EXPECT_EQ(Kinds(unit), (std::vector<uint8_t>{OrderWait, OrderFindPath, OrderFindPathFailed}));
   // An occupied goal tile is no goal for a ground unit sent to a point.
   Occupy(9, 9);
   unit->Orders.RemoveRange(0, 1);
   unit->PathState = 2;
-  world.CarryOutOrder(&context, unit);
+  world.CarryOutOrder(step, unit);
   EXPECT_EQ(Kinds(unit), std::vector<uint8_t>{OrderFindPath});
   EXPECT_EQ(unit->Orders[0].X, 48);
 }

@@ -8,7 +8,9 @@
 
 #include "engine/files/Archive.h"
 #include "engine/os/Clock.h"
+#include "game/shell/TimedPathBudget.h"
 #include "game/world/ClassFlags.h"
+#include "game/world/PathBudget.h"
 #include "game/world/PathRequest.h"
 #include "game/world/Player.h"
 #include "game/world/World.h"
@@ -246,7 +248,8 @@ TEST_F(PathRequestsTest, QueueServedInOrderWithFailuresSentToTheNearestReachedTi
   Queue(blocked, Centre(8, 1));
   Queue(noPoint, {0, 0});
   Queue(fine, Centre(5, 3));
-  world.paths.ServePathRequests();
+  ExpansionBudget budget(PathRequests::kPathExpansionsPerFrame);
+  world.paths.ServePathRequests(budget);
   EXPECT_EQ(world.paths.pathRequests, nullptr);
   EXPECT_EQ(blocked->PathState, 2);
   ASSERT_EQ(blocked->Orders.Count(), 1);
@@ -277,7 +280,8 @@ TEST_F(PathRequestsTest, BudgetsSpreadRequestsOverFramesAndServeAtLeastOnePerFra
   for (int32_t frame = 0; frame < 10 && world.paths.pathRequests; ++frame) {
     const int32_t before = QueueLength();
     world.paths.ResetPathCounters();
-    world.paths.ServePathRequests();
+    TimedPathBudget budget(kPathSecondsPerFrame);
+    world.paths.ServePathRequests(budget);
     servedPerFrame.push_back(before - QueueLength());
   }
   SetTestClock(nullptr);
@@ -286,6 +290,7 @@ TEST_F(PathRequestsTest, BudgetsSpreadRequestsOverFramesAndServeAtLeastOnePerFra
   for (Unit* tank : tanks) EXPECT_EQ(tank->PathState, 1);
 
   // By expansions: a budget of one expansion still serves one request per frame; nothing is ever drawn.
+  ExpansionBudget one(1);
   for (Unit* tank : tanks) Queue(tank, Centre(10, 10));
   std::vector<Unit*> order;
   for (int32_t frame = 0; frame < 7; ++frame) {
@@ -293,17 +298,18 @@ TEST_F(PathRequestsTest, BudgetsSpreadRequestsOverFramesAndServeAtLeastOnePerFra
     const PathRequest* head = world.paths.pathRequests;
     ASSERT_NE(head, nullptr);
     Unit* next = head->unit;
-    world.paths.ServePathRequests(1);
+    world.paths.ServePathRequests(one);
     EXPECT_EQ(QueueLength(), 6 - frame);
     order.push_back(next);
   }
   EXPECT_EQ(order, tanks);
   // A large budget serves the whole queue at once; spent counters let nothing through until reset.
   for (Unit* tank : tanks) Queue(tank, Centre(12, 12));
-  world.paths.ServePathRequests(1);
+  world.paths.ServePathRequests(one);
   EXPECT_EQ(QueueLength(), 7);
   world.paths.ResetPathCounters();
-  world.paths.ServePathRequests(1000000);
+  ExpansionBudget large(1000000);
+  world.paths.ServePathRequests(large);
   EXPECT_EQ(QueueLength(), 0);
 }
 

@@ -177,16 +177,16 @@ TEST_F(PlacementCheckTest, AmphibiousStaticsKeepTheDomainOfTheirTile) {
 }
 
 TEST_F(PlacementCheckTest, EditModeCompletesAtOnceUnlessSetSelectionIsHeld) {
-  host.settings.EditMode = 1;
+  world.rules.EditMode = 1;
   Unit* complete = Place("Hut", human, 10, 10);
   EXPECT_TRUE(complete->HasClassFlags(ClassFlag::Built));
   EXPECT_EQ(complete->Health, complete->MaxHealth);
   EXPECT_EQ(human->counts.Credits, 10000) << "nothing is charged in EditMode";
-  host.selectionHeld = true;
-  Unit* unbuilt = Place("Hut", human, 20, 10);
+  // The placing hand asks to keep it unbuilt (the interface does while "Set Selection" is held).
+  Unit* unbuilt = Make("Hut", human);
+  ASSERT_EQ(world.placement.PlaceBuilding(unbuilt, 20, 10, 1, 0, 1), 0);
   EXPECT_FALSE(unbuilt->HasClassFlags(ClassFlag::Built));
   // An object that completes on placement is completed once.
-  host.selectionHeld = false;
   Place("Depot", human, 30, 10);
   EXPECT_EQ(human->stats.BuildingsCreated, 2);
 }

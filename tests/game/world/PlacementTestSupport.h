@@ -53,13 +53,9 @@ inline constexpr const char* kSchema = R"(<schema>
   <unit Name="Crate" Id="24" Cost="10" BuildTime="5" MaxHealth="10"><object Name="lid"/></unit>
 </schema>)";
 
-// The host of these tests: settings, game time and "Set Selection" are the test's; sounds are recorded.
+// The host of these tests: object events, messages and effects are recorded.
 class PlacementHost : public worldtest::RecordingHost {
  public:
-  const GameSettings* Settings() const override { return &settings; }
-  float GameTime() const override { return gameTime; }
-  bool IsSetSelectionHeld() const override { return selectionHeld; }
-  void PlaySoundEvent(int32_t event, const Obj*) override { sounds.push_back(event); }
   int32_t SpawnEffect(int32_t kind, Unit* object, Unit* source, const Vector2D* position) override {
     effects.push_back({kind, object, source, position != nullptr});
     return 1;
@@ -72,11 +68,7 @@ class PlacementHost : public worldtest::RecordingHost {
     const Unit* source;
     bool positioned;
   };
-  GameSettings settings;
   std::vector<Effect> effects;
-  float gameTime = 100;
-  bool selectionHeld = false;
-  std::vector<int32_t> sounds;
 };
 
 class PlacementTest : public worldtest::PoolTest {
@@ -89,6 +81,7 @@ class PlacementTest : public worldtest::PoolTest {
     ASSERT_FALSE(schema.Error());
     world.definitions.schemaDocument = &schema;
     world.SetHost(&host);
+    world.gameTime = 100;
     ASSERT_TRUE(world.SetMapSize(kMapTiles, kMapTiles, 48, 48));
     ASSERT_TRUE(world.pathGrid.InitPathGrid(kMapTiles, kMapTiles));
     for (int32_t i = 0; i < 2; ++i) {

@@ -238,7 +238,7 @@ TEST_F(PlayerTest, UpdatePlayerStatsRecountsEveryPlayer) {
   placing.PowerUsage = 0.5f;
   world.placementObject = &placing;
   world.UpdateObjectList();
-  host.powerByHealth = true;
+  world.rules.PowerOutputBasedOnHealth = 1;
   EXPECT_EQ(world.UpdatePlayerStats(1.0f, 1.0f), 0);
 
   const PlayerCounts& counts = player->counts;

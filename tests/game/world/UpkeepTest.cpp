@@ -1,11 +1,9 @@
-// World: the upkeep passes: regeneration and fading conversion, looping unit sounds with their limit, wall
-// spans and corners, and the names of unit types as the user sees them.
+// World: the upkeep passes: regeneration and fading conversion, wall spans and corners, and the names of unit
+// types as the user sees them.
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
-#include <algorithm>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "game/services/GameTexts.h"
@@ -58,70 +56,6 @@ TEST_F(UpkeepTest, RegenerationHealsOncePerSecondUpToMaxHealthAndNotRightAfterAH
   EXPECT_EQ(hit->Conversion, 150);
   world.RegenerateObjects(5, 20, true);
   EXPECT_EQ(hit->Health, 52) << "nothing while paused";
-}
-
-// Counts the loop sounds the world starts and stops, as a sound manager would.
-class SoundHost : public worldtest::RecordingHost {
- public:
-  bool IsSoundPlaying(int32_t event, const Obj* object) const override {
-    return std::find(playing.begin(), playing.end(), std::make_pair(event, object)) != playing.end();
-  }
-  int32_t CountSoundsPlaying(int32_t event, const char* name) const override {
-    return int32_t(std::count_if(playing.begin(), playing.end(), [&](const auto& entry) {
-      return entry.first == event && static_cast<const Obj*>(entry.second)->Name == name;
-    }));
-  }
-  void PlaySoundEvent(int32_t event, const Obj* object) override { playing.emplace_back(event, object); }
-  void StopSoundEvent(int32_t event, const Obj* object) override {
-    playing.erase(std::remove(playing.begin(), playing.end(), std::make_pair(event, object)), playing.end());
-  }
-  std::vector<std::pair<int32_t, const Obj*>> playing;
-};
-
-TEST_F(UpkeepTest, AtMostThreeUnitsOfOneNamePlayTheSameLoop) {
-  SoundHost host;
-  world.SetHost(&host);
-  std::vector<Unit*> tanks;
-  for (int i = 0; i < 4; ++i) {
-    Unit* tank = MakeUnit(float(i) * 48, 0, ClassFlag::Mobile, ClassFlag2::InSoundField);
-    tank->Name = "Tank";
-    Order move;
-    move.Kind = OrderMove;
-    tank->Orders.Add(move);
-    tanks.push_back(Add(tank));
-  }
-  for (Unit* tank : tanks) world.UpdateUnitLoopSounds(tank, false);
-  EXPECT_EQ(host.playing.size(), 3u);
-  EXPECT_FALSE(host.IsSoundPlaying(2, tanks[3]));
-  // A unit that stops gives its loop up; then the fourth may play.
-  tanks[0]->Orders.Clear();
-  world.UpdateUnitLoopSounds(tanks[0], false);
-  world.UpdateUnitLoopSounds(tanks[3], false);
-  EXPECT_TRUE(host.IsSoundPlaying(2, tanks[3]));
-  EXPECT_FALSE(host.IsSoundPlaying(2, tanks[0]));
-  // Nothing starts while paused.
-  tanks[0]->Orders.Add(tanks[3]->Orders[0]);
-  world.UpdateUnitLoopSounds(tanks[0], true);
-  EXPECT_FALSE(host.IsSoundPlaying(2, tanks[0]));
-  world.SetHost(nullptr);
-}
-
-TEST_F(UpkeepTest, JetFlybyWaitsOnGameTime) {
-  SoundHost host;
-  world.SetHost(&host);
-  Unit* jet = Add(
-      MakeUnit(0, 0, ClassFlag::Mobile | ClassFlag::Airborne, ClassFlag2::InSoundField | ClassFlag2::SoundJetFlyby));
-  jet->Altitude = 1;
-  world.flybyTimer = 1;
-  world.UpdateUnitLoopSounds(jet, false);
-  EXPECT_FALSE(host.IsSoundPlaying(15, jet));
-  world.RegenerateObjects(0.6f, 0, false);
-  world.RegenerateObjects(0.6f, 0, false);
-  world.UpdateUnitLoopSounds(jet, false);
-  EXPECT_TRUE(host.IsSoundPlaying(15, jet));
-  EXPECT_GE(world.flybyTimer, 0);
-  EXPECT_LE(world.flybyTimer, 5);
-  world.SetHost(nullptr);
 }
 
 TEST_F(UpkeepTest, WallsBecomeSpansOrCornersByTheirNeighbours) {

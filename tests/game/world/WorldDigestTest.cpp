@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "game/world/FrameContext.h"
+#include "game/world/PathBudget.h"
 #include "game/world/World.h"
 #include "tests/game/world/WorldTestSupport.h"
 
@@ -86,11 +86,9 @@ uint64_t PlayShortGame(World& world) {
     world.AddObject(unit);
   }
   world.UpdateObjectList();
-  FrameContext context;
-  context.TimeStep = 1.0f / 22.0f;
   for (int32_t frame = 0; frame < 33; ++frame) {
-    context.GameTime += context.TimeStep;
-    world.RunFramePasses(&context);
+    ExpansionBudget budget(PathRequests::kPathExpansionsPerFrame);
+    world.Step(1.0f / 22.0f, false, budget);
   }
   return world.Digest();
 }

@@ -152,8 +152,7 @@ TEST_F(WorldObjectListTest, RemovingAnObjectLeavesNoReferenceToItAnywhere) {
     EXPECT_EQ(w.hunter->Link, nullptr);
     EXPECT_EQ(w.hunter->HitRollTarget, nullptr);
     EXPECT_EQ(w.hunter->Orders[0].Target, nullptr);
-    EXPECT_EQ(w.host.soundsStopped.back(), victim);
-    EXPECT_EQ(w.host.emittersRemoved.back(), victim);
+    EXPECT_EQ(w.host.destroyed.back(), victim) << "the layers above drop its sounds and emitters";
     EXPECT_EQ(w.host.viewLockedOn, nullptr);
     EXPECT_FALSE(w.host.paused);
     if (!projectile) {
@@ -265,10 +264,8 @@ TEST_F(WorldObjectListTest, UnlinkObjectDestroysTheWholePartTreeAndDeleteAllEmpt
   EXPECT_EQ(world.UnlinkObject(probe), 0);
   EXPECT_EQ(CurrentObjectPools()->obj.Used(), 0u);
   EXPECT_EQ(CurrentObjectPools()->unit.Used(), 0u);
-  // Parts go before the object that holds them.
-  ASSERT_EQ(host.soundsStopped.size(), 2u);
-  EXPECT_EQ(host.soundsStopped[0], turret);
-  EXPECT_EQ(host.soundsStopped[1], probe);
+  // Parts go before the object that holds them, each told as leaving.
+  EXPECT_EQ(host.destroyed, (std::vector<const Obj*>{picture, group, turret, probe}));
 
   for (int i = 0; i < 5; ++i)
     world.AddObject(MakeUnit(50.0f * i, 80, ClassFlag::Gate, i % 2 ? ClassFlag2::Tree : 0u, i < 2 ? &owner : nullptr));

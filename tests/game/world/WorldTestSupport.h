@@ -6,12 +6,14 @@
 #include <tinyxml.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/world/ObjectPools.h"
 #include "game/world/Unit.h"
 #include "game/world/World.h"
 #include "game/world/WorldHost.h"
+#include "game/world/WorldMessage.h"
 
 namespace worldtest {
 
@@ -49,27 +51,30 @@ class Snippet {
   TiXmlDocument document;
 };
 
-// A world host that records what the world told it; the view may be locked on one object.
+// A world host that records what the world told it; the view may be locked on one object. Messages are filled
+// in English, and the details the VerboseMessages setting hides are dropped unless verboseMessages is set.
 class RecordingHost : public WorldHost {
  public:
-  void StopObjectSounds(const Obj* object) override { soundsStopped.push_back(object); }
-  void ShowMessage(const Player*, const char* text) override { messages.push_back(text); }
-  bool PowerOutputBasedOnHealth() const override { return powerByHealth; }
-  void ReleaseViewLock(const Obj* object) override {
+  void ObjectDestroyed(const Obj* object) override {
+    destroyed.push_back(object);
     if (object && object == viewLockedOn) {
       viewLockedOn = nullptr;
       paused = false;
     }
   }
-  void RemoveEmittersOf(const Obj* object) override { emittersRemoved.push_back(object); }
+  void OnObjectEvent(ObjectEvent event, const Unit* object) override { events.emplace_back(event, object); }
+  void ShowMessage(const WorldMessage& message) override {
+    if (message.verbose && !verboseMessages) return;
+    messages.push_back(FillWorldMessage(message, nullptr).Text());
+  }
   void RebuildCommandMenu() override { ++menuRebuilds; }
 
-  std::vector<const Obj*> soundsStopped;
-  std::vector<const Obj*> emittersRemoved;
+  std::vector<const Obj*> destroyed;  // every object and part told as leaving, in order
+  std::vector<std::pair<ObjectEvent, const Unit*>> events;
   std::vector<std::string> messages;
   const Obj* viewLockedOn = nullptr;
   bool paused = false;
-  bool powerByHealth = false;
+  bool verboseMessages = false;
   int menuRebuilds = 0;
 };
 

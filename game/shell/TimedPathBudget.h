@@ -1,0 +1,23 @@
+// TimedPathBudget: the path budget of a run that need not repeat, measured in real time outside the world.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/platform/Stopwatch.h"
+#include "game/world/PathBudget.h"
+
+// Seconds of path search one Playing frame may spend on queued requests.
+inline constexpr float kPathSecondsPerFrame = 0.05f;
+
+// Lets the world serve requests while its serving in this step has taken less than the seconds given; the
+// stopwatch starts when the step starts serving.
+class TimedPathBudget final : public PathBudget {
+ public:
+  explicit TimedPathBudget(float seconds) : limit(seconds) {}
+  void Start() override { watch.Restart(); }
+  bool Allows(int32_t) override { return static_cast<float>(watch.Elapsed()) < limit; }
+
+ private:
+  float limit;
+  Stopwatch watch;
+};
