@@ -89,7 +89,7 @@ bool IsTransport(const Obj* object) { return object && object->HasClassFlags2(Cl
 
 // A transport carries the unit its Link names; a passenger's Link is its transport.
 bool CarriesSomething(const Unit* unit) { return IsTransport(unit) && unit->Link != nullptr; }
-bool InsideTransport(const Unit* unit) { return !IsTransport(unit) && IsTransport(unit->Link); }
+bool InsideTransport(const Unit* unit) { return !IsTransport(unit) && IsTransport(unit->Link.Get()); }
 
 void ClearTravelOrders(World& world, Unit* unit) {
   world.RemoveOrders(unit, OrderMove);

@@ -241,7 +241,7 @@ void Interface::DrawMedal(Bitmap& target, const Unit* object, float gaugeX, floa
 }
 
 void Interface::DrawRepairBeams(Bitmap& target, const Unit* repairer, float gameTime) {
-  const Unit* patient = AsUnit(repairer->Target);
+  const Unit* patient = AsUnit(repairer->Target.Get());
   if (!patient || !repairer->Owner) return;
   const float dx = patient->Pos.x - repairer->Pos.x;
   const float dy = patient->Pos.y - repairer->Pos.y;

@@ -32,7 +32,7 @@ int32_t AIGroup::Serialize(Archive& archive) {
   if (result < 0) return result;
   if (version != kAIGroupVersion) return -1;
   // References are saved as the ObjectId of the object they name, 0 for none.
-  uint32_t leader = Leader ? Leader->ObjectId : 0;
+  uint32_t leader = Leader.LiveId();
   int32_t count = Members.Count();
   if ((result = archive.TransferInt32(State)) < 0) return result;
   if ((result = archive.TransferUInt32(leader)) < 0) return result;

@@ -8,6 +8,7 @@
 #include "engine/core/Array.h"
 #include "engine/core/Vector2D.h"
 #include "engine/files/Archive.h"
+#include "game/world/ObjectHandle.h"
 
 class Obj;
 class Unit;
@@ -22,7 +23,8 @@ enum AIGroupState : int32_t {
 };
 
 // A group of units, never owning them. A group made on its own takes a "Part" slot; a player's selection is a
-// group held inside the player.
+// group held inside the player. Members are a plain list that the world's removal takes a dying unit out of, so
+// the count and the order of the live members hold; the leader is a handle.
 class AIGroup : public Serializable {
  public:
   // Bytes of a saved group before its members, and per member.
@@ -43,7 +45,7 @@ class AIGroup : public Serializable {
   int32_t Serialize(Archive& archive) override;
 
   int32_t State = AIGroupNone;
-  Obj* Leader = nullptr;
+  ObjectHandle<Obj> Leader;
   Vector2D GatherPt{0, 0};  // (0, 0) = none
   float Check = 0;          // game time of the last relocation check; not saved
   float Gather = 0;         // game time the group started forming

@@ -49,7 +49,8 @@ static RingSearch BeginRings(World& world, const Player* owner, const Unit* obje
     rings.radius += float(3 * world.tileWidth);
   rings.start = world.random.Range(0, 360);
   rings.end = rings.start + 360;
-  const Obj* enemyBase = owner && owner->Type > PlayerNormal && owner->Enemy ? owner->Enemy->Headquarters : nullptr;
+  const Obj* enemyBase =
+      owner && owner->Type > PlayerNormal && owner->Enemy ? owner->Enemy->Headquarters.Get() : nullptr;
   if (!enemyBase) return rings;
   Vector2D away(centre.x - enemyBase->Pos.x, centre.y - enemyBase->Pos.y);
   away.Normalize();

@@ -43,9 +43,9 @@ void World::UpdateCrowdedCell() {
     Unit* unit = crowd[i];
     // A gun never keeps one of its own side as its target.
     if (unit->HasClassFlags(ClassFlag::Gun) && !unit->HasClassFlags(ClassFlag::Repair) &&
-        !unit->HasClassFlags2(ClassFlag2::Transport) && unit->Target) {
-      const Unit* target = static_cast<const Unit*>(unit->Target);
-      if (target->Owner == unit->Owner) unit->Target = nullptr;
+        !unit->HasClassFlags2(ClassFlag2::Transport)) {
+      const Unit* target = static_cast<const Unit*>(unit->Target.Get());
+      if (target && target->Owner == unit->Owner) unit->Target = nullptr;
     }
 
     int32_t tileX = 0;

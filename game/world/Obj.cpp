@@ -15,9 +15,18 @@ constexpr uint8_t kObjVersion = 1;
 
 }  // namespace
 
-Obj::Obj() : ObjectId(TakeObjectId()) { Children.SetGrowBy(4); }
+Obj::Obj() : ObjectId(TakeObjectId()) {
+  Children.SetGrowBy(4);
+  // An id a live object of these pools already holds (its counter came round, or the counters were started
+  // again while it lived) is passed over, so no handle can name two objects.
+  if (ObjectPools* pools = CurrentObjectPools()) {
+    while (pools->registry.Add(this) == 1) ObjectId = TakeObjectId();
+  }
+}
 
-Obj::~Obj() = default;
+Obj::~Obj() {
+  if (ObjectPools* pools = CurrentObjectPools()) pools->registry.Remove(this);
+}
 
 void* Obj::operator new(size_t size) noexcept {
   ObjectPools* pools = CurrentObjectPools();
@@ -89,7 +98,7 @@ int32_t Obj::Serialize(Archive& archive) {
   const bool loading = archive.IsLoading() && !archive.IsCounting();
   if (!loading) SavedAddress = ObjectId;
   // References are saved as the identity of the object they point at, never as its address.
-  uint32_t linkId = Link ? Link->ObjectId : 0;
+  uint32_t linkId = Link.LiveId();
   uint8_t drawLayer = DrawLayer;
   if ((result = archive.TransferUInt32(SavedAddress)) < 0) return result;
   if ((result = archive.TransferUInt32(ClassFlags)) < 0) return result;

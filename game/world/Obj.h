@@ -9,13 +9,15 @@
 #include "engine/core/Vector2D.h"
 #include "game/world/ClassFlags.h"
 #include "game/world/ObjBase.h"
+#include "game/world/ObjectHandle.h"
 
 class Archive;
 struct FrameContext;
 
 // A node of a schema object tree: its name, flags, position and parts. Objects live in their class's pool:
 // `new` takes a slot and gives null when the pool is full, `delete` gives the slot back. Deleting an object
-// never deletes its parts; whoever removes a tree removes the parts first.
+// never deletes its parts; whoever removes a tree removes the parts first. An object is entered in the current
+// pools' registry under its ObjectId from construction to destruction, which is what handles to it read.
 class Obj : public ObjBase {
  public:
   Obj();
@@ -59,15 +61,15 @@ class Obj : public ObjBase {
   uint32_t SavedAddress = 0;
   uint32_t ClassFlags = 0;
   uint32_t ClassFlags2 = 0;
-  Obj* Link = nullptr;  // the related object (the unit that fired a projectile, a passenger's transport)
+  ObjectHandle<Obj> Link;  // the related object (the unit that fired a projectile, a passenger's transport)
   // The schema's "Draw" byte: for a part, non-zero shows it; for a world object, its draw layer.
   uint8_t DrawLayer = 1;
   uint8_t StateGroup = 0;           // state number of the group this part belongs to; 0 none
   TiXmlElement* Element = nullptr;  // the schema element it was loaded from (the schema stays loaded)
   Vector2D Pos{0, 0};               // world pixels; for a part, relative to its parent
   float Rot = 0;                    // degrees
-  // Stable for the object's life and unique among live objects, never 0: the identity saved games use in
-  // place of addresses.
+  // Stable for the object's life and unique among live objects, never 0: the identity handles and saved games use
+  // in place of addresses.
   uint32_t ObjectId = 0;
   // The Link's saved identity after a load, for the loader to relink; 0 for none.
   uint32_t SavedLink = 0;

@@ -1,5 +1,5 @@
-// The six pools of a world's objects, their sizing, the current world's pools that new and delete use, and the
-// id counters new objects take from.
+// The six pools of a world's objects, their sizing, the current world's pools that new and delete use, the id
+// counters new objects take from, and the look-up of live objects that handles read through.
 #include "game/world/ObjectPools.h"
 
 #include <algorithm>
@@ -37,6 +37,9 @@ ObjectIds looseIds;
 ObjectPools* CurrentObjectPools() { return currentPools; }
 
 void SetCurrentObjectPools(ObjectPools* pools) { currentPools = pools; }
+
+// Beside the current pools, so that a handle's read costs one call.
+Obj* FindLiveObject(uint32_t objectId) { return currentPools ? currentPools->registry.Find(objectId) : nullptr; }
 
 ObjectIds& CurrentObjectIds() { return currentPools && currentPools->ids ? *currentPools->ids : looseIds; }
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/ObjectPool.h"
 #include "game/services/GameSettings.h"
+#include "game/world/ObjectRegistry.h"
 
 // Bytes of one slot of the "Emitter" pool: the view's emitter class is checked against it where it is defined.
 inline constexpr uint32_t kEmitterSlotBytes = 128;
@@ -23,6 +24,8 @@ struct ObjectPools {
   ObjectPool aniInst;  // "AniInst": animation instances
   ObjectPool part;     // "Part": the computer players' unit groups
   ObjectPool emitter;  // "Emitter": the view's particle emitters, so a busy screen never starves a group
+  // Every live object made while these pools are current, by ObjectId: what handles read through.
+  ObjectRegistry registry;
 
   // Prepares the six pools, each with slots of the largest class it holds, for a MemoryPoolSize; earlier slots
   // are dropped, so no object may still lie in them. 0, or the first pool's failure (logged).

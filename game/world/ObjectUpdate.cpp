@@ -35,6 +35,11 @@ void World::UpdateObject(Unit* object, const StepContext& context) {
   object->StateTimer += step;
   // The flag tells the sounds read after the step that the turret turned during it.
   object->ClassFlags2 &= ~ClassFlag2::TurretMoving;
+  // A unit whose target has gone looks for another at once.
+  if (object->Target.Lost()) {
+    object->Target = nullptr;
+    object->SearchTimer = 10.0f;
+  }
 
   if (object->HasClassFlags(ClassFlag::Dead) && !object->HasClassFlags2(ClassFlag2::Remove)) {
     if (object->HasClassFlags(ClassFlag::Missile)) {

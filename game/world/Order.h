@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "game/world/ObjectHandle.h"
+
 class Obj;
 
 // What an order makes a unit do; the names are FlagNameTable entries kFlagNamesOrderKinds + kind.
@@ -53,7 +55,7 @@ struct Order {
   uint8_t Kind = 0;   // an OrderKind
   float X = 0;        // world pixels
   float Y = 0;
-  Obj* Target = nullptr;  // not owned; cleared by the world when the object leaves it
-  float Elapsed = 0;      // seconds at the front of the queue
+  ObjectHandle<Obj> Target;  // reads as none once the object is gone
+  float Elapsed = 0;         // seconds at the front of the queue
   float Limit = 0;
 };

@@ -7,8 +7,8 @@
 #include "game/world/Player.h"
 #include "game/world/World.h"
 
-int32_t Unit::InsertOrder(uint16_t tag, uint8_t kind, float limit, Vector2D point, Obj* target, int32_t index,
-                          uint8_t flags) {
+int32_t Unit::InsertOrder(uint16_t tag, uint8_t kind, float limit, Vector2D point, ObjectHandle<Obj> target,
+                          int32_t index, uint8_t flags) {
   Order order;
   order.Tag = tag;
   order.Flags = flags;
@@ -69,9 +69,9 @@ void World::RemoveOrders(Unit* unit, uint8_t kind) {
 }
 
 bool World::AreWaypointsClearOfLink(const Unit* unit) const {
-  if (!unit->Target) return false;
+  const Obj* target = unit->Target.Get();
+  if (!target) return false;
   if (unit->Orders.Count() == 0) return true;
-  const Obj* target = unit->Target;
   const float targetRadius =
       target->HasClassFlags(ClassFlag::Unit) ? static_cast<const Unit*>(target)->CollisionRad : 0;
   const float reach = targetRadius + unit->Range;

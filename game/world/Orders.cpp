@@ -125,7 +125,7 @@ int32_t World::CarryOutFutureTarget(const StepContext&, Unit* unit, const Order&
 bool World::PathGoalIsValid(const Unit* unit, const Order& order) const {
   int32_t column = 0;
   int32_t row = 0;
-  const Unit* target = AsUnit(order.Target);
+  const Unit* target = AsUnit(order.Target.Get());
   if (target) {
     GetObjectTile(target, column, row);
   } else {
@@ -151,8 +151,8 @@ int32_t World::CarryOutFindPath(const StepContext&, Unit* unit, const Order& ord
     // Jets search at once: an airborne path costs no grid search.
     if (unit->Orders.Count() > 0 && unit->Orders[0].Kind == OrderFindPath) {
       RemoveFront(unit);
-      Unit* goal =
-          order.Target && order.Target->HasClassFlags(ClassFlag::Unit) ? static_cast<Unit*>(order.Target) : nullptr;
+      Obj* goalObject = order.Target.Get();
+      Unit* goal = goalObject && goalObject->HasClassFlags(ClassFlag::Unit) ? static_cast<Unit*>(goalObject) : nullptr;
       paths.ComputePath(unit, goal, order.X, order.Y, 0, false);
     }
     if (unit->Orders.Count() > 0 && unit->Orders[0].Kind == OrderMove) {
@@ -194,7 +194,7 @@ int32_t World::CarryOutFindPath(const StepContext&, Unit* unit, const Order& ord
   }
 
   if (result == 1) {
-    const Unit* target = AsUnit(order.Target);
+    const Unit* target = AsUnit(order.Target.Get());
     bool takesTarget = target && CanAttack(unit, target);
     // A boat's guns do not take a soldier on land as their target.
     if (takesTarget && unit->AttackMask == (ClassFlag::Surface | ClassFlag::Sub) &&
@@ -297,8 +297,8 @@ int32_t World::CarryOutMove(const StepContext& context, Unit* unit, const Order&
     }
   }
 
-  if (unit->HasClassFlags(ClassFlag::Commandable | ClassFlag::Repair) && unit->Target && unit->Owner) {
-    const Unit* target = AsUnit(unit->Target);
+  if (unit->HasClassFlags(ClassFlag::Commandable | ClassFlag::Repair) && unit->Owner) {
+    const Unit* target = AsUnit(unit->Target.Get());
     if (target && target->Owner) {
       unit->SearchTimer += dt;
       const bool lost =
@@ -370,7 +370,7 @@ int32_t World::CarryOutMove(const StepContext& context, Unit* unit, const Order&
   }
 
   Vector2D aim = waypoint;
-  const Unit* target = AsUnit(unit->Target);
+  const Unit* target = AsUnit(unit->Target.Get());
   if (target && unit->HasClassFlags(ClassFlag::Airborne) && !unit->HasClassFlags2(ClassFlag2::CantHover)) {
     const float reach = target->CollisionRad + unit->Range;
     if (unit->Pos.DistanceSquared(target->Pos) < reach * reach) aim = target->Pos;

@@ -70,7 +70,7 @@ void PathRequests::ServePathRequests(PathBudget& budget) {
     Unit* unit = request->unit;
     const Order& order = request->order;
     const int32_t result =
-        ComputePath(unit, AsUnit(order.Target), order.X, order.Y, (order.Flags >> 1) & 1, (order.Flags & 1) != 0);
+        ComputePath(unit, AsUnit(order.Target.Get()), order.X, order.Y, (order.Flags >> 1) & 1, (order.Flags & 1) != 0);
     unit->PathState = static_cast<uint8_t>(result);
     pathRequests = request->next;
     // Only a search made for this request tells where the unit could get to.
@@ -92,7 +92,7 @@ void PathRequests::StartQueuedFindPath(Unit* unit) {
   if (unit->Orders.Count() == 0 || unit->Orders[0].Kind != OrderFindPath) return;
   const Order order = unit->Orders[0];
   unit->Orders.RemoveRange(0, 1);
-  ComputePath(unit, AsUnit(order.Target), order.X, order.Y, 0, false);
+  ComputePath(unit, AsUnit(order.Target.Get()), order.X, order.Y, 0, false);
 }
 
 void PathRequests::AppendMove(Unit* unit, Vector2D point) {

@@ -147,7 +147,7 @@ struct SavedBytes {
     if constexpr (std::is_array_v<Field>) {
       total += 4 * static_cast<int32_t>(std::extent_v<Field>);
     } else {
-      static_assert(sizeof(Field) == 4 || std::is_pointer_v<Field>);
+      static_assert(sizeof(Field) == 4);
       total += 4;
     }
   }
@@ -181,8 +181,8 @@ struct FieldTransfer {
   void operator()(Item (&values)[N]) {
     for (Item& value : values) (*this)(value);
   }
-  void operator()(Unit*& object) {
-    uint32_t id = object ? object->ObjectId : 0;
+  void operator()(ObjectHandle<Unit>& object) {
+    uint32_t id = object.LiveId();
     Step(archive.TransferUInt32(id));
     if (result >= 0 && archive.IsLoading() && !archive.IsCounting()) {
       object = nullptr;

@@ -10,6 +10,7 @@
 #include "engine/core/Vector2D.h"
 #include "engine/files/Archive.h"
 #include "game/world/AIGroup.h"
+#include "game/world/ObjectHandle.h"
 
 class Obj;
 class Unit;
@@ -93,7 +94,7 @@ struct PlayerAIState {
   float BuildDelayBldg = 0;
   float BuildDelayUnit = 0;
   float MassAttack = 300.0f;
-  Unit* WallUnderConstruction = nullptr;  // not owned; saved as its ObjectId
+  ObjectHandle<Unit> WallUnderConstruction;  // saved as its ObjectId
   int32_t Work296[9] = {};
   int32_t OffensiveStrength = 0;  // sums of Health, recounted every frame
   int32_t DefensiveStrength = 0;
@@ -210,10 +211,10 @@ class Player : public Serializable {
   Vector2D BasePoint{0, 0};    // computer-player base state
   float BaseTime = 0;
   int32_t BasePair[2] = {};
-  Obj* Headquarters = nullptr;
-  Unit* SavedForType = nullptr;  // unit type the computer player saves credits for
-  Obj* AttackTarget = nullptr;   // computer-player attack state
-  Obj* AttackObject = nullptr;
+  ObjectHandle<Obj> Headquarters;
+  ObjectHandle<Unit> SavedForType;  // unit type the computer player saves credits for
+  ObjectHandle<Obj> AttackTarget;   // computer-player attack state
+  ObjectHandle<Obj> AttackObject;
   Player* Enemy = nullptr;
   Player* Ally = nullptr;
   AIGroup Selection;                 // its members are the player's selection

@@ -296,7 +296,7 @@ int32_t Unit::Serialize(Archive& archive) {
   if (result < 0) return result;
   if (objVersion != kUnitObjVersion) return -1;
   if (!loading) SavedAddress = ObjectId;
-  uint32_t linkId = Link ? Link->ObjectId : 0;
+  uint32_t linkId = Link.LiveId();
   uint8_t drawLayer = DrawLayer;
   archive.TransferUInt32(SavedAddress);
   archive.TransferUInt32(ClassFlags);
@@ -340,15 +340,15 @@ int32_t Unit::Serialize(Archive& archive) {
     }
   } else if (!loading) {
     for (Order& order : Orders) {
-      uint32_t targetId = order.Target ? order.Target->ObjectId : 0;
+      uint32_t targetId = order.Target.LiveId();
       TransferOrder(archive, order, targetId);
     }
   }
 
-  TransferReference(archive, Target, SavedTarget);
+  TransferReference(archive, Target.Get(), SavedTarget);
   archive.TransferFloat(ReturnPoint.x);
   archive.TransferFloat(ReturnPoint.y);
-  TransferReference(archive, HitRollTarget, SavedHitRollTarget);
+  TransferReference(archive, HitRollTarget.Get(), SavedHitRollTarget);
   archive.TransferUInt32(AttackMask);
   archive.TransferInt32(State);
   uint32_t ownerNumber = Owner ? static_cast<uint32_t>(Owner->Number) : 0;

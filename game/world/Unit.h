@@ -81,7 +81,7 @@ class Unit : public Obj {
 
   // Order queue. Puts a new order at index (a negative index or one past the queue appends; 0 makes it the
   // current order). Always 0; a queue that cannot grow takes nothing.
-  int32_t InsertOrder(uint16_t tag, uint8_t kind, float limit, Vector2D point, Obj* target, int32_t index,
+  int32_t InsertOrder(uint16_t tag, uint8_t kind, float limit, Vector2D point, ObjectHandle<Obj> target, int32_t index,
                       uint8_t flags);
   // The number of queued orders of that kind.
   int32_t CountOrders(uint8_t kind) const;
@@ -103,11 +103,11 @@ class Unit : public Obj {
   Array<Order> Orders;                                           // front = the order being carried out
   Array<Sphere> Spheres;                                         // collision circles from the "bounds" element
   uint32_t AttackMask = ClassFlag::Ground | ClassFlag::Surface;  // ClassFlags bits of what it may attack
-  Obj* Target = nullptr;                                         // attacked, followed, repaired or led
-  Obj* HitRollTarget = nullptr;  // last object a projectile rolled its hit chance against
-  Vector2D ReturnPoint{0, 0};    // (0, 0) = none
-  int32_t State = 0;             // numbered like StateGroupNumber
-  Player* Owner = nullptr;       // null for unowned objects
+  ObjectHandle<Obj> Target;                                      // attacked, followed, repaired or led
+  ObjectHandle<Obj> HitRollTarget;  // last object a projectile rolled its hit chance against
+  Vector2D ReturnPoint{0, 0};       // (0, 0) = none
+  int32_t State = 0;                // numbered like StateGroupNumber
+  Player* Owner = nullptr;          // null for unowned objects
   float StateTimer = 0;
   float CollisionRad = 0;
   float PowerUsage = 0;

@@ -22,7 +22,8 @@ void World::RegenerateObjects(float step, float gameTime, bool paused) {
   regenTimer -= 1.0f;
   for (Unit* object : playerObjects) {
     if (!object) continue;
-    if (object->Target && object->Target->HasClassFlags(ClassFlag::Stat)) object->Target = nullptr;
+    if (const Obj* target = object->Target.Get(); target && target->HasClassFlags(ClassFlag::Stat))
+      object->Target = nullptr;
     const bool disabled = object->DisabledTime > 0;
     const bool recentlyHit = gameTime - object->LastHitTime < kRecentHit;
     if (object->Conversion > 0) {

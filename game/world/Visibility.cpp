@@ -150,9 +150,9 @@ void Visibility::UpdateVisibility(float step) {
                                  ? static_cast<int32_t>(object->ViewRad / static_cast<float>(tileSize))
                                  : size;
       FillDisc(tileX, tileY, radius, ownBit, false);
-    } else if (object->Target && object->Target->HasClassFlags(ClassFlag::Unit) &&
-               static_cast<const Unit*>(object->Target)->Owner == player && object->FireTimer < 10.0f &&
-               object->DamageDealt != 0) {
+    } else if (const Obj* target = object->Target.Get(); target && target->HasClassFlags(ClassFlag::Unit) &&
+                                                         static_cast<const Unit*>(target)->Owner == player &&
+                                                         object->FireTimer < 10.0f && object->DamageDealt != 0) {
       // An attacker shows itself to the side it shoots at.
       FillDisc(tileX, tileY, size, ownBit, false);
     }

@@ -45,7 +45,7 @@ bool RemoveFirstUnordered(Array<T>& list, const T& item) {
   return true;
 }
 
-// A sorted set of the objects being destroyed, asked for every reference the world scans.
+// A sorted set of the objects being destroyed, asked for each entry of the object list and the derived lists.
 class DoomedSet {
  public:
   explicit DoomedSet(Array<Obj*>& sorted) : items(sorted) {}
@@ -319,25 +319,16 @@ void World::UnlinkAndDestroy(Array<Obj*>& batch, bool fromDerivedLists) {
       }
     }
     if (unit->HasClassFlags2(ClassFlag2::OnScreen)) RemoveFirstUnordered(drawList, unit);
+    // References by handle (targets, links, orders' targets, the players' and groups' objects) read as none
+    // once the object is destroyed; what remains is membership, which has to end here.
     if (unit->HasClassFlags(ClassFlag::Ammo)) continue;
     RemoveFromSelections(unit);
     RemoveFromTransports(unit);
     paths.RemovePathRequests(unit, 1);
-    for (Player* player : players) {
-      if (player->Headquarters == unit) player->Headquarters = nullptr;
-      if (player->ai.WallUnderConstruction == unit) player->ai.WallUnderConstruction = nullptr;
-      if (player->SavedForType == unit) player->SavedForType = nullptr;
-      if (player->AttackTarget == unit) player->AttackTarget = nullptr;
-      if (player->AttackObject == unit) player->AttackObject = nullptr;
-      if (player->Selection.Leader == unit) player->Selection.Leader = nullptr;
-      for (AIGroup* group : player->Groups) {
-        if (group->Leader == unit) group->Leader = nullptr;
-      }
-    }
     if (placementObject == unit) placementObject = nullptr;
   }
 
-  // One scan of the world clears every reference to any of them, however many go this frame.
+  // One scan of the object list for any of them, however many go this frame.
   sortedDoomed.Copy(batch);
   std::sort(sortedDoomed.begin(), sortedDoomed.end(), std::less<Obj*>());
   const DoomedSet set(sortedDoomed);
@@ -347,16 +338,6 @@ void World::UnlinkAndDestroy(Array<Obj*>& batch, bool fromDerivedLists) {
       // Whoever destroys an object that is still listed would leave the list pointing at a free slot.
       EngineLog("World: object %u was destroyed while still in the object list\n", other->UnitId);
       objects.RemoveAt(index);
-      continue;
-    }
-    if (other->Target && set.Holds(other->Target)) {
-      other->Target = nullptr;
-      other->SearchTimer = 10.0f;
-    }
-    if (other->HitRollTarget && set.Holds(other->HitRollTarget)) other->HitRollTarget = nullptr;
-    if (other->Link && set.Holds(other->Link)) other->Link = nullptr;
-    for (Order& order : other->Orders) {
-      if (order.Target && set.Holds(order.Target)) order.Target = nullptr;
     }
   }
   // Objects destroyed outside the pass may have been appended to a derived list by their maker.
@@ -412,6 +393,11 @@ void World::RemoveFromTransports(Unit* object) {
       transportJobs.RemoveAt(i);
     }
   }
+}
+
+Unit* World::FindUnit(uint32_t objectId) const {
+  Obj* object = FindLiveObject(objectId);
+  return object && object->HasClassFlags(ClassFlag::Unit) ? static_cast<Unit*>(object) : nullptr;
 }
 
 Unit* World::FindObjectById(uint32_t id) const {
@@ -652,7 +638,7 @@ uint64_t World::Digest() const {
       digest.Word(order.Kind);
       digest.Float(order.X);
       digest.Float(order.Y);
-      digest.Word(DigestId(order.Target));
+      digest.Word(DigestId(order.Target.Get()));
       digest.Float(order.Elapsed);
       digest.Float(order.Limit);
     }
@@ -674,7 +660,7 @@ uint64_t World::Digest() const {
     digest.Word(request->order.Flags);
     digest.Float(request->order.X);
     digest.Float(request->order.Y);
-    digest.Word(DigestId(request->order.Target));
+    digest.Word(DigestId(request->order.Target.Get()));
   }
   // The tile flags without the search state, which is the latest search's scratch.
   digest.Int(pathGrid.gridWidth);

@@ -110,6 +110,10 @@ class World {
   void RemoveFromTransports(Unit* object);
   // The player object whose UnitId is id, else null.
   Unit* FindObjectById(uint32_t id) const;
+  // The live unit whose ObjectId is objectId (a world object, a part or a type), in constant time; null for 0, for
+  // an id whose object is gone or never was, and for an object that is no unit. Objects are found in the pools
+  // they were made in: the current ones.
+  Unit* FindUnit(uint32_t objectId) const;
   // Sorts the object list into draw order and finds its first and last Tree; the number of objects.
   int32_t SortObjectList();
 
@@ -303,8 +307,10 @@ class World {
   // The centre tile of an object, false when its position is too far off to have one.
   bool CenterTile(const Unit* object, int32_t& tileX, int32_t& tileY) const;
   // The unlink steps shared by the pass, UnlinkObject and DeleteAllObjects for a batch of objects (parts
-  // before their objects), one scan of the world clearing every reference to any of them, then their
-  // destruction; empties the batch. fromDerivedLists also takes them out of the lists the last pass built.
+  // before their objects): the view's and the sound's hold on them, the gate and draw lists, selections, groups,
+  // transport jobs, path requests and the placement object, one scan of the object list for any of them, then
+  // their destruction; empties the batch. fromDerivedLists also takes them out of the lists the last pass built.
+  // References by handle need nothing: they read as none once the object is destroyed.
   void UnlinkAndDestroy(Array<Obj*>& batch, bool fromDerivedLists);
   // The order handlers CarryOutOrder picks by OrderKind: each carries out the front order (a copy of it) for one
   // frame and gives 1 while the unit waits for its path, else 0.

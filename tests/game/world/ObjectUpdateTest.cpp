@@ -1,6 +1,6 @@
 // World: the object step and the object pass: the end of dead objects, motion held on the map, the idle
-// animations by game time, the pass over a list that grows while it runs, and the world's step with its own clock
-// and path budget.
+// animations by game time, a target that has gone, the pass over a list that grows while it runs, and the world's
+// step with its own clock and path budget.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -125,6 +125,30 @@ TEST_F(ObjectUpdateTest, AnIdleGunSwivelsOnceEveryTwoMinutes) {
     world.UpdateObject(gun, step);
     EXPECT_NEAR(barrel->Rot, 100 + c.turn, 1e-3) << c.fireTimer << " s, repeat rate " << c.repeatRate;
   }
+}
+
+// References read as none once their object dies, without the death touching whoever held them; a unit notices
+// at its next step that its target has gone.
+TEST_F(ObjectUpdateTest, AUnitWhoseTargetHasGoneLooksForAnotherAtOnce) {
+  Player* owner = AddPlayer();
+  Player* enemy = AddPlayer();
+  Unit* victim = AddVehicle(300, 300, enemy);
+  Unit* survivor = AddVehicle(400, 400, enemy);
+  Unit* bereaved = AddVehicle(100, 100, owner);
+  Unit* busy = AddVehicle(150, 100, owner);
+  bereaved->Target = victim;
+  busy->Target = survivor;
+  world.UpdateObjectList();
+  victim->ClassFlags2 |= ClassFlag2::Remove;
+  world.UpdateObjectList();
+  bereaved->SearchTimer = 2;
+  busy->SearchTimer = 2;
+  world.UpdateObject(bereaved, step);
+  world.UpdateObject(busy, step);
+  EXPECT_EQ(bereaved->SearchTimer, 10.0f);
+  EXPECT_EQ(bereaved->Target.Id(), 0u) << "noticed once, then forgotten";
+  EXPECT_EQ(busy->SearchTimer, 2.0f);
+  EXPECT_EQ(busy->Target, survivor);
 }
 
 TEST_F(ObjectUpdateTest, ThePassStepsObjectsAppendedWhileItRuns) {

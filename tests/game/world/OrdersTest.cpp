@@ -137,7 +137,7 @@ TEST_F(OrdersTest, MoveStepEdgeCases) {
        },
        10,
        [](OrdersTest&, Unit* unit) {
-         const Vector2D toTarget = static_cast<Unit*>(unit->Target)->Pos - unit->Pos;
+         const Vector2D toTarget = static_cast<Unit*>(unit->Target.Get())->Pos - unit->Pos;
          EXPECT_NEAR(unit->Rot, AngleDeg(toTarget.x, toTarget.y) + 90, 1) << "facing the target";
          EXPECT_GT(unit->Rot, 180);
          EXPECT_GT(unit->Velocity.x, 40);

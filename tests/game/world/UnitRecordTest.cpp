@@ -179,6 +179,33 @@ TEST_F(UnitRecordTest, SerializeRoundTripsOrdersQueueAndReferencesAsIds) {
   delete target;
 }
 
+TEST_F(UnitRecordTest, ReferencesToObjectsAlreadyGoneAreSavedAsNone) {
+  Unit* gone = new Unit();
+  Unit* saved = new Unit();
+  saved->Target = gone;
+  saved->HitRollTarget = gone;
+  saved->Link = gone;
+  Order order;
+  order.Kind = OrderAttack;
+  order.Target = gone;
+  saved->Orders.Add(order);
+  delete gone;
+  // A new unit takes the slot; a saved address would now name it.
+  Unit* successor = new Unit();
+  const std::vector<uint8_t> bytes = Save(*saved);
+
+  Unit* loaded = new Unit();
+  EXPECT_EQ(Load(*loaded, bytes), int32_t(bytes.size()));
+  EXPECT_EQ(loaded->SavedTarget, 0u);
+  EXPECT_EQ(loaded->SavedHitRollTarget, 0u);
+  EXPECT_EQ(loaded->SavedLink, 0u);
+  ASSERT_EQ(loaded->SavedOrderTargets.Count(), 1);
+  EXPECT_EQ(loaded->SavedOrderTargets[0], 0u);
+  delete loaded;
+  delete successor;
+  delete saved;
+}
+
 TEST_F(UnitRecordTest, OlderVersionsLoadAndDamagedRecordsFailWithoutLargeAllocation) {
   Unit* saved = new Unit();
   saved->LaserOn = 0.5f;

@@ -32,8 +32,8 @@ bool AnyCellHolds(const World& world, const Unit* object) {
 }
 
 // A 20 x 20 world with two players, trees, a gate listed twice, a projectile, and a hunter whose target, link
-// and orders point at whichever object a case removes; that object is also selected, grouped, carried and
-// waited for, so its removal has to reach every list.
+// and orders point at whichever object a case removes; the players and groups name it too, and it is also
+// selected, grouped, carried, waited for and being placed, so its removal has to reach every list.
 class RemovalWorld {
  public:
   RemovalWorld() {
@@ -86,6 +86,12 @@ class RemovalWorld {
     }
     first->Headquarters = victim;
     first->ai.WallUnderConstruction = victim;
+    first->SavedForType = victim;
+    first->AttackTarget = victim;
+    first->AttackObject = victim;
+    first->Selection.Leader = victim;
+    if (victim->Owner) victim->Owner->Groups[0]->Leader = victim;
+    world.placementObject = victim;
     TransportJob* job = new TransportJob();
     job->transports.Add(hunter);
     job->units.Add(victim);
@@ -147,25 +153,56 @@ TEST_F(WorldObjectListTest, RemovingAnObjectLeavesNoReferenceToItAnywhere) {
       EXPECT_FALSE(Holds(*list, victim));
     }
     EXPECT_FALSE(AnyCellHolds(w.world, victim));
-    EXPECT_EQ(w.hunter->Target, nullptr);
-    EXPECT_EQ(w.hunter->SearchTimer, 10.0f);
-    EXPECT_EQ(w.hunter->Link, nullptr);
-    EXPECT_EQ(w.hunter->HitRollTarget, nullptr);
-    EXPECT_EQ(w.hunter->Orders[0].Target, nullptr);
     EXPECT_EQ(w.host.destroyed.back(), victim) << "the layers above drop its sounds and emitters";
     EXPECT_EQ(w.host.viewLockedOn, nullptr);
     EXPECT_FALSE(w.host.paused);
-    if (!projectile) {
-      EXPECT_EQ(w.first->Selection.Members.Count(), 0);
-      for (Player* player : w.world.players) {
-        for (AIGroup* group : player->Groups) EXPECT_EQ(group->Members.Count(), 0);
-      }
-      EXPECT_EQ(w.first->Headquarters, nullptr);
-      EXPECT_EQ(w.first->ai.WallUnderConstruction, nullptr);
-      EXPECT_EQ(w.world.transportJobs.Count(), 0);
-      EXPECT_EQ(w.world.paths.pathRequests, nullptr);
-      EXPECT_EQ(w.soldier == victim ? w.hunter->PathState : w.soldier->PathState, 0);
-      EXPECT_EQ(w.host.menuRebuilds, 1) << "the local player's selection changed";
+    // Every kind of reference the world keeps, each cleared by the removal or reading as none by itself. A
+    // projectile is never selected, grouped, carried, waited for or named by a player.
+    struct Kind {
+      const char* name;
+      bool projectiles;
+      std::function<bool(RemovalWorld&)> gone;
+    } kinds[] = {
+        {"target", true, [](RemovalWorld& r) { return r.hunter->Target == nullptr; }},
+        {"link", true, [](RemovalWorld& r) { return r.hunter->Link == nullptr; }},
+        {"hit roll target", true, [](RemovalWorld& r) { return r.hunter->HitRollTarget == nullptr; }},
+        {"order's target", true, [](RemovalWorld& r) { return r.hunter->Orders[0].Target == nullptr; }},
+        {"headquarters", false, [](RemovalWorld& r) { return r.first->Headquarters == nullptr; }},
+        {"wall under construction", false,
+         [](RemovalWorld& r) { return r.first->ai.WallUnderConstruction == nullptr; }},
+        {"type saved for", false, [](RemovalWorld& r) { return r.first->SavedForType == nullptr; }},
+        {"attack target", false, [](RemovalWorld& r) { return r.first->AttackTarget == nullptr; }},
+        {"attack object", false, [](RemovalWorld& r) { return r.first->AttackObject == nullptr; }},
+        {"selection's leader", false, [](RemovalWorld& r) { return r.first->Selection.Leader == nullptr; }},
+        {"group's leader", false,
+         [](RemovalWorld& r) {
+           for (Player* player : r.world.players) {
+             for (AIGroup* group : player->Groups) {
+               if (group->Leader != nullptr) return false;
+             }
+           }
+           return true;
+         }},
+        {"selection", false, [](RemovalWorld& r) { return r.first->Selection.Members.Count() == 0; }},
+        {"command menu", false, [](RemovalWorld& r) { return r.host.menuRebuilds == 1; }},
+        {"groups", false,
+         [](RemovalWorld& r) {
+           for (Player* player : r.world.players) {
+             for (AIGroup* group : player->Groups) {
+               if (group->Members.Count() != 0) return false;
+             }
+           }
+           return true;
+         }},
+        {"transport job", false, [](RemovalWorld& r) { return r.world.transportJobs.Count() == 0; }},
+        {"path requests", false, [](RemovalWorld& r) { return r.world.paths.pathRequests == nullptr; }},
+        {"waiting unit's path state", false,
+         [victim](RemovalWorld& r) { return (r.soldier == victim ? r.hunter : r.soldier)->PathState == 0; }},
+        {"placement object", false, [](RemovalWorld& r) { return r.world.placementObject == nullptr; }},
+    };
+    for (const Kind& kind : kinds) {
+      if (projectile && !kind.projectiles) continue;
+      EXPECT_TRUE(kind.gone(w)) << kind.name;
     }
     // Every other object was examined once: the derived lists hold exactly the survivors that qualify.
     int32_t owned = 0;
