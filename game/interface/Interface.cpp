@@ -8,8 +8,7 @@
 
 Interface::Interface(FrontEndClicks& frontEnd, const GameRoles& roles, WorldView& view, World& world,
                      const Application& keyTable, ControlSettings& controls, MessageList* messages)
-    : engagementRules{&World::CanAttack, &World::IsInRange},
-      mouseDispatch(frontEnd, *this, roles),
+    : mouseDispatch(frontEnd, *this, roles),
       roles(roles),
       frontEnd(frontEnd),
       view(view),

@@ -10,6 +10,7 @@
 #include "game/interface/TextPanel.h"
 #include "game/services/FrontEndClicks.h"
 #include "game/services/GameRoles.h"
+#include "game/world/Commands.h"
 
 class Application;
 class Bitmap;
@@ -19,7 +20,6 @@ class MessageList;
 class Obj;
 class Player;
 class TiXmlElement;
-class TransportJob;
 class Unit;
 class World;
 class WorldView;
@@ -29,7 +29,7 @@ struct FrameContext;
 // playing screen's mouse hooks itself; the front end's screens keep their own clicks.
 class Interface final : public MouseView, public MousePanels, public MouseWorldActions, public MouseEditing {
  public:
-  // The interface reads the world through the view and changes it only through its orders and operations; held
+  // The interface reads the world through the view and changes it only through the world's commands; held
   // keys come from the application's key table through the controls' bindings; the user's notices go to the
   // message list (none: they are dropped).
   Interface(FrontEndClicks& frontEnd, const GameRoles& roles, WorldView& view, World& world,
@@ -128,19 +128,9 @@ class Interface final : public MouseView, public MousePanels, public MouseWorldA
   bool IsObjectVisible(const Unit* object) const;
   // Every selected object has the first one's type name; false for an empty selection.
   bool SelectionIsOneType() const;
-  // Gives the attacker the target: 1 refused, 0 ordered (it goes within range when it must).
-  int32_t OrderAttackTarget(Unit* attacker, Unit* target);
-  // Sends the missile to the point after its countdown when it has one; false when it still has orders.
-  bool LaunchMissile(Unit* missile, Vector2D point);
-  // Appends the job, which the world's list then owns; the job is deleted when the list cannot grow.
-  void AddTransportJob(TransportJob* job);
   // The domains the object may attack, and those it belongs to, as words into the buffer of that size.
   void AttackDomainNames(const Unit* object, char* buffer, int32_t size) const;
   void DomainNames(const Unit* object, char* buffer, int32_t size) const;
-  // Puts the object on the tile under the mouse (a footprint of even size on the tiles' corner); the tile out.
-  void PlaceObjectAtCursor(Unit* object, Point mouse, int32_t& column, int32_t& row) const;
-  // Builds a line of the placement object's type from tile to tile, with a gate in long straight wall lines.
-  int32_t BuildWallLine(Unit* object, int32_t startColumn, int32_t startRow, int32_t endColumn, int32_t endRow);
   // The point of the last order in whole world pixels, its age and whether it was an attack.
   Point orderMarker{0, 0};
   float orderMarkerAge = 0.0f;
@@ -149,12 +139,6 @@ class Interface final : public MouseView, public MousePanels, public MouseWorldA
   uint8_t addNextClickToSelection = 0;
   // Where a missile waits to be launched until the user confirms.
   Vector2D missileTarget{0.0f, 0.0f};
-  // The targeting rules the orders ask: whether a unit may engage a target and has it in range.
-  struct EngagementRules {
-    bool (*canEngage)(const Unit* attacker, const Obj* target);
-    bool (*isInRange)(const Unit* attacker, const Obj* target);
-  };
-  EngagementRules engagementRules;
 
   // The debug overlay's work of every call, whatever ShowStats shows: the pool watch over each of the world's
   // pools (the first one with fewer than 10 free slots logs the warning and every pool's use, once per run;
@@ -200,30 +184,28 @@ class Interface final : public MouseView, public MousePanels, public MouseWorldA
     int32_t moved = 0;
     int32_t attacks = 0;
     int32_t unableToAttack = 0;
-    bool failed = false;  // a transport job could not be made
   };
   // The steps of a left release in the world view (Selection.cpp, ClickOrders.cpp).
   void CollectHits(Vector2D point, Vector2D boxMin, Vector2D boxMax, bool isBox, bool treesToo, bool& modifierHeld,
                    Array<Unit*>& hits) const;
   int32_t PlaceAtCursor(Point mouse, Vector2D point);
-  OrderOutcome GiveOrders(const Array<Unit*>& hits, Vector2D point, Vector2D centre, bool modifierHeld, bool sameType);
-  void GiveMoveOrders(Vector2D point, Vector2D centre, bool keepSpeeds, OrderOutcome& outcome);
-  void GiveAttackOrders(Unit* target, Vector2D point, bool keepSpeeds, OrderOutcome& outcome);
-  void GiveRepairOrders(Unit* target, OrderOutcome& outcome);
+  OrderOutcome GiveOrders(const Array<Unit*>& hits, Vector2D point, bool modifierHeld, bool sameType);
   void GiveOrderFeedback(Unit* target, Vector2D point, const OrderOutcome& outcome);
   // Whether the key bound to the action is down in the application's key table.
   bool IsActionKeyHeld(int32_t action) const;
-  // The local player's notice; the voices, game events and transport question, which do nothing; engagement and
-  // range, answered by the engagement rules.
+  // The local player's notice; the voices and game events, which do nothing.
   void TellLocalPlayer(const char* text);
   void PlayObjectSound(const char* event, const Unit* object);
   void RaiseGameEvent(const char* name);
-  bool CanEngage(const Unit* attacker, const Unit* target) const;
-  bool IsInRange(const Unit* attacker, const Unit* target) const;
-  bool IsTransportable(const Unit* object) const;
-  // A running mission that forbids attacking unarmed units puts moved units on Defend.
-  bool MissionKeepsUnitsDefending() const;
   Player* LocalPlayer() const;
+  // A command of the local player: its Number and no units yet.
+  Command LocalCommand(CommandKind kind) const;
+  // Adds the local player's own selected units to the command, in selection order.
+  void AddOwnSelection(Command& command) const;
+  // The world point a click orders to, held on the map.
+  Vector2D OrderPoint(Vector2D point) const;
+  // Sends the selected missile to the point after its countdown when it has one, with the launch's notices.
+  void LaunchSelectedMissile(Unit* missile, Vector2D point);
 
   GameRoles roles;
   FrontEndClicks& frontEnd;

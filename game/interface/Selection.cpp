@@ -33,7 +33,11 @@ bool Interface::IsActionKeyHeld(int32_t action) const {
 
 bool Interface::HasPlacementObject() const { return world.placementObject != nullptr; }
 
-void Interface::CancelPlacement() { world.CancelUnit(true); }
+void Interface::CancelPlacement() {
+  Command command = LocalCommand(CommandKind::CancelPlacement);
+  command.flags = CommandFlag::Announce;
+  world.commands.Execute(command);
+}
 
 void Interface::ClearSelection() {
   if (Player* local = LocalPlayer()) local->Selection.Members.Clear();
@@ -136,22 +140,12 @@ void Interface::WorldViewClick(Point mouse) {
   // A single object the user may not see is not given away by a click: no order goes to it either.
   if (hits.Count() == 1 && !IsObjectVisible(hits[0])) return;
 
-  // The centre of the selected units that move, from which each keeps its place in a formation.
   Array<Unit*>& selection = local->Selection.Members;
-  Vector2D centre(0.0f, 0.0f);
-  int32_t movers = 0;
-  for (const Unit* member : selection) {
-    if (!member->HasClassFlags(ClassFlag::Mobile)) continue;
-    centre += member->Pos;
-    ++movers;
-  }
-  if (movers > 0) centre *= 1.0f / float(movers);
-
   const Point previous = mouseDispatch.prevDragStartWorld;
   const bool sameType = hits.Count() > 0 && hits[0]->Owner == local && interval < kDoubleClickSeconds &&
                         std::abs(dragStart.x - previous.x) <= kDoubleClickSpread &&
                         std::abs(dragStart.y - previous.y) <= kDoubleClickSpread;
-  const OrderOutcome outcome = GiveOrders(hits, point, centre, modifierHeld, sameType);
+  const OrderOutcome outcome = GiveOrders(hits, point, modifierHeld, sameType);
 
   if (sameType) {
     Unit* first = hits[0];
@@ -178,11 +172,12 @@ void Interface::WorldViewClick(Point mouse) {
       if (selection.Find(hit) < 0) selection.Add(hit);
     roles.sounds.PlaySoundEvent("SelectionChanged");
     if (hits.Count() == 0) {
-      for (Unit* member : selection) {
-        if (member->Owner != local || !member->HasClassFlags2(ClassFlag2::Factory)) continue;
-        member->BuildRally = point;
-        roles.sounds.PlaySoundEvent("SelectionChanged");
-      }
+      // A click on the ground sends the selected factories' output there.
+      Command command = LocalCommand(CommandKind::SetRally);
+      AddOwnSelection(command);
+      command.point = OrderPoint(point);
+      const int32_t rallied = world.commands.Execute(command).rallied;
+      for (int32_t i = 0; i < rallied; ++i) roles.sounds.PlaySoundEvent("SelectionChanged");
     }
   } else if (removeHeld) {
     for (Unit* hit : hits) selection.Remove(hit);
@@ -190,7 +185,10 @@ void Interface::WorldViewClick(Point mouse) {
   } else if (outcome.moved == 0 && outcome.attacks == 0 && outcome.unableToAttack == 0) {
     if (roles.settings.SmartphoneControls && hits.Count() == 0 && selection.Count() == 1 &&
         selection[0]->HasClassFlags2(ClassFlag2::Factory)) {
-      selection[0]->BuildRally = point;
+      Command command = LocalCommand(CommandKind::SetRally);
+      command.units.Add(selection[0]->ObjectId);
+      command.point = OrderPoint(point);
+      world.commands.Execute(command);
       roles.sounds.PlaySoundEvent("SelectionChanged");
       world.commandMenuDirty = 1;
       return;

@@ -95,6 +95,8 @@ void GameSessionHost::ResetWorld() {
   // Emitters follow world objects, so they go first.
   game.worldView.ResetParticles(0, 0);
   game.world.ResetWorld();
+  // A run that repeats from its seed logs every command with its step, so the game can be followed again.
+  game.world.commands.repeatable = game.startup.settingsLoad.repeatable;
   // The Playing frame's clocks and flags start afresh; the message list goes back to its own place.
   game.playing.ShiftMessages(game.messages, 0);
   game.playing = PlayingFrameState{};

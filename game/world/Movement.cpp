@@ -208,25 +208,11 @@ void World::HandleBlockedUnit(Unit* unit, Unit* blocker) {
   RemoveOrders(unit, OrderMove);
   unit->Velocity = {0, 0};
 
-  if (blocker->HasClassFlags(ClassFlag::Gate)) {
-    const bool torpedoAgainstVehicle =
-        unit->HasClassFlags2(ClassFlag2::ShootsTorpedo) &&
-        blocker->HasClassFlags(ClassFlag::Mobile | ClassFlag::Ground | ClassFlag::Surface) &&
-        !blocker->HasClassFlags(ClassFlag::Infantry);
-    bool canAttack = (unit->AttackMask & blocker->ClassFlags) != 0;
-    if (canAttack && unit->AttackMask == (ClassFlag::Surface | ClassFlag::Sub) &&
-        blocker->HasClassFlags(ClassFlag::Infantry)) {
-      int32_t column = 0;
-      int32_t row = 0;
-      GetObjectTile(blocker, column, row);
-      canAttack = TileKind(column, row) != TerrainKind::Land;
-    }
-    if (!torpedoAgainstVehicle && canAttack) {
-      // The gate is broken through first; the old goal waits behind it.
-      unit->InsertOrder(OrderTag::GateTarget, OrderFutureTarget, 0, unit->ReturnPoint, unit->Target, -1, 0);
-      unit->Target = blocker;
-      return;
-    }
+  if (blocker->HasClassFlags(ClassFlag::Gate) && CanAttack(unit, blocker)) {
+    // The gate is broken through first; the old goal waits behind it.
+    unit->InsertOrder(OrderTag::GateTarget, OrderFutureTarget, 0, unit->ReturnPoint, unit->Target, -1, 0);
+    unit->Target = blocker;
+    return;
   }
 
   if (!unit->Target) {

@@ -1,5 +1,6 @@
 // The steps the object pass and the orders call whose work lies with targeting, order issuing, production,
-// landing and destruction, in their smallest form: no target, nothing in range, nothing produced.
+// landing and destruction, in their smallest form (no target sought, nothing produced), and the engagement rule
+// that orders, commands and the interface share.
 #include "game/world/World.h"
 #include "game/world/WorldHost.h"
 
@@ -12,9 +13,24 @@ int32_t World::UpdateTargeting(const StepContext&, Unit*) { return 0; }
 
 int32_t World::IssueOrders(const StepContext&, Unit*) { return 0; }
 
-bool World::CanAttack(const Unit*, const Obj*) { return false; }
+bool World::CanAttack(const Unit* unit, const Unit* target) const {
+  if (!unit || !target) return false;
+  if (unit->HasClassFlags2(ClassFlag2::ShootsTorpedo) &&
+      target->HasClassFlags(ClassFlag::Mobile | ClassFlag::Ground | ClassFlag::Surface) &&
+      !target->HasClassFlags(ClassFlag::Infantry))
+    return false;
+  if ((unit->AttackMask & target->ClassFlags) == 0) return false;
+  // A boat's weapons reach a soldier only while he stands in water.
+  if (unit->AttackMask == (ClassFlag::Surface | ClassFlag::Sub) && target->HasClassFlags(ClassFlag::Infantry))
+    return ObjectTerrainKind(target) != TerrainKind::Land;
+  return true;
+}
 
-bool World::IsInRange(const Unit*, const Obj*) { return false; }
+bool World::IsInRange(const Unit* unit, const Unit* target) const {
+  if (!unit || !target) return false;
+  const float reach = unit->Range + target->CollisionRad;
+  return unit->Pos.DistanceSquared(target->Pos) < reach * reach;
+}
 
 void World::UpdateLanding(Unit*, bool) {}
 

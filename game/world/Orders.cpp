@@ -194,16 +194,8 @@ int32_t World::CarryOutFindPath(const StepContext&, Unit* unit, const Order& ord
   }
 
   if (result == 1) {
-    const Unit* target = AsUnit(order.Target.Get());
-    bool takesTarget = target && CanAttack(unit, target);
-    // A boat's guns do not take a soldier on land as their target.
-    if (takesTarget && unit->AttackMask == (ClassFlag::Surface | ClassFlag::Sub) &&
-        target->HasClassFlags(ClassFlag::Infantry)) {
-      int32_t column = 0;
-      int32_t row = 0;
-      GetObjectTile(target, column, row);
-      if (TileKind(column, row) == TerrainKind::Land) takesTarget = false;
-    }
+    // The unit takes the order's object as its target only when it may engage it.
+    const bool takesTarget = CanAttack(unit, AsUnit(order.Target.Get()));
     unit->Target = takesTarget ? order.Target : nullptr;
     unit->ReturnPoint = {order.X, order.Y};
     unit->SearchTimer = 0;

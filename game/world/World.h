@@ -7,6 +7,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Vector2D.h"
 #include "game/world/BuildSites.h"
+#include "game/world/Commands.h"
 #include "game/world/Definitions.h"
 #include "game/world/GameRules.h"
 #include "game/world/ObjectPools.h"
@@ -91,6 +92,8 @@ class World {
   BuildSites buildSites{*this};
   // The players' sight and the tiles' occupancy.
   Visibility visibility{*this};
+  // The one entry point through which the players change the world: world.commands.Execute(command).
+  Commands commands{*this};
 
   // The object list.
   // Puts a new object into the world, its position held on the map; it joins the derived lists at the next
@@ -242,8 +245,11 @@ class World {
   void UpdateProduction(Unit* object, const StepContext& context);
   int32_t UpdateTargeting(const StepContext& context, Unit* unit);
   int32_t IssueOrders(const StepContext& context, Unit* unit);
-  static bool CanAttack(const Unit* unit, const Obj* target);
-  static bool IsInRange(const Unit* unit, const Obj* target);
+  // The engagement rule: whether the unit may attack the target (its weapons reach the target's domain, a
+  // torpedo does not take a land vehicle, a boat's guns take a soldier only in water), and whether the target is
+  // within the unit's range plus the target's radius.
+  bool CanAttack(const Unit* unit, const Unit* target) const;
+  bool IsInRange(const Unit* unit, const Unit* target) const;
   void UpdateLanding(Unit* unit, bool force);
 
   // The tile ahead at (tileX, tileY): crushes the trees and enemy soldiers a crusher runs over there and gives

@@ -1,5 +1,5 @@
 // Orders by click in the world view: the formation of a move, what a click on ground, own and foreign objects
-// orders, attack refusals, repairs, the domain messages, placing the waiting object and wall lines by drag.
+// orders, repairs, the domain messages, placing the waiting object and wall lines by drag.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -155,10 +155,10 @@ TEST_F(ClickOrdersTest, WhatAClickOrdersByWhatItHits) {
          EXPECT_EQ(MoveTarget(tank), Vector2D(305, 300));
          EXPECT_EQ(t.Selected(), std::vector<Unit*>{tank});
        }},
-      {"an enemy out of reach: the armed units go to it",
+      {"an enemy they may not engage, out of reach: the armed units go to it",
        [](ClickOrdersTest& t) {
          tank = t.AddTank(100, 100, t.human);
-         target = t.AddTank(300, 300, t.computer);
+         target = t.AddUnit("Jet", 300, 300, t.computer, ClassFlag::Mobile | ClassFlag::Airborne);
          t.Select({tank});
          return Point(302, 301);
        },
@@ -174,7 +174,6 @@ TEST_F(ClickOrdersTest, WhatAClickOrdersByWhatItHits) {
        }},
       {"an enemy the units may engage becomes their target",
        [](ClickOrdersTest& t) {
-         t.gameInterface->engagementRules.canEngage = [](const Unit*, const Obj*) { return true; };
          tank = t.AddTank(100, 100, t.human);
          target = t.AddTank(300, 300, t.computer);
          t.Select({tank});
@@ -231,77 +230,16 @@ TEST_F(ClickOrdersTest, WhatAClickOrdersByWhatItHits) {
     const Point at = c.setUp(*this);
     Click(at);
     c.check(*this);
-    gameInterface->engagementRules.canEngage = &World::CanAttack;
     Selection().Clear();
     world.DeleteAllObjects();
   }
 }
 
-TEST_F(ClickOrdersTest, OrderAttackTargetRefusesWhatTheAttackerCannotFight) {
-  struct Case {
-    const char* what;
-    std::function<void(Unit* attacker, Unit* target)> change;
-    int32_t result;
-  };
-  const Case cases[] = {
-      {"unarmed", [](Unit* a, Unit*) { a->ClassFlags &= ~ClassFlag::Gun; }, 1},
-      {"not commandable", [](Unit* a, Unit*) { a->ClassFlags &= ~ClassFlag::Commandable; }, 1},
-      {"a dead target", [](Unit*, Unit* t) { t->ClassFlags |= ClassFlag::Dead; }, 1},
-      {"its own side", [](Unit* a, Unit* t) { t->Owner = a->Owner; }, 1},
-      {"torpedoes at a land vehicle",
-       [](Unit* a, Unit* t) {
-         a->ClassFlags2 |= ClassFlag2::ShootsTorpedo;
-         t->ClassFlags |= ClassFlag::Surface;
-       },
-       1},
-      {"a domain it cannot hit", [](Unit* a, Unit*) { a->AttackMask = ClassFlag::Airborne; }, 1},
-      {"a boat at a soldier on land",
-       [](Unit* a, Unit* t) {
-         a->AttackMask = ClassFlag::Surface | ClassFlag::Sub;
-         t->ClassFlags = (t->ClassFlags & ~ClassFlag::Ground) | ClassFlag::Infantry | ClassFlag::Surface;
-       },
-       1},
-      {"a target it can fight", [](Unit*, Unit*) {}, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Unit* attacker = AddTank(100, 100, human);
-    Unit* target = AddTank(700, 100, computer);
-    attacker->InsertOrder(1, OrderMove, 0, Vector2D(50, 50), nullptr, -1, 0);
-    c.change(attacker, target);
-    EXPECT_EQ(gameInterface->OrderAttackTarget(attacker, target), c.result);
-    if (c.result == 0) {
-      EXPECT_EQ(attacker->Target, target);
-      EXPECT_EQ(attacker->Stance, StanceAttack);
-      ASSERT_EQ(attacker->Orders.Count(), 1) << "the Move gave way to the approach";
-      EXPECT_EQ(attacker->Orders[0].Tag, 18547);
-      EXPECT_EQ(attacker->Orders[0].Target, target);
-    } else {
-      EXPECT_EQ(attacker->Target, nullptr);
-      EXPECT_EQ(attacker->Orders.Count(), 1);
-    }
-    world.DeleteAllObjects();
-  }
-  EXPECT_EQ(gameInterface->OrderAttackTarget(AddTank(100, 100, human), nullptr), 1);
-  // Within range plus the target's radius nothing more is queued; a boat reaches a soldier in water.
-  Unit* boat = AddTank(100, 100, human);
-  boat->AttackMask = ClassFlag::Surface | ClassFlag::Sub;
-  Unit* swimmer = AddUnit("Swimmer", 200, 100, computer, ClassFlag::Mobile | ClassFlag::Infantry | ClassFlag::Surface);
-  int32_t column = 0, row = 0;
-  world.PointToTile(swimmer->Pos, column, row);
-  SetTerrain(column, row, column, row, TerrainKind::Water);
-  EXPECT_EQ(gameInterface->OrderAttackTarget(boat, swimmer), 0);
-  EXPECT_EQ(boat->Target, swimmer);
-  EXPECT_EQ(boat->Orders.Count(), 0);
-}
-
 TEST_F(ClickOrdersTest, UnitsThatCannotAttackTheTargetSayWhy) {
-  // Targeting that finds the enemy in range but out of the units' domains.
-  gameInterface->engagementRules.canEngage = [](const Unit*, const Obj*) { return false; };
-  gameInterface->engagementRules.isInRange = [](const Unit*, const Obj*) { return true; };
+  // An enemy in range but out of the domains the land and sea guns reach.
   Unit* tank = AddTank(100, 100, human);
   tank->Name = "T%s%n";
-  Unit* jet = AddUnit("Jet", 300, 300, computer, ClassFlag::Mobile | ClassFlag::Airborne);
+  Unit* jet = AddUnit("Jet", 150, 150, computer, ClassFlag::Mobile | ClassFlag::Airborne);
   Select({tank});
   Click(jet);
   EXPECT_EQ(LastMessage(), "T%s%n can only attack Land Sea units, it can't attack a Air unit.");

@@ -1,0 +1,164 @@
+// Commands: the one way the players (the user through the interface, the computer players, a replay) change the
+// world. A command is checked, then applied at once, and its result says what it did or why it was refused.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/Array.h"
+#include "engine/core/String.h"
+#include "engine/core/Vector2D.h"
+
+class Player;
+class Unit;
+class World;
+
+// What a command asks of its units or of the player's placement.
+enum class CommandKind : uint8_t {
+  Move = 1,             // the units go to the point, keeping their places around their centre
+  Attack = 2,           // the units take on the target; the point is where it was aimed (manual fire, missiles)
+  Repair = 3,           // the mobile repairers among the units go to mend the target
+  SetRally = 4,         // the factories among the units send what they make to the point
+  LaunchMissile = 5,    // the one unit, a missile, flies to the point
+  PlaceBuilding = 6,    // the placement object goes onto the tile under the point
+  PlaceLine = 7,        // pieces of the placement object's type from origin to point; the object itself goes back
+  CancelPlacement = 8,  // the placement object goes back, its cost refunded
+};
+
+// Options a command carries: the issuing player's choices at the time, so that a replay repeats them.
+namespace CommandFlag {
+inline constexpr uint32_t MoveAttack = 0x1;    // moved and attacking units engage what they meet ("MoveAttackOn")
+inline constexpr uint32_t SeeAll = 0x2;        // developer mode: every tile counts as seen
+inline constexpr uint32_t Gates = 0x4;         // a long straight line of walls gets a gate in its middle
+inline constexpr uint32_t Announce = 0x8;      // a cancelled placement is announced to the players
+inline constexpr uint32_t KeepUnbuilt = 0x10;  // in the editor, placed objects stay unbuilt
+}  // namespace CommandFlag
+
+// One command. Objects are named by their ObjectId and the player by its Number, so a command means the same in
+// a replay or on another machine.
+struct Command {
+  CommandKind kind = CommandKind::Move;
+  uint32_t player = 0;    // the issuing player's Number (index in the player list + 1)
+  Array<uint32_t> units;  // the units it is for, in selection order
+  Vector2D point{0, 0};   // world pixels
+  Vector2D origin{0, 0};  // where a line starts (PlaceLine)
+  uint32_t target = 0;    // the object it is aimed at; 0 for none
+  String typeName;        // the placement object's type, checked against the one waiting; empty: any
+  uint32_t flags = 0;     // CommandFlag bits
+};
+
+// Why a command was refused; None when it was applied.
+enum class CommandRefusal : int32_t {
+  None = 0,
+  UnknownKind,
+  UnknownPlayer,
+  NoUnits,
+  UnknownUnit,
+  ForeignUnit,
+  UnknownTarget,
+  DeadTarget,
+  PointOffMap,
+  NotAllowed,
+  NothingToPlace,
+  NotVisible,
+  SiteNeedsResource,
+  SiteWrongGround,
+  SiteBlocked,
+  OutOfMemory,
+  Busy,
+};
+
+// What a command did. A refused command changed nothing at all; the counts are those of an applied one.
+struct CommandResult {
+  CommandRefusal refusal = CommandRefusal::None;
+  const char* reason = "";     // a short text for the log and the user; empty when applied
+  int32_t moved = 0;           // units that took a move (a lone missile waiting for its launch among them)
+  int32_t attacks = 0;         // units that took an attack, an approach or a repair
+  int32_t unableToAttack = 0;  // units that may not engage the target though it is in their range
+  int32_t firing = 0;          // manual-fire units that began their firing sequence
+  int32_t rallied = 0;         // factories that took the rally point
+  uint8_t launchWaiting = 0;   // a lone missile waits for the launch at the point to be confirmed
+  bool Applied() const { return refusal == CommandRefusal::None; }
+};
+
+// The world's command system: checks a command, applies it at once and says why it refused one. In a repeatable
+// run every command is logged with the world's step, so a replay or a network game needs no other path.
+class Commands {
+ public:
+  explicit Commands(World& world);
+  Commands(const Commands&) = delete;
+  Commands& operator=(const Commands&) = delete;
+
+  // Checks the command (player, units, target, point, then the kind's own rules) and applies it when it passes.
+  CommandResult Execute(const Command& command);
+
+  // The order operation that attacks share, for the world's own passes as well: the attacker takes the target
+  // and goes within range when it must. 1 refused (nothing changed), 0 ordered. moveAttack: the stance becomes
+  // Engage rather than Attack.
+  int32_t OrderAttackTarget(Unit* attacker, Unit* target, bool moveAttack);
+
+  // The command kind's name in the log ("Move", "Attack"...); "Unknown" for none.
+  static const char* KindName(CommandKind kind);
+
+  // Set by the shell at every new game: the run repeats from its seed, so each command is logged.
+  uint8_t repeatable = 0;
+
+ private:
+  // The tests a kind asks for before its own rules.
+  enum Check : uint32_t {
+    CheckUnits = 0x1,      // at least one unit; every one known and the player's
+    CheckTarget = 0x2,     // a known target that is not dead
+    CheckPoint = 0x4,      // the point lies on the map
+    CheckNearPoint = 0x8,  // the point is a number near enough to the map to name a tile
+  };
+  // One command kind: its name, its tests and the step that applies it.
+  struct Handler {
+    CommandKind kind;
+    const char* name;
+    uint32_t checks;
+    CommandResult (Commands::*apply)(const Command& command);
+  };
+  static const Handler kHandlers[];
+  static const Handler* FindHandler(CommandKind kind);
+  static CommandResult Refused(CommandRefusal refusal);
+
+  // The common tests; they resolve the player, the units and the target for the step that applies.
+  CommandResult CheckCommand(const Command& command, const Handler& handler);
+  // The kinds' steps.
+  CommandResult ApplyMove(const Command& command);
+  CommandResult ApplyAttack(const Command& command);
+  CommandResult ApplyRepair(const Command& command);
+  CommandResult ApplySetRally(const Command& command);
+  CommandResult ApplyLaunchMissile(const Command& command);
+  CommandResult ApplyPlaceBuilding(const Command& command);
+  CommandResult ApplyPlaceLine(const Command& command);
+  CommandResult ApplyCancelPlacement(const Command& command);
+
+  // The unit's Move, FindPath and Wait orders go.
+  void ClearTravelOrders(Unit* unit);
+  // Sends the unit on a fresh path to the target's place; orderTarget is the object the path order names.
+  void SendTowards(Unit* unit, const Unit* target, uint16_t tag, Unit* orderTarget);
+  // The units are exactly the members of one of the player's groups, which keep the group's common speed.
+  bool IsPlayerGroup() const;
+  // Whether the player sees the tile (every tile with SeeAll).
+  bool TileSeen(int32_t column, int32_t row, uint32_t flags) const;
+  // The tile the placement object takes for a point: a footprint of even size sits on the tiles' corner.
+  void PlacementTile(const Unit* object, Vector2D point, int32_t& column, int32_t& row) const;
+  // The placement object waiting for the player, or the refusal.
+  CommandRefusal CheckPlacementObject(const Command& command) const;
+  // Builds a line of the object's type from tile to tile on the tiles the player sees, with a gate in the middle
+  // of a long straight line of walls when gates are asked for: 0, or E_FAIL when a piece could not be made.
+  int32_t BuildLine(Unit* object, int32_t startColumn, int32_t startRow, int32_t endColumn, int32_t endRow,
+                    uint32_t flags);
+  // The rules that wait on the systems that decide them: no unit can be carried yet, and no mission holds moved
+  // units on Defend.
+  bool IsTransportable(const Unit* unit) const;
+  bool MissionKeepsUnitsDefending() const;
+  // One line per command in a repeatable run: "Command <kind> player=<n> step=<n> ..." and its outcome.
+  void LogCommand(const Command& command, const CommandResult& result) const;
+
+  World& world;
+  // The command being run, resolved by its checks.
+  Player* player = nullptr;
+  Unit* target = nullptr;
+  Array<Unit*> units;
+};
