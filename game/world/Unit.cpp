@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 #include "engine/core/EngineLog.h"
 #include "engine/files/Archive.h"
@@ -16,7 +18,6 @@
 namespace {
 
 constexpr uint8_t kUnitVersion = 3;
-constexpr uint8_t kUnitObjVersion = 1;
 
 // A schema size times the low-resolution factor, rounded up, when scaling is on.
 float ScaledUp(const FrameContext* frameContext, float value, float factor) {
@@ -63,6 +64,31 @@ int32_t TransferReference(Archive& archive, const Obj* object, uint32_t& saved) 
   const int32_t result = archive.TransferUInt32(id);
   if (result >= 0 && archive.IsLoading() && !archive.IsCounting()) saved = id;
   return result;
+}
+
+// Moves each field in turn: 0, or the first failed transfer's result, after which nothing more moves.
+int32_t TransferFloats(Archive& archive, std::initializer_list<float*> fields) {
+  for (float* field : fields) {
+    const int32_t result = archive.TransferFloat(*field);
+    if (result < 0) return result;
+  }
+  return 0;
+}
+
+int32_t TransferBytes(Archive& archive, std::initializer_list<uint8_t*> fields) {
+  for (uint8_t* field : fields) {
+    const int32_t result = archive.TransferByte(*field);
+    if (result < 0) return result;
+  }
+  return 0;
+}
+
+// A loaded count is believed only when the bytes left could hold that many elements of at least minimumSize
+// bytes, so a damaged record asks for no huge allocation: 0, or E_ARCHIVE_END with a log line.
+int32_t CheckStoredCount(const Archive& archive, int32_t count, int32_t minimumSize, const char* what) {
+  if (count >= 0 && size_t(count) <= archive.Remaining() / size_t(minimumSize)) return 0;
+  EngineLog("Unit record: %d saved %s do not fit the %zu bytes left\n", count, what, archive.Remaining());
+  return E_ARCHIVE_END;
 }
 
 // The Stat fields that start at 0 so that a stat part adds only what it names.
@@ -290,150 +316,117 @@ int32_t Unit::Serialize(Archive& archive) {
   int32_t result = archive.TransferByte(version);
   if (result < 0) return result;
   if (version > kUnitVersion) return -1;
-  // The Obj part (items 2-11), whose own record carries its version, identity, link and parts.
-  uint8_t objVersion = kUnitObjVersion;
-  result = archive.TransferByte(objVersion);
-  if (result < 0) return result;
-  if (objVersion != kUnitObjVersion) return -1;
-  if (!loading) SavedAddress = ObjectId;
-  uint32_t linkId = Link.LiveId();
-  uint8_t drawLayer = DrawLayer;
-  archive.TransferUInt32(SavedAddress);
-  archive.TransferUInt32(ClassFlags);
-  archive.TransferUInt32(linkId);
-  archive.TransferFloat(Pos.x);
-  archive.TransferFloat(Pos.y);
-  archive.TransferFloat(Rot);
-  archive.TransferByte(drawLayer);
-  archive.TransferByte(StateGroup);
-  archive.TransferUInt32(ClassFlags2);
-  if (loading) {
-    DrawLayer = drawLayer;
-    Link = nullptr;
-    SavedLink = linkId;
-  }
-  for (Obj* child : Children) {
-    if (!child) continue;
-    result = child->Serialize(archive);
-    if (result < 0) return result;
-  }
+  // The Obj part carries its own version, the identity, the link and the parts.
+  if ((result = Obj::Serialize(archive)) < 0) return result;
 
-  // Orders: a count bounded by the bytes that remain, then 24-byte records with the target as its ObjectId.
+  // Orders: a count, then 24-byte records with the target as its ObjectId. A loaded list replaces the queue only
+  // once all of it is read, so a short record leaves the queue as it was.
   int32_t orderCount = Orders.Count();
-  if (archive.TransferInt32(orderCount) >= 0 && loading) {
-    Orders.Clear();
-    SavedOrderTargets.Clear();
-    const size_t fits = archive.Remaining() / size_t(kOrderRecordBytes);
-    if (orderCount < 0) orderCount = 0;
-    if (size_t(orderCount) > fits) orderCount = static_cast<int32_t>(fits);
-    Orders.SetGrowBy(16);
+  if ((result = archive.TransferInt32(orderCount)) < 0) return result;
+  if (loading) {
+    if ((result = CheckStoredCount(archive, orderCount, kOrderRecordBytes, "orders")) < 0) return result;
+    Array<Order> orders;
+    Array<uint32_t> orderTargets;
+    orders.SetGrowBy(16);
     for (int32_t i = 0; i < orderCount; ++i) {
       Order order;
       uint32_t targetId = 0;
-      if (!TransferOrder(archive, order, targetId)) break;
+      if (!TransferOrder(archive, order, targetId)) return E_ARCHIVE_END;
       // A kind past the named ones would be carried out as nothing the game knows.
       if (order.Kind >= kOrderKindCount) {
         EngineLog("Unit %u: a saved order of kind %u is refused\n", UnitId, static_cast<unsigned>(order.Kind));
         continue;
       }
-      if (!Orders.Add(order) || !SavedOrderTargets.Add(targetId)) break;
+      if (!orders.Add(order) || !orderTargets.Add(targetId)) return E_OUTOFMEMORY;
     }
-  } else if (!loading) {
+    Orders = std::move(orders);
+    SavedOrderTargets = std::move(orderTargets);
+  } else {
     for (Order& order : Orders) {
       uint32_t targetId = order.Target.LiveId();
-      TransferOrder(archive, order, targetId);
+      if (!TransferOrder(archive, order, targetId)) return E_ARCHIVE_END;
     }
   }
 
-  TransferReference(archive, Target.Get(), SavedTarget);
-  archive.TransferFloat(ReturnPoint.x);
-  archive.TransferFloat(ReturnPoint.y);
-  TransferReference(archive, HitRollTarget.Get(), SavedHitRollTarget);
-  archive.TransferUInt32(AttackMask);
-  archive.TransferInt32(State);
+  if ((result = TransferReference(archive, Target.Get(), SavedTarget)) < 0) return result;
+  if ((result = TransferFloats(archive, {&ReturnPoint.x, &ReturnPoint.y})) < 0) return result;
+  if ((result = TransferReference(archive, HitRollTarget.Get(), SavedHitRollTarget)) < 0) return result;
+  if ((result = archive.TransferUInt32(AttackMask)) < 0) return result;
+  if ((result = archive.TransferInt32(State)) < 0) return result;
   uint32_t ownerNumber = Owner ? static_cast<uint32_t>(Owner->Number) : 0;
-  if (archive.TransferUInt32(ownerNumber) >= 0 && loading) SavedOwner = ownerNumber;
-  archive.TransferFloat(StateTimer);
-  archive.TransferInt16(Debris);
-  for (float* field : {&CollisionRad, &PowerUsage, &PowerStorage, &MetalStorage, &Cost}) archive.TransferFloat(*field);
-  for (uint8_t* field : {&Width, &Height, &Occupy}) archive.TransferByte(*field);
-  for (float* field : {&ViewRad, &RadarRad, &DisruptorRad}) archive.TransferFloat(*field);
-  archive.TransferInt16(Kills);
-  archive.TransferUInt32(DamageDealt);
-  archive.TransferFloat(SearchTimer);
-  archive.TransferFloat(DisabledTime);
-  archive.TransferInt32(Stance);
-  archive.TransferInt16(TilesMoved);
-  archive.TransferByte(Level);
-  for (uint8_t* field : {&Traversable, &Shootable, &Influence, &CutCorner}) archive.TransferByte(*field);
-  for (float* field : {&Health, &MaxHealth, &RegenRate, &Armor, &ShieldRad}) archive.TransferFloat(*field);
-  archive.TransferFloat(Speed);
-  archive.TransferFloat(SpeedLimit);
-  archive.TransferFloat(Velocity.x);
-  archive.TransferFloat(Velocity.y);
-  archive.TransferFloat(RotVel);
-  archive.TransferFloat(LastTrackPos.x);
-  archive.TransferFloat(LastTrackPos.y);
-  archive.TransferFloat(LegStart.x);
-  archive.TransferFloat(LegStart.y);
-  archive.TransferByte(RetryCount);
-  archive.TransferFloat(Altitude);
-  archive.TransferFloat(Variance);
-  archive.TransferFloat(FlightTime);
-  archive.TransferFloat(Range);
-  for (float* field : {&MinRange, &AmmoSpeed, &RepeatRate}) archive.TransferFloat(*field);
+  if ((result = archive.TransferUInt32(ownerNumber)) < 0) return result;
+  if (loading) SavedOwner = ownerNumber;
+  if ((result = archive.TransferFloat(StateTimer)) < 0) return result;
+  if ((result = archive.TransferInt16(Debris)) < 0) return result;
+  if ((result = TransferFloats(archive, {&CollisionRad, &PowerUsage, &PowerStorage, &MetalStorage, &Cost})) < 0)
+    return result;
+  if ((result = TransferBytes(archive, {&Width, &Height, &Occupy})) < 0) return result;
+  if ((result = TransferFloats(archive, {&ViewRad, &RadarRad, &DisruptorRad})) < 0) return result;
+  if ((result = archive.TransferInt16(Kills)) < 0) return result;
+  if ((result = archive.TransferUInt32(DamageDealt)) < 0) return result;
+  if ((result = TransferFloats(archive, {&SearchTimer, &DisabledTime})) < 0) return result;
+  if ((result = archive.TransferInt32(Stance)) < 0) return result;
+  if ((result = archive.TransferInt16(TilesMoved)) < 0) return result;
+  if ((result = TransferBytes(archive, {&Level, &Traversable, &Shootable, &Influence, &CutCorner})) < 0) return result;
+  if ((result = TransferFloats(
+           archive, {&Health, &MaxHealth, &RegenRate, &Armor, &ShieldRad, &Speed, &SpeedLimit, &Velocity.x, &Velocity.y,
+                     &RotVel, &LastTrackPos.x, &LastTrackPos.y, &LegStart.x, &LegStart.y})) < 0)
+    return result;
+  if ((result = archive.TransferByte(RetryCount)) < 0) return result;
+  if ((result = TransferFloats(archive,
+                               {&Altitude, &Variance, &FlightTime, &Range, &MinRange, &AmmoSpeed, &RepeatRate})) < 0)
+    return result;
   if (version >= 3) {
-    archive.TransferFloat(LaserOn);
-    archive.TransferFloat(Reserved);
-    for (int32_t i = 0; i < 3; ++i) {
-      float unused = 0;
-      archive.TransferFloat(unused);
-    }
+    // Three reals after LaserOn and Reserved are read by nothing; a save writes them as 0.
+    float unused[3] = {};
+    if ((result = TransferFloats(archive, {&LaserOn, &Reserved, &unused[0], &unused[1], &unused[2]})) < 0)
+      return result;
   }
-  for (float* field : {&Attack, &FireTimer, &LastHitTime}) archive.TransferFloat(*field);
-  archive.TransferFloat(RetargetTimer);
+  if ((result = TransferFloats(archive, {&Attack, &FireTimer, &LastHitTime, &RetargetTimer})) < 0) return result;
   uint32_t flags3 = ClassFlags3;
-  if (archive.TransferUInt32(flags3) >= 0 && loading && version >= 2) ClassFlags3 = flags3;
-  archive.TransferFloat(Conversion);
+  if ((result = archive.TransferUInt32(flags3)) < 0) return result;
+  if (loading && version >= 2) ClassFlags3 = flags3;
+  if ((result = archive.TransferFloat(Conversion)) < 0) return result;
   uint32_t unitId = UnitId;
-  if (archive.TransferUInt32(unitId) >= 0 && loading) {
+  if ((result = archive.TransferUInt32(unitId)) < 0) return result;
+  if (loading) {
     UnitId = unitId;
     // Units made after the load must not take an id a loaded unit already has.
     ObjectIds& ids = CurrentObjectIds();
     if (unitId >= ids.nextUnitId) ids.nextUnitId = unitId + 1;
   }
   uint32_t reserved = 0;
-  archive.TransferUInt32(reserved);
-  archive.TransferFloat(ScavengeTime);
-  archive.TransferInt16(ScavengeAmount);
-  archive.TransferInt32(OreCarried);
-  archive.TransferInt16(ScavengeLimit);
-  archive.TransferFloat(ScavengeRange);
-  archive.TransferFloat(CoolingPerSecond);
-  archive.TransferFloat(PowerReserve);
-  archive.TransferFloat(BuildOffset.x);
-  archive.TransferFloat(BuildOffset.y);
-  archive.TransferFloat(BuildRally.x);
-  archive.TransferFloat(BuildRally.y);
-  archive.TransferFloat(ProductionTime);
-  archive.TransferFloat(BuildTime);
+  if ((result = archive.TransferUInt32(reserved)) < 0) return result;
+  if ((result = archive.TransferFloat(ScavengeTime)) < 0) return result;
+  if ((result = archive.TransferInt16(ScavengeAmount)) < 0) return result;
+  if ((result = archive.TransferInt32(OreCarried)) < 0) return result;
+  if ((result = archive.TransferInt16(ScavengeLimit)) < 0) return result;
+  if ((result = TransferFloats(archive, {&ScavengeRange, &CoolingPerSecond, &PowerReserve, &BuildOffset.x,
+                                         &BuildOffset.y, &BuildRally.x, &BuildRally.y, &ProductionTime, &BuildTime})) <
+      0)
+    return result;
   // The type being produced is found again from the first queue entry when the game loads.
   uint32_t producedType = 0;
-  archive.TransferUInt32(producedType);
+  if ((result = archive.TransferUInt32(producedType)) < 0) return result;
 
-  // Queue names: a count bounded by the bytes that remain (each name takes at least its 0 byte).
+  // Queue names: a count, then each name up to its 0 byte; like the orders, a loaded queue replaces the old one
+  // only once all of it is read.
   int32_t nameCount = BuildQueue.Count();
-  if (archive.TransferInt32(nameCount) >= 0 && loading) {
-    BuildQueue.Clear();
-    if (nameCount < 0) nameCount = 0;
-    if (size_t(nameCount) > archive.Remaining()) nameCount = static_cast<int32_t>(archive.Remaining());
+  if ((result = archive.TransferInt32(nameCount)) < 0) return result;
+  if (loading) {
+    if ((result = CheckStoredCount(archive, nameCount, 1, "queued names")) < 0) return result;
+    Array<String> names;
     for (int32_t i = 0; i < nameCount; ++i) {
       String name;
-      if (archive.TransferString(name) < 0 || !BuildQueue.Add(name)) break;
+      if ((result = archive.TransferString(name)) < 0) return result;
+      if (!names.Add(name)) return E_OUTOFMEMORY;
     }
-  } else if (!loading) {
-    for (String& name : BuildQueue) archive.TransferString(name);
+    BuildQueue = std::move(names);
+  } else {
+    for (String& name : BuildQueue) {
+      if ((result = archive.TransferString(name)) < 0) return result;
+    }
   }
-  for (uint8_t* field : {&BufferSize, &BufferSizeAI, &PathState, &TileX, &TileY}) archive.TransferByte(*field);
+  if ((result = TransferBytes(archive, {&BufferSize, &BufferSizeAI, &PathState, &TileX, &TileY})) < 0) return result;
   return static_cast<int32_t>(archive.Done() - before);
 }

@@ -65,10 +65,12 @@ class Unit : public Obj {
   // missing or malformed attributes leave their fields as they are. Always 0. Also re-applies a "params"
   // element when the unit enters a state.
   int32_t LoadXml(FrameContext* frameContext, TiXmlElement* element) override;
-  // Saves, loads or measures the unit record (version 3; 1 and 2 load): the bytes moved, or -1 for an unknown
-  // version, or a part's negative result. References are saved as ObjectIds and the owner as its player Number;
-  // a load keeps them in the Saved* fields for the saved-game loader to relink, and raises the world's next
-  // UnitId past the loaded one.
+  // Saves, loads or measures the unit record (version 3; 1 and 2 load): a version byte, the Obj part, then the
+  // unit's own fields. The bytes moved, -1 for an unknown version, or the first failed transfer's negative result
+  // at once (E_ARCHIVE_END for a short or damaged record), the fields from there on left as they were; the orders
+  // and the build queue are replaced only when read whole. References are saved as ObjectIds and the owner as its
+  // player Number; a load keeps them in the Saved* fields for the saved-game loader to relink, and raises
+  // the world's next UnitId past the loaded one.
   int32_t Serialize(Archive& archive) override;
   // Takes every field of the definition but the parts, the saved identity, the orders, HitRollTarget,
   // UnitId, the reserved value and LastAlarmTime; returns this unit.
