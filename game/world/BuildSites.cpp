@@ -17,8 +17,6 @@ namespace {
 constexpr int32_t kRings = 30;
 // A directional search turns into a full circle after this many rings.
 constexpr int32_t kDirectionalRings = 15;
-constexpr float kDangerousAge = 30.0f;
-constexpr float kDangerousTiles = 25.0f;  // squared: five tiles
 constexpr float kRecentHit = 30.0f;
 
 // Pixels of the wall run's work picture.
