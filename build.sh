@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs Tidefront on Debian.
 #   ./build.sh play [args]   install what is missing, build the release, start the game
-#   ./build.sh test          install what is missing, check the layers' includes, build the test and release
-#                            builds, replay the fuzz corpora, run every test
+#   ./build.sh test          install what is missing, check the layers' includes, build the test, release and
+#                            clang builds, replay the fuzz corpora, run every test
 #   ./build.sh bench         build the release and run every benchmark program
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -44,6 +44,9 @@ case "${1:-}" in
     # The release build has its own optimiser warnings, and play must never meet one first.
     cmake --preset release >/dev/null
     cmake --build --preset release -j "$jobs"
+    # Everything also compiles with clang, whose warnings differ from g++'s; only the g++ builds run.
+    cmake --preset clang >/dev/null
+    cmake --build --preset clang -j "$jobs"
     fuzz/run.sh
     # The tests run last, so their summary closes the output.
     ctest --preset test -j "$jobs"

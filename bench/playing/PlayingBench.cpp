@@ -60,7 +60,7 @@ class BenchGame : public Game {
       ChangeState(GameState::InitGame);
     } else if (pressed && !ran && State() == GameState::Playing) {
       ran = true;
-      Run();
+      TimeFrames();
       RequestQuit();
     } else if (pressed && !ran && State() == GameState::Title) {
       RequestQuit();
@@ -123,7 +123,7 @@ class BenchGame : public Game {
     world.UpdateObjectList();
   }
 
-  void Run() {
+  void TimeFrames() {
     AddArmies();
     // The mouse rests in the middle of the screen, away from the edges that scroll the view.
     gameInterface.mouseDispatch.mouse = Point(320, 240);

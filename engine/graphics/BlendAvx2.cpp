@@ -5,8 +5,13 @@
 
 #include <immintrin.h>
 
+// Everything up to the matching pop is compiled for AVX2; clang takes the target as a function attribute.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 namespace {
 
@@ -71,7 +76,11 @@ const BlendKernels Avx2Kernels = {
 
 }  // namespace
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 // Null when the processor lacks AVX2, so callers keep the SSE2 set.
 const BlendKernels* Avx2BlendKernels() {

@@ -3,8 +3,15 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 
-#pragma GCC target("avx2")
 #include <immintrin.h>
+
+// Everything up to the matching pop is compiled for AVX2; clang takes the target as a function attribute.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
 
 namespace {
 
@@ -98,6 +105,12 @@ void BlendRowsAvx2(const uint16_t* highUpper, const uint16_t* lowUpper, const ui
 constexpr BilinearRowKernels Avx2Kernels = {"avx2", FillRowAvx2, BlendRowsAvx2};
 
 }  // namespace
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
 
 const BilinearRowKernels* Avx2BilinearRowKernels() { return __builtin_cpu_supports("avx2") ? &Avx2Kernels : nullptr; }
 

@@ -48,13 +48,9 @@ constexpr int32_t kShareLongPicture = 5;
 constexpr int32_t kShareShortPicture = 6;
 
 // The languages the flag names when the language list has none of its own.
-constexpr const char* kBuiltInLanguageNames[] = {"English",
-                                                 "Deutsch",
-                                                 "Fran\xC3\xA7"
-                                                 "ais",
-                                                 "Italiano",
-                                                 "Igpay Atinlay",
-                                                 "Nihongo"};
+// The c-cedilla is written as its UTF-8 bytes in octal, which, unlike a hex escape, cannot run on into "ais".
+constexpr const char* kBuiltInLanguageNames[] = {"English",  "Deutsch",       "Fran\303\247ais",
+                                                 "Italiano", "Igpay Atinlay", "Nihongo"};
 constexpr int32_t kBuiltInLanguageCount = 6;
 
 constexpr const char* kCallToAction = "CALL TO ACTION";

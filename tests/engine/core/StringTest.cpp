@@ -65,7 +65,9 @@ TEST(StringTest, SelfAppendAndSelfInsertCopyBeforeFreeing) {
   String u("hello");
   u.Assign(u.Text() + 1, 3);
   EXPECT_EQ(Bytes(u), "ell");
-  u = u;
+  // Assigned to itself through a reference, the way real code meets it, a String keeps its text.
+  const String& same = u;
+  u = same;
   EXPECT_EQ(Bytes(u), "ell");
 }
 

@@ -156,7 +156,7 @@ std::vector<Operation> Operations(const Bitmap& mask) {
   };
   for (const auto& [number, rule] : rops)
     ops.push_back({"BlitRop " + std::to_string(number),
-                   [number](Bitmap& d, const Bitmap& s, const Bitmap&, const Rect& r) {
+                   [number = number](Bitmap& d, const Bitmap& s, const Bitmap&, const Rect& r) {
                      d.BlitRop(s, r.sx, r.sy, r.w, r.h, r.dx, r.dy, BlitOp(number));
                    },
                    rule});

@@ -111,7 +111,7 @@ TEST(Rotate, KeyOpacityAndShadowModes) {
                                          At(destination, 2, 2)};
     EXPECT_EQ(drawn, c.expected) << int(c.opacity) << " mode " << c.mode;
     EXPECT_EQ(ChangedPixels(destination, d).size(),
-              size_t(std::count_if(c.expected.begin(), c.expected.end(), [d](uint32_t pixel) { return pixel != d; })));
+              size_t(std::count_if(c.expected.begin(), c.expected.end(), [](uint32_t pixel) { return pixel != d; })));
   }
   EXPECT_EQ(shadow & 0xFFu, 0x1Fu);
 }

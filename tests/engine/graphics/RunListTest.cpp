@@ -222,7 +222,7 @@ TEST(RunList, BlendOperations) {
       actual.SetClip(0, 1, 11, 9);
       expected.SetClip(0, 1, 11, 9);
       actual.DrawRunListBlend(shape, x, y, RunListOp(c.op));
-      ReferenceBlit(expected, plain, 0, 0, 7, 6, x, y, [&](uint32_t& d, uint32_t s, size_t at) {
+      ReferenceBlit(expected, plain, 0, 0, 7, 6, x, y, [&, x = x, y = y](uint32_t& d, uint32_t s, size_t at) {
         if (s != Key) {
           const int px = x + int(at % 7), py = y + int(at / 7);
           d = c.rule(s, d, px, py);

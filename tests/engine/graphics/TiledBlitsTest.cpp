@@ -138,13 +138,14 @@ TEST(TiledBlits, CheckeredCopyWritesEveryOtherPixelOfEachPiece) {
       // Each row is laid in pieces that end at the source's right edge; within a piece the pixels at
       // offsets B, B + 2, ... are written, B being the parity of the row's first pixel and the phases.
       const int firstX = std::max(c.dx, c.clipLeft), firstY = std::max(c.dy, c.clipTop);
-      ReferenceTiled(expected, source, c, [&](uint32_t d, uint32_t s, int x, int y, int u) {
-        const int64_t b = (int64_t(firstX) + phaseX + firstY + phaseY + (y - firstY)) & 1;
-        const int startU = Wrap(int64_t(c.sx) + firstX - c.dx, source.width);
-        // Offset within the piece: the first piece starts at startU, later ones at column 0.
-        const int64_t offset = (x - firstX) < source.width - startU ? x - firstX : u;
-        return (offset & 1) == b ? s : d;
-      });
+      ReferenceTiled(expected, source, c,
+                     [&, phaseX = phaseX, phaseY = phaseY](uint32_t d, uint32_t s, int x, int y, int u) {
+                       const int64_t b = (int64_t(firstX) + phaseX + firstY + phaseY + (y - firstY)) & 1;
+                       const int startU = Wrap(int64_t(c.sx) + firstX - c.dx, source.width);
+                       // Offset within the piece: the first piece starts at startU, later ones at column 0.
+                       const int64_t offset = (x - firstX) < source.width - startU ? x - firstX : u;
+                       return (offset & 1) == b ? s : d;
+                     });
       checkered.BlitTiledCheckered(source, c.sx, c.sy, c.w, c.h, c.dx, c.dy, phaseX, phaseY);
       EXPECT_EQ(drawtest::PixelsOf(checkered), drawtest::PixelsOf(expected));
     }

@@ -104,8 +104,9 @@ TEST(TextBoxTest, HeightStopsTheLayoutAndTellsWhereToGoOn) {
     EXPECT_EQ(std::string(c.text + laid.end), c.rest) << c.text;
   }
   // A blank at the end of a paragraph does not shift where the next page starts.
-  const Laid trailing = Lay("aa \r\nbb\r\ncc", 10, 2);
-  EXPECT_EQ(std::string("aa \r\nbb\r\ncc" + trailing.end), "cc");
+  const char* paragraphs = "aa \r\nbb\r\ncc";
+  const Laid trailing = Lay(paragraphs, 10, 2);
+  EXPECT_EQ(std::string(paragraphs + trailing.end), "cc");
 }
 
 TEST(TextBoxTest, RevealShowsTheFirstBytesOnly) {
