@@ -24,7 +24,7 @@ struct FrameContext;
 struct GameSettings;
 
 // The world view: drawing of the world, overlays, the camera and particles.
-class WorldView : private EffectLoadListener {
+class WorldView final : private EffectLoadListener {
  public:
   // The view draws the world it is given, loads the schema's effects through the frame context's pictures and
   // reads the settings.
