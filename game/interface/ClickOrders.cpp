@@ -168,7 +168,7 @@ void Interface::GiveOrderFeedback(Unit* target, Vector2D point, const OrderOutco
   if (outcome.unableToAttack == 0) return;
   roles.sounds.PlaySoundEvent("CantBuildUnit");
   roles.sounds.PlaySoundEvent("UnitCantAttack");
-  if (selection.Count() == 1 && target && !world.CanAttack(first, target)) {
+  if (selection.Count() == 1 && target && !world.combat.CanEngage(first, target)) {
     char attacks[kDomainBufferBytes];
     char domains[kDomainBufferBytes];
     AttackDomainNames(first, attacks, sizeof(attacks));

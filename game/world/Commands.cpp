@@ -329,19 +329,19 @@ CommandResult Commands::ApplyAttack(const Command& command) {
         ++result.attacks;
       }
     } else if (unit->HasClassFlags(ClassFlag::Gun | ClassFlag::Built | ClassFlag::Static)) {
-      if (world.IsInRange(unit, target) && world.CanAttack(unit, target)) {
+      if (Combat::IsInRange(unit, target) && world.combat.CanEngage(unit, target)) {
         unit->Target = target;
         ++result.attacks;
       }
     } else if (unit->HasClassFlags(ClassFlag::Mobile | ClassFlag::Gun | ClassFlag::Built) && !insideTransport) {
-      if (world.CanAttack(unit, target)) {
+      if (world.combat.CanEngage(unit, target)) {
         unit->Target = nullptr;
         unit->ReturnPoint = Vector2D(0.0f, 0.0f);
         ClearTravelOrders(unit);
         unit->Velocity = kNudge;
         OrderAttackTarget(unit, target, moveAttack);
         ++result.attacks;
-      } else if (world.IsInRange(unit, target)) {
+      } else if (Combat::IsInRange(unit, target)) {
         ++result.unableToAttack;
       } else {
         SendTowards(unit, target, kTagApproachTarget, nullptr);
@@ -395,14 +395,14 @@ CommandResult Commands::ApplyLaunchMissile(const Command& command) {
 int32_t Commands::OrderAttackTarget(Unit* attacker, Unit* goal, bool moveAttack) {
   if (!attacker || !attacker->HasClassFlags(ClassFlag::Gun | ClassFlag::Commandable)) return 1;
   if (!goal || goal->HasClassFlags(ClassFlag::Dead) || goal->Owner == attacker->Owner) return 1;
-  if (!world.CanAttack(attacker, goal)) return 1;
+  if (!world.combat.CanEngage(attacker, goal)) return 1;
 
   if (moveAttack)
     attacker->Stance = StanceEngage;
   else if (attacker->Stance != StanceAttack && attacker->Stance != StanceEngage)
     attacker->Stance = StanceAttack;
   attacker->Target = goal;
-  if (world.IsInRange(attacker, goal) || !attacker->HasClassFlags(ClassFlag::Mobile)) return 0;
+  if (Combat::IsInRange(attacker, goal) || !attacker->HasClassFlags(ClassFlag::Mobile)) return 0;
   attacker->Velocity = Vector2D(0.0f, 0.0f);
   world.RemoveOrders(attacker, OrderMove);
   world.RemoveOrders(attacker, OrderFindPath);

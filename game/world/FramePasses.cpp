@@ -96,16 +96,14 @@ void World::DefendAgainstMissiles() {
         defender->Orders.Count() != 0 || defender->HasClassFlags(ClassFlag::Dead))
       continue;
     // The last moving enemy missile within reach is the one shot at.
+    Array<Unit*>& found = combat.missileCandidates;
+    found.Clear();
+    combat.FindBestTarget(defender, TargetSearch::WithinRange, ClassFlag::Missile, &found, ClassFlag::Dead, 0);
     Unit* chosen = nullptr;
-    const float reachSquared = defender->Range * defender->Range;
-    for (int32_t j = 0; j < playerObjects.Count(); ++j) {
-      Unit* missile = playerObjects[j];
-      if (!missile || missile == defender || !missile->HasClassFlags(ClassFlag::Missile) ||
-          missile->HasClassFlags(ClassFlag::Dead) || AreAllied(defender, missile) || !IsMoving(missile))
-        continue;
-      if (defender->Pos.DistanceSquared(missile->Pos) > reachSquared) continue;
-      chosen = missile;
+    for (Unit* missile : found) {
+      if (IsMoving(missile)) chosen = missile;
     }
+    found.Clear();
     if (chosen) defender->InsertOrder(kTagShootDownMissile, OrderManualFire, 0, Vector2D(0, 0), chosen, -1, 0);
   }
 }

@@ -208,7 +208,7 @@ void World::HandleBlockedUnit(Unit* unit, Unit* blocker) {
   RemoveOrders(unit, OrderMove);
   unit->Velocity = {0, 0};
 
-  if (blocker->HasClassFlags(ClassFlag::Gate) && CanAttack(unit, blocker)) {
+  if (blocker->HasClassFlags(ClassFlag::Gate) && combat.CanEngage(unit, blocker)) {
     // The gate is broken through first; the old goal waits behind it.
     unit->InsertOrder(OrderTag::GateTarget, OrderFutureTarget, 0, unit->ReturnPoint, unit->Target, -1, 0);
     unit->Target = blocker;

@@ -153,7 +153,7 @@ void World::UpdateObjects(const StepContext& context) {
     if (!actor || !object->HasClassFlags(ClassFlag::Built) || !Alive(object) || object->DisabledTime > 0 ||
         object->BuildTime > 0)
       continue;
-    UpdateTargeting(context, object);
+    combat.UpdateTargeting(context, object);
     CarryOutOrder(context, object);
     IssueOrders(context, object);
   }
@@ -232,8 +232,10 @@ void World::Step(float step, bool paused, PathBudget& pathBudget) {
   UpdateCrowdedCell();
   if (!paused) DefendAgainstMissiles();
   RegenerateObjects(step, gameTime, paused);
+  combat.UpdateProjectiles(context);
   if (!paused) paths.ServePathRequests(pathBudget);
   UpdateObjectList();
+  combat.InterceptByShields();
   UpdatePlayerStats(step, gameTime);
   visibility.UpdateVisibility(step);
 }

@@ -9,28 +9,7 @@ void World::UpdateProduction(Unit* object, const StepContext& context) {
   if (object && !object->HasClassFlags(ClassFlag::Built)) UpdateConstruction(object, context.TimeStep);
 }
 
-int32_t World::UpdateTargeting(const StepContext&, Unit*) { return 0; }
-
 int32_t World::IssueOrders(const StepContext&, Unit*) { return 0; }
-
-bool World::CanAttack(const Unit* unit, const Unit* target) const {
-  if (!unit || !target) return false;
-  if (unit->HasClassFlags2(ClassFlag2::ShootsTorpedo) &&
-      target->HasClassFlags(ClassFlag::Mobile | ClassFlag::Ground | ClassFlag::Surface) &&
-      !target->HasClassFlags(ClassFlag::Infantry))
-    return false;
-  if ((unit->AttackMask & target->ClassFlags) == 0) return false;
-  // A boat's weapons reach a soldier only while he stands in water.
-  if (unit->AttackMask == (ClassFlag::Surface | ClassFlag::Sub) && target->HasClassFlags(ClassFlag::Infantry))
-    return ObjectTerrainKind(target) != TerrainKind::Land;
-  return true;
-}
-
-bool World::IsInRange(const Unit* unit, const Unit* target) const {
-  if (!unit || !target) return false;
-  const float reach = unit->Range + target->CollisionRad;
-  return unit->Pos.DistanceSquared(target->Pos) < reach * reach;
-}
 
 void World::UpdateLanding(Unit*, bool) {}
 

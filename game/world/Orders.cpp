@@ -77,6 +77,16 @@ int32_t World::CarryOutOrder(const StepContext& context, Unit* unit) {
   // The handlers read the copy, so they see Elapsed as it was before this frame.
   const Order order = unit->Orders[0];
   unit->Orders[0].Elapsed += context.TimeStep;
+  switch (order.Kind) {
+    case OrderTarget:
+    case OrderManualFire:
+    case OrderDestroyLaserPath:
+    case OrderLaunchMissile:
+    case OrderExplode:
+      return combat.CarryOutFireOrder(context, unit, order);
+    default:
+      break;
+  }
   const OrderHandler handler = order.Kind < kOrderKindCount ? kOrderHandlers[order.Kind] : nullptr;
   return handler ? (this->*handler)(context, unit, order) : 0;
 }
@@ -195,7 +205,7 @@ int32_t World::CarryOutFindPath(const StepContext&, Unit* unit, const Order& ord
 
   if (result == 1) {
     // The unit takes the order's object as its target only when it may engage it.
-    const bool takesTarget = CanAttack(unit, AsUnit(order.Target.Get()));
+    const bool takesTarget = combat.CanEngage(unit, AsUnit(order.Target.Get()));
     unit->Target = takesTarget ? order.Target : nullptr;
     unit->ReturnPoint = {order.X, order.Y};
     unit->SearchTimer = 0;
@@ -304,7 +314,7 @@ int32_t World::CarryOutMove(const StepContext& context, Unit* unit, const Order&
         RemoveOrders(unit, OrderFindPath);
         return 0;
       }
-      if (IsInRange(unit, target)) {
+      if (Combat::IsInRange(unit, target)) {
         unit->ReturnPoint = {0, 0};
         unit->Velocity = {0, 0};
         RemoveOrders(unit, OrderMove);

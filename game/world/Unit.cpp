@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/Random.h"
 #include "engine/files/Archive.h"
 #include "game/world/FrameContext.h"
 #include "game/world/ObjectPools.h"
@@ -188,6 +189,10 @@ int32_t Unit::LoadXml(FrameContext* frameContext, TiXmlElement* element) {
   ReadScaledPoint(fc, element, "MuzzleCorrection", MuzzleCorrection);
   ReadFloat(element, "Attack", Attack);
   ReadFloat(element, "LaserOn", LaserOn);
+  float beamWidth = 0;
+  if (GetFloatProperty(element, "LaserBeamWidth", beamWidth) == 0 && !(beamWidth >= 1.0f))
+    EngineLog("WARNING: unit %s has LaserBeamWidth %g; a beam narrower than 1 counts as 1\n", Name.Text(),
+              static_cast<double>(beamWidth));
   ReadFloat(element, "CoolingPerSecond", CoolingPerSecond);
   ReadFloat(element, "PowerReserve", PowerReserve);
   ReadByte(element, "TechPoints", TechPoints);
@@ -429,4 +434,40 @@ int32_t Unit::Serialize(Archive& archive) {
   }
   if ((result = TransferBytes(archive, {&BufferSize, &BufferSizeAI, &PathState, &TileX, &TileY})) < 0) return result;
   return static_cast<int32_t>(archive.Done() - before);
+}
+
+bool Unit::CanAttack(const Unit* other) const {
+  if (!other) return false;
+  if (HasClassFlags2(ClassFlag2::ShootsTorpedo) &&
+      other->HasClassFlags(ClassFlag::Mobile | ClassFlag::Ground | ClassFlag::Surface) &&
+      !other->HasClassFlags(ClassFlag::Infantry))
+    return false;
+  return (AttackMask & other->ClassFlags) != 0;
+}
+
+int32_t Unit::ApplyDamage(Unit*, bool) {
+  // A shot is spent on the first thing it damages.
+  if (HasClassFlags(ClassFlag::Ammo)) ClassFlags2 |= ClassFlag2::Remove;
+  return 1;
+}
+
+int32_t Unit::TestProjectileHit(Unit* victim, RandomStream& random) {
+  if (!victim) return 1;
+  if (Target.Id() != 0 && Target.Get() != victim && victim->HasClassFlags2(ClassFlag2::BulletsTravelOver)) return 1;
+  const float reach = victim->CollisionRad + CollisionRad;
+  // Touching is a hit.
+  if (reach * reach < Pos.DistanceSquared(victim->Pos)) return 1;
+  if (victim->Shootable < 100) {
+    // One roll per projectile and victim: a miss stays a miss.
+    if (HitRollTarget.Get() == victim) return 1;
+    HitRollTarget = victim;
+    const int32_t roll = random.Rand() % 100;
+    if (victim->Shootable < roll) return 1;
+  }
+  if (victim->Spheres.Count() == 0) return 0;
+  for (const Sphere& sphere : victim->Spheres) {
+    const float sphereReach = sphere.radius + CollisionRad;
+    if (sphereReach * sphereReach >= Pos.DistanceSquared(Vector2D(sphere.x, sphere.y))) return 0;
+  }
+  return 1;
 }

@@ -81,6 +81,16 @@ class Unit : public Obj {
   // Whether the unit may stand on ground of that kind, by its Airborne, Ground, Surface, Sub and Deepsea flags.
   static bool CanOccupyTerrain(const Unit* unit, TerrainKind kind);
 
+  // Whether the unit's weapons may attack the other object: its AttackMask shares a bit with the other's flags,
+  // and a torpedo never takes a vehicle on land or water.
+  bool CanAttack(const Unit* other) const;
+  // The damage of this attacker on the victim (a shield's share when shieldHit): 1 while the victim survives,
+  // 0 when it was destroyed. A shot is spent by it.
+  int32_t ApplyDamage(Unit* victim, bool shieldHit);
+  // This projectile against the victim: 0 hit, 1 miss. Touching circles hit; a victim that may be missed rolls
+  // once per projectile from random; a victim with collision circles must be met by one of them.
+  int32_t TestProjectileHit(Unit* victim, RandomStream& random);
+
   // Order queue. Puts a new order at index (a negative index or one past the queue appends; 0 makes it the
   // current order). Always 0; a queue that cannot grow takes nothing.
   int32_t InsertOrder(uint16_t tag, uint8_t kind, float limit, Vector2D point, ObjectHandle<Obj> target, int32_t index,

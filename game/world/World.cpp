@@ -115,6 +115,15 @@ uint32_t DigestId(const Obj* object) {
   return object && object->HasClassFlags(ClassFlag::Unit) ? static_cast<const Unit*>(object)->UnitId : 0;
 }
 
+// The headings of the Barrel parts of a part tree, in tree order.
+void DigestBarrels(Fnv1a& digest, const Obj* part) {
+  for (const Obj* child : part->Children) {
+    if (!child) continue;
+    if (child->HasClassFlags(ClassFlag::Barrel)) digest.Float(child->Rot);
+    DigestBarrels(digest, child);
+  }
+}
+
 // Advances the instances of a part tree; the parts are the object's own, so the tree is walked once.
 void AdvancePartTree(Obj* part, float step) {
   for (Obj* child : part->Children) {
@@ -642,6 +651,12 @@ uint64_t World::Digest() const {
       digest.Float(order.Elapsed);
       digest.Float(order.Limit);
     }
+    // What the combat decides: the target, the aim of the body and every barrel, the reload and the fall.
+    digest.Word(object->Target.LiveId());
+    digest.Float(object->Rot);
+    DigestBarrels(digest, object);
+    digest.Float(object->FireTimer);
+    digest.Float(object->Altitude);
   }
   digest.Int(players.Count());
   for (const Player* player : players) {

@@ -7,6 +7,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Vector2D.h"
 #include "game/world/BuildSites.h"
+#include "game/world/Combat.h"
 #include "game/world/Commands.h"
 #include "game/world/Definitions.h"
 #include "game/world/GameRules.h"
@@ -49,8 +50,9 @@ class World {
   // One step of the world, its only pass order: the clock advances by step seconds of game time (none while
   // paused: a paused step runs with step 0) and the step count by one, then the passes run in their fixed order:
   // the path counters start afresh, animations, the object pass with each object's step and orders, the
-  // push-apart, the crowded cell, the missile defence (not while paused), regeneration, the path requests within
-  // the budget (not while paused), the list pass, the player statistics and the visibility pass. The step and
+  // push-apart, the crowded cell, the missile defence (not while paused), regeneration, the projectiles' flight,
+  // the path requests within the budget (not while paused), the list pass, the shields and hits of the
+  // projectiles, the player statistics and the visibility pass. The step and
   // the budget are always handed in; the world never reads a clock.
   void Step(float step, bool paused, PathBudget& pathBudget);
   // The world's half of a game reset: every per-game state starts afresh. Every object, transport job, path
@@ -94,6 +96,8 @@ class World {
   Visibility visibility{*this};
   // The one entry point through which the players change the world: world.commands.Execute(command).
   Commands commands{*this};
+  // Targeting, weapons, projectiles and the orders that fire.
+  Combat combat{*this};
 
   // The object list.
   // Puts a new object into the world, its position held on the map; it joins the derived lists at the next
@@ -243,15 +247,9 @@ class World {
   // What follows a death: an object without owner is drawn into the ground and removed; an owned one is
   // removed by its own object step, which leaves its wreck.
   void OnObjectDestroyed(Unit* object, uint8_t skipEffects);
-  // Production, construction, targeting, new orders, landing: the steps their own passes fill in.
+  // Production, construction, new orders, landing: the steps their own passes fill in.
   void UpdateProduction(Unit* object, const StepContext& context);
-  int32_t UpdateTargeting(const StepContext& context, Unit* unit);
   int32_t IssueOrders(const StepContext& context, Unit* unit);
-  // The engagement rule: whether the unit may attack the target (its weapons reach the target's domain, a
-  // torpedo does not take a land vehicle, a boat's guns take a soldier only in water), and whether the target is
-  // within the unit's range plus the target's radius.
-  bool CanAttack(const Unit* unit, const Unit* target) const;
-  bool IsInRange(const Unit* unit, const Unit* target) const;
   void UpdateLanding(Unit* unit, bool force);
 
   // The tile ahead at (tileX, tileY): crushes the trees and enemy soldiers a crusher runs over there and gives
@@ -298,6 +296,9 @@ class World {
   // Advances every object's animation instances by the game step; a disabled object's stand still.
   void AdvanceAnimations(float step);
 
+  // The terrain of the object's tile (Land off the map).
+  TerrainKind ObjectTerrainKind(const Unit* object) const;
+
   // Determinism.
   // 64-bit FNV-1a over the objects in UnitId order, the players' counts, the path requests, the tile flags, the
   // random stream, the clock and the step count.
@@ -335,9 +336,8 @@ class World {
   // Whether the unit could stand at the FindPath order's goal.
   bool PathGoalIsValid(const Unit* unit, const Order& order) const;
   static void RemoveFirstOrder(Unit* unit, uint8_t kind);
-  // The terrain of a tile (Land off the map) and of an object's tile.
+  // The terrain of a tile (Land off the map).
   TerrainKind TileKind(int32_t column, int32_t row) const;
-  TerrainKind ObjectTerrainKind(const Unit* object) const;
   // The tile the moving unit enters next, tested with CheckTileAhead.
   Unit* CheckWayAhead(Unit* unit);
   // Switches the object's part groups to the state (shown, params re-read); the rest are hidden.

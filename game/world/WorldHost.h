@@ -50,6 +50,9 @@ class WorldHost {
     return 1;
   }
 
+  // The screen shakes for that many seconds at normal game speed.
+  virtual void ShakeScreen(float /*seconds*/) {}
+
   // Terrain marks. The object is drawn once into the terrain picture as it looks now, in its owner's colour, so
   // that it stays on the ground (a wreck, a crushed tree).
   virtual void DrawIntoTerrain(Unit* /*object*/) {}

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -920,6 +921,47 @@ TEST(DataCheckTest, TypesThatPlacementAndStartingObjectsNameCarryWhatTheyNeed) {
   for (const char* name : {"Ore Field", "Rich Ore"}) EXPECT_TRUE(has(name, "Resource") && has(name, "Ore")) << name;
   for (const char* name : {"Tree", "Palm", "Snow Pine", "Dead Tree", "Bush"})
     EXPECT_TRUE(has(name, "DestroyBuildOn")) << name;
+}
+
+// Armed types fire through a Barrel holding a Muzzle, and their shots fly; the weapons the fights need are there.
+TEST(DataCheckTest, ArmedTypesCarryAMuzzleAndTheirShotsASpeed) {
+  XmlFile schema("schema.xml");
+  ASSERT_TRUE(schema.loaded);
+  std::map<std::string, TiXmlElement*> types;
+  for (TiXmlElement* type : Children(schema.TopLevel("schema"), "unit")) types[Attribute(type, "Name")] = type;
+  const auto classNames = [](TiXmlElement* type) {
+    std::set<std::string> found;
+    for (TiXmlElement* list : Children(type, "classes"))
+      for (TiXmlElement* entry : Children(list, "class")) found.insert(Attribute(entry, "Name"));
+    return found;
+  };
+  // Whether a Barrel part somewhere in the tree holds a Muzzle part.
+  std::function<bool(TiXmlElement*, bool)> muzzleInBarrel = [&](TiXmlElement* element, bool inBarrel) {
+    for (TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+      const std::string type = Attribute(child, "Type");
+      if (inBarrel && type == "Muzzle") return true;
+      if (muzzleInBarrel(child, inBarrel || type == "Barrel")) return true;
+    }
+    return false;
+  };
+  int32_t armed = 0;
+  for (const auto& [name, type] : types) {
+    const std::set<std::string> classes = classNames(type);
+    const bool gun = !Attribute(type, "RepeatRate").empty() && classes.count("Commandable") && name != "Base Stats";
+    if (!gun && !classes.count("MissileDefense")) continue;
+    ++armed;
+    EXPECT_TRUE(muzzleInBarrel(type, false)) << name << " has no Barrel with a Muzzle";
+    if (gun && !classes.count("Laser") && !classes.count("Bomber") && !classes.count("MissileDefense")) {
+      EXPECT_FALSE(Attribute(type, "AmmoSpeed").empty()) << name << "'s shots would not fly";
+    }
+  }
+  EXPECT_GE(armed, 12);
+  EXPECT_EQ(Attribute(types["Beam Tower"], "LaserBeamWidth"), "24");
+  std::set<std::string> aegisTargets;
+  for (TiXmlElement* list : Children(types["Aegis Battery"], "attack"))
+    for (TiXmlElement* entry : Children(list, "class")) aegisTargets.insert(Attribute(entry, "Name"));
+  EXPECT_EQ(aegisTargets, std::set<std::string>{"Missile"});
+  EXPECT_TRUE(classNames(types["Ruziror I"]).count("Countdown") && classNames(types["Ruziror I"]).count("CameraShake"));
 }
 
 }  // namespace

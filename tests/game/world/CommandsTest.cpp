@@ -35,7 +35,8 @@ std::ostream& operator<<(std::ostream& out, const SeenOrder& order) {
 
 std::vector<SeenOrder> OrdersOf(const Unit* unit) {
   std::vector<SeenOrder> orders;
-  for (const Order& order : unit->Orders) orders.push_back({order.Tag, order.Kind, {order.X, order.Y}, order.Target.Get()});
+  for (const Order& order : unit->Orders)
+    orders.push_back({order.Tag, order.Kind, {order.X, order.Y}, order.Target.Get()});
   return orders;
 }
 

@@ -1,0 +1,450 @@
+// The combat system's targeting: the per-unit targeting pass, the target searches, the engagement rule and the
+// aiming of barrels.
+#include "game/world/Combat.h"
+
+#include <cmath>
+
+#include "engine/core/MathHelpers.h"
+#include "game/world/Movement.h"
+#include "game/world/World.h"
+
+namespace {
+
+// Orders the targeting pass gives, by their tags.
+constexpr uint16_t kTagReturnToPoint = 17006;
+constexpr uint16_t kTagChaseTarget = 17207;
+
+// The turn within which a barrel counts as facing, and a body snaps onto its heading.
+constexpr float kSnapDegrees = 4.0f;
+
+Unit* AsUnit(Obj* object) {
+  return object && object->HasClassFlags(ClassFlag::Unit) ? static_cast<Unit*>(object) : nullptr;
+}
+
+bool IsMoving(const Unit* unit) { return !(unit->Velocity == Vector2D(0, 0)); }
+
+// The heading from one point toward another: 0 up the screen, 90 toward larger x.
+float HeadingTo(Vector2D from, Vector2D to) { return FastAngleDeg(to.x - from.x, to.y - from.y) + 90.0f; }
+
+float Wrapped(float angle) {
+  float result = std::fmod(angle, 360.0f);
+  if (result < 0) result += 360.0f;
+  return result;
+}
+
+void ClearTurretMoving(Unit* unit) {
+  if (unit->HasClassFlags2(ClassFlag2::HasTurret)) unit->ClassFlags2 &= ~ClassFlag2::TurretMoving;
+}
+
+bool IsBuiltMine(const Unit* object) {
+  return object->HasClassFlags(ClassFlag::Built) && object->HasClassFlags2(ClassFlag2::Mine);
+}
+
+}  // namespace
+
+uint8_t AcceptAnyObject(const Obj*, const Obj*) { return 1; }
+
+float AngleDifference(float a, float b) {
+  if (a + 180.0f < b) return b - 360.0f - a;
+  if (a - 180.0f > b) return 360.0f - a + b;
+  return b - a;
+}
+
+bool Combat::IsInRange(const Unit* unit, const Unit* target) {
+  if (!unit || !target) return false;
+  const float reach = unit->Range + target->CollisionRad;
+  return unit->Pos.DistanceSquared(target->Pos) < reach * reach;
+}
+
+bool Combat::CanEngage(const Unit* attacker, const Unit* target) const {
+  if (!attacker || !target) return false;
+  if (!attacker->CanAttack(target)) return false;
+  // Guns for the water's surface and below reach a soldier only while he stands in water.
+  if (attacker->AttackMask == (ClassFlag::Surface | ClassFlag::Sub) && target->HasClassFlags(ClassFlag::Infantry))
+    return world.ObjectTerrainKind(target) != TerrainKind::Land;
+  return true;
+}
+
+bool Combat::AimPart(Obj* part, Vector2D target, Vector2D origin, float angle, float step, float* delta) {
+  if (!part) return false;
+  bool aimed = false;
+  if (part->HasClassFlags(ClassFlag::Barrel)) {
+    Vector2D offset = part->Pos;
+    RotateVector(offset, angle);
+    origin += offset;
+    const float heading = Wrapped(HeadingTo(origin, target) - angle);
+    const float difference = AngleDifference(part->Rot, heading);
+    if (delta) *delta = difference;
+    // The turn rate is the barrel's own: barrels are unit parts.
+    const Unit* barrel = AsUnit(part);
+    const float turn = (barrel ? barrel->RotVel : 215.0f) * step;
+    if (std::fabs(difference) <= kSnapDegrees || turn > std::fabs(difference)) {
+      part->Rot = heading;
+      aimed = true;
+    } else {
+      part->Rot += difference < 0 ? -turn : turn;
+      NormalizeAngle(part->Rot);
+    }
+    angle = Wrapped(angle + part->Rot);
+  } else if (part->HasClassFlags(ClassFlag::Transform)) {
+    Vector2D offset = part->Pos;
+    RotateVector(offset, angle);
+    origin += offset;
+    angle = Wrapped(angle + part->Rot);
+  }
+  for (Obj* child : part->Children) {
+    if (!child || child->DrawLayer == 0 || child->HasClassFlags(ClassFlag::Animation)) continue;
+    if (AimPart(child, target, origin, angle, step, delta)) aimed = true;
+  }
+  return aimed;
+}
+
+bool Combat::AimDelta(const Obj* part, Vector2D point, Vector2D from, float offset, float* delta) {
+  if (!part) return false;
+  const float heading = Wrapped(HeadingTo(from, point) - offset);
+  const float difference = AngleDifference(part->Rot, heading);
+  if (delta) *delta = difference;
+  return std::fabs(difference) < 20.0f;
+}
+
+const Array<Unit*>& Combat::Candidates(const Unit* unit, float radius) {
+  const int32_t halfWorld = world.mapWidth * world.tileWidth / 2;
+  if (scanEveryObject || !(static_cast<float>(halfWorld) > radius)) return world.playerObjects;
+  scratchCandidates.Clear();
+  world.spatial.CollectObjectsNearPoint(unit->Pos, radius, scratchCandidates);
+  return scratchCandidates;
+}
+
+bool Combat::ScanQualifies(const Unit* unit, const Unit* candidate, uint32_t required, bool withTerrainRule) const {
+  if (!candidate->HasClassFlags(required) || candidate->HasClassFlags(ClassFlag::Stat) || candidate == unit ||
+      !candidate->Owner || candidate->HasClassFlags(ClassFlag::Dead))
+    return false;
+  if (candidate->Owner == unit->Owner || World::AreAllied(unit, candidate)) return false;
+  if (!CanEngage(unit, candidate)) return false;
+  const float distanceSquared = unit->Pos.DistanceSquared(candidate->Pos);
+  if (distanceSquared < unit->MinRange * unit->MinRange ||
+      distanceSquared > unit->Range * unit->Range + candidate->CollisionRad * candidate->CollisionRad)
+    return false;
+  const bool seesCloaked = unit->HasClassFlags(ClassFlag::Infantry) || unit->HasClassFlags2(ClassFlag2::Mine);
+  if (!seesCloaked && World::IsCloaked(candidate)) return false;
+  if (IsBuiltMine(candidate)) return false;
+  if (withTerrainRule) {
+    // An aircraft that hunts both air and ground leaves jets faster than itself alone.
+    if (unit->HasClassFlags(ClassFlag::Airborne) &&
+        (unit->AttackMask & (ClassFlag::Airborne | ClassFlag::Ground)) == (ClassFlag::Airborne | ClassFlag::Ground) &&
+        candidate->HasClassFlags(ClassFlag::Airborne) && candidate->HasClassFlags2(ClassFlag2::CantHover) &&
+        candidate->Speed > unit->Speed)
+      return false;
+    if (!Unit::CanOccupyTerrain(unit, world.ObjectTerrainKind(candidate))) return false;
+  }
+  return true;
+}
+
+Unit* Combat::ScanInRange(Unit* unit, bool withTerrainRule) {
+  if (!unit->Owner) return nullptr;
+  const Array<Unit*>& candidates = Candidates(unit, unit->Range);
+  // Armed enemies first; the weakest wins, the earlier of two equally weak.
+  const uint32_t passes[2] = {ClassFlag::Attackable | ClassFlag::Commandable | ClassFlag::Gun, ClassFlag::Attackable};
+  Unit* best = nullptr;
+  for (int32_t pass = 0; pass < 2 && !best; ++pass) {
+    if (pass == 1 && dontAutoAttackUnarmed != 0) break;
+    for (int32_t i = 0; i < candidates.Count(); ++i) {
+      Unit* candidate = candidates[i];
+      if (!candidate || !ScanQualifies(unit, candidate, passes[pass], withTerrainRule)) continue;
+      if (!best || candidate->Health < best->Health) best = candidate;
+    }
+  }
+  scratchCandidates.Clear();
+  return best;
+}
+
+Unit* Combat::FindBestTarget(Unit* unit, uint32_t flags, uint32_t required, Array<Unit*>* out, uint32_t excluded,
+                             uint32_t required2) {
+  if (!unit || !unit->Owner) return nullptr;
+  const float minRangeSquared = unit->MinRange * unit->MinRange;
+  const float rangeSquared = unit->Range * unit->Range;
+  const bool withinRange = (flags & TargetSearch::WithinRange) != 0;
+  const Array<Unit*>& candidates = withinRange ? Candidates(unit, unit->Range) : world.playerObjects;
+  const bool nearest = (flags & TargetSearch::Nearest) != 0;
+  const bool weakest = (flags & TargetSearch::Weakest) != 0;
+  const bool damagedOnly = (flags & TargetSearch::DamagedOnly) != 0;
+  const bool seesCloaked = (flags & TargetSearch::OwnOnly) != 0 || unit->HasClassFlags(ClassFlag::Infantry) ||
+                           unit->HasClassFlags2(ClassFlag2::Mine);
+  const bool mixedJet =
+      unit->HasClassFlags(ClassFlag::Airborne) &&
+      (unit->AttackMask & (ClassFlag::Airborne | ClassFlag::Ground)) == (ClassFlag::Airborne | ClassFlag::Ground);
+
+  Unit* best = nullptr;
+  float bestDistanceSquared = 0;
+  float bestHealth = 0;
+  for (int32_t i = 0; i < candidates.Count(); ++i) {
+    Unit* candidate = candidates[i];
+    if (!candidate || !candidate->HasClassFlags(required) || candidate->HasClassFlags(ClassFlag::Stat) ||
+        candidate == unit)
+      continue;
+    if (excluded != 0 && candidate->HasClassFlags(excluded)) continue;
+    if (!candidate->Owner) continue;
+    const bool dead = candidate->HasClassFlags(ClassFlag::Dead);
+    if (((flags & TargetSearch::DeadOnly) != 0) != dead) continue;
+    if (flags & TargetSearch::OwnOnly) {
+      if (candidate->Owner != unit->Owner) continue;
+    } else if (candidate->Owner == unit->Owner || World::AreAllied(unit, candidate)) {
+      continue;
+    }
+    if ((flags & TargetSearch::NotGrouped) && (candidate->ClassFlags3 & ClassFlag3::Grouped) != 0) continue;
+    if (required2 != 0 && !candidate->HasClassFlags2(required2)) continue;
+    if ((flags & TargetSearch::AttackRule) && !CanEngage(unit, candidate)) continue;
+    if ((flags & TargetSearch::NoFasterJets) && mixedJet && candidate->HasClassFlags(ClassFlag::Airborne) &&
+        candidate->HasClassFlags2(ClassFlag2::CantHover) && candidate->Speed > unit->Speed)
+      continue;
+    float distanceSquared = 0;
+    if (nearest) {
+      distanceSquared = unit->Pos.DistanceSquared(candidate->Pos);
+      if (distanceSquared < minRangeSquared) continue;
+      if (best && distanceSquared > bestDistanceSquared) continue;
+      if (damagedOnly && candidate->Health == candidate->MaxHealth) continue;
+    }
+    if (weakest) {
+      if (best && !(candidate->Health < bestHealth)) continue;
+      if (damagedOnly && candidate->Health == candidate->MaxHealth) continue;
+    }
+    if (withinRange) {
+      distanceSquared = unit->Pos.DistanceSquared(candidate->Pos);
+      if (distanceSquared < minRangeSquared ||
+          distanceSquared > rangeSquared + candidate->CollisionRad * candidate->CollisionRad)
+        continue;
+    }
+    if (!seesCloaked && World::IsCloaked(candidate)) continue;
+    if (IsBuiltMine(candidate)) continue;
+    if ((flags & TargetSearch::TerrainRule) && !Unit::CanOccupyTerrain(unit, world.ObjectTerrainKind(candidate)))
+      continue;
+    if (out) out->Add(candidate);
+    best = candidate;
+    bestDistanceSquared = distanceSquared;
+    bestHealth = candidate->Health;
+  }
+  scratchCandidates.Clear();
+  return best;
+}
+
+Unit* Combat::FinishSearch(Unit* unit, Unit* found) {
+  if (unit->Stance == StanceDefend && found && !found->HasClassFlags(ClassFlag::Gun)) found = nullptr;
+  const bool human = unit->Owner && unit->Owner->Type == PlayerHuman;
+  if (!found && unit->HasClassFlags(ClassFlag::Mobile) && unit->Owner && unit->Stance != StanceDefend) {
+    using namespace TargetSearch;
+    Unit* armed = FindBestTarget(unit, WideSearch, ClassFlag::Attackable | ClassFlag::Commandable | ClassFlag::Gun,
+                                 nullptr, 0, 0);
+    Unit* building =
+        FindBestTarget(unit, WideSearch, ClassFlag::Attackable | ClassFlag::Static, nullptr, ClassFlag::Wall, 0);
+    // A building is preferred unless an armed unit is more than six tiles nearer.
+    const float margin = 6.0f * static_cast<float>(world.tileWidth);
+    if (building && (!armed || unit->Pos.Distance(building->Pos) < unit->Pos.Distance(armed->Pos) + margin)) {
+      found = building;
+    } else {
+      found = armed;
+    }
+    if (!found) found = FindBestTarget(unit, WideSearch, ClassFlag::Attackable, nullptr, 0, 0);
+    if (found && human && (unit->Stance == StanceAttack || unit->Stance == StanceEngage)) {
+      const float sight = 1.5f * unit->ViewRad + found->CollisionRad;
+      if (unit->Pos.DistanceSquared(found->Pos) > sight * sight) found = nullptr;
+    }
+  }
+  if (dontAutoAttackUnarmed != 0 && human && found && !found->HasClassFlags(ClassFlag::Gun)) found = nullptr;
+  return found;
+}
+
+Unit* Combat::FindTarget(Unit* unit) {
+  if (!unit) return nullptr;
+  Unit* found = ScanInRange(unit, true);
+  if (!found) {
+    found = FindBestTarget(unit, TargetSearch::InRangeSearch, ClassFlag::Attackable, nullptr,
+                           unit->HasClassFlags(ClassFlag::Mobile) ? ClassFlag::Wall : 0, 0);
+  }
+  return FinishSearch(unit, found);
+}
+
+int32_t Combat::UpdateTargeting(const StepContext& context, Unit* unit) {
+  if (!unit || unit->Stance == StanceHold) return 0;
+  const float step = context.TimeStep;
+  Unit* target = AsUnit(unit->Target.Get());
+  if (unit->HasClassFlags2(ClassFlag2::Transport)) {
+    if (Obj* carried = unit->Link.Get()) {
+      carried->Pos = unit->Pos;
+      carried->Rot = unit->Rot;
+    }
+    if (target && target->Owner == unit->Owner) target = nullptr;
+  }
+  if (!unit->HasClassFlags(ClassFlag::Commandable | ClassFlag::Gun) || (unit->AttackMask & ClassFlag::Missile) != 0 ||
+      unit->HasClassFlags2(ClassFlag2::ManualFire))
+    return 0;
+  unit->RetargetTimer += step;
+  unit->SearchTimer += step;
+
+  if ((unit->RetargetTimer > 0.1f || unit->FireTimer < 1.0f) && unit->FireTimer >= unit->RepeatRate &&
+      unit->Stance != StanceDefend && IsMoving(unit) && (!target || !IsInRange(unit, target)) &&
+      !World::IsCloaked(unit)) {
+    unit->RetargetTimer = world.random.Fraction() * 0.05f;
+    if (Unit* found = ScanInRange(unit, false)) {
+      target = found;
+      if (unit->Stance == StanceEngage || unit->Stance == StancePatrol) unit->Target = found;
+    } else if (unit->HasClassFlags(ClassFlag::Infantry)) {
+      // Soldiers face where they go.
+      AimPart(unit, unit->Pos + unit->Velocity, Vector2D(0, 0), 0, step, nullptr);
+    }
+  }
+
+  if (unit->Target && !target) {
+    ClearTurretMoving(unit);
+    return 0;
+  }
+  if (target)
+    Engage(context, unit, target);
+  else
+    IdleSearch(unit);
+  return 0;
+}
+
+void Combat::IdleSearch(Unit* unit) {
+  if (unit->ClassFlags3 & ClassFlag3::ManualTarget) {
+    ClearTurretMoving(unit);
+    return;
+  }
+  if (!unit->HasClassFlags2(ClassFlag2::CantHover) && unit->Orders.Count() > 0) return;
+  // The longer since the last shot, the rarer the search.
+  if (unit->FireTimer > 20.0f && unit->SearchTimer < 2.0f) return;
+  if (unit->FireTimer > 2.0f && unit->SearchTimer < 0.5f) return;
+  if (unit->SearchTimer < 0.3f) return;
+  unit->SearchTimer = world.random.Fraction() * 0.2f;
+
+  if (!(unit->ReturnPoint == Vector2D(0, 0)) && unit->HasClassFlags(ClassFlag::Mobile) && unit->State != StateLanding) {
+    if (unit->CountOrders(OrderMove) == 0 && unit->CountOrders(OrderFindPath) == 0)
+      unit->InsertOrder(kTagReturnToPoint, OrderFindPath, 1.0f, unit->ReturnPoint, nullptr, -1, 1);
+    return;
+  }
+  using namespace TargetSearch;
+  Unit* found = FindBestTarget(unit, InRangeSearch, ClassFlag::Attackable | ClassFlag::Commandable | ClassFlag::Gun,
+                               nullptr, 0, 0);
+  if (!found) {
+    found = FindBestTarget(unit, InRangeSearch, ClassFlag::Attackable, nullptr,
+                           unit->HasClassFlags(ClassFlag::Mobile) ? ClassFlag::Wall : 0, 0);
+  }
+  unit->Target = FinishSearch(unit, found);
+}
+
+void Combat::Engage(const StepContext& context, Unit* unit, Unit* target) {
+  const float step = context.TimeStep;
+  if (target->Owner == unit->Owner && target->HasClassFlags(ClassFlag::Repair)) return;
+  unit->StateTimer = 0;
+  if (unit->SearchTimer > 5.0f) {
+    // A computer player gives up on a wall after 5 s, and on a built mine after 30 s.
+    const bool computer = unit->Owner && unit->Owner->Type != PlayerHuman;
+    const bool wall = target->HasClassFlags(ClassFlag::Wall) && !target->HasClassFlags(ClassFlag::Gate);
+    if ((wall && computer) || (unit->SearchTimer > 30.0f && IsBuiltMine(target))) {
+      unit->SearchTimer = 0;
+      unit->Target = nullptr;
+      return;
+    }
+  }
+  if (target->HasClassFlags(ClassFlag::Dead)) {
+    unit->SearchTimer = 10.0f;
+    unit->Target = nullptr;
+    return;
+  }
+  if (!IsInRange(unit, target)) {
+    Chase(unit, target);
+    return;
+  }
+
+  if (unit->HasClassFlags(ClassFlag::Airborne) && unit->State != 0 && unit->State != StateFall &&
+      unit->CountOrders(OrderTakeoff) == 0) {
+    unit->State = 0;
+    unit->StateTimer = 0;
+    unit->DrawLayer = 100;
+    unit->ClassFlags &= ~ClassFlag::Ground;
+    World::SetAnimationsRunning(unit, true);
+  }
+  const float distanceSquared = unit->Pos.DistanceSquared(target->Pos);
+  if (unit->Target == target && !unit->HasClassFlags2(ClassFlag2::CantHover)) {
+    // The harder computer players close in under a shield before they stop to fight.
+    const bool underShield = unit->Owner && unit->Owner->Type >= PlayerNormal && target->ShieldRad != 0 &&
+                             distanceSquared > 0.7f * target->ShieldRad * target->ShieldRad;
+    if (!underShield) {
+      unit->ReturnPoint = Vector2D(0, 0);
+      unit->Velocity = Vector2D(0, 0);
+      world.RemoveOrders(unit, OrderMove);
+      world.paths.RemovePathRequests(unit, 0);
+      world.RemoveOrders(unit, OrderFindPath);
+    }
+  }
+  if (unit->Stance == StanceDefend && World::IsCloaked(unit)) return;
+  if (!IsMoving(unit) && !unit->HasClassFlags2(ClassFlag2::HasTurret) && !unit->HasClassFlags2(ClassFlag2::CantHover)) {
+    float heading = HeadingTo(unit->Pos, target->Pos);
+    NormalizeAngle(heading);
+    const float difference = AngleDifference(unit->Rot, heading);
+    const float turn = unit->RotVel * step;
+    if (std::fabs(difference) <= kSnapDegrees || turn > std::fabs(difference)) {
+      unit->Rot = heading;
+    } else {
+      unit->Rot += difference < 0 ? -turn : turn;
+      NormalizeAngle(unit->Rot);
+    }
+  }
+  if (unit->State == StateLanding) return;
+  if (unit->HasClassFlags2(ClassFlag2::Stun)) {
+    if (unit->FireTimer >= unit->RepeatRate) {
+      Detonate(unit);
+      unit->FireTimer = 0;
+    }
+    return;
+  }
+  if (target->Owner == unit->Owner && unit->HasClassFlags(ClassFlag::Repair)) return;
+  if (!unit->HasClassFlags2(ClassFlag2::HasTurret) && unit->HasClassFlags2(ClassFlag2::CantHover) &&
+      !AimDelta(unit, target->Pos, unit->Pos, 0, nullptr))
+    return;
+  if (AimPart(unit, target->Pos, Vector2D(0, 0), 0, step, nullptr)) {
+    ClearTurretMoving(unit);
+    if (unit->FireTimer >= unit->RepeatRate) {
+      // A bomber releases only over its target.
+      if (unit->HasClassFlags2(ClassFlag2::Bomber) && Unit::TestOverlap(unit, target) != 0) return;
+      FireWeapon(target, unit, unit, Vector2D(0, 0), 0);
+      unit->FireTimer = 0;
+    }
+  } else if (unit->HasClassFlags2(ClassFlag2::HasTurret)) {
+    unit->ClassFlags2 |= ClassFlag2::TurretMoving;
+  }
+}
+
+void Combat::Chase(Unit* unit, Unit* target) {
+  if (!unit->HasClassFlags(ClassFlag::Mobile) ||
+      (unit->Stance != StanceAttack && unit->Stance != StanceEngage && unit->Stance != StancePatrol)) {
+    unit->Target = nullptr;
+    return;
+  }
+  TakeOffAircraft(unit);
+  // A chase is planned again at most once a second.
+  if (unit->SearchTimer <= 1.0f) return;
+  if (unit->Link || IsJobUnit(unit)) {
+    unit->SearchTimer = 0;
+    return;
+  }
+  if (target->Owner == unit->Owner && target->Link && target->Link.Get() != unit) {
+    unit->Target = nullptr;
+    return;
+  }
+  if ((unit->AttackMask & ClassFlag::Airborne) != 0 &&
+      (unit->HasClassFlags(ClassFlag::Ground) || unit->HasClassFlags(ClassFlag::Surface)) &&
+      target->HasClassFlags(ClassFlag::Airborne) && unit->SearchTimer < 5.0f)
+    return;
+  if (World::IsCloaked(target)) return;
+  unit->SearchTimer = 0;
+  // A target of opportunity is not chased.
+  if (unit->State == StateFall || !world.AreWaypointsClearOfLink(unit) || unit->Target != target) return;
+  unit->Velocity = Vector2D(0, 0);
+  world.RemoveOrders(unit, OrderMove);
+  world.RemoveOrders(unit, OrderFindPath);
+  unit->InsertOrder(kTagChaseTarget, OrderFindPath, 1.0f, target->Pos, target, -1, 1);
+}
+
+void Combat::TakeOffAircraft(Unit*) {}
+
+bool Combat::IsJobUnit(const Unit*) const { return false; }

@@ -1,0 +1,142 @@
+// Combat: the world's system for targeting, weapons, projectiles and the orders that fire.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/Array.h"
+#include "engine/core/Vector2D.h"
+
+class Obj;
+class Unit;
+class World;
+struct Order;
+struct StepContext;
+
+// The search flags of FindBestTarget.
+namespace TargetSearch {
+inline constexpr uint32_t OwnOnly = 0x1;          // only the searcher's own objects (else other, non-allied owners')
+inline constexpr uint32_t Nearest = 0x2;          // prefer the nearest; a later one at an equal distance wins
+inline constexpr uint32_t DeadOnly = 0x8;         // only Dead objects (else only live ones)
+inline constexpr uint32_t Weakest = 0x10;         // prefer the lowest Health; an equal Health keeps the earlier
+inline constexpr uint32_t NotGrouped = 0x20;      // skip objects in a computer player's group
+inline constexpr uint32_t DamagedOnly = 0x40;     // with Nearest or Weakest: skip objects at full health
+inline constexpr uint32_t WithinRange = 0x100;    // only objects between MinRange and Range (plus their radius)
+inline constexpr uint32_t AttackRule = 0x400;     // only objects the searcher may engage
+inline constexpr uint32_t TerrainRule = 0x800;    // only objects on ground the searcher could stand on
+inline constexpr uint32_t NoFasterJets = 0x1000;  // a mixed-role aircraft skips faster jets
+// The targeting pass's two searches: the armed or weakest object in range, and the nearest anywhere.
+inline constexpr uint32_t InRangeSearch = WithinRange | Weakest | AttackRule | TerrainRule | NoFasterJets;
+inline constexpr uint32_t WideSearch = Nearest | AttackRule | TerrainRule | NoFasterJets;
+}  // namespace TargetSearch
+
+// Always true: the object filter that lets every object pass.
+uint8_t AcceptAnyObject(const Obj* first, const Obj* second);
+// b - a brought into [-180, 180] degrees.
+float AngleDifference(float a, float b);
+
+// Decides what every armed unit shoots at, fires its weapons, flies the projectiles and catches them on shields,
+// and carries out the orders that fire (aimed super weapons, missile defence, lasers, launched missiles). It owns
+// the scratch lists its searches share; no search runs inside another.
+class Combat {
+ public:
+  explicit Combat(World& owner) : world(owner) {}
+  Combat(const Combat&) = delete;
+  Combat& operator=(const Combat&) = delete;
+
+  // Targeting.
+  // One unit's targeting for the step: keeps or drops its target, looks for targets while it moves and when idle,
+  // chases a target out of reach, turns toward the target and fires when aimed and reloaded. Always 0.
+  int32_t UpdateTargeting(const StepContext& context, Unit* unit);
+  // The best object for the flags (TargetSearch), having every required flag and second-word flag and not every
+  // excluded flag; null when none. Every candidate that becomes the best so far is appended to out when given.
+  Unit* FindBestTarget(Unit* unit, uint32_t flags, uint32_t required, Array<Unit*>* out, uint32_t excluded,
+                       uint32_t required2);
+  // A target for a computer player's group member, without changing the unit; null when none.
+  Unit* FindTarget(Unit* unit);
+  // The engagement rule: the attacker's weapons reach the target's kind, a torpedo takes no land vehicle, and
+  // guns that fire only at the water's surface and below take a soldier only while he stands in water.
+  bool CanEngage(const Unit* attacker, const Unit* target) const;
+  // The target lies within the unit's Range plus its own radius (strictly).
+  static bool IsInRange(const Unit* unit, const Unit* target);
+  // Turns the Barrel parts of the part tree toward the point at their own turn rate and gives whether one of them
+  // faces it (within 4 degrees, or reached in this step); the last turn still to go goes to delta when given.
+  static bool AimPart(Obj* part, Vector2D target, Vector2D origin, float angle, float step, float* delta);
+  // Whether the part faces the point seen from from (less the offset) within 20 degrees; the turn to go to delta.
+  static bool AimDelta(const Obj* part, Vector2D point, Vector2D from, float offset, float* delta);
+
+  // Weapons and projectiles.
+  // Fires the part tree of the shooter at the target: one shot per shown Muzzle part. 0, or E_OUTOFMEMORY when a
+  // projectile could not be made (the other muzzles still fire).
+  int32_t FireWeapon(Unit* target, Obj* part, Unit* shooter, Vector2D origin, float angle);
+  // The blast of a stun weapon or a mine: its effects, its explosion, and its own end when it dies by firing.
+  void Detonate(Unit* object);
+  // Flies every projectile for the step: flight time, falling bombs, heat seeking, leaving the world, torpedoes
+  // meeting land.
+  void UpdateProjectiles(const StepContext& context);
+  // The projectile collision pass: each projectile against the objects of the cells it meets, shields first.
+  void InterceptByShields();
+  // The projectile's hit on the victim when it touches it: 0 hit, 1 missed.
+  int32_t ApplyProjectileHit(Unit* projectile, Unit* victim);
+  // Hit tests of the last collision pass.
+  int32_t bulletTests = 0;
+
+  // The orders that fire: Target, ManualFire, DestroyLaserPath, LaunchMissile and Explode. 0.
+  int32_t CarryOutFireOrder(const StepContext& context, Unit* unit, const Order& order);
+  // Walks the part tree from position and heading and writes the world position and heading of its last Muzzle
+  // part (a parent after its children), with the unit's muzzle correction; outputs untouched without one. 0.
+  static int32_t GetPartPosition(const Obj* part, const Unit* root, Vector2D position, float heading,
+                                 Vector2D* outPosition, float* outHeading);
+  // The muzzle of the unit: its Muzzle part's position, else the unit's own position.
+  static Vector2D MuzzlePosition(const Unit* unit, float* heading = nullptr);
+  // Appends every object the unit's laser beam from start through end hits, once each, the beam running on to
+  // the world's edge; a zero direction takes the muzzle's heading.
+  void CollectLaserTargets(Array<Unit*>& out, Unit* unit, Vector2D start, Vector2D end);
+  // The laser's beam width from its type: 30 when not given, and never below 1.
+  static float LaserBeamWidth(const Unit* unit);
+
+  // What the damage rules do; they are filled by the damage and kills of the world.
+  void ApplyDirectHit(Unit* attacker, Unit* victim);
+  void ApplyWeaponHit(Unit* attacker, Unit* victim);
+  void ExplodeOnDeath(Unit* object, bool shock);
+  void CreditKill(Unit* killer, Unit* victim);
+  void HandleUnderAttack(Unit* victim, Unit* attacker);
+  // Aircraft taking off to chase, and units waiting for a transport job: the transports' and aircraft's rules.
+  void TakeOffAircraft(Unit* unit);
+  bool IsJobUnit(const Unit* unit) const;
+
+  // While non-zero, the user's units take only armed objects as automatic targets.
+  int32_t dontAutoAttackUnarmed = 0;
+  // When set, the searches within range read the whole object list instead of the cells (for measuring).
+  bool scanEveryObject = false;
+
+ private:
+  // The candidates of a search around the unit within radius: the cells' objects (in the scratch list) while
+  // the radius is below half the world's width, else the player objects.
+  const Array<Unit*>& Candidates(const Unit* unit, float radius);
+  // Step 6 of the targeting pass, the scan while moving: the weakest armed enemy in range, else any.
+  Unit* ScanInRange(Unit* unit, bool withTerrainRule);
+  bool ScanQualifies(const Unit* unit, const Unit* candidate, uint32_t required, bool withTerrainRule) const;
+  // Steps 8.7 to 8.9 of the targeting pass: the stance's rule, the wide search, the user's sight and the unarmed.
+  Unit* FinishSearch(Unit* unit, Unit* found);
+  void IdleSearch(Unit* unit);
+  void Engage(const StepContext& context, Unit* unit, Unit* target);
+  void Chase(Unit* unit, Unit* target);
+  // Turns the unit's barrels to the point for a fire order; true once aimed.
+  bool AimForOrder(Unit* unit, Vector2D point, float step);
+  void CarryOutTarget(const StepContext& context, Unit* unit, const Order& order);
+  void CarryOutManualFire(const StepContext& context, Unit* unit, const Order& order);
+  void CarryOutDestroyLaserPath(Unit* unit, const Order& order);
+  void CarryOutLaunchMissile(Unit* unit);
+  void CarryOutExplode(Unit* unit);
+  void ShakeFor(const Unit* unit);
+  // The shot of one Muzzle part at origin and heading.
+  int32_t FireShot(Unit* target, Unit* shooter, Vector2D origin, float angle);
+  void Spawn(int32_t kind, Unit* object, Unit* source, const Vector2D* position);
+
+  World& world;
+  Array<Unit*> scratchCandidates;  // the cells' objects of the current search
+  Array<Unit*> laserTargets;       // the victims of the current beam
+  Array<Unit*> beamCandidates;     // the objects a beam may meet
+  Array<Unit*> missileCandidates;  // what the missile defence found
+  friend class World;
+};

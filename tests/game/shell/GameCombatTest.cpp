@@ -1,0 +1,208 @@
+// Fighting in the real Game: on a seeded skirmish, Rover Tanks, a Gun Turret and a Flak Track meet an enemy Gunship,
+// Beam Tower and Shield Wall; they find each other, turn and fire, shots hit or meet the shield, an Aegis Battery
+// downs a launched missile, and a right click on an enemy sends a tank at it. One seed gives one world whether the
+// camera watches the fight or looks elsewhere.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/os/Window.h"
+#include "engine/os/WindowMessages.h"
+#include "game/world/World.h"
+#include "tests/game/shell/GameTestSupport.h"
+
+namespace gametest {
+namespace {
+
+constexpr int32_t kTile = 48;
+// The Playing frame the fight is set up in, the one the click comes in, and the last one.
+constexpr int32_t kSetUpFrame = 3;
+constexpr int32_t kClickFrame = 5;
+constexpr int32_t kLastFrame = 480;
+
+intptr_t PointParam(Point point) {
+  return static_cast<intptr_t>((static_cast<uint32_t>(point.y) << 16) | (static_cast<uint32_t>(point.x) & 0xFFFF));
+}
+
+// What one run saw.
+struct Fight {
+  uint64_t digest = 0;
+  int32_t shotsFired[2] = {};
+  int32_t shotsHit[2] = {};
+  bool turned = false;           // some barrel of ours turned from its start
+  bool shieldTookAShot = false;  // a shot of ours ended in the shield's ring
+  bool missileDowned = false;
+  bool clickEngaged = false;  // the clicked tank took the tower as its target
+  std::vector<std::string> messages;
+};
+
+class GameCombatTest : public SeededSkirmishTest {
+ protected:
+  void SetUp() override {
+    SeededSkirmishTest::SetUp();
+    StartSeededSkirmish("<property name=\"VictoryType\" value=\"1\"/>");
+  }
+
+  // A block of tiles, 14 across and 9 down, where a tank may stand on every tile and nothing stands; its centre.
+  static bool FindField(World& world, Unit* probe, Vector2D& centre) {
+    for (int32_t row = 6; row + 9 < world.mapHeight - 4; ++row) {
+      for (int32_t column = 6; column + 14 < world.mapWidth - 4; ++column) {
+        bool open = true;
+        for (int32_t y = row; y < row + 9 && open; ++y)
+          for (int32_t x = column; x < column + 14 && open; ++x)
+            open = world.placement.CheckPlaceRequirementsAt(probe, x, y) != 0;
+        const Vector2D middle(float((column + 7) * kTile), float((row + 4) * kTile));
+        for (const Unit* object : world.objects)
+          open = open && object->Pos.DistanceSquared(middle) > float(9 * kTile * 9 * kTile);
+        if (open) {
+          centre = middle;
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  static Unit* Make(World& world, const char* name, Player* owner, Vector2D at) {
+    Unit* unit = world.StartBuilding(name, owner, false);
+    EXPECT_NE(unit, nullptr) << name;
+    if (!unit) return nullptr;
+    unit->Pos = at;
+    EXPECT_EQ(world.AddObject(unit), 0);
+    if (!unit->HasClassFlags(ClassFlag::Built)) world.CompleteUnit(unit);
+    unit->Health = unit->MaxHealth;
+    return unit;
+  }
+
+  static Point ScreenPoint(TestGame& game, Vector2D at) {
+    const WorldView& view = game.worldView;
+    return Point(int32_t(at.x - view.cameraOffset.x), int32_t(at.y - view.cameraOffset.y));
+  }
+  static void Look(TestGame& game, Vector2D at) {
+    const Rect region = game.guiLayout.ViewRect;
+    game.worldView.cameraOffset =
+        Vector2D(at.x - float(region.left + region.right) / 2, at.y - float(region.top + region.bottom) / 2);
+    game.worldView.ClampCamera();
+  }
+
+  // Plays the fight; the camera watches it when watch is set, else it looks at the far corner of the map but for
+  // the frames of the click.
+  Fight Play(bool watch) {
+    Fight fight;
+    TestGame game;
+    int32_t playing = 0;
+    Vector2D centre(0, 0);
+    Vector2D far(0, 0);
+    Unit* tank = nullptr;
+    Unit* tower = nullptr;
+    Unit* shield = nullptr;
+    uint32_t missileId = 0;
+    std::vector<Unit*> ours;
+    game.afterFrame = [&](TestGame& running) {
+      clock.Advance(45);
+      World& world = running.world;
+      if (running.State() != GameState::Playing || !world.localPlayer || world.players.Count() < 2) return;
+      ++playing;
+      Player* user = world.players[0];
+      Player* enemy = world.players[1];
+      if (playing == kSetUpFrame) {
+        Unit* probe = world.StartBuilding("Rover Tank", user, false);
+        ASSERT_NE(probe, nullptr);
+        const bool found = FindField(world, probe, centre);
+        world.UnlinkObject(probe);
+        ASSERT_TRUE(found) << "no open field on the map";
+        far = Vector2D(centre.x < world.worldWidth / 2 ? world.worldWidth : 0,
+                       centre.y < world.worldHeight / 2 ? world.worldHeight : 0);
+        tank = Make(world, "Rover Tank", user, centre + Vector2D(-150, -40));
+        ours = {tank, Make(world, "Rover Tank", user, centre + Vector2D(-150, 40)),
+                Make(world, "Gun Turret", user, centre + Vector2D(-180, 110)),
+                Make(world, "Flak Track", user, centre + Vector2D(-160, -110))};
+        Make(world, "Aegis Battery", user, centre + Vector2D(-280, 0));
+        Make(world, "Gunship", enemy, centre + Vector2D(10, -70));
+        tower = Make(world, "Beam Tower", enemy, centre + Vector2D(40, 60));
+        shield = Make(world, "Shield Wall", enemy, centre + Vector2D(110, 0));
+        Unit* missile = Make(world, "Ruziror I", enemy, centre + Vector2D(300, 0));
+        ASSERT_NE(missile, nullptr);
+        missileId = missile->ObjectId;
+        Command launch;
+        launch.kind = CommandKind::LaunchMissile;
+        launch.player = uint32_t(enemy->Number);
+        launch.units.Add(missile->ObjectId);
+        launch.point = centre + Vector2D(-320, 0);
+        launch.flags = CommandFlag::SeeAll;
+        EXPECT_EQ(world.commands.Execute(launch).refusal, CommandRefusal::None);
+      }
+      if (playing < kSetUpFrame) return;
+      // The click needs the units drawn in the frame before it.
+      const bool clicking = playing == kClickFrame - 1 || playing == kClickFrame;
+      if (clicking || watch) Look(running, centre);
+      if (!watch && !clicking) {
+        running.worldView.cameraOffset = far;
+        running.worldView.ClampCamera();
+      }
+      if (playing == kClickFrame) {
+        const Point at = ScreenPoint(running, tank->Pos);
+        running.WindowProc(running.GetWindow(), WM_MOUSEMOVE, 0, PointParam(at));
+        running.WindowProc(running.GetWindow(), WM_LBUTTONDOWN, 0, PointParam(at));
+        running.WindowProc(running.GetWindow(), WM_LBUTTONUP, 0, PointParam(at));
+        const Point on = ScreenPoint(running, tower->Pos);
+        running.WindowProc(running.GetWindow(), WM_MOUSEMOVE, 0, PointParam(on));
+        running.WindowProc(running.GetWindow(), WM_RBUTTONDOWN, 0, PointParam(on));
+        running.WindowProc(running.GetWindow(), WM_RBUTTONUP, 0, PointParam(on));
+        fight.clickEngaged = tank->Target.Get() == tower;
+      }
+      for (const Unit* unit : ours) {
+        for (const Obj* part : unit->Children)
+          for (const Obj* child : part->Children)
+            if (child->HasClassFlags(ClassFlag::Barrel) && child->Rot != 0) fight.turned = true;
+      }
+      for (const Unit* shot : world.projectiles) {
+        if (shot->Owner == user && shot->HasClassFlags2(ClassFlag2::Remove) &&
+            shot->Pos.Distance(shield->Pos) > shield->ShieldRad - 17 &&
+            shot->Pos.Distance(shield->Pos) < shield->ShieldRad + 1)
+          fight.shieldTookAShot = true;
+      }
+      if (const Unit* missile = world.FindUnit(missileId); missile && missile->HasClassFlags(ClassFlag::Dead))
+        fight.missileDowned = true;
+      if (playing > kLastFrame) return;
+      if (playing == kLastFrame) {
+        fight.digest = world.Digest();
+        for (int32_t i = 0; i < 2; ++i) {
+          fight.shotsFired[i] = world.players[i]->stats.ShotsFired;
+          fight.shotsHit[i] = world.players[i]->stats.ShotsHit;
+        }
+        for (int32_t i = 0; i < running.messages.Count(); ++i)
+          fight.messages.push_back(running.messages.Get(i)->text.Text());
+        PostQuitMessage(0);
+      }
+    };
+    EXPECT_EQ(RunFrames(game, 4000), 0);
+    EXPECT_GE(playing, kLastFrame) << "the game ended early";
+    return fight;
+  }
+};
+
+TEST_F(GameCombatTest, BothSidesFindTurnAndFireAndAMissileIsDownedWhateverTheCameraWatches) {
+  const Fight watched = Play(true);
+  EXPECT_TRUE(watched.turned);
+  for (int32_t i = 0; i < 2; ++i) {
+    EXPECT_GT(watched.shotsFired[i], 0) << "player " << i;
+    EXPECT_GT(watched.shotsHit[i], 0) << "player " << i;
+  }
+  EXPECT_TRUE(watched.shieldTookAShot);
+  EXPECT_TRUE(watched.missileDowned);
+  bool told = false;
+  for (const std::string& message : watched.messages)
+    told = told || message.find("destroyed by Aegis Battery") != std::string::npos;
+  EXPECT_TRUE(told) << "the battery's owner is told";
+  EXPECT_TRUE(watched.clickEngaged);
+
+  const Fight unwatched = Play(false);
+  EXPECT_EQ(unwatched.digest, watched.digest) << "what the camera shows changes nothing";
+  EXPECT_EQ(unwatched.shotsFired[0], watched.shotsFired[0]);
+}
+
+}  // namespace
+}  // namespace gametest
