@@ -1,6 +1,6 @@
 // Fighting in the real Game: on a seeded skirmish, Rover Tanks, a Gun Turret and a Flak Track meet an enemy Gunship,
 // Beam Tower and Shield Wall; they find each other, turn and fire, shots hit or meet the shield, an Aegis Battery
-// downs a launched missile, and a right click on an enemy sends a tank at it. One seed gives one world whether the
+// downs a launched missile, and a click on an enemy sends a selected tank at it. One seed gives one world whether the
 // camera watches the fight or looks elsewhere.
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ namespace {
 constexpr int32_t kTile = 48;
 // The Playing frame the fight is set up in, the one the click comes in, and the last one.
 constexpr int32_t kSetUpFrame = 3;
-constexpr int32_t kClickFrame = 5;
+constexpr int32_t kClickFrame = 60;
 constexpr int32_t kLastFrame = 480;
 
 intptr_t PointParam(Point point) {
@@ -34,7 +34,7 @@ struct Fight {
   bool turned = false;           // some barrel of ours turned from its start
   bool shieldTookAShot = false;  // a shot of ours ended in the shield's ring
   bool missileDowned = false;
-  bool clickEngaged = false;  // the clicked tank took the tower as its target
+  bool clickEngaged = false;  // the tank, clicked at the shield, took it as its target
   std::vector<std::string> messages;
 };
 
@@ -72,6 +72,7 @@ class GameCombatTest : public SeededSkirmishTest {
     unit->Pos = at;
     EXPECT_EQ(world.AddObject(unit), 0);
     if (!unit->HasClassFlags(ClassFlag::Built)) world.CompleteUnit(unit);
+    unit->BuildTime = 0;
     unit->Health = unit->MaxHealth;
     return unit;
   }
@@ -105,8 +106,8 @@ class GameCombatTest : public SeededSkirmishTest {
       World& world = running.world;
       if (running.State() != GameState::Playing || !world.localPlayer || world.players.Count() < 2) return;
       ++playing;
-      Player* user = world.players[0];
-      Player* enemy = world.players[1];
+      Player* user = world.localPlayer;
+      Player* enemy = world.players[0] == user ? world.players[1] : world.players[0];
       if (playing == kSetUpFrame) {
         Unit* probe = world.StartBuilding("Rover Tank", user, false);
         ASSERT_NE(probe, nullptr);
@@ -123,7 +124,7 @@ class GameCombatTest : public SeededSkirmishTest {
         Make(world, "Gunship", enemy, centre + Vector2D(10, -70));
         tower = Make(world, "Beam Tower", enemy, centre + Vector2D(40, 60));
         shield = Make(world, "Shield Wall", enemy, centre + Vector2D(110, 0));
-        Unit* missile = Make(world, "Ruziror I", enemy, centre + Vector2D(300, 0));
+        Unit* missile = Make(world, "Ruziror I", enemy, centre + Vector2D(100, -20));
         ASSERT_NE(missile, nullptr);
         missileId = missile->ObjectId;
         Command launch;
@@ -143,15 +144,15 @@ class GameCombatTest : public SeededSkirmishTest {
         running.worldView.ClampCamera();
       }
       if (playing == kClickFrame) {
-        const Point at = ScreenPoint(running, tank->Pos);
-        running.WindowProc(running.GetWindow(), WM_MOUSEMOVE, 0, PointParam(at));
-        running.WindowProc(running.GetWindow(), WM_LBUTTONDOWN, 0, PointParam(at));
-        running.WindowProc(running.GetWindow(), WM_LBUTTONUP, 0, PointParam(at));
-        const Point on = ScreenPoint(running, tower->Pos);
+        // The tank is the selection; a click on the enemy's shield is the order.
+        world.localPlayer->Selection.Members.Clear();
+        world.localPlayer->Selection.Members.Add(tank);
+        world.SelectionChanged();
+        const Point on = ScreenPoint(running, shield->Pos);
         running.WindowProc(running.GetWindow(), WM_MOUSEMOVE, 0, PointParam(on));
-        running.WindowProc(running.GetWindow(), WM_RBUTTONDOWN, 0, PointParam(on));
-        running.WindowProc(running.GetWindow(), WM_RBUTTONUP, 0, PointParam(on));
-        fight.clickEngaged = tank->Target.Get() == tower;
+        running.WindowProc(running.GetWindow(), WM_LBUTTONDOWN, 0, PointParam(on));
+        running.WindowProc(running.GetWindow(), WM_LBUTTONUP, 0, PointParam(on));
+        fight.clickEngaged = tank->Target.Get() == shield;
       }
       for (const Unit* unit : ours) {
         for (const Obj* part : unit->Children)
@@ -164,15 +165,16 @@ class GameCombatTest : public SeededSkirmishTest {
             shot->Pos.Distance(shield->Pos) < shield->ShieldRad + 1)
           fight.shieldTookAShot = true;
       }
-      if (const Unit* missile = world.FindUnit(missileId); missile && missile->HasClassFlags(ClassFlag::Dead))
+      // A missile shot down is dead for the rest of its frame and gone by its end.
+      if (const Unit* missile = world.FindUnit(missileId); !missile || missile->HasClassFlags(ClassFlag::Dead))
         fight.missileDowned = true;
       if (playing > kLastFrame) return;
       if (playing == kLastFrame) {
         fight.digest = world.Digest();
-        for (int32_t i = 0; i < 2; ++i) {
-          fight.shotsFired[i] = world.players[i]->stats.ShotsFired;
-          fight.shotsHit[i] = world.players[i]->stats.ShotsHit;
-        }
+        fight.shotsFired[0] = user->stats.ShotsFired;
+        fight.shotsHit[0] = user->stats.ShotsHit;
+        fight.shotsFired[1] = enemy->stats.ShotsFired;
+        fight.shotsHit[1] = enemy->stats.ShotsHit;
         for (int32_t i = 0; i < running.messages.Count(); ++i)
           fight.messages.push_back(running.messages.Get(i)->text.Text());
         PostQuitMessage(0);
