@@ -27,6 +27,10 @@ void UnitSounds::Update(const Array<Unit*>& objects, float step, bool paused) {
   for (const Unit* object : objects) UpdateLoops(object, paused);
 }
 
+bool UnitSounds::CanStartSound(int32_t event, const char* name, int32_t limit) const {
+  return player && player->CountPlaying(event, name) <= limit;
+}
+
 void UnitSounds::UpdateLoops(const Unit* object, bool paused) {
   if (!player || !object || object->HasClassFlags(ClassFlag::Ammo)) return;
   const bool inField = object->HasClassFlags2(ClassFlag2::InSoundField);

@@ -38,6 +38,9 @@ class UnitSounds {
   void Update(const Array<Unit*>& objects, float step, bool paused);
   // Starts and stops the object's looping sounds by what it is doing.
   void UpdateLoops(const Unit* object, bool paused);
+  // Whether one more sound of the event may start for objects of that name: false once more than limit of them
+  // play it (a volley of laser shots sounds as a few). Without a player nothing plays, so nothing may start.
+  bool CanStartSound(int32_t event, const char* name, int32_t limit) const;
   // The sound of an object event: the mega unit's start, a finished building by its size, a wall or a unit, a
   // veteran, a technology.
   void Announce(ObjectEvent event, const Unit* object);

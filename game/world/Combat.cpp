@@ -2,6 +2,7 @@
 // aiming of barrels.
 #include "game/world/Combat.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/MathHelpers.h"
@@ -117,7 +118,7 @@ const Array<Unit*>& Combat::Candidates(const Unit* unit, float radius) {
 
 bool Combat::ScanQualifies(const Unit* unit, const Unit* candidate, uint32_t required, bool withTerrainRule) const {
   if (!candidate->HasClassFlags(required) || candidate->HasClassFlags(ClassFlag::Stat) || candidate == unit ||
-      !candidate->Owner || candidate->HasClassFlags(ClassFlag::Dead))
+      !candidate->Owner || candidate->HasClassFlags(ClassFlag::Dead) || candidate->HasClassFlags(ClassFlag::Ammo))
     return false;
   if (candidate->Owner == unit->Owner || World::AreAllied(unit, candidate)) return false;
   if (!CanEngage(unit, candidate)) return false;
@@ -158,72 +159,120 @@ Unit* Combat::ScanInRange(Unit* unit, bool withTerrainRule) {
   return best;
 }
 
+bool Combat::CandidatePasses(const Unit* unit, const Unit* candidate, uint32_t flags, uint32_t required,
+                             uint32_t excluded, uint32_t required2) const {
+  // Shots in flight are no targets: the cells hold them, the player objects do not.
+  if (!candidate->HasClassFlags(required) || candidate->HasClassFlags(ClassFlag::Stat) ||
+      candidate->HasClassFlags(ClassFlag::Ammo) || candidate == unit)
+    return false;
+  if (excluded != 0 && candidate->HasClassFlags(excluded)) return false;
+  if (!candidate->Owner) return false;
+  if (((flags & TargetSearch::DeadOnly) != 0) != candidate->HasClassFlags(ClassFlag::Dead)) return false;
+  if (flags & TargetSearch::OwnOnly) {
+    if (candidate->Owner != unit->Owner) return false;
+  } else if (candidate->Owner == unit->Owner || World::AreAllied(unit, candidate)) {
+    return false;
+  }
+  if ((flags & TargetSearch::NotGrouped) && (candidate->ClassFlags3 & ClassFlag3::Grouped) != 0) return false;
+  if (required2 != 0 && !candidate->HasClassFlags2(required2)) return false;
+  if ((flags & TargetSearch::AttackRule) && !CanEngage(unit, candidate)) return false;
+  if ((flags & TargetSearch::NoFasterJets) && unit->HasClassFlags(ClassFlag::Airborne) &&
+      (unit->AttackMask & (ClassFlag::Airborne | ClassFlag::Ground)) == (ClassFlag::Airborne | ClassFlag::Ground) &&
+      candidate->HasClassFlags(ClassFlag::Airborne) && candidate->HasClassFlags2(ClassFlag2::CantHover) &&
+      candidate->Speed > unit->Speed)
+    return false;
+  const float distanceSquared = unit->Pos.DistanceSquared(candidate->Pos);
+  const float minRangeSquared = unit->MinRange * unit->MinRange;
+  if ((flags & (TargetSearch::Nearest | TargetSearch::WithinRange)) && distanceSquared < minRangeSquared) return false;
+  if ((flags & TargetSearch::WithinRange) &&
+      distanceSquared > unit->Range * unit->Range + candidate->CollisionRad * candidate->CollisionRad)
+    return false;
+  if ((flags & TargetSearch::DamagedOnly) && (flags & (TargetSearch::Nearest | TargetSearch::Weakest)) &&
+      candidate->Health == candidate->MaxHealth)
+    return false;
+  const bool seesCloaked = (flags & TargetSearch::OwnOnly) != 0 || unit->HasClassFlags(ClassFlag::Infantry) ||
+                           unit->HasClassFlags2(ClassFlag2::Mine);
+  if (!seesCloaked && World::IsCloaked(candidate)) return false;
+  if (IsBuiltMine(candidate)) return false;
+  if ((flags & TargetSearch::TerrainRule) && !Unit::CanOccupyTerrain(unit, world.ObjectTerrainKind(candidate)))
+    return false;
+  return true;
+}
+
 Unit* Combat::FindBestTarget(Unit* unit, uint32_t flags, uint32_t required, Array<Unit*>* out, uint32_t excluded,
                              uint32_t required2) {
   if (!unit || !unit->Owner) return nullptr;
-  const float minRangeSquared = unit->MinRange * unit->MinRange;
-  const float rangeSquared = unit->Range * unit->Range;
-  const bool withinRange = (flags & TargetSearch::WithinRange) != 0;
-  const Array<Unit*>& candidates = withinRange ? Candidates(unit, unit->Range) : world.playerObjects;
   const bool nearest = (flags & TargetSearch::Nearest) != 0;
   const bool weakest = (flags & TargetSearch::Weakest) != 0;
-  const bool damagedOnly = (flags & TargetSearch::DamagedOnly) != 0;
-  const bool seesCloaked = (flags & TargetSearch::OwnOnly) != 0 || unit->HasClassFlags(ClassFlag::Infantry) ||
-                           unit->HasClassFlags2(ClassFlag2::Mine);
-  const bool mixedJet =
-      unit->HasClassFlags(ClassFlag::Airborne) &&
-      (unit->AttackMask & (ClassFlag::Airborne | ClassFlag::Ground)) == (ClassFlag::Airborne | ClassFlag::Ground);
-
+  const bool withinRange = (flags & TargetSearch::WithinRange) != 0;
+  if (nearest && !weakest && !withinRange && !out && !scanEveryObject && world.spatial.CellsMatchMap() &&
+      world.spatial.cells.Count() > 0)
+    return FindNearestInCells(unit, flags, required, excluded, required2);
+  const Array<Unit*>& candidates = withinRange ? Candidates(unit, unit->Range) : world.playerObjects;
   Unit* best = nullptr;
   float bestDistanceSquared = 0;
   float bestHealth = 0;
   for (int32_t i = 0; i < candidates.Count(); ++i) {
     Unit* candidate = candidates[i];
-    if (!candidate || !candidate->HasClassFlags(required) || candidate->HasClassFlags(ClassFlag::Stat) ||
-        candidate == unit)
-      continue;
-    if (excluded != 0 && candidate->HasClassFlags(excluded)) continue;
-    if (!candidate->Owner) continue;
-    const bool dead = candidate->HasClassFlags(ClassFlag::Dead);
-    if (((flags & TargetSearch::DeadOnly) != 0) != dead) continue;
-    if (flags & TargetSearch::OwnOnly) {
-      if (candidate->Owner != unit->Owner) continue;
-    } else if (candidate->Owner == unit->Owner || World::AreAllied(unit, candidate)) {
-      continue;
-    }
-    if ((flags & TargetSearch::NotGrouped) && (candidate->ClassFlags3 & ClassFlag3::Grouped) != 0) continue;
-    if (required2 != 0 && !candidate->HasClassFlags2(required2)) continue;
-    if ((flags & TargetSearch::AttackRule) && !CanEngage(unit, candidate)) continue;
-    if ((flags & TargetSearch::NoFasterJets) && mixedJet && candidate->HasClassFlags(ClassFlag::Airborne) &&
-        candidate->HasClassFlags2(ClassFlag2::CantHover) && candidate->Speed > unit->Speed)
-      continue;
-    float distanceSquared = 0;
-    if (nearest) {
-      distanceSquared = unit->Pos.DistanceSquared(candidate->Pos);
-      if (distanceSquared < minRangeSquared) continue;
-      if (best && distanceSquared > bestDistanceSquared) continue;
-      if (damagedOnly && candidate->Health == candidate->MaxHealth) continue;
-    }
-    if (weakest) {
-      if (best && !(candidate->Health < bestHealth)) continue;
-      if (damagedOnly && candidate->Health == candidate->MaxHealth) continue;
-    }
-    if (withinRange) {
-      distanceSquared = unit->Pos.DistanceSquared(candidate->Pos);
-      if (distanceSquared < minRangeSquared ||
-          distanceSquared > rangeSquared + candidate->CollisionRad * candidate->CollisionRad)
-        continue;
-    }
-    if (!seesCloaked && World::IsCloaked(candidate)) continue;
-    if (IsBuiltMine(candidate)) continue;
-    if ((flags & TargetSearch::TerrainRule) && !Unit::CanOccupyTerrain(unit, world.ObjectTerrainKind(candidate)))
-      continue;
+    if (!candidate || !CandidatePasses(unit, candidate, flags, required, excluded, required2)) continue;
+    const float distanceSquared = unit->Pos.DistanceSquared(candidate->Pos);
+    // A later candidate at an equal distance wins; an equally weak one does not.
+    if (nearest && best && distanceSquared > bestDistanceSquared) continue;
+    if (weakest && best && !(candidate->Health < bestHealth)) continue;
     if (out) out->Add(candidate);
     best = candidate;
-    bestDistanceSquared = distanceSquared;
+    bestDistanceSquared = nearest || withinRange ? distanceSquared : 0;
     bestHealth = candidate->Health;
   }
   scratchCandidates.Clear();
+  return best;
+}
+
+Unit* Combat::FindNearestInCells(Unit* unit, uint32_t flags, uint32_t required, uint32_t excluded, uint32_t required2) {
+  const SpatialIndex& spatial = world.spatial;
+  const int32_t across = spatial.CellsAcross();
+  const int32_t down = spatial.CellsDown();
+  const float cellWidth = float(spatial.cellTilesX * world.tileWidth);
+  const float cellHeight = float(spatial.cellTilesY * world.tileHeight);
+  const Vector2D at = unit->Pos;
+  const int32_t column = std::clamp(int32_t(std::floor(at.x / cellWidth)), 0, across - 1);
+  const int32_t row = std::clamp(int32_t(std::floor(at.y / cellHeight)), 0, down - 1);
+  Unit* best = nullptr;
+  float bestDistanceSquared = 0;
+  auto consider = [&](Unit* candidate) {
+    if (!candidate || candidate == best || !CandidatePasses(unit, candidate, flags, required, excluded, required2))
+      return;
+    const float distanceSquared = at.DistanceSquared(candidate->Pos);
+    if (best && distanceSquared > bestDistanceSquared) return;
+    // Of two at one distance the walk over the player objects keeps the later; so do the cells.
+    if (best && distanceSquared == bestDistanceSquared &&
+        world.playerObjects.Find(candidate) < world.playerObjects.Find(best))
+      return;
+    best = candidate;
+    bestDistanceSquared = distanceSquared;
+  };
+  for (int32_t ring = 0;; ++ring) {
+    const int32_t left = column - ring, right = column + ring, top = row - ring, bottom = row + ring;
+    for (int32_t y = std::max(top, 0); y <= std::min(bottom, down - 1); ++y) {
+      const bool edgeRow = y == top || y == bottom;
+      for (int32_t x = std::max(left, 0); x <= std::min(right, across - 1); ++x) {
+        if (!edgeRow && x != left && x != right) continue;
+        for (Unit* candidate : spatial.cells[y * across + x]) consider(candidate);
+      }
+    }
+    // Everything outside the searched block stands at least this far away: the cells at the grid's edge hold
+    // whatever lies beyond it.
+    float margin = -1;
+    auto closer = [&margin](float distance) {
+      if (margin < 0 || distance < margin) margin = distance;
+    };
+    if (left > 0) closer(at.x - float(left) * cellWidth);
+    if (right < across - 1) closer(float(right + 1) * cellWidth - at.x);
+    if (top > 0) closer(at.y - float(top) * cellHeight);
+    if (bottom < down - 1) closer(float(bottom + 1) * cellHeight - at.y);
+    if (margin < 0) break;
+    if (best && bestDistanceSquared < margin * margin) break;
+  }
   return best;
 }
 

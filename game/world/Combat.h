@@ -106,7 +106,7 @@ class Combat {
 
   // While non-zero, the user's units take only armed objects as automatic targets.
   int32_t dontAutoAttackUnarmed = 0;
-  // When set, the searches within range read the whole object list instead of the cells (for measuring).
+  // When set, every search reads the whole list of player objects instead of the cells (for measuring).
   bool scanEveryObject = false;
 
  private:
@@ -115,6 +115,12 @@ class Combat {
   const Array<Unit*>& Candidates(const Unit* unit, float radius);
   // Step 6 of the targeting pass, the scan while moving: the weakest armed enemy in range, else any.
   Unit* ScanInRange(Unit* unit, bool withTerrainRule);
+  // Every test of FindBestTarget on one candidate but the comparison with the best so far.
+  bool CandidatePasses(const Unit* unit, const Unit* candidate, uint32_t flags, uint32_t required, uint32_t excluded,
+                       uint32_t required2) const;
+  // The nearest search over the cells, ring by ring outward, until nothing outside the rings could be nearer; it
+  // finds what the walk over the player objects finds.
+  Unit* FindNearestInCells(Unit* unit, uint32_t flags, uint32_t required, uint32_t excluded, uint32_t required2);
   bool ScanQualifies(const Unit* unit, const Unit* candidate, uint32_t required, bool withTerrainRule) const;
   // Steps 8.7 to 8.9 of the targeting pass: the stance's rule, the wide search, the user's sight and the unarmed.
   Unit* FinishSearch(Unit* unit, Unit* found);

@@ -57,6 +57,9 @@ Unit* Place(World& world, const char* name, Vector2D at, Player* owner) {
   unit->ClassFlags |= ClassFlag::Built;
   // The type's BuildTime is its production time; a finished unit has no construction left.
   unit->BuildTime = 0;
+  unit->Health = unit->MaxHealth;
+  // The journeys are measured without fighting: every unit holds its fire.
+  unit->Stance = StanceHold;
   for (Sphere& sphere : unit->Spheres) {
     sphere.x += at.x;
     sphere.y += at.y;

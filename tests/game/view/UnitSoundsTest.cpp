@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Random.h"
+#include "game/services/SoundEvents.h"
 #include "game/view/UnitSounds.h"
 #include "game/world/World.h"
 #include "tests/game/world/WorldTestSupport.h"
@@ -76,6 +77,20 @@ TEST_F(UnitSoundsTest, AtMostThreeUnitsOfOneNamePlayTheSameLoop) {
   made[0]->Orders.Add(made[3]->Orders[0]);
   sounds.UpdateLoops(made[0], true);
   EXPECT_FALSE(log.IsPlaying(2, made[0]));
+}
+
+TEST_F(UnitSoundsTest, AFireSoundStartsWhileAtMostItsLimitOfOneNamePlay) {
+  for (int i = 0; i < 4; ++i) {
+    Unit* laser = Make(0);
+    laser->Name = "Beam Tower";
+    if (i < 3) log.Play(kSoundUnitFire, laser);
+    EXPECT_EQ(sounds.CanStartSound(kSoundUnitFire, "Beam Tower", 3), true) << i;
+  }
+  log.Play(kSoundUnitFire, made[3]);
+  EXPECT_FALSE(sounds.CanStartSound(kSoundUnitFire, "Beam Tower", 3));
+  EXPECT_TRUE(sounds.CanStartSound(kSoundUnitFire, "Gun Turret", 3));
+  sounds.SetPlayer(nullptr);
+  EXPECT_FALSE(sounds.CanStartSound(kSoundUnitFire, "Gun Turret", 3));
 }
 
 TEST_F(UnitSoundsTest, JetFlybyWaitsOnGameTimeAndDrawsOnlyFromTheSharedStream) {

@@ -228,6 +228,8 @@ TEST_F(CombatTest, FindBestTargetFlags) {
     if (best) {
       EXPECT_EQ(found[found.Count() - 1], best) << "each new best is appended";
     }
+    EXPECT_EQ(world.combat.FindBestTarget(searcher, c.flags, ClassFlag::Attackable, nullptr, c.excluded, 0), best)
+        << "without a list, a nearest search goes through the cells ring by ring";
     world.DeleteAllObjects();
     user->counts.PowerOutput = enemy->counts.PowerOutput = 0;
   }
@@ -249,13 +251,15 @@ TEST_F(CombatTest, TheCellsFindWhatTheWholeListFinds) {
     Refresh();
     int32_t found = 0;
     for (Unit* unit : units) {
-      for (uint32_t required : {ClassFlag::Attackable, ClassFlag::Attackable | ClassFlag::Gun}) {
-        world.combat.scanEveryObject = true;
-        Unit* scanned = world.combat.FindBestTarget(unit, TargetSearch::InRangeSearch, required, nullptr, 0, 0);
-        world.combat.scanEveryObject = false;
-        Unit* celled = world.combat.FindBestTarget(unit, TargetSearch::InRangeSearch, required, nullptr, 0, 0);
-        EXPECT_EQ(celled, scanned);
-        found += scanned ? 1 : 0;
+      for (uint32_t flags : {TargetSearch::InRangeSearch, TargetSearch::WideSearch}) {
+        for (uint32_t required : {ClassFlag::Attackable, ClassFlag::Attackable | ClassFlag::Gun}) {
+          world.combat.scanEveryObject = true;
+          Unit* scanned = world.combat.FindBestTarget(unit, flags, required, nullptr, 0, 0);
+          world.combat.scanEveryObject = false;
+          Unit* celled = world.combat.FindBestTarget(unit, flags, required, nullptr, 0, 0);
+          EXPECT_EQ(celled, scanned);
+          found += scanned && flags == TargetSearch::InRangeSearch ? 1 : 0;
+        }
       }
     }
     EXPECT_GT(found, 20) << "the worlds are crowded enough to find targets";
