@@ -1,6 +1,7 @@
 // The combat system's per-frame costs on a 120 x 120 map with four players: the targeting of 1 000 armed units
-// among 3 000 other objects (moving, idle out of range with wide searches, and engaged), the same with searches
-// that scan every object, the projectile collision pass over 2 000 shots, and a laser beam 200 tiles long.
+// among 3 000 other objects (moving, engaged at the borders of the players' territories, and idle out of range
+// deep inside them with wide searches), the same with every search walking all player objects, the projectile collision
+// pass over 2 000 shots, and a laser beam 200 tiles long.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,10 +28,9 @@ constexpr int32_t kBuildings = 1000;
 constexpr int32_t kTrees = 2000;
 constexpr int32_t kProjectiles = 2000;
 constexpr float kStep = 1.0f / 22.0f;
-// Each player's home corner, and the battle field in the middle.
-constexpr float kHomeSize = 1700.0f;
-constexpr float kFieldLow = 2080.0f;
-constexpr float kFieldHigh = 3680.0f;
+// The territories the players hold, and how far inside them the idle guns stand.
+constexpr float kTerritory = kMapPixels / 4;
+constexpr float kInland = 330.0f;
 
 // A gun with one barrel holding one muzzle.
 Unit* MakeGun(Player* owner, Vector2D at, float range) {
@@ -90,20 +90,18 @@ struct TargetingWorld {
     }
     for (int32_t i = 0; i < kBuildings; ++i) {
       Unit* building = new Unit();
-      const int32_t owner = i % kPlayers;
       building->ClassFlags |= ClassFlag::Attackable | ClassFlag::Static | ClassFlag::Built | ClassFlag::Building;
-      building->Owner = &players[owner];
-      building->Pos = Home(owner);
+      building->Pos = {Coordinate(0, kMapPixels - 1), Coordinate(0, kMapPixels - 1)};
+      building->Owner = &players[Territory(building->Pos)];
       building->Health = building->MaxHealth = 500;
       building->CollisionRad = 24;
       world.AddObject(building);
     }
     for (int32_t i = 0; i < kArmed; ++i) {
-      const int32_t owner = i % kPlayers;
-      const Role role = static_cast<Role>((i / kPlayers) % 3);
-      Vector2D at = role == Role::Idle ? Home(owner)
-                                       : Vector2D(Coordinate(kFieldLow, kFieldHigh), Coordinate(kFieldLow, kFieldHigh));
-      Unit* gun = MakeGun(&players[owner], at, 200.0f + Coordinate(0, 100));
+      const Role role = static_cast<Role>(i % 3);
+      const Vector2D at =
+          role == Role::Idle ? Inland() : Vector2D(Coordinate(0, kMapPixels - 1), Coordinate(0, kMapPixels - 1));
+      Unit* gun = MakeGun(&players[Territory(at)], at, 200.0f + Coordinate(0, 100));
       gun->FireTimer = role == Role::Idle ? 100.0f : Coordinate(0, 1);
       gun->SearchTimer = Coordinate(0, 2);
       gun->RetargetTimer = Coordinate(0, 0.1f);
@@ -112,15 +110,15 @@ struct TargetingWorld {
       armed.push_back(gun);
       roles.push_back(role);
     }
-    // Each engaged gun stands 100 px from an enemy gun of the field and has it as its target.
+    // Each engaged gun is an enemy standing 100 px from a gun that is not idle, with that gun as its target.
     for (size_t i = 0; i < armed.size(); ++i) {
       if (roles[i] != Role::Engaged) continue;
-      for (size_t j = (i + 1) % armed.size(); j != i; j = (j + 1) % armed.size()) {
-        if (roles[j] == Role::Idle || armed[j]->Owner == armed[i]->Owner) continue;
-        armed[i]->Pos = armed[j]->Pos + Vector2D(100, 0);
-        armed[i]->Target = armed[j];
-        break;
-      }
+      size_t j = static_cast<size_t>(random.Range(0, kArmed));
+      while (roles[j] == Role::Idle || j == i) j = (j + 1) % armed.size();
+      armed[i]->Pos = armed[j]->Pos + Vector2D(100, 0);
+      world.ClampToMap(armed[i]->Pos);
+      armed[i]->Owner = &players[(armed[j]->Owner->Number) % kPlayers];
+      armed[i]->Target = armed[j];
     }
     world.UpdateObjectList();
   }
@@ -130,10 +128,18 @@ struct TargetingWorld {
   }
 
   float Coordinate(float low, float high) { return low + random.Fraction() * (high - low); }
-  Vector2D Home(int32_t owner) {
-    const float x = (owner & 1) ? kMapPixels - kHomeSize : 0;
-    const float y = (owner & 2) ? kMapPixels - kHomeSize : 0;
-    return {x + Coordinate(20, kHomeSize), y + Coordinate(20, kHomeSize)};
+  // The map is sixteen territories of 1 440 px, neighbours held by different players; the owner of a point.
+  static int32_t Territory(Vector2D at) {
+    const int32_t column = std::min(int32_t(at.x / kTerritory), 3);
+    const int32_t row = std::min(int32_t(at.y / kTerritory), 3);
+    return (column + 2 * row) % kPlayers;
+  }
+  // A point deep inside a territory, beyond every enemy gun's reach.
+  Vector2D Inland() {
+    const float column = float(random.Range(0, 4));
+    const float row = float(random.Range(0, 4));
+    return {column * kTerritory + Coordinate(kInland, kTerritory - kInland),
+            row * kTerritory + Coordinate(kInland, kTerritory - kInland)};
   }
 
   // What the object pass does around targeting, outside the timing: the reload clocks run, the idle units forget
