@@ -35,6 +35,7 @@
 #include "tests/engine/gui/GuiTestSupport.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FakeRoles.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/StandInOpener.h"
@@ -525,7 +526,7 @@ class TitleDemoTest : public FrontEndScreensTest {
   bool looseFilesBefore = false;
 };
 
-TEST_F(TitleDemoTest, AGoodGameNarratesADamagedOneIsSkippedAndAMissingOneStopsTheDemonstration) {
+TEST_F(TitleDemoTest, AGoodGameNarratesADamagedOneIsSkippedAndAMissingOrRefusedOneStopsTheDemonstration) {
   host.screen = GameScreen::Title;
   screens.PlayTitleDemo(0);
   EXPECT_EQ(host.Take(),
@@ -537,8 +538,18 @@ TEST_F(TitleDemoTest, AGoodGameNarratesADamagedOneIsSkippedAndAMissingOneStopsTh
   EXPECT_EQ(host.Take(), "reset world; resume; clear messages; mute voices; load ads\\ad1.save damaged; reset world");
   EXPECT_EQ(host.sounds.PlayingCount(), 1) << "no narration for a damaged game";
 
-  screens.PlayTitleDemo(2);
-  EXPECT_EQ(host.Take(), "reset world; resume; clear messages; mute voices");
+  // A game that is missing, and one that is there but no file: neither loads, and the log tells them apart.
+  std::filesystem::create_directories(scratch.Path() / "ads/ad3.save");
+  {
+    testsupport::LogCapture log;
+    screens.PlayTitleDemo(2);
+    EXPECT_EQ(host.Take(), "reset world; resume; clear messages; mute voices");
+    screens.PlayTitleDemo(3);
+    EXPECT_EQ(host.Take(), "reset world; resume; clear messages; mute voices");
+    EXPECT_TRUE(log.StartsWith("No demonstration ads\\ad2.save")) << log.Text();
+    EXPECT_TRUE(log.StartsWith("Demonstration ads\\ad3.save refused (")) << log.Text();
+    EXPECT_FALSE(log.Contains("No demonstration ads\\ad3.save")) << log.Text();
+  }
 
   host.settingsRecord.SoundVolume = 0;
   host.sounds.Stop(-1, 0, 0);
