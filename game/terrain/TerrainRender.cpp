@@ -3,11 +3,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 
 #include "engine/core/EngineLog.h"
 #include "engine/core/Random.h"
 #include "engine/core/Result.h"
+#include "engine/core/ShownPath.h"
 #include "engine/platform/Stopwatch.h"
 #include "game/terrain/TerrainMap.h"
 #include "game/world/FrameContext.h"
@@ -58,13 +60,13 @@ int32_t TerrainMap::AllocateTerrainBitmap() {
 int32_t TerrainMap::LoadTerrainPicture(const String& name, Bitmap** picture) {
   *picture = nullptr;
   if (!SafePictureName(name)) {
-    EngineLog("Refused picture name \"%s\"\n", name.Text() ? name.Text() : "");
+    EngineLog("Refused picture name \"%s\"\n", ShownPath(name.Text()).Text());
     return E_INVALIDARG;
   }
   PictureSource* pictures = frameContext.Pictures;
   const int32_t result = pictures ? pictures->GetBitmap(HiresPath(name), picture) : E_FAIL;
   if (result < 0 || !*picture) {
-    EngineLog("Failed to load %s\n", name.Text());
+    EngineLog("Failed to load %s\n", ShownPath(name.Text()).Text());
     *picture = nullptr;
     return result < 0 ? result : E_FAIL;
   }
@@ -96,6 +98,38 @@ void TerrainMap::BuildSplotchMap(const Bitmap& textureColourMap) {
       // Pictures and sounds draw from the shared stream, so the world's sequence never depends on the map's looks.
       if (below > 2) entry = uint8_t(splotches > 0 ? 1 + Rand() % splotches : 1);
     }
+}
+
+bool TerrainMap::ScatterTexturePatches(const Bitmap& texture, const Bitmap* colourMap, uint32_t colour,
+                                       const std::function<void(int32_t)>& rowDone) {
+  if (splotchPictures.Count() == 0 || texture.width <= 0 || texture.height <= 0) return true;
+  const int32_t tileWidth = frameContext.TileWidth;
+  const int32_t tileHeight = frameContext.TileHeight;
+  const int32_t sw = splotchPictures[0]->width, sh = splotchPictures[0]->height;
+  if ((splotchScratch.width != sw || splotchScratch.height != sh || !splotchScratch.pixels) &&
+      !splotchScratch.Create(sw, sh))
+    return false;
+  const int32_t mapWidth = layoutBitmap.width;
+  const int32_t mapHeight = layoutBitmap.height;
+  // Each patch is the texture from a place of its own, laid through a soft splotch: the layer's edge breaks out of
+  // its tile squares, and inside a region the texture's repeat no longer lines up into a grid. The draws come
+  // from the pictures' stream, never the world's.
+  const auto wrap = [](int32_t value, int32_t period) { return ((value % period) + period) % period; };
+  for (int32_t y = 0; y < mapHeight; ++y) {
+    for (int32_t x = 0; x < mapWidth; ++x) {
+      if (colourMap ? colourMap->GetPixel(x, y) != colour : RandomRange(0, 3) != 0) continue;
+      const int32_t dx = x * tileWidth - (sw - tileWidth) / 2;
+      const int32_t dy = y * tileHeight - (sh - tileHeight) / 2;
+      const int32_t pick = RandomRange(0, splotchPictures.Count());
+      const int32_t shiftX = RandomRange(0, texture.width);
+      const int32_t shiftY = RandomRange(0, texture.height);
+      splotchScratch.BlitTiled(texture, wrap(dx + shiftX, texture.width), wrap(dy + shiftY, texture.height), sw, sh, 0,
+                               0);
+      terrainBitmap.BlitMasked(splotchScratch, *splotchPictures[pick], 0, 0, sw, sh, dx, dy);
+    }
+    if (rowDone) rowDone(y);
+  }
+  return true;
 }
 
 int32_t TerrainMap::RenderTerrain(const String& climate, bool loadTextures, bool paint) {
@@ -140,7 +174,7 @@ int32_t TerrainMap::RenderTerrain(const String& climate, bool loadTextures, bool
     if (result == 0) splotch->Resize(splotch->width * tileWidth / 32, splotch->height * tileHeight / 32, 0, 0);
     // The masked blend needs equal sizes: a splotch unlike the first would blend nothing.
     if (index > 0 && (splotch->width != splotchPictures[0]->width || splotch->height != splotchPictures[0]->height)) {
-      EngineLog("FAILED to render terrain: %s is %d x %d, unlike the first splotch's %d x %d\n", name,
+      EngineLog("FAILED to render terrain: %s is %d x %d, unlike the first splotch's %d x %d\n", ShownPath(name).Text(),
                 int(splotch->width), int(splotch->height), int(splotchPictures[0]->width),
                 int(splotchPictures[0]->height));
       splotchPictures.Clear();
@@ -177,7 +211,13 @@ int32_t TerrainMap::RenderTerrain(const String& climate, bool loadTextures, bool
       Bitmap* picture = nullptr;
       const int32_t result = LoadTerrainPicture(image, &picture);
       if (result < 0) return result;
-      if (paint) terrainBitmap.BlitTiled(*picture, 0, 0, terrainBitmap.width, terrainBitmap.height, 0, 0);
+      if (paint) {
+        terrainBitmap.BlitTiled(*picture, 0, 0, terrainBitmap.width, terrainBitmap.height, 0, 0);
+        if (!ScatterTexturePatches(*picture, nullptr, 0)) {
+          pictures->ReleaseBitmapObject(picture);
+          return E_OUTOFMEMORY;
+        }
+      }
       pictures->ReleaseBitmapObject(picture);
     } else if (std::strcmp(kind, "texture") == 0) {
       const uint32_t colour = ChannelColor(String(Attribute(child, "Channel")));
@@ -259,23 +299,13 @@ int32_t TerrainMap::RenderTerrain(const String& climate, bool loadTextures, bool
       tileBlendSeconds += float(passClock.Elapsed());
 
       passClock.Restart();
-      const int32_t sw = splotchPictures[0]->width, sh = splotchPictures[0]->height;
-      if ((splotchScratch.width != sw || splotchScratch.height != sh || !splotchScratch.pixels) &&
-          !splotchScratch.Create(sw, sh)) {
-        pictures->ReleaseBitmapObject(picture);
-        return E_OUTOFMEMORY;
-      }
-      for (int32_t y = 0; y < mapHeight; ++y) {
-        for (int32_t x = 0; x < mapWidth; ++x) {
-          if (colourMap.GetPixel(x, y) != c) continue;
-          const int32_t dx = x * tileWidth - (sw - tileWidth) / 2;
-          const int32_t dy = y * tileHeight - (sh - tileHeight) / 2;
-          const int32_t pick = RandomRange(0, splotchPictures.Count());
-          splotchScratch.BlitTiled(q, dx % q.width, dy % q.height, sw, sh, 0, 0);
-          terrainBitmap.BlitMasked(splotchScratch, *splotchPictures[pick], 0, 0, sw, sh, dx, dy);
-        }
+      const bool scattered = ScatterTexturePatches(q, &colourMap, c, [&](int32_t y) {
         if (progress)
           progress->UpdateLoadingBar(4, 0.1f + 0.9f * (float(k) + float(y) / float(mapHeight)) / float(layers));
+      });
+      if (!scattered) {
+        pictures->ReleaseBitmapObject(picture);
+        return E_OUTOFMEMORY;
       }
       splotchSeconds += float(passClock.Elapsed());
     }

@@ -10,6 +10,7 @@
 #include "engine/core/EngineLog.h"
 #include "engine/core/Random.h"
 #include "engine/core/Result.h"
+#include "engine/core/ShownPath.h"
 #include "engine/graphics/Bitmap.h"
 #include "game/world/Ani.h"
 #include "game/world/AniInst.h"
@@ -507,7 +508,7 @@ int32_t Definitions::LoadEffects(TiXmlNode* schema, FrameContext* frameContext, 
     Ani* animation = GetAni(frameContext, element);
     if (!animation) {
       const char* name = element->Attribute("Name");
-      EngineLog("Failed loading animation %s loaderstatus %d\n", name ? name : "", E_FAIL);
+      EngineLog("Failed loading animation %s loaderstatus %d\n", ShownPath(name).Text(), E_FAIL);
       return E_FAIL;
     }
     // Effects draw their random start frames from the pictures' stream, never the world's.
@@ -553,7 +554,7 @@ int32_t Definitions::LoadEffects(TiXmlNode* schema, FrameContext* frameContext, 
     const int32_t loaded = controller->LoadXml(frameContext, element);
     if (Failed(loaded)) {
       const char* name = element->Attribute("Name");
-      EngineLog("Failed loading particle controller data %s\n", name ? name : "");
+      EngineLog("Failed loading particle controller data %s\n", ShownPath(name).Text());
       return loaded;
     }
     int32_t added = S_OK;

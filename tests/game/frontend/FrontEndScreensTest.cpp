@@ -34,6 +34,7 @@
 #include "tests/engine/files/FileTestSupport.h"
 #include "tests/engine/gui/GuiTestSupport.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/FakeRoles.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/SoundFixtures.h"
@@ -533,12 +534,19 @@ TEST_F(TitleDemoTest, AGoodGameNarratesADamagedOneIsSkippedAndAMissingOneStopsTh
             "demonstration world");
   EXPECT_EQ(host.sounds.PlayingCount(), 1) << "the narration plays";
 
-  screens.PlayTitleDemo(1);
-  EXPECT_EQ(host.Take(), "reset world; resume; clear messages; mute voices; load ads\\ad1.save damaged; reset world");
-  EXPECT_EQ(host.sounds.PlayingCount(), 1) << "no narration for a damaged game";
+  {
+    // The log names the games with this platform's separator.
+    testsupport::LogCapture log;
+    screens.PlayTitleDemo(1);
+    EXPECT_EQ(host.Take(), "reset world; resume; clear messages; mute voices; load ads\\ad1.save damaged; reset world");
+    EXPECT_EQ(host.sounds.PlayingCount(), 1) << "no narration for a damaged game";
 
-  screens.PlayTitleDemo(2);
-  EXPECT_EQ(host.Take(), "reset world; resume; clear messages; mute voices");
+    screens.PlayTitleDemo(2);
+    EXPECT_EQ(host.Take(), "reset world; resume; clear messages; mute voices");
+    EXPECT_TRUE(log.Contains("Demonstration ads/ad1.save is damaged; skipped\n")) << log.Text();
+    EXPECT_TRUE(log.Contains("No demonstration ads/ad2.save; the title shows no game behind it\n")) << log.Text();
+    EXPECT_FALSE(log.Contains("\\")) << log.Text();
+  }
 
   host.settingsRecord.SoundVolume = 0;
   host.sounds.Stop(-1, 0, 0);

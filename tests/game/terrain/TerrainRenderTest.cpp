@@ -225,7 +225,7 @@ TEST_F(TerrainRenderTest, AMissingMaskSkipsItsBlendAndIsReportedOnce) {
   const auto& lines = testsupport::LogCapture::Lines();
   EXPECT_EQ(
       std::count_if(lines.begin(), lines.end(),
-                    [](const std::string& line) { return line.find("blend\\terrain\\s01.bmp") != std::string::npos; }),
+                    [](const std::string& line) { return line.find("blend/terrain/s01.bmp") != std::string::npos; }),
       1);
 }
 
@@ -259,7 +259,7 @@ TEST_F(TerrainRenderTest, FailuresNameWhatIsWrong) {
        },
        E_FAIL, nullptr},
       {"missing texture", [](TerrainRenderTest& t) { t.pictures.missing.insert("hires\\t\\red.jpg"); }, E_FAIL,
-       "Failed to load t\\red"},
+       "Failed to load t/red"},
       {"unequal splotch", [](TerrainRenderTest& t) { t.pictures.oddSplotch = "effects\\splats\\splotch 0004.jpg"; },
        E_FAIL, "splotch 0004.jpg is 8 x 8"},
       {"missing splotch", [](TerrainRenderTest& t) { t.pictures.missing.insert("effects\\splats\\splotch 0002.jpg"); },
@@ -267,7 +267,7 @@ TEST_F(TerrainRenderTest, FailuresNameWhatIsWrong) {
       {"no blot", [](TerrainRenderTest& t) { t.Climate("<texture Channel=\"Sand\" Image=\"t\\red\"/>", ""); },
        E_INVALIDARG, "Refused picture name"},
       {"outside name", [](TerrainRenderTest& t) { t.Climate("<texture Channel=\"Sand\" Image=\"..\\x\"/>"); },
-       E_INVALIDARG, "Refused picture name \"..\\x\""},
+       E_INVALIDARG, "Refused picture name \"../x\""},
   };
   for (const Case& c : cases) {
     TerrainRenderTest& t = *this;
