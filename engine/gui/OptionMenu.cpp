@@ -520,7 +520,8 @@ void OptionMenu::DrawQuestion(const char* text) {
   const int top = rowsTop - lines * m - m;
   target->FillRect(left, top, right, rowsTop, kPanelColour, kPanelOpacity);
   target->DrawRect(left, top, right, rowsTop, kPanelRim, kPanelRimOpacity);
-  font.DrawTextBox(target, W / 2, top + half, width, lines * m, TextCentre, text, nullptr, nullptr, -1);
+  // A wrapped line must end strictly above the box's bottom, so the box reaches a pixel past its last line.
+  font.DrawTextBox(target, W / 2, top + half, width, lines * m + 1, TextCentre, text, nullptr, nullptr, -1);
 }
 
 bool OptionMenu::OnMouse(Bitmap* into, Font* font, const Point& point, int action, int mouseOffset, int mouseInset) {

@@ -100,8 +100,10 @@ void DrawPanel(Bitmap& target, Font* font, const Rect& box, const LoadingPanel& 
   // The facts keep the last line; the text takes what lies between.
   const int32_t factsTop = panel.facts.IsEmpty() ? bottom : bottom - line;
   if (!panel.text.IsEmpty() && factsTop - y >= line) {
+    // A wrapped line must end strictly above the box's bottom, so the box reaches a pixel past its last line.
     const int32_t lines = (factsTop - y) / line;
-    font->DrawTextBox(&target, box.left + spacing, y, width, lines * line, 0, panel.text.Text(), nullptr, nullptr, -1);
+    font->DrawTextBox(&target, box.left + spacing, y, width, lines * line + 1, 0, panel.text.Text(), nullptr, nullptr,
+                      -1);
   }
   if (!panel.facts.IsEmpty() && factsTop >= y)
     font->DrawString(&target, box.left + spacing, factsTop, 0, panel.facts.Text());

@@ -233,6 +233,9 @@ void TerrainMap::ApplyGrow(const TiXmlElement* element) {
   if (seeds > pixelCount) seeds = pixelCount;
   const int32_t border = Truncate(terrainxml::Number(element, "Border", 0.0f));
   const int32_t radius = Truncate(terrainxml::Number(element, "Radius", 0.0f));
+  // Inside the border a band this wide thins out towards it, so a region that reaches the border ends in a ragged
+  // coast rather than a straight line along the map's edge.
+  const int32_t ragged = std::max(Truncate(terrainxml::Number(element, "Ragged", 0.0f)), 0);
   const bool hasChannel = terrainxml::Has(element, "Channel");
   const bool hasAround = hasChannel && terrainxml::Has(element, "Around");
   // The pixels a region may take: empty ones, or those of the Replace channel (a base grown inside an island).
@@ -337,6 +340,10 @@ void TerrainMap::ApplyGrow(const TiXmlElement* element) {
             pixels[index] == open && (radius == 0 || IsRadiusFree(layoutBitmap, x, y, colour, radius)) &&
             (border == 0 || (x >= border && y >= border && x < width - border && y < height - border));
         if (!accepted) continue;
+        if (ragged > 0) {
+          const int32_t inside = std::min({x, y, width - 1 - x, height - 1 - y}) - border;
+          if (inside < ragged && random.Range(0, ragged + 1) > inside) continue;
+        }
         pixels[index] = colour;
         addOpenNeighbours(list, index);
         anyPainted = true;

@@ -179,6 +179,7 @@ class TerrainMap {
   Array<Bitmap*> splotchPictures;
   Array<uint8_t> splotchMap;  // 0, or 1 + a splotch index
   Bitmap splotchScratch;
+  Bitmap edgeMaskScratch;  // a blend mask bent by the edge noise, one tile large
   int32_t climateWaterReflection = 1;
   int32_t waterMovement = 0;
   String waterAnimation;

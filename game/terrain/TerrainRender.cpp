@@ -1,6 +1,8 @@
 // The terrain picture: the climate's textures painted tile by tile with blended layer edges and splotches.
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -38,6 +40,48 @@ const char* Attribute(const TiXmlElement* element, const char* name) {
   const char* value = element->Attribute(name);
   return value ? value : "";
 }
+
+// A lattice point's value from 0 to 1, the same for one seed wherever it is asked.
+float LatticeValue(int32_t x, int32_t y, uint32_t seed) {
+  uint32_t hash = static_cast<uint32_t>(x) * 0x8DA6B343u ^ static_cast<uint32_t>(y) * 0xD8163841u ^ seed * 0xCB1AB31Fu;
+  hash ^= hash >> 13;
+  hash *= 0x5BD1E995u;
+  hash ^= hash >> 15;
+  return static_cast<float>(hash & 0xFFFFu) / 65535.0f;
+}
+
+// Smooth value noise from 0 to 1 at a point of the terrain picture: a lattice of the given cell, eased between
+// its points, so neighbouring tiles read one continuous field.
+float SmoothNoise(int32_t x, int32_t y, int32_t cell, uint32_t seed) {
+  const int32_t cx = x >= 0 ? x / cell : (x - cell + 1) / cell;
+  const int32_t cy = y >= 0 ? y / cell : (y - cell + 1) / cell;
+  float fx = static_cast<float>(x - cx * cell) / static_cast<float>(cell);
+  float fy = static_cast<float>(y - cy * cell) / static_cast<float>(cell);
+  fx = fx * fx * (3.0f - 2.0f * fx);
+  fy = fy * fy * (3.0f - 2.0f * fy);
+  const float top = LatticeValue(cx, cy, seed) + (LatticeValue(cx + 1, cy, seed) - LatticeValue(cx, cy, seed)) * fx;
+  const float bottom =
+      LatticeValue(cx, cy + 1, seed) + (LatticeValue(cx + 1, cy + 1, seed) - LatticeValue(cx, cy + 1, seed)) * fx;
+  return top + (bottom - top) * fy;
+}
+
+// The edge bends in this many steps, from pulled far back into the layer's own tile to pushed well past it.
+constexpr int32_t kEdgeBends = 17;
+
+// Coverage a bent by power g: 1 - (1 - a)^g keeps full coverage full and none none, so a bent mask still meets
+// its own tile and the far side without a seam, while the edge between moves in or out.
+struct EdgeBendTable {
+  uint8_t value[kEdgeBends][256];
+  EdgeBendTable() {
+    for (int32_t bend = 0; bend < kEdgeBends; ++bend) {
+      const float power = std::exp2(4.0f * static_cast<float>(bend) / static_cast<float>(kEdgeBends - 1) - 2.0f);
+      for (int32_t a = 0; a < 256; ++a) {
+        const float covered = 1.0f - std::pow(1.0f - static_cast<float>(a) / 255.0f, power);
+        value[bend][a] = static_cast<uint8_t>(std::lround(std::clamp(covered, 0.0f, 1.0f) * 255.0f));
+      }
+    }
+  }
+};
 
 }  // namespace
 
@@ -111,15 +155,16 @@ bool TerrainMap::ScatterTexturePatches(const Bitmap& texture, const Bitmap* colo
     return false;
   const int32_t mapWidth = layoutBitmap.width;
   const int32_t mapHeight = layoutBitmap.height;
-  // Each patch is the texture from a place of its own, laid through a soft splotch: the layer's edge breaks out of
-  // its tile squares, and inside a region the texture's repeat no longer lines up into a grid. The draws come
-  // from the pictures' stream, never the world's.
+  // Each patch is the texture from a place of its own, laid through a soft splotch about a point strayed up to half
+  // a tile from the tile's centre: the layer's edge breaks out of its tile squares in uneven lobes, and inside a
+  // region the texture's repeat no longer lines up into a grid. The draws come from the pictures' stream, never
+  // the world's.
   const auto wrap = [](int32_t value, int32_t period) { return ((value % period) + period) % period; };
   for (int32_t y = 0; y < mapHeight; ++y) {
     for (int32_t x = 0; x < mapWidth; ++x) {
       if (colourMap ? colourMap->GetPixel(x, y) != colour : RandomRange(0, 3) != 0) continue;
-      const int32_t dx = x * tileWidth - (sw - tileWidth) / 2;
-      const int32_t dy = y * tileHeight - (sh - tileHeight) / 2;
+      const int32_t dx = x * tileWidth - (sw - tileWidth) / 2 + RandomRange(-tileWidth / 2, tileWidth / 2 + 1);
+      const int32_t dy = y * tileHeight - (sh - tileHeight) / 2 + RandomRange(-tileHeight / 2, tileHeight / 2 + 1);
       const int32_t pick = RandomRange(0, splotchPictures.Count());
       const int32_t shiftX = RandomRange(0, texture.width);
       const int32_t shiftY = RandomRange(0, texture.height);
@@ -261,6 +306,12 @@ int32_t TerrainMap::RenderTerrain(const String& climate, bool loadTextures, bool
     if (!ownScratch.Create(tileWidth, tileHeight)) return E_OUTOFMEMORY;
     scratch = &ownScratch;
   }
+  static const EdgeBendTable bends;
+  // The edge noise's seed comes from the pictures' stream, so one seed gives one picture.
+  const uint32_t edgeSeed = static_cast<uint32_t>(Rand());
+  if ((edgeMaskScratch.width != tileWidth || edgeMaskScratch.height != tileHeight || !edgeMaskScratch.pixels) &&
+      !edgeMaskScratch.Create(tileWidth, tileHeight))
+    edgeMaskScratch.Free();
   for (int32_t k = 0; loadTextures && k < layers; ++k) {
     const uint32_t c = textureColours[k];
     Bitmap* picture = nullptr;
@@ -293,8 +344,23 @@ int32_t TerrainMap::RenderTerrain(const String& climate, bool loadTextures, bool
           // A mask that did not load, or that is not a tile large, blends nothing.
           const Bitmap* blend = mask < blendMasksTerrain.Count() ? blendMasksTerrain[mask] : nullptr;
           if (!blend || blend->width != tileWidth || blend->height != tileHeight) continue;
+          // The mask is bent by a noise field of the whole picture, so the layer's edge wanders in and out of the
+          // tile instead of tracing its square.
+          const Bitmap* bent = blend;
+          if (edgeMaskScratch.pixels) {
+            for (int32_t py = 0; py < tileHeight; ++py)
+              for (int32_t px = 0; px < tileWidth; ++px) {
+                const int32_t wx = dx + px, wy = dy + py;
+                const float noise = 0.65f * SmoothNoise(wx, wy, 3 * tileWidth / 2, edgeSeed) +
+                                    0.35f * SmoothNoise(wx, wy, tileWidth / 3 + 1, edgeSeed + 1);
+                const int32_t step = std::clamp(static_cast<int32_t>(noise * kEdgeBends), 0, kEdgeBends - 1);
+                const uint32_t covered = bends.value[step][(blend->pixels[py * tileWidth + px] >> 8) & 0xFF];
+                edgeMaskScratch.pixels[py * tileWidth + px] = covered * 0x010101u;
+              }
+            bent = &edgeMaskScratch;
+          }
           scratch->BlitTiled(q, sx, sy, tileWidth, tileHeight, 0, 0);
-          terrainBitmap.BlitMasked(*scratch, *blend, 0, 0, tileWidth, tileHeight, dx, dy);
+          terrainBitmap.BlitMasked(*scratch, *bent, 0, 0, tileWidth, tileHeight, dx, dy);
         }
       tileBlendSeconds += float(passClock.Elapsed());
 

@@ -193,6 +193,28 @@ TEST_F(LayoutOperationsTest, GrowRespectsRadiusAndBorder) {
   EXPECT_GT(CountColour(Colour('T')), 40);
 }
 
+// A ragged band inside the border thins out towards it: a region that fills the map keeps the hard border, takes
+// the band's inner rows more often than its outer ones, and its edge along the band is no straight line.
+TEST_F(LayoutOperationsTest, GrowThinsOutInItsRaggedBand) {
+  MakeMap(40, 40, 0, 9);
+  UseLegend();
+  Apply("<grow Channel='Trees' Seeds='3' Density='1e30' Border='2' Ragged='4'/>");
+  int32_t byDistance[8] = {};
+  for (int32_t y = 0; y < 40; ++y)
+    for (int32_t x = 0; x < 40; ++x) {
+      const int32_t distance = std::min({x, y, 39 - x, 39 - y});
+      if (distance < 8 && map.layoutBitmap.GetPixel(x, y) == Colour('T')) ++byDistance[distance];
+    }
+  EXPECT_LE(byDistance[0] + byDistance[1], 3) << "the border holds at most the seeds";
+  for (int32_t distance = 2; distance < 6; ++distance) {
+    const int32_t ring = 4 * (39 - 2 * distance);
+    EXPECT_GT(byDistance[distance], 0) << distance;
+    EXPECT_LT(byDistance[distance], ring) << distance;
+  }
+  EXPECT_LT(byDistance[2], byDistance[5]);
+  EXPECT_EQ(byDistance[6], 4 * (39 - 12)) << "past the band the region is whole";
+}
+
 TEST_F(LayoutOperationsTest, RadiusHelperFollowsItsRule) {
   MakeMap(4, 3);
   UseLegend();
