@@ -135,6 +135,8 @@ Interface::OrderOutcome Interface::GiveOrders(const Array<Unit*>& hits, Vector2D
   if (move || attack || repair) {
     Command command = LocalCommand(move ? CommandKind::Move : attack ? CommandKind::Attack : CommandKind::Repair);
     AddOwnSelection(command);
+    // A click with none of the player's units chosen orders nobody.
+    if (command.units.Count() == 0) return outcome;
     command.point = OrderPoint(point);
     if (!move) command.target = first->ObjectId;
     if (roles.settings.MoveAttackOn) command.flags |= CommandFlag::MoveAttack;

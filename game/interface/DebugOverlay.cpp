@@ -1,4 +1,4 @@
-// The debug overlay's work of every frame: the pool watch and the per-frame path-search counters.
+// The debug overlay's work of every frame: the pool watch (the world's step counts its own path searches).
 #include "engine/core/EngineLog.h"
 #include "game/interface/Interface.h"
 #include "game/world/World.h"
@@ -28,6 +28,5 @@ bool Interface::DrawDebugOverlay() {
     EngineLog("AniInst %u/%u\n", pools.aniInst.Used(), pools.aniInst.Capacity());
     EngineLog("Emitter %u/%u\n", pools.emitter.Used(), pools.emitter.Capacity());
   }
-  world.paths.ResetPathCounters();
   return warned;
 }

@@ -41,7 +41,7 @@ void Interface::CancelPlacement() {
 
 void Interface::ClearSelection() {
   if (Player* local = LocalPlayer()) local->Selection.Members.Clear();
-  world.commandMenuDirty = 1;
+  world.SelectionChanged();
 }
 
 bool Interface::SelectionIsOneType() const {
@@ -190,7 +190,7 @@ void Interface::WorldViewClick(Point mouse) {
       command.point = OrderPoint(point);
       world.commands.Execute(command);
       roles.sounds.PlaySoundEvent("SelectionChanged");
-      world.commandMenuDirty = 1;
+      world.SelectionChanged();
       return;
     }
     selection.Copy(hits);
@@ -199,5 +199,5 @@ void Interface::WorldViewClick(Point mouse) {
     else
       roles.sounds.PlaySoundEvent("SelectionChanged");
   }
-  world.commandMenuDirty = 1;
+  world.SelectionChanged();
 }

@@ -164,17 +164,14 @@ void Interface::AimTestCamera(float frameTime) {
   } else {
     Vector2D sum(0.0f, 0.0f);
     int32_t fighting = 0;
-    const uint32_t seeing = local ? local->VisionMask : 0xFFFFFFFFu;
     for (Unit* object : world.objects) {
       if (!object || !object->HasClassFlags(ClassFlag::Gun) || object->HasClassFlags(ClassFlag::Ammo) ||
           object->Attack == 0 || !(object->FireTimer < kRecentFireSeconds))
         continue;
       const bool friendly = local && object->Owner && (object->Owner == local || object->Owner == local->Ally);
       if (view.fogOfWar && !friendly) {
-        const bool seen = (view.TileVisibility(object->Pos.x, object->Pos.y) & seeing) != 0;
-        if (!seen && !(object->ClassFlags3 & ClassFlag3::DiscoveredByPlayer)) continue;
-        if (object->HasClassFlags(ClassFlag::Static) && roles.settings.EditMode == 0)
-          object->ClassFlags3 |= ClassFlag3::DiscoveredByPlayer;
+        if (!view.KnowsObject(object)) continue;
+        view.NoteSeen(object);
       }
       sum += object->Pos;
       ++fighting;

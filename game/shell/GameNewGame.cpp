@@ -325,7 +325,7 @@ int32_t Game::InitGame() {
   const int32_t offsetX = static_cast<int32_t>(worldView.cameraOffset.x);
   const int32_t offsetY = static_cast<int32_t>(worldView.cameraOffset.y);
   worldView.viewWorldRect = Rect(view.left + offsetX, view.top + offsetY, view.right + offsetX, view.bottom + offsetY);
-  world.commandMenuDirty = 1;
+  world.SelectionChanged();
 
   if (settings.EditMode == 0) messages.Clear();
   if (settings.VictoryType == 3 && (settings.NumPlayers < 3 || settings.AlignPlayers == 0))

@@ -66,18 +66,25 @@ void WorldView::BuildDrawList() {
   std::sort(list.begin(), list.end(), DrawsBefore);
 }
 
+bool WorldView::KnowsObject(const Unit* object) const {
+  if (!fogOfWar || (object->ClassFlags3 & ClassFlag3::DiscoveredByPlayer) != 0) return true;
+  const Player* local = world.localPlayer;
+  const uint32_t seeing = local ? local->VisionMask : 0xFFFFFFFFu;
+  return (TileVisibility(object->Pos.x, object->Pos.y) & seeing) != 0;
+}
+
+void WorldView::NoteSeen(Unit* object) {
+  if (object->HasClassFlags(ClassFlag::Static) && settings.EditMode == 0)
+    object->ClassFlags3 |= ClassFlag3::DiscoveredByPlayer;
+}
+
 bool WorldView::PrepareObjectDraw(Unit* object, bool cloakTest, FrameContext& context) {
   const Player* local = world.localPlayer;
   const bool friendly = local && object->Owner && (object->Owner == local || object->Owner == local->Ally);
   if (!friendly) {
-    if (fogOfWar && (object->ClassFlags3 & ClassFlag3::DiscoveredByPlayer) == 0) {
-      const uint32_t seeing = local ? local->VisionMask : 0xFFFFFFFFu;
-      if ((TileVisibility(object->Pos.x, object->Pos.y) & seeing) == 0) return false;
-    }
+    if (!KnowsObject(object)) return false;
     if (cloakTest && IsCloaked(object)) return false;
-    // Buildings and map objects once seen stay on the map under the fog.
-    if (object->HasClassFlags(ClassFlag::Static) && settings.EditMode == 0)
-      object->ClassFlags3 |= ClassFlag3::DiscoveredByPlayer;
+    NoteSeen(object);
   }
   if (object->Owner && object->Owner->Number >= 1) {
     context.TeamColor = object->DisabledTime > 0 ? kDisabledTeamColour : object->Owner->Color;

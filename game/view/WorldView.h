@@ -122,6 +122,10 @@ class WorldView final : private EffectLoadListener {
   void BuildDrawList();
   // Draws the world view into the context's target: terrain, objects and particles bottom to top.
   void DrawWorld(FrameContext& context);
+  // Whether the local player may know of another side's object: no fog, seen now, or discovered before.
+  bool KnowsObject(const Unit* object) const;
+  // A seen building or map object is discovered: it stays on the map under the fog.
+  void NoteSeen(Unit* object);
   // The visibility, discovery and colour step for one object; false when it is not drawn as a sprite.
   bool PrepareObjectDraw(Unit* object, bool cloakTest, FrameContext& context);
   // Draws the draw list from index on while the layers are below the limit; index stops at the first not drawn.

@@ -109,6 +109,8 @@ class World {
   int32_t DeleteAllObjects();
   // Takes the object out of every selection and unit group.
   void RemoveFromSelections(Unit* object);
+  // A selection changed: the command menu is rebuilt after the step.
+  void SelectionChanged() { commandMenuDirty = 1; }
   // Takes the object out of every transport job, deleting the jobs left without transports or units.
   void RemoveFromTransports(Unit* object);
   // The player object whose UnitId is id, else null.

@@ -7,6 +7,7 @@
 
 #include "game/world/PathGrid.h"
 #include "tests/game/interface/ClickTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -233,6 +234,19 @@ TEST_F(ClickOrdersTest, WhatAClickOrdersByWhatItHits) {
     Selection().Clear();
     world.DeleteAllObjects();
   }
+}
+
+// A click on a damaged own building with nothing chosen only selects it: no repair is asked of nobody, so a
+// repeatable run's command log stays clean.
+TEST_F(ClickOrdersTest, AClickWithNoUnitsChosenIssuesNoCommand) {
+  world.commands.repeatable = 1;
+  testsupport::LogCapture log;
+  Unit* hut = AddUnit("Hut", 300, 300, human, ClassFlag::Static | ClassFlag::Building);
+  hut->Health = 40;
+  Click(Point(300, 300));
+  EXPECT_EQ(Selected(), std::vector<Unit*>{hut});
+  EXPECT_FALSE(log.Contains("Command ")) << log.Text();
+  world.commands.repeatable = 0;
 }
 
 TEST_F(ClickOrdersTest, UnitsThatCannotAttackTheTargetSayWhy) {

@@ -42,6 +42,8 @@ class PlayingRoles : public testsupport::FakeRoles {
 class ClickTest : public placementtest::PlacementTest {
  public:
   // The cases of a table reach the fixture through a reference to it.
+  using PlacementTest::AddTank;
+  using PlacementTest::AddUnit;
   using PlacementTest::computer;
   using PlacementTest::human;
   using PlacementTest::kMapTiles;
@@ -73,23 +75,6 @@ class ClickTest : public placementtest::PlacementTest {
     placementtest::PlacementTest::TearDown();
   }
 
-  // A finished unit of the world at a point: Unit, Attackable and Built besides the flags given, 16 pixels round.
-  Unit* AddUnit(const char* name, float x, float y, Player* owner, uint32_t flags, uint32_t flags2 = 0) {
-    Unit* unit =
-        worldtest::MakeUnit(x, y, ClassFlag::Unit | ClassFlag::Attackable | ClassFlag::Built | flags, flags2, owner);
-    unit->Name = name;
-    unit->CollisionRad = 16;
-    unit->Health = unit->MaxHealth = 100;
-    EXPECT_EQ(world.AddObject(unit), 0);
-    world.UpdateObjectList();
-    return unit;
-  }
-  Unit* AddTank(float x, float y, Player* owner) {
-    Unit* tank =
-        AddUnit("Tank", x, y, owner, ClassFlag::Mobile | ClassFlag::Gun | ClassFlag::Ground | ClassFlag::Commandable);
-    tank->Range = 100;
-    return tank;
-  }
 
   // A left press and release at the screen points, the clock moved on by the milliseconds before the press.
   void Drag(Point from, Point to, uint32_t waitMilliseconds = 1000) {

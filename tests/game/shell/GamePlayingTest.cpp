@@ -316,7 +316,6 @@ TEST(GamePlayingTest, PathRequestsAreServedWithoutTheOverlayWhateverTheLastFrame
       w.Frame(0.05f);
     }
     EXPECT_GT(traveller->CountOrders(OrderMove), 0);
-    EXPECT_EQ(w.game.world.paths.pathCount, 0) << "the overlay at the frame's end starts them afresh too";
   }
 }
 
@@ -401,17 +400,15 @@ TEST(GamePlayingTest, OneSeedGivesOneWorldWhateverTheFramesLasted) {
   EXPECT_EQ(BareStepDigest(120), first);
 }
 
-TEST(GamePlayingTest, ThePoolWatchWarnsOnceAboutAnyPoolTheEmittersIncludedAndResetsThePathCounters) {
+TEST(GamePlayingTest, ThePoolWatchWarnsOnceAboutAnyPoolTheEmittersIncluded) {
   PlayingWorld w;
   Interface::poolWarningShown = 0;
   testsupport::LogCapture log;
   ObjectPool& emitters = w.game.world.pools.emitter;
   std::vector<void*> taken;
   while (emitters.Used() + 10 < emitters.Capacity()) taken.push_back(emitters.Alloc(1));
-  w.game.world.paths.pathCount = 3;
   w.game.hosts.screen.DrawDebugOverlay();
   EXPECT_FALSE(log.Contains("memory pool limit")) << "ten free slots are enough";
-  EXPECT_EQ(w.game.world.paths.pathCount, 0) << "the title's overlay resets the counters too";
 
   taken.push_back(emitters.Alloc(1));
   w.Frame(0.05f);

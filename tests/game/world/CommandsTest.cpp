@@ -80,29 +80,13 @@ struct Snapshot {
 
 class CommandsTest : public placementtest::PlacementTest {
  public:
+  using PlacementTest::AddTank;
+  using PlacementTest::AddUnit;
   using PlacementTest::computer;
   using PlacementTest::human;
   using PlacementTest::Make;
   using PlacementTest::world;
 
-  // A finished unit of the world at a point: Unit, Attackable and Built besides the flags given, 16 pixels round.
-  Unit* AddUnit(const char* name, float x, float y, Player* owner, uint32_t flags, uint32_t flags2 = 0) {
-    Unit* unit =
-        worldtest::MakeUnit(x, y, ClassFlag::Unit | ClassFlag::Attackable | ClassFlag::Built | flags, flags2, owner);
-    unit->Name = name;
-    unit->CollisionRad = 16;
-    unit->Health = unit->MaxHealth = 100;
-    EXPECT_EQ(world.AddObject(unit), 0);
-    world.UpdateObjectList();
-    return unit;
-  }
-  // An armed tank that may attack land and sea units within 100 pixels.
-  Unit* AddTank(float x, float y, Player* owner) {
-    Unit* tank =
-        AddUnit("Tank", x, y, owner, ClassFlag::Mobile | ClassFlag::Gun | ClassFlag::Ground | ClassFlag::Commandable);
-    tank->Range = 100;
-    return tank;
-  }
   Unit* AddJet(float x, float y, Player* owner) {
     return AddUnit("Jet", x, y, owner, ClassFlag::Mobile | ClassFlag::Airborne);
   }

@@ -259,14 +259,23 @@ constexpr uint32_t kFilledUnitId = 0x0A0B0C01;
 constexpr uint32_t kFilledPartId = 0x0A0B0C02;
 constexpr uint32_t kFilledTargetId = 0x0A0B0C03;
 
+// Gives the object a fixed identity, entered in the registry of live objects as its own id was, so references to
+// it read as it while it lives.
+void GiveObjectId(Obj* object, uint32_t id) {
+  ObjectRegistry& registry = CurrentObjectPools()->registry;
+  registry.Remove(object);
+  object->ObjectId = id;
+  registry.Add(object);
+}
+
 // A unit whose record fields all hold values of their own (step tells two such units apart), with one part, two
 // orders, one queued name and references to a target and an owner: a field read into the wrong place shows.
 struct FilledUnit {
   explicit FilledUnit(int step) {
     owner.Number = 3;
-    target->ObjectId = kFilledTargetId;
-    unit->ObjectId = kFilledUnitId;
-    part->ObjectId = kFilledPartId;
+    GiveObjectId(target, kFilledTargetId);
+    GiveObjectId(unit, kFilledUnitId);
+    GiveObjectId(part, kFilledPartId);
     part->Pos = {7.5f * float(step), 2};
     part->Rot = float(step);
     part->StateGroup = uint8_t(step);
