@@ -211,6 +211,25 @@ TEST_F(TerrainRenderTest, EdgesTakeSideMasksAndCornersOnlyWithoutThem) {
   EXPECT_EQ(TilePixel(2, 2), kGround);
 }
 
+// A half mask along a straight edge blends unevenly: the edge wanders down the column instead of tracing the tile's
+// square, while every pixel stays a mix of the two sides.
+TEST_F(TerrainRenderTest, AnEdgeWandersAlongItsLength) {
+  MakeMap(2, 12);
+  UseLegend();
+  Draw({"S.", "S.", "S.", "S.", "S.", "S.", "S.", "S.", "S.", "S.", "S.", "S."});
+  pictures.maskFill["blend\\terrain\\s01.bmp"] = 0x808080;
+  Climate("<texture Channel=\"Sand\" Image=\"t\\red\"/>");
+  ASSERT_EQ(Render(), S_OK);
+  std::set<uint32_t> reds;
+  for (int32_t y = 0; y < 12 * kTile; ++y) {
+    const uint32_t pixel = map.terrainBitmap.GetPixel(kTile + kTile / 2, y);
+    EXPECT_NE(pixel, kGround) << y;
+    reds.insert((pixel >> 16) & 0xFF);
+  }
+  EXPECT_GT(reds.size(), 3u) << "the edge keeps one distance from its tile all along";
+  EXPECT_EQ(TilePixel(0, 5), kRed);
+}
+
 TEST_F(TerrainRenderTest, AMissingMaskSkipsItsBlendAndIsReportedOnce) {
   MakeMap(3, 1);
   UseLegend();
