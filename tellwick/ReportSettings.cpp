@@ -6,9 +6,11 @@
 #include <cstring>
 
 #include "engine/core/EngineLog.h"
-#include "engine/core/NumberScan.h"
+#include "engine/core/ReportConsent.h"
 #include "engine/core/Result.h"
+#include "engine/core/XmlAttributes.h"
 #include "engine/core/XmlDepth.h"
+#include "engine/core/XmlLimits.h"
 #include "engine/os/FileIO.h"
 #include "engine/os/UserFolders.h"
 
@@ -24,17 +26,6 @@ const char* FindPropertyValue(const TiXmlElement* root, const char* key) {
   return nullptr;
 }
 
-// Consent as the game reads it: a whole number and nothing else, blanks around it allowed, and exactly 1 agrees;
-// any other value that is there ("2", "1abc", "yes") is no consent. No value keeps the current one.
-int32_t ReadConsent(const char* text, int32_t current) {
-  if (!text) return current;
-  const char* end = nullptr;
-  int32_t number = 0;
-  if (!ScanWholeNumber(text, number, &end, RangeRule::Refuse)) return 0;
-  while (*end == ' ' || *end == '\t' || *end == '\r' || *end == '\n') ++end;
-  return *end == '\0' && number == 1 ? 1 : 0;
-}
-
 }  // namespace
 
 std::string ReportSettingsPath() {
@@ -48,16 +39,22 @@ bool ReadReportSettings(const char* path, ReportSettings& settings) {
   // Mapped rather than read, so an oversized file is refused before any of it is copied.
   MappedFile file;
   if (Failed(file.Open(path))) return false;
-  if (file.Size() > kMaxSettingsFileBytes) {
-    EngineLog("Tellwick: %s is larger than %zu bytes; it is not read\n", path, kMaxSettingsFileBytes);
+  if (file.Size() > kMaxUserXmlBytes) {
+    EngineLog("Tellwick: %s is larger than %zu bytes; it is not read\n", path, kMaxUserXmlBytes);
     return false;
   }
   std::string text(reinterpret_cast<const char*>(file.Data()), file.Size());
   file.Close();
   // The parser descends once per element, so a deeply nested file could exhaust the stack.
   const int32_t depth = MaxXmlNestingDepth(text.data(), text.size());
-  if (depth > kMaxSettingsNestingDepth) {
+  if (depth > kMaxXmlDepth) {
     EngineLog("Tellwick: %s nests %d elements deep; it is not read\n", path, depth);
+    return false;
+  }
+  // The parser compares each attribute with its element's others: a crowded element would take minutes.
+  const int32_t attributes = MaxXmlAttributeCount(text.data(), text.size());
+  if (attributes > kMaxXmlAttributes) {
+    EngineLog("Tellwick: %s has an element of %d attributes; it is not read\n", path, attributes);
     return false;
   }
   TiXmlDocument document;
@@ -72,6 +69,6 @@ bool ReadReportSettings(const char* path, ReportSettings& settings) {
     return false;
   }
   if (const char* host = FindPropertyValue(root, "WebHost")) settings.webHost = host;
-  settings.sendReports = ReadConsent(FindPropertyValue(root, "SendReports"), settings.sendReports);
+  if (const char* consent = FindPropertyValue(root, "SendReports")) settings.sendReports = GivesReportConsent(consent);
   return true;
 }

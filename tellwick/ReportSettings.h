@@ -1,14 +1,8 @@
 // The two settings Tellwick takes from the game's "settings.xml": the maker's web host and the consent to reports.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
-
-// Largest settings file read; a bigger one is no settings file the game wrote.
-constexpr size_t kMaxSettingsFileBytes = 64 * 1024;
-// Deepest element nesting read; the game's own file nests three deep.
-constexpr int32_t kMaxSettingsNestingDepth = 16;
 
 struct ReportSettings {
   std::string webHost;      // "WebHost": empty sends nothing
@@ -19,7 +13,8 @@ struct ReportSettings {
 std::string ReportSettingsPath();
 
 // Reads "WebHost" and "SendReports" as the game does: a root attribute of the key's name, else the "value" of
-// the first "property" child so named; SendReports is clamped to 0 or 1. The file is never written. False (the
-// settings left as they were) when the file is missing, larger than 64 KB, nested too deeply or not XML with a
-// "settings" root.
+// the first "property" child so named; SendReports is 1 for exactly "1" and 0 for any other value. The file is
+// never written. False (the settings left as they were, the reason logged) when the file is missing, or refused
+// as the game refuses it: larger than the game reads, nested too deeply, an element too crowded, or not XML with
+// a "settings" root.
 bool ReadReportSettings(const char* path, ReportSettings& settings);

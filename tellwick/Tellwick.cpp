@@ -45,7 +45,13 @@ void WaitForSend(SendSteps& steps) {
 
 int32_t RunTellwick(const std::string& commandLine, SignUpForm* form) {
   ReportSettings settings;
-  ReadReportSettings(ReportSettingsPath().c_str(), settings);
+  const std::string path = ReportSettingsPath();
+  if (!ReadReportSettings(path.c_str(), settings)) {
+    // A file that is there but refused has its reason in the log already; its host, if any, is not taken.
+    EngineLog("Tellwick: no settings were read from %s; nothing is sent\n",
+              path.empty() ? "settings.xml" : path.c_str());
+    return 0;
+  }
   SetWebHost(settings.webHost.c_str());
   const std::string host = WebHost();
   if (host.empty()) {

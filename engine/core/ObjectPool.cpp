@@ -20,8 +20,10 @@ void ObjectPool::Release() {
   slotStride = 0;
 }
 
-int32_t ObjectPool::Init(uint32_t newObjectSize, uint32_t newCapacity) {
+int32_t ObjectPool::Init(uint32_t newObjectSize, uint32_t newCapacity, const char* newName) {
   Release();
+  name = newName ? newName : "object";
+  refused = 0;
   if (newCapacity > MaxCapacity) return E_FAIL;
   if (newCapacity == 0) {
     objectSize = newObjectSize;
@@ -34,7 +36,7 @@ int32_t ObjectPool::Init(uint32_t newObjectSize, uint32_t newCapacity) {
   // Zero-filled so that a slot never used holds zeros, as its first occupant may expect.
   unsigned char* slots = static_cast<unsigned char*>(std::calloc(newCapacity, stride));
   // The free-slot stack and the in-use bytes share one block.
-  unsigned char* bookkeeping = static_cast<unsigned char*>(std::calloc(newCapacity, sizeof(uint16_t) + 1));
+  unsigned char* bookkeeping = static_cast<unsigned char*>(std::calloc(newCapacity, sizeof(uint32_t) + 1));
   if (!slots || !bookkeeping) {
     std::free(slots);
     std::free(bookkeeping);
@@ -42,9 +44,9 @@ int32_t ObjectPool::Init(uint32_t newObjectSize, uint32_t newCapacity) {
   }
 
   storage = slots;
-  freeSlots = reinterpret_cast<uint16_t*>(bookkeeping);
-  slotInUse = bookkeeping + size_t{newCapacity} * sizeof(uint16_t);
-  for (uint32_t i = 0; i < newCapacity; ++i) freeSlots[i] = static_cast<uint16_t>(i);
+  freeSlots = reinterpret_cast<uint32_t*>(bookkeeping);
+  slotInUse = bookkeeping + size_t{newCapacity} * sizeof(uint32_t);
+  for (uint32_t i = 0; i < newCapacity; ++i) freeSlots[i] = i;
   objectSize = newObjectSize;
   capacity = newCapacity;
   slotStride = stride;
@@ -53,11 +55,20 @@ int32_t ObjectPool::Init(uint32_t newObjectSize, uint32_t newCapacity) {
 
 void* ObjectPool::Alloc(size_t size) {
   if (size > objectSize) return nullptr;
-  if (used >= capacity) return nullptr;
+  if (!CanTake(1)) return nullptr;
   if (used + 1 > peak) peak = used + 1;
-  const uint16_t slot = freeSlots[used++];
+  const uint32_t slot = freeSlots[used++];
   slotInUse[slot] = 1;
   return storage + slot * slotStride;
+}
+
+bool ObjectPool::CanTake(uint32_t slots) {
+  if (slots <= capacity - used) return true;
+  // One line when the pool first runs out: what follows is the same want, and play may ask thousands of times.
+  if (refused++ == 0)
+    EngineLog("Object pool %s ran out: %u of its %u slots are taken and %u more were asked for\n", name, used, capacity,
+              slots);
+  return false;
 }
 
 void ObjectPool::Free(void* p) {
@@ -75,5 +86,5 @@ void ObjectPool::Free(void* p) {
     return;
   }
   slotInUse[slot] = 0;
-  freeSlots[--used] = static_cast<uint16_t>(slot);
+  freeSlots[--used] = static_cast<uint32_t>(slot);
 }

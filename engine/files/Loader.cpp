@@ -50,6 +50,23 @@ int32_t LoadImageFile(const char* name, Bitmap* bitmap, const char* packageName)
   return S_OK;
 }
 
+String DescribePictureFailure(const char* name, const char* packageName) {
+  if (name == nullptr) return String("it has no name");
+  const uint8_t* data = nullptr;
+  int32_t size = 0;
+  const int32_t read = LoadFile(name, packageName, &data, &size);
+  if (Failed(read)) {
+    if (read == E_OUTOFMEMORY) return String("it is too large");
+    const char* refusal = LastLooseFileRefusal();
+    if (*refusal == '\0') return String("it is missing");
+    return String("it cannot be read (") + String(refusal) + String(")");
+  }
+  Bitmap picture;
+  const int32_t loaded = LoadImageFile(name, &picture, packageName);
+  if (Succeeded(loaded)) return String();
+  return String("it cannot be decoded");
+}
+
 int32_t LoadTextFile(const char* name, char** text, const char* packageName) {
   if (name == nullptr || text == nullptr) return E_INVALIDARG;
   *text = nullptr;

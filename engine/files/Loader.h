@@ -43,6 +43,11 @@ TextLoader& TheTextLoader();
 // result of LoadFile or of the reader, with a log line naming the picture when it cannot be decoded.
 int32_t LoadImageFile(const char* name, Bitmap* bitmap, const char* packageName);
 
+// Why the picture cannot be loaded, read afresh past any cache: "it is missing", "it cannot be read (<why>)", "it
+// is too large" (for the load buffer), "it cannot be decoded", or "" when it loads. For the message of a load
+// that failed.
+String DescribePictureFailure(const char* name, const char* packageName);
+
 // Loads the file as a new 0-terminated text (free it with std::free). E_OUTOFMEMORY when no block of
 // size + 1 bytes can be had; otherwise the result of LoadFile.
 int32_t LoadTextFile(const char* name, char** text, const char* packageName);

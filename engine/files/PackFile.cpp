@@ -119,6 +119,7 @@ bool PackFile::Open(const char* packageName) {
   file = opened;
   path = String(packageName);
   openFailure = String();
+  if (count == 0) EngineLog("WARNING: package %s holds no files\n", packageName);
   return true;
 }
 

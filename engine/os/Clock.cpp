@@ -4,8 +4,8 @@
 #include <time.h>
 
 #include <atomic>
-#include <cerrno>
-#include <cstdlib>
+
+#include "engine/os/RunSwitches.h"
 
 namespace {
 
@@ -51,17 +51,10 @@ uint32_t ClockTickMilliseconds() {
 }
 
 bool FixedRunSeed(uint32_t& seed) {
-  const char* text = std::getenv("TIDEFRONT_SEED");
-  if (text && *text >= '0' && *text <= '9') {
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long value = std::strtoull(text, &end, 10);
-    if (errno == 0 && *end == '\0' && value <= 0xFFFFFFFFull) {
-      seed = static_cast<uint32_t>(value);
-      return true;
-    }
-  }
-  return false;
+  uint64_t value = 0;
+  if (!ReadRunSwitch(kSeedSwitch, value)) return false;
+  seed = static_cast<uint32_t>(value);
+  return true;
 }
 
 uint32_t RunSeed() {

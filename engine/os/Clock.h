@@ -12,7 +12,7 @@ bool ReadClockCounter(uint64_t& value);
 // Milliseconds since an arbitrary start, wrapping at 2^32 as the system tick count does.
 uint32_t ClockTickMilliseconds();
 
-// The seed of a run's random streams: TIDEFRONT_SEED when it holds a whole number from 0 to 4294967295 (so a
+// The seed of a run's random streams: TIDEFRONT_SEED when it holds a plain decimal number from 0 to 4294967295 (so a
 // seeded run repeats), else the millisecond tick.
 uint32_t RunSeed();
 // True with the seed when TIDEFRONT_SEED holds such a number.

@@ -187,7 +187,7 @@ class StoreFileLock {
 constexpr size_t kMaxStoreFileBytes = size_t{8} << 20;
 
 // How reading the store's file went.
-enum class StoreFileState { Missing, Read, Unreadable, Damaged };
+enum class StoreFileState { Missing, Read, Unreadable, Damaged, TooLarge };
 
 // Reads and parses the file into entries; on damage, lineNumber is the first bad line.
 StoreFileState ReadStoreFile(const std::string& path, std::vector<StoreEntry>& entries, size_t& lineNumber) {
@@ -196,7 +196,7 @@ StoreFileState ReadStoreFile(const std::string& path, std::vector<StoreEntry>& e
   std::vector<uint8_t> bytes;
   if (ReadWholeFile(path.c_str(), bytes, kMaxStoreFileBytes) != S_OK) {
     // A store far larger than its few values ever make is damage, set aside like any other.
-    if (LastFileErrorNumber() == EFBIG) return StoreFileState::Damaged;
+    if (LastFileErrorNumber() == EFBIG) return StoreFileState::TooLarge;
     struct stat info {};
     // A file that exists but cannot be read (or is no regular file) must not be written over.
     return lstat(path.c_str(), &info) == 0 ? StoreFileState::Unreadable : StoreFileState::Missing;
@@ -231,18 +231,26 @@ std::vector<StoreEntry> LoadEntries(bool* writable = nullptr, bool locked = fals
   size_t lineNumber = 0;
   StoreFileState state = ReadStoreFile(path, entries, lineNumber);
   if (writable) *writable = state != StoreFileState::Unreadable;
-  if (state != StoreFileState::Damaged) return entries;
+  const auto refused = [](StoreFileState read) {
+    return read == StoreFileState::Damaged || read == StoreFileState::TooLarge;
+  };
+  if (!refused(state)) return entries;
   std::unique_ptr<StoreFileLock> lock;
   if (!locked) {
     lock = std::make_unique<StoreFileLock>(path);
     if (!lock->Held()) return {};
     state = ReadStoreFile(path, entries, lineNumber);
-    if (state != StoreFileState::Damaged) return entries;
+    if (!refused(state)) return entries;
   }
   std::string aside;
   const bool kept = SetDamagedFileAside(path.c_str(), aside);
   if (!kept && writable) *writable = false;
-  EngineLog("Stored values in \"%s\" are damaged (line %zu) and were not used; %s \"%s\".\n", path.c_str(), lineNumber,
+  char reason[64];
+  if (state == StoreFileState::TooLarge)
+    std::snprintf(reason, sizeof(reason), "too large (over %zu MB)", kMaxStoreFileBytes >> 20);
+  else
+    std::snprintf(reason, sizeof(reason), "damaged (line %zu)", lineNumber);
+  EngineLog("Stored values in \"%s\" are %s and were not used; %s \"%s\".\n", path.c_str(), reason,
             kept ? "the file was kept as" : "the file could not be moved aside to", aside.c_str());
   return {};
 }

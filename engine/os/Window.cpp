@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/os/RunSwitches.h"
 #include "engine/os/WindowInternal.h"
 
 struct HostInstance {
@@ -319,10 +320,11 @@ void InstallTerminationHandlers() {
   std::memset(&action, 0, sizeof(action));
   action.sa_handler = OnTerminationSignal;
   sigemptyset(&action.sa_mask);
-  // The first signal asks for the normal exit; should that hang, the second one ends the program as usual.
-  action.sa_flags = SA_RESETHAND;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
+  // The handler stays for every later signal: a second TERM from `timeout` or a closed terminal's HUP arriving
+  // while the exit runs only asks for the exit again, so the session is saved once. SIGKILL alone skips it.
+  // Calls the signal interrupts go on, so a write of the settings in progress is not cut short.
+  action.sa_flags = SA_RESTART;
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 void SetRunFrameLimit(int64_t frames) {
@@ -334,7 +336,8 @@ void SetRunFrameLimit(int64_t frames) {
 bool CountRunLimitFrame() {
   if (!runLimitRead) {
     runLimitRead = true;
-    if (const char* text = std::getenv("TIDEFRONT_RUN_FRAMES")) runFrameLimit = std::max(std::atoll(text), 0LL);
+    uint64_t frames = 0;
+    if (ReadRunSwitch(kRunFramesSwitch, frames)) runFrameLimit = static_cast<int64_t>(frames);
   }
   if (runFrameLimit <= 0) return false;
   return ++runFramesCounted == runFrameLimit;

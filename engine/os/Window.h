@@ -99,8 +99,8 @@ intptr_t DefaultWindowProc(WindowHandle window, uint32_t message, uintptr_t word
 // Waits until input arrives or the time runs out; true when something waits.
 bool WaitForWindowInput(int32_t milliseconds);
 
-// Routes SIGTERM and SIGINT to WM_QUIT, so a session's end runs the normal exit path; a second signal ends the
-// program at once.
+// Routes SIGTERM, SIGINT and SIGHUP to WM_QUIT, so a session's end runs the normal exit path; signals that follow
+// ask for the same exit, which runs once.
 void InstallTerminationHandlers();
 
 // Ends the run after this many frames (0: no limit); TIDEFRONT_RUN_FRAMES in the environment sets it too.

@@ -56,8 +56,18 @@ void FrontEndScreens::PlayTitleDemo(int32_t demo) {
   std::snprintf(name, sizeof(name), "ads\\ad%d.save", demo);
   const uint8_t* data = nullptr;
   int32_t size = 0;
-  if (Failed(LoadFile(name, host.GetPackageName(), &data, &size)) || !data || size <= 0) {
-    EngineLog("No demonstration %s; the title shows no game behind it\n", ShownPath(name).Text());
+  const int32_t loaded = LoadFile(name, host.GetPackageName(), &data, &size);
+  if (Failed(loaded) || !data || size <= 0) {
+    // A file that is there but could not be read is not called missing: the log says what was wrong with it.
+    const char* refusal = LastLooseFileRefusal();
+    if (*refusal)
+      EngineLog("Demonstration %s refused (%s); the title shows no game behind it\n", ShownPath(name).Text(), refusal);
+    else if (Succeeded(loaded))
+      EngineLog("Demonstration %s is empty; the title shows no game behind it\n", ShownPath(name).Text());
+    else if (loaded == E_OUTOFMEMORY)
+      EngineLog("Demonstration %s is too large to load; the title shows no game behind it\n", ShownPath(name).Text());
+    else
+      EngineLog("No demonstration %s; the title shows no game behind it\n", ShownPath(name).Text());
     return;
   }
   // The load buffer is shared: the game loads from a copy of its own.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/NumberScan.h"
+#include "engine/core/ReportConsent.h"
 #include "engine/core/Result.h"
 #include "engine/os/FileIO.h"
 #include "engine/core/EngineLog.h"
@@ -155,6 +156,7 @@ const char kAutoHelpKey[] = "AutoHelpDone";
 const char kMutatorKey[] = "Mutator";
 const char kMutatorNameKey[] = "MutatorName";
 const char kConsentKey[] = "SendReports";
+const char kWebHostKey[] = "WebHost";
 
 // Whether the root holds keys besides the host, the consent and the version: a file of more than a first run's
 // seed, worth keeping when it is refused.
@@ -194,17 +196,13 @@ bool ReadKeyInt(const char* key, const char* text, int32_t& value) {
   return false;
 }
 
-// Consent to reports is given by exactly 1; any other value ("2", "1abc", "1e-999") is none, and says so.
+// Consent to reports is given by exactly "1"; any other value ("2", " 1", "01", "1abc") is none, and says so.
 void ReadConsent(const TiXmlElement* root, int32_t& consent) {
   const char* text = GetXmlProperty(root, kConsentKey);
   if (!text) return;
-  int32_t value = 0;
-  if (ReadWholeInt(text, value) && (value == 0 || value == 1)) {
-    consent = value;
-    return;
-  }
-  EngineLog("Settings: %s is \"%.32s\", which is neither 0 nor 1; no reports are sent\n", kConsentKey, text);
-  consent = 0;
+  consent = GivesReportConsent(text) ? 1 : 0;
+  if (consent == 0 && std::strcmp(text, "0") != 0)
+    EngineLog("Settings: %s is \"%.32s\", which is neither 0 nor 1; no reports are sent\n", kConsentKey, text);
 }
 
 // True when the text is a whole number and nothing else (blanks around it allowed).
@@ -296,11 +294,15 @@ void ReadKey(const TiXmlElement* root, const SettingKey& key, GameSettings& sett
   }
 }
 
-// Appends the texts of the "item" children of the first child element named key; the list is not emptied.
+// Appends the texts of the "item" children of the first child element named key; the list is not emptied. A
+// text already in the list is not added again, and the list holds at most kMaxSettingsListItems texts: a file the
+// game wrote never has more, and what is read is written back at the exit, where it must stay a file the next
+// start reads.
 void ReadItemList(const TiXmlElement* root, const char* key, Array<String>& list) {
   const TiXmlElement* holder = root->FirstChildElement(key);
   if (!holder) return;
   int32_t tooLong = 0;
+  int32_t beyond = 0;
   for (const TiXmlElement* item = holder->FirstChildElement("item"); item; item = item->NextSiblingElement("item")) {
     const char* value = item->Attribute("value");
     if (!value) continue;
@@ -308,10 +310,18 @@ void ReadItemList(const TiXmlElement* root, const char* key, Array<String>& list
       ++tooLong;
       continue;
     }
-    list.Add(String(value));
+    if (list.Count() >= kMaxSettingsListItems) {
+      ++beyond;
+      continue;
+    }
+    bool known = false;
+    for (const String& entry : list) known = known || std::strcmp(entry.Text() ? entry.Text() : "", value) == 0;
+    if (!known) list.Add(String(value));
   }
   if (tooLong > 0)
     EngineLog("Settings: %d %s items longer than %d characters were dropped\n", tooLong, key, kMaxNameTextLength);
+  if (beyond > 0)
+    EngineLog("Settings: %s holds more than %d items; %d were dropped\n", key, kMaxSettingsListItems, beyond);
 }
 
 void AppendProperty(TiXmlElement& root, const char* key, const char* value) {
@@ -372,7 +382,7 @@ int32_t ReadSettings(GameSettings& settings, const char* path) {
   }
   // The host and the player's consent are honoured from any file, so a machine can be given them before the
   // game's first run without the file counting as settings.
-  ReadProperty(root, "WebHost", kMaxWebHostLength, settings.WebHost);
+  ReadProperty(root, kWebHostKey, kMaxWebHostLength, settings.WebHost);
   ReadConsent(root, settings.SendReports);
   ClampSettings(settings);
   int32_t version = 2;
@@ -384,8 +394,9 @@ int32_t ReadSettings(GameSettings& settings, const char* path) {
   }
   settings.Version = version;
   for (const SettingKey& key : kSettingKeys) {
+    // The host and the consent were read above, once, so a value they refuse is logged once.
     if (std::strcmp(key.name, kMutatorKey) == 0 || std::strcmp(key.name, kMutatorNameKey) == 0 ||
-        std::strcmp(key.name, kConsentKey) == 0) {
+        std::strcmp(key.name, kConsentKey) == 0 || std::strcmp(key.name, kWebHostKey) == 0) {
       continue;
     }
     ReadKey(root, key, settings);
@@ -409,7 +420,10 @@ int32_t WriteSettings(GameSettings& settings, const char* path) {
   }
   root.InsertEndChild(list);
   document.InsertEndChild(root);
+  // One element a line without indentation: the file stays readable, and what the read accepted is never
+  // written back larger than the read accepts.
   TiXmlPrinter printer;
+  printer.SetIndent("");
   document.Accept(&printer);
   const int32_t result = WriteFileAtomic(path, printer.CStr(), printer.Size());
   if (Failed(result)) {

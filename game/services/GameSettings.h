@@ -6,7 +6,6 @@
 
 #include "engine/core/Array.h"
 #include "engine/core/String.h"
-#include "engine/core/ObjectPool.h"
 
 // The settings the Game keeps between runs. Each member carries the name of its key in "settings.xml", with
 // two exceptions: the text of the chosen mutator is MutatorName (key "MutatorName"), because the integer
@@ -123,13 +122,17 @@ struct GameSettings {
 };
 
 constexpr int32_t kMinMemoryPoolSize = 1000;
-// The largest MemoryPoolSize whose pools all fit in ObjectPool::MaxCapacity slots (the "Obj" pool takes 10 a unit).
-inline constexpr int32_t kMaxMemoryPoolSize = static_cast<int32_t>(ObjectPool::MaxCapacity / 10);
+// The largest MemoryPoolSize: its "Obj" pool (10 slots a unit) stays within 65535 slots, as it always has. A game
+// adds the slots its map's own objects may take on top (see ObjectPoolSizesFor).
+inline constexpr int32_t kMaxMemoryPoolSize = 65535 / 10;
 // Longest texts of the text keys and of each help-list item; a longer value is not read.
 constexpr int32_t kMaxResolutionTextLength = 63;
 constexpr int32_t kMaxNameTextLength = 255;
 // "https://", a host name of at most 255 characters and ":65535".
 constexpr int32_t kMaxWebHostLength = 8 + 255 + 6;
+// Most texts of a list kept in the file ("AutoHelpDone": the help topics already shown); the data has a few dozen
+// topics, and the game adds each at most once.
+constexpr int32_t kMaxSettingsListItems = 1024;
 // Longest coupon code kept; a longer one is no code at all.
 constexpr int32_t kMaxCouponCodeLength = 64;
 // Largest language index before the language list is known; the list clamps it again once loaded.

@@ -1,6 +1,7 @@
 // CachePictureSource: pictures through the program's picture cache.
 #include "game/services/PictureSource.h"
 
+#include "engine/files/Loader.h"
 #include "engine/files/ResourceCache.h"
 #include "engine/graphics/Bitmap.h"
 
@@ -11,3 +12,5 @@ int32_t CachePictureSource::GetBitmap(const String& name, Bitmap** picture) {
 int32_t CachePictureSource::ReleaseBitmapObject(Bitmap* picture) { return cache.Release(String(), picture); }
 
 int32_t CachePictureSource::ReleaseBitmap(const String& name) { return cache.Release(name, nullptr); }
+
+String CachePictureSource::DescribeFailure(const String& name) { return DescribePictureFailure(name.Text(), package); }

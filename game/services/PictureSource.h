@@ -20,6 +20,9 @@ class PictureSource {
   virtual int32_t ReleaseBitmapObject(Bitmap* picture) = 0;
   // Takes the picture of that name out of the cache and frees it: 0 when released, 1 when not cached.
   virtual int32_t ReleaseBitmap(const String& name) = 0;
+  // Why the picture of that name cannot be loaded ("it is missing", "it cannot be decoded", ...), for the message
+  // of a load that failed; "" when it loads.
+  virtual String DescribeFailure(const String&) { return String("it cannot be loaded"); }
 
  protected:
   ~PictureSource() = default;
@@ -35,6 +38,7 @@ class CachePictureSource final : public PictureSource {
   int32_t GetBitmap(const String& name, Bitmap** picture) override;
   int32_t ReleaseBitmapObject(Bitmap* picture) override;
   int32_t ReleaseBitmap(const String& name) override;
+  String DescribeFailure(const String& name) override;
 
  private:
   ResourceCache<Bitmap>& cache;

@@ -20,12 +20,38 @@ String Reason(const char* format, int32_t value) {
   return String(text);
 }
 
+// The encoding of a text that is not UTF-8 (or plain ASCII), from its byte-order mark or the zero bytes of its
+// first "<"; null for a text the parser can read. The parser would take such a text for an empty document.
+const char* OtherEncoding(const unsigned char* text, size_t size) {
+  struct Mark {
+    const char* bytes;
+    size_t length;
+    const char* name;
+  };
+  // The four-byte marks first: UTF-32's little-endian mark begins with UTF-16's.
+  static const Mark kMarks[] = {
+      {"\xFF\xFE\0\0", 4, "UTF-32 (little-endian)"}, {"\0\0\xFE\xFF", 4, "UTF-32 (big-endian)"},
+      {"\xFF\xFE", 2, "UTF-16 (little-endian)"},     {"\xFE\xFF", 2, "UTF-16 (big-endian)"},
+      {"<\0", 2, "UTF-16 (little-endian)"},          {"\0<", 2, "UTF-16 (big-endian)"},
+  };
+  for (const Mark& mark : kMarks)
+    if (size >= mark.length && std::memcmp(text, mark.bytes, mark.length) == 0) return mark.name;
+  return nullptr;
+}
+
 // The checks and the parse of text that ends in a 0 byte at text[size].
 int32_t ParseCheckedText(const char* text, size_t size, XmlFileKind kind, TiXmlDocument& document,
                          XmlFileFailure& failure, TiXmlEncoding encoding) {
   const size_t limit = kind == XmlFileKind::User ? kMaxUserXmlBytes : kMaxDataXmlBytes;
   if (size > limit) {
     failure.reason = Reason("larger than %d bytes", static_cast<int32_t>(limit));
+    failure.damaged = true;
+    return E_FAIL;
+  }
+  if (const char* encoding = OtherEncoding(reinterpret_cast<const unsigned char*>(text), size)) {
+    char line[160];
+    std::snprintf(line, sizeof(line), "not readable XML: it is encoded as %s, and only UTF-8 is read", encoding);
+    failure.reason = line;
     failure.damaged = true;
     return E_FAIL;
   }

@@ -7,18 +7,11 @@
 #include <tinyxml.h>
 
 #include "engine/core/String.h"
+#include "engine/core/XmlLimits.h"
 
 // Where a file comes from, which sets its size limit (each far above any real file) and what a refusal means:
 // a player's file is replaced by the defaults, a data file stops the start-up.
 enum class XmlFileKind { User, Data };
-
-constexpr size_t kMaxUserXmlBytes = size_t{4} << 20;
-constexpr size_t kMaxDataXmlBytes = size_t{64} << 20;
-// Deepest element nesting the parser is given; our files nest a few levels. The parser recurses per level, so a
-// deeper file would exhaust its stack.
-constexpr int32_t kMaxXmlDepth = 64;
-// Most attributes one element may have; the parser checks each new one against all before it.
-constexpr int32_t kMaxXmlAttributes = 4096;
 
 // Why a read gave no document.
 struct XmlFileFailure {

@@ -178,6 +178,11 @@ class Game : public GameApplication, public Serializable, public StateSwitch, pu
   // The loading screen shows for at least this long, holding at most kLoadingScreenHoldSeconds after the load.
   static constexpr double kLoadingScreenSeconds = 1.5;
   static constexpr double kLoadingScreenHoldSeconds = 1.0;
+  // InitGame's steps: the data a start needs (0, or E_FAIL with newGame.failure set), and the world made from it.
+  int32_t CheckNewGameData();
+  int32_t MakeNewWorld();
+  // Logs why a map attempt was refused and keeps it as newGame.failure; 1.
+  int32_t RefuseAttempt(int32_t attempt, const String& reason);
   // The roles every piece is handed at construction.
   GameRoles roles{*this, sound,         hosts.session,   languages.GetTextTable(), languages, settings, guiLayout,
                   *this, pictureSource, HostWallClock(), startup.schema.Document()};

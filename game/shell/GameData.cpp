@@ -45,6 +45,9 @@ int32_t Game::InitializeGame() {
   if (Failed(result)) return result;
   controls.FillKeyNames();
   SetUpLanguage();
+  // The countries are data like the schema: a refused list ends the start here, not every new game later.
+  if (!world.playerTables.LoadFailure().IsEmpty())
+    return StartupFailure(E_FAIL, world.playerTables.LoadFailure(), "Failed to load players.xml");
   Log("Loaded gui config in %.1f\n", static_cast<double>(sectionWatch.Elapsed()));
   sectionWatch.Restart();
   StartMenuSoundsAndMusic();

@@ -22,7 +22,7 @@ namespace {
 // A game that cannot start is logged and told at once, in a pop-up over the title that comes back, and once:
 // the program's exit has nothing left to report.
 void ShowStartFailure(Game& game, const char* what, int32_t code) {
-  char text[320];
+  char text[1024];
   std::snprintf(text, sizeof(text), "%s\r\n%s\r\nError code: 0x%x.", what, DescribeResult(code),
                 static_cast<uint32_t>(code));
   game.Log("%s\n", text);
@@ -144,11 +144,13 @@ int32_t Game::ResetWorldForNewGame() {
   if (settings.PlayerTeam < 0 || countries <= 0) settings.PlayerTeam = 0;
   if (countries > 0 && settings.PlayerTeam > countries - 1) settings.PlayerTeam = countries - 1;
   frontEnd.input.ReleaseTitlePictures();
-  // Every game starts from an empty world in pools of the configured size; types already in them stay.
+  // Every game starts from an empty world in pools of the configured size, with room on top for every object the
+  // map may hold; types already in them stay.
   hosts.session.ResetWorld();
-  const int32_t pooled = world.ResetPools(settings.MemoryPoolSize);
+  const int32_t pooled = world.ResetPools(settings.MemoryPoolSize, terrainMap.MapObjectSlots(settings.MapSize));
   if (Failed(pooled)) {
-    HResultText(pooled, "Error loading units.  Probably out of memory.");
+    HResultText(pooled, "Error loading units.  The object pools for MemoryPoolSize %d cannot be made.",
+                settings.MemoryPoolSize);
     return pooled;
   }
   // The game's world starts from the game's seed before anything of it, its map included, draws from the world's
@@ -333,7 +335,10 @@ int32_t Game::LoadDefinitions() {
   watch.Restart();
   result = world.definitions.LoadUnits(root, &frameContext, false);
   if (Failed(result)) {
-    HResultText(result, "Error loading units.  Probably out of memory.");
+    // The unit and what of it failed, or the pool that ran out; only an unexplained failure is put down to memory.
+    const String shortage = world.pools.Shortage();
+    const String& cause = !world.definitions.loadFailure.IsEmpty() ? world.definitions.loadFailure : shortage;
+    HResultText(result, "Error loading units.  %s", cause.IsEmpty() ? "Probably out of memory." : cause.Text());
     return result;
   }
   world.definitions.BuildAiBaseLists();
@@ -357,9 +362,12 @@ bool Game::MakeWorld() {
   }
   const int32_t result = InitGame();
   if (Failed(result)) {
-    // Nothing of a half-made world is kept behind the title.
+    // Nothing of a half-made world is kept behind the title. The player is told what failed; only a failure
+    // with no cause found is put down to the map's size.
     ResetGameState();
-    ShowStartFailure(*this, "Error creating game.  Try using a smaller map size.", result);
+    const String what = newGame.failure.IsEmpty() ? String("Error creating game.  Try using a smaller map size.")
+                                                  : String("Error creating game.  ") + newGame.failure;
+    ShowStartFailure(*this, what.Text(), result);
     return false;
   }
   return true;

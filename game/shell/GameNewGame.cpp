@@ -4,6 +4,7 @@
 #include <tinyxml.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/core/Result.h"
@@ -191,24 +192,32 @@ int32_t Game::StartingObjectsAttempt(int32_t attempt) {
   for (int32_t i = 0; i < world.players.Count(); ++i) {
     Player* player = world.players[i];
     const StartSite site = i < map.startSites.Count() ? map.startSites[i] : StartSite{};
+    const char* playerName = player->Name.Text() ? player->Name.Text() : "";
     player->counts.Credits = kPlacementCredits;
     // Technologies complete at once; the world gives nothing back for them.
     if (settings.StartingTechLevel > 1) world.StartBuilding("Tech 2", player, false);
     if (settings.StartingTechLevel > 2) world.StartBuilding("Tech 3", player, false);
     Unit* headquarters = world.StartBuilding("Headquarters", player, false);
     if (!headquarters) {
-      Log("FAILED to make the Headquarters of %s\n", player->Name.Text() ? player->Name.Text() : "");
+      Log("FAILED to make the Headquarters of %s\n", playerName);
       return E_FAIL;
     }
     result = world.placement.PlaceBuilding(headquarters, site.column, site.row, 1, 1);
     if (result != 0) {
+      char reason[384];
+      std::snprintf(reason, sizeof(reason),
+                    "the Headquarters of %s (%d x %d tiles) found no room at its start (%d, %d)", playerName,
+                    headquarters->Width, headquarters->Height, site.column, site.row);
       // A headquarters that is not in the world is destroyed at once, so its slot comes back.
       world.UnlinkObject(headquarters);
       if (Failed(result)) return result;
-      return 1;
+      return RefuseAttempt(attempt, reason);
     }
     if (settings.VictoryType == 1) {
       result = PlaceStartingUnit(world, player, "Transport One");
+      if (result == 1)
+        return RefuseAttempt(
+            attempt, String("the Transport One of ") + playerName + String(" found no room near its Headquarters"));
       if (result != 0) return result;
     }
     FinishStartingObject(world, headquarters);
@@ -222,6 +231,9 @@ int32_t Game::StartingObjectsAttempt(int32_t attempt) {
     if (static_cast<float>(settings.StartingCredits) > headquarters->MetalStorage) {
       for (const char* name : {"Wind Turbine", "Wind Turbine", "Wind Turbine", "Storage", "Storage"}) {
         result = PlaceStartingUnit(world, player, name);
+        if (result == 1)
+          return RefuseAttempt(attempt, String("a ") + String(name) + String(" of ") + playerName +
+                                            String(" found no room near its Headquarters"));
         if (result != 0) return result;
       }
     }
@@ -237,7 +249,8 @@ int32_t Game::StartingObjectsAttempt(int32_t attempt) {
     player->CreditsAtStart = settings.StartingCredits;
     headquarters.Clear();
     world.CollectPlayerObjects(player, String("Headquarters"), &headquarters, ClassFlag::Unit | ClassFlag::Built);
-    if (headquarters.Count() == 0 || attempt < newGame.refusedStartAttempts) return 1;
+    if (headquarters.Count() == 0) return RefuseAttempt(attempt, String("a Headquarters was lost while placing"));
+    if (attempt < newGame.refusedStartAttempts) return RefuseAttempt(attempt, String("the start was refused"));
     float score = 0.0f;
     for (const Unit* resource : resources) score += StartDistanceScore(resource, headquarters[0]->Pos);
     player->StartScore = score;
@@ -256,7 +269,44 @@ int32_t Game::StartingObjectsAttempt(int32_t attempt) {
   return 0;
 }
 
+int32_t Game::RefuseAttempt(int32_t attempt, const String& reason) {
+  newGame.failure = reason;
+  Log("Map attempt %d refused: %s\n", attempt + 1, reason.Text() ? reason.Text() : "");
+  return 1;
+}
+
 int32_t Game::InitGame() {
+  newGame.failure = String();
+  terrainMap.failure = String();
+  const int32_t result = MakeNewWorld();
+  if (Failed(result) && newGame.failure.IsEmpty()) {
+    // The cause the pieces found: the data and why, or the pool that ran out.
+    newGame.failure = !terrainMap.failure.IsEmpty() ? terrainMap.failure : world.pools.Shortage();
+  }
+  return result;
+}
+
+int32_t Game::CheckNewGameData() {
+  String countries;
+  if (Failed(world.playerTables.CheckForNewGame(settings.NumPlayers, countries))) {
+    newGame.failure = countries;
+    return E_FAIL;
+  }
+  // The types every start makes, looked for once here rather than failing each of the maps.
+  const Unit* headquarters = world.definitions.FindUnitDef("Headquarters");
+  const bool stores = headquarters && static_cast<float>(settings.StartingCredits) > headquarters->MetalStorage;
+  const char* needed[] = {"Headquarters", settings.VictoryType == 1 ? "Transport One" : nullptr,
+                          stores ? "Wind Turbine" : nullptr, stores ? "Storage" : nullptr};
+  for (const char* name : needed) {
+    if (!name || world.definitions.FindUnitDef(name)) continue;
+    newGame.failure = String("schema.xml has no unit \"") + String(name) + String("\", which every player starts with");
+    Log("FAILED to start a game: %s\n", newGame.failure.Text());
+    return E_FAIL;
+  }
+  return terrainMap.CheckTerrainObjects(newGame.climateName);
+}
+
+int32_t Game::MakeNewWorld() {
   Stopwatch total;
   ResetGameState();
   newGame.mapAttempts = 0;
@@ -264,10 +314,7 @@ int32_t Game::InitGame() {
   // The world plays by the settings as they stand now, whatever the menus change during the game.
   world.rules = GameRulesOf(settings);
 
-  if (!world.playerTables.Count() || settings.NumPlayers < 1) {
-    Log("FAILED to make players: %d countries for %d players\n", world.playerTables.Count(), settings.NumPlayers);
-    return E_FAIL;
-  }
+  if (Failed(CheckNewGameData())) return E_FAIL;
   if (!terrainMap.CreateMaps(settings.MapSize)) return E_OUTOFMEMORY;
   const int32_t width = terrainMap.mapWidth, height = terrainMap.mapHeight;
   if (!world.SetMapSize(width, height, frameContext.TileWidth, frameContext.TileHeight)) return E_OUTOFMEMORY;
@@ -288,10 +335,18 @@ int32_t Game::InitGame() {
   for (int32_t attempt = 0; attempt < kMapAttempts && result != 0; ++attempt) {
     ++newGame.mapAttempts;
     result = StartingObjectsAttempt(attempt);
-    if (Failed(result)) return result;
+    if (Failed(result)) {
+      // A refusal of an earlier map is not why this one failed.
+      newGame.failure = String();
+      return result;
+    }
   }
   if (result != 0) {
     Log("Init game gave up creating balanced map %.1f\n", static_cast<double>(total.Elapsed()));
+    char tries[96];
+    std::snprintf(tries, sizeof(tries),
+                  "\" (terrain.xml) left room to start every player in %d tries; the last: ", kMapAttempts);
+    newGame.failure = String("no map of the landscape \"") + newGame.landscapeName + String(tries) + newGame.failure;
     return E_FAIL;
   }
 
@@ -333,5 +388,6 @@ int32_t Game::InitGame() {
                                       "Warning: Team Traitors is meant to be played with more than 2 players who "
                                       "are teamed aligned.  (Settings > Game > Align Players)"));
   Log("Init game in %.1f\n", static_cast<double>(total.Elapsed()));
+  Log("Objects in pools: %s\n", world.pools.Use().Text());
   return S_OK;
 }

@@ -26,6 +26,9 @@ struct GameStartState {
   String climateName;      // the chosen "terraintexture"
   String pendingLoadFile;  // a saved game to load at the next game start; empty: a new world
   CouponRequest couponRequest;
-  int32_t mapAttempts = 0;           // the maps the last InitGame generated
+  int32_t mapAttempts = 0;  // the maps the last InitGame generated
+  // Why the last InitGame failed, as the player is told: the data (file, element or unit) and the reason, or the
+  // pool that ran out; empty when the cause is not known. While maps are tried, why the last one was refused.
+  String failure;
   int32_t refusedStartAttempts = 0;  // attempts whose start is refused as if a headquarters were lost (tests)
 };

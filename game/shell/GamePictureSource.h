@@ -15,6 +15,7 @@ class GamePictureSource final : public PictureSource {
   int32_t GetBitmap(const String& name, Bitmap** picture) override;
   int32_t ReleaseBitmapObject(Bitmap* picture) override;
   int32_t ReleaseBitmap(const String& name) override;
+  String DescribeFailure(const String& name) override;
 
  private:
   GameApplication& application;

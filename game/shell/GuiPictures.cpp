@@ -143,6 +143,11 @@ int32_t GuiPictures::LoadRequired(const char* name, Bitmap** picture, String& er
     errorText += " cannot be read: ";
     errorText += ThePackFile().OpenFailure();
     errorText += ")";
+  } else if (ThePackFile().IsOpen() && ThePackFile().EntryCount() == 0) {
+    // An empty index reads as a good package that holds nothing: the message says so, or the picture seems lost.
+    errorText += " (the package ";
+    errorText += packageName.IsEmpty() ? "data.pak" : packageName.Text();
+    errorText += " holds no files)";
   }
   return Failed(result) ? result : E_FAIL;
 }

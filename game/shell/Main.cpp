@@ -1,7 +1,11 @@
-// The program's entry: the one Game, run with the program's arguments; exit status 1 when it could not start.
+// The program's entry: the one Game, run with the program's arguments; exit status 1 when it could not start, 2
+// when a test switch of the environment is refused.
+#include <cstdio>
 #include <string>
 
+#include "engine/os/RunSwitches.h"
 #include "engine/os/UserFolders.h"
+#include "engine/os/Window.h"
 #include "engine/os/WindowMessageBox.h"
 #include "engine/platform/CrashReport.h"
 #include "game/shell/Game.h"
@@ -32,6 +36,13 @@ bool EnterDataFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A test switch the run cannot honour would make a run that never ends or never repeats: it ends the start.
+  if (const std::string refused = RefusedRunSwitch(); !refused.empty()) {
+    std::fprintf(stderr, "Tidefront: %s\n", refused.c_str());
+    return 2;
+  }
+  // From the first moment a termination signal asks for the normal exit rather than ending the program unsaved.
+  InstallTerminationHandlers();
   InstallCrashReport();
   if (!EnterDataFolder()) return 1;
   return RunGame(theGame, argc > 0 ? argc - 1 : 0, argc > 0 ? argv + 1 : nullptr);

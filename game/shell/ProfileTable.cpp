@@ -273,16 +273,24 @@ int32_t ProfileTable::CountSession(const char* code) {
   const String version = Get("Version");
   bool counted = false;
   // Counted in the stored profile under the store's lock, so two copies of the game started together count two.
+  // A store without a profile of this version gets this one at once, counted: two first runs started together
+  // each made a new profile before either stored it, and the later one must count on the earlier one's.
   if (code && !version.IsEmpty()) {
     EditStoreText(StorePath(code).Text(), kProfileValueName, [&](std::string& stored) {
       ProfileTable current;
       current.ParseStored(stored);
-      if (!(current.Get("Version") == version)) return false;
-      int32_t storedSessions = 0;
-      current.GetInt(kSessionsKey, &storedSessions);
-      sessions = NextCount(storedSessions);
-      current.SetInt(kSessionsKey, sessions);
-      stored = current.StoredText();
+      if (current.Get("Version") == version) {
+        int32_t storedSessions = 0;
+        current.GetInt(kSessionsKey, &storedSessions);
+        sessions = NextCount(storedSessions);
+        current.SetInt(kSessionsKey, sessions);
+        stored = current.StoredText();
+      } else {
+        sessions = NextCount(sessions);
+        ProfileTable own(*this);
+        own.SetInt(kSessionsKey, sessions);
+        stored = own.StoredText();
+      }
       counted = true;
       return true;
     });

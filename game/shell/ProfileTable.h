@@ -51,8 +51,9 @@ class ProfileTable {
   // Stores the table under the product; false (logged) when the store cannot be written. A larger "Sessions"
   // in the stored profile of the same version (another copy of the game counted since) is kept.
   bool Save(const char* code) const;
-  // Counts this program start: "Sessions" of the stored profile plus one, stored at once under the store's
-  // lock when the stored profile has this table's version, else this table's own plus one. Gives the count.
+  // Counts this program start under the store's lock: "Sessions" of the stored profile plus one when it has this
+  // table's version, else this table's own plus one, with this table stored in its place. Stored at once; only a
+  // store that cannot be written leaves the count to this table alone. Gives the count.
   int32_t CountSession(const char* code);
 
   // "OEM", "OSVersion" (when known), "CPUSpeed" (when known) and "Screen".

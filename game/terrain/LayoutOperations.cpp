@@ -231,12 +231,21 @@ void TerrainMap::ApplyGrow(const TiXmlElement* element) {
   float seeds = PercentAttribute(element, "Seeds", 0.0f);
   if (density > pixelCount) density = pixelCount;
   if (seeds > pixelCount) seeds = pixelCount;
-  const int32_t border = Truncate(terrainxml::Number(element, "Border", 0.0f));
+  const bool hasChannel = terrainxml::Has(element, "Channel");
+  int32_t border = Truncate(terrainxml::Number(element, "Border", 0.0f));
+  // A border keeps the grow that far off the map's edges. The player regions grow from the start sites, which lie a
+  // tenth of the map in from its edges, so a wider border keeps every region off its site; a channel's grow has no
+  // use for one past the middle.
+  const int32_t widestBorder = std::min(width, height) / (hasChannel ? 2 : 10);
+  if (border > widestBorder) {
+    EngineLog("terrain.xml: a grow's Border of %d does not fit a map of %d x %d tiles; it is held to %d\n", border,
+              width, height, widestBorder);
+    border = widestBorder;
+  }
   const int32_t radius = Truncate(terrainxml::Number(element, "Radius", 0.0f));
   // Inside the border a band this wide thins out towards it, so a region that reaches the border ends in a ragged
   // coast rather than a straight line along the map's edge.
   const int32_t ragged = std::max(Truncate(terrainxml::Number(element, "Ragged", 0.0f)), 0);
-  const bool hasChannel = terrainxml::Has(element, "Channel");
   const bool hasAround = hasChannel && terrainxml::Has(element, "Around");
   // The pixels a region may take: empty ones, or those of the Replace channel (a base grown inside an island).
   const uint32_t open = terrainxml::Has(element, "Replace") ? ChannelColor(terrainxml::Name(element, "Replace")) : 0;

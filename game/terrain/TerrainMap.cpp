@@ -10,6 +10,7 @@
 #include "engine/core/MathHelpers.h"
 #include "engine/core/Result.h"
 #include "game/terrain/TerrainXml.h"
+#include "game/world/TileMaths.h"
 #include "game/world/World.h"
 
 const uint32_t kChannelColorTable[kChannelColorCount] = {
@@ -33,6 +34,8 @@ TerrainMap::TerrainMap(World& world, const GameSettings& settings, const FrameCo
 int32_t TerrainMap::MapSideForSize(int32_t mapSize) {
   if (mapSize < 0) mapSize = 0;
   if (mapSize > 3) mapSize = 3;
+  // The world holds distances of unit data within the largest map, which is this one.
+  static_assert(80 + 40 * 3 == kLargestMapSide);
   return 80 + 40 * mapSize;
 }
 

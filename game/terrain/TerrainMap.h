@@ -8,6 +8,7 @@
 #include "engine/core/Point.h"
 #include "engine/core/String.h"
 #include "engine/graphics/Bitmap.h"
+#include "game/world/ObjectPools.h"
 #include "game/world/PathGrid.h"
 
 class TiXmlElement;
@@ -108,8 +109,15 @@ class TerrainMap {
   // Places the climate's objects on their channels, runs the layout's "postgen" and writes the tile kinds: 0,
   // E_FAIL when the climate or layout is missing, or the first failed placement.
   int32_t PlaceTerrainObjects(const TiXmlNode* schemaRoot, const String& climateName, const String& landscapeName);
+  // Whether the climate's terrain objects can be placed: the climate has them, and each names a loaded unit type.
+  // 0, or E_FAIL with failure set.
+  int32_t CheckTerrainObjects(const String& climateName);
   // The "uniques" operation: one object per start site on a circle about the centre. Always 0.
   int32_t PlaceUniques(const TiXmlElement* element);
+  // The pool slots the terrain objects of a map of the MapSize may take at most, whatever the climate, landscape
+  // and TreeDensity: every tile holding the objects of each channel's rules, of their most-parted candidates. The
+  // world's pools are sized with this on top of the MemoryPoolSize's share, so every setting makes a game.
+  ObjectPoolSizes MapObjectSlots(int32_t mapSize) const;
 
   // The flags of tile (x, y) in the world's tile grid, and its TerrainKind.
   uint32_t TileFlags(int32_t x, int32_t y) const;
@@ -117,6 +125,10 @@ class TerrainMap {
   // Paints the tile-kind picture from the tiles' terrain kinds: land green, marsh cyan, water blue, deep water
   // magenta.
   void PaintTileKinds();
+
+  // What in the data made the last generation, placement or rendering fail: the file, the element and the reason,
+  // for the player's message (the log has it too). Whoever starts a game empties it.
+  String failure;
 
   Bitmap layoutBitmap;     // one pixel per tile: the channel colours the layout painted
   Bitmap workBitmap;       // scratch of the map's size; each user clears or overwrites it first
@@ -157,11 +169,13 @@ class TerrainMap {
   BlendMaskSet blendMasksFogLight;
   BlendMaskSet blendMasksStippleTerrain;
   Array<String> failedMasks;  // mask files reported as missing, each reported once
+  String renderingClimate;    // the climate RenderTerrain paints, for its failures' texts
   // Sizes the terrain picture to the layout's tiles: 0, or E_OUTOFMEMORY (logged) when it cannot be had.
   int32_t AllocateTerrainBitmap();
   // Paints the whole map from the climate's "terraintexture": 0, E_FAIL without one, or a failed load's result.
   int32_t RenderTerrain(const String& climate, bool loadTextures, bool paint);
-  // A climate picture "hires\<name>" (".jpg" added without a dot) through the picture cache.
+  // A climate picture "hires\<name>" (".jpg" added without a dot) through the picture cache; a failure is set in
+  // failure with the climate being rendered, the picture and why.
   int32_t LoadTerrainPicture(const String& name, Bitmap** picture);
   // Lays patches of the texture, each from a random place of it, through the soft splotches centred on tiles: on
   // every tile of the colour in the colour map, or without a map on a random third of all tiles. rowDone hears of

@@ -25,7 +25,91 @@ class PlacementBatch {
   World& world;
 };
 
+// The schema definition of the type name: the child of "schema" whose "Name" it is; null when there is none.
+const TiXmlElement* FindDefinition(const TiXmlNode* schemaRoot, const String& name) {
+  const TiXmlElement* schema = schemaRoot ? schemaRoot->FirstChildElement("schema") : nullptr;
+  for (const TiXmlElement* element = schema ? schema->FirstChildElement() : nullptr; element;
+       element = element->NextSiblingElement()) {
+    if (terrainxml::Name(element, "Name") == name) return element;
+  }
+  return nullptr;
+}
+
+// Each pool's count, the larger of the two.
+void TakeLarger(ObjectPoolSizes& into, const ObjectPoolSizes& other) {
+  into.objSlots = std::max(into.objSlots, other.objSlots);
+  into.unitSlots = std::max(into.unitSlots, other.unitSlots);
+  into.aniSlots = std::max(into.aniSlots, other.aniSlots);
+  into.aniInstSlots = std::max(into.aniInstSlots, other.aniInstSlots);
+  into.partSlots = std::max(into.partSlots, other.partSlots);
+  into.emitterSlots = std::max(into.emitterSlots, other.emitterSlots);
+}
+
+// A count held within what a pool can have.
+uint32_t Held(int64_t slots) { return static_cast<uint32_t>(std::min<int64_t>(slots, ObjectPool::MaxCapacity)); }
+
+// What a rule's objects take on one tile, added to a channel's.
+void AddRule(ObjectPoolSizes& onTile, const ObjectPoolSizes& object, int64_t count) {
+  onTile.objSlots = Held(onTile.objSlots + object.objSlots * count);
+  onTile.unitSlots = Held(onTile.unitSlots + object.unitSlots * count);
+  onTile.aniInstSlots = Held(onTile.aniInstSlots + object.aniInstSlots * count);
+}
+
 }  // namespace
+
+ObjectPoolSizes TerrainMap::MapObjectSlots(int32_t mapSize) const {
+  const TiXmlElement* terrain = schemaRoot ? schemaRoot->FirstChildElement("terrain") : nullptr;
+  ObjectPoolSizes perTile;
+  for (const TiXmlElement* climate = terrain ? terrain->FirstChildElement("terrainobjects") : nullptr; climate;
+       climate = climate->NextSiblingElement("terrainobjects")) {
+    // A tile holds one channel, and gets the objects of every rule of that channel.
+    Array<String> channels;
+    Array<ObjectPoolSizes> onTile;
+    for (const TiXmlElement* rule = climate->FirstChildElement("object"); rule;
+         rule = rule->NextSiblingElement("object")) {
+      const String channel = terrainxml::Name(rule, "Channel");
+      int32_t index = channels.Find(channel);
+      if (index < 0) {
+        index = channels.Count();
+        if (!channels.Add(channel) || !onTile.Add(ObjectPoolSizes{})) break;
+      }
+      ObjectPoolSizes largest;
+      for (const TiXmlElement* candidate = rule->FirstChildElement(); candidate;
+           candidate = candidate->NextSiblingElement())
+        TakeLarger(largest, DefinitionSlots(FindDefinition(schemaRoot, terrainxml::Name(candidate, "Name"))));
+      AddRule(onTile[index], largest, std::max(terrainxml::Whole(rule, "NumPerTile", 1), 0));
+    }
+    for (const ObjectPoolSizes& channel : onTile) TakeLarger(perTile, channel);
+  }
+  const int32_t side = MapSideForSize(mapSize);
+  ObjectPoolSizes slots;
+  AddRule(slots, perTile, int64_t{side} * side);
+  return slots;
+}
+
+int32_t TerrainMap::CheckTerrainObjects(const String& climateName) {
+  const TiXmlElement* terrain = schemaRoot ? schemaRoot->FirstChildElement("terrain") : nullptr;
+  const TiXmlElement* objects = terrainxml::FindNamed(terrain, "terrainobjects", climateName);
+  if (!objects) {
+    failure = String("terrainobjects.xml has no objects for the climate \"") + climateName + String("\"");
+    EngineLog("FAILED to start a game: %s\n", failure.Text());
+    return E_FAIL;
+  }
+  for (const TiXmlElement* rule = objects->FirstChildElement("object"); rule;
+       rule = rule->NextSiblingElement("object")) {
+    for (const TiXmlElement* candidate = rule->FirstChildElement(); candidate;
+         candidate = candidate->NextSiblingElement()) {
+      const String name = terrainxml::Name(candidate, "Name");
+      if (world.definitions.FindUnitDef(name.Text())) continue;
+      failure = String("terrainobjects.xml: the climate \"") + climateName + String("\" places \"") + name +
+                String("\" on the channel \"") + terrainxml::Name(rule, "Channel") +
+                String("\", and schema.xml has no unit of that name");
+      EngineLog("FAILED to start a game: %s\n", failure.Text());
+      return E_FAIL;
+    }
+  }
+  return S_OK;
+}
 
 int32_t TerrainMap::MakeMapObject(const String& typeName, int32_t tileX, int32_t tileY, int32_t nudge) {
   if (objectMaker) return objectMaker->CreateMapObject(typeName, tileX, tileY, nudge, 0);
@@ -38,7 +122,8 @@ int32_t TerrainMap::PlaceTerrainObjects(const TiXmlNode* schemaRoot, const Strin
   const TiXmlElement* terrain = schemaRoot ? schemaRoot->FirstChildElement("terrain") : nullptr;
   const TiXmlElement* objects = terrainxml::FindNamed(terrain, "terrainobjects", climateName);
   if (!objects) {
-    EngineLog("PlaceTerrainObjects: no terrainobjects \"%s\"\n", climateName.Text() ? climateName.Text() : "");
+    failure = String("terrainobjects.xml has no objects for the climate \"") + climateName + String("\"");
+    EngineLog("PlaceTerrainObjects: %s\n", failure.Text());
     return E_FAIL;
   }
   Array<String> candidates;

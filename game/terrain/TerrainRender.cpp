@@ -103,16 +103,22 @@ int32_t TerrainMap::AllocateTerrainBitmap() {
 
 int32_t TerrainMap::LoadTerrainPicture(const String& name, Bitmap** picture) {
   *picture = nullptr;
-  if (!SafePictureName(name)) {
-    EngineLog("Refused picture name \"%s\"\n", ShownPath(name.Text()).Text());
-    return E_INVALIDARG;
-  }
+  // The climate being rendered names the picture: a failure says which, and why, in the log and to the player.
+  const auto fail = [&](int32_t result, const String& reason) {
+    // The name and the cause are shown with this platform's separator.
+    failure = ShownPath((String("terrain.xml: the climate \"") + renderingClimate + String("\" names the picture \"") +
+                         name + String("\": ") + reason)
+                            .Text());
+    EngineLog("FAILED to render the terrain: %s\n", failure.Text());
+    return result;
+  };
+  if (!SafePictureName(name)) return fail(E_INVALIDARG, String("the name is refused"));
   PictureSource* pictures = frameContext.Pictures;
   const int32_t result = pictures ? pictures->GetBitmap(HiresPath(name), picture) : E_FAIL;
   if (result < 0 || !*picture) {
-    EngineLog("Failed to load %s\n", ShownPath(name.Text()).Text());
     *picture = nullptr;
-    return result < 0 ? result : E_FAIL;
+    return fail(result < 0 ? result : E_FAIL,
+                pictures ? pictures->DescribeFailure(HiresPath(name)) : String("there are no pictures"));
   }
   return result;
 }
@@ -189,9 +195,11 @@ int32_t TerrainMap::RenderTerrain(const String& climate, bool loadTextures, bool
   for (; texture; texture = texture->NextSiblingElement("terraintexture"))
     if (climate == Attribute(texture, "Name")) break;
   if (!texture) {
-    EngineLog("RenderTerrain: no terraintexture named %s\n", climate.Text() ? climate.Text() : "");
+    failure = String("terrain.xml has no terraintexture \"") + climate + String("\"");
+    EngineLog("RenderTerrain: %s\n", failure.Text());
     return E_FAIL;
   }
+  renderingClimate = climate;
   PictureSource* pictures = frameContext.Pictures;
   const int32_t tileWidth = frameContext.TileWidth;
   const int32_t tileHeight = frameContext.TileHeight;
@@ -213,7 +221,10 @@ int32_t TerrainMap::RenderTerrain(const String& climate, bool loadTextures, bool
     Bitmap* splotch = nullptr;
     const int32_t result = pictures ? pictures->GetBitmap(String(name), &splotch) : E_FAIL;
     if (result < 0 || !splotch) {
-      EngineLog("FAILED to load splotches to render terrain.\n");
+      failure = ShownPath((String("the terrain picture \"") + String(name) + String("\": ") +
+                           (pictures ? pictures->DescribeFailure(String(name)) : String("there are no pictures")))
+                              .Text());
+      EngineLog("FAILED to load splotches to render terrain: %s\n", failure.Text());
       return result < 0 ? result : E_FAIL;
     }
     if (result == 0) splotch->Resize(splotch->width * tileWidth / 32, splotch->height * tileHeight / 32, 0, 0);

@@ -12,6 +12,7 @@
 #include "engine/core/Result.h"
 #include "engine/core/ShownPath.h"
 #include "engine/graphics/Bitmap.h"
+#include "game/services/PictureSource.h"
 #include "game/world/Ani.h"
 #include "game/world/AniInst.h"
 #include "game/world/FrameContext.h"
@@ -35,7 +36,19 @@ bool IsNamed(const TiXmlElement* element, const char* name) { return std::strcmp
 constexpr uint8_t kMaxFootprint = 16;
 
 // Free slots a pool must keep before cloning, so the last slot stays for the one-at-a-time allocations of play.
-bool HasTwoFree(const ObjectPool& pool) { return pool.Capacity() - pool.Used() >= 2; }
+bool HasTwoFree(ObjectPool& pool) { return pool.CanTake(2); }
+
+// Why an animation part's picture did not load, for the message that names its unit.
+String DescribeAnimationFailure(FrameContext* frameContext, const TiXmlElement* animation) {
+  const char* image = animation->Attribute("Image");
+  String text = String("its picture \"") + String(image ? image : "") + String("\" ");
+  // A numbered image names many pictures; only a plain name can be looked at again.
+  if (image && !std::strchr(image, '%') && frameContext && frameContext->Pictures) {
+    const String reason = frameContext->Pictures->DescribeFailure(String(image));
+    if (!reason.IsEmpty()) return text + String("cannot be loaded: ") + reason;
+  }
+  return text + String("cannot be loaded");
+}
 
 // Sorted-name search over an Array of Strings in byte order.
 bool SortedContains(const Array<String>& names, const char* name) {
@@ -218,6 +231,7 @@ int32_t Definitions::LoadUnit(FrameContext* frameContext, TiXmlElement* element,
       Ani* definition = GetAni(frameContext, child);
       if (!definition) {
         delete instance;
+        loadFailure = DescribeAnimationFailure(frameContext, child);
         return E_FAIL;
       }
       instance->Bind(definition);
@@ -265,12 +279,14 @@ int32_t Definitions::LoadUnits(TiXmlNode* schemaDocument, FrameContext* frameCon
       scratchElements.Clear();
       return E_OUTOFMEMORY;
     }
+    loadFailure = String();
     int32_t result = unit->LoadXml(frameContext, child);
-    if (result >= 0) {
-      result = LoadUnit(frameContext, child, unit);
-      if (result < 0) EngineLog("FAILED to load unit.\n");
-    }
+    if (result >= 0) result = LoadUnit(frameContext, child, unit);
     if (result < 0) {
+      const char* name = ObjBase::GetProperty(child, "Name");
+      loadFailure = String("schema.xml: the unit \"") + String(name ? name : "") + String("\": ") +
+                    (loadFailure.IsEmpty() ? String("it cannot be loaded") : loadFailure);
+      EngineLog("FAILED to load %s\n", loadFailure.Text());
       // A failed type takes its parts with it, so a retry starts from clean pools.
       world.UnlinkObject(unit);
       scratchElements.Clear();

@@ -113,6 +113,7 @@ class Definitions {
   Array<String> missionAllowed;          // sorted names the mission allows
   Array<String> missionNotAllowed;       // sorted names the mission forbids
   int32_t unitLoadIndex = 0;             // next schema child to load; only ever grows
+  String loadFailure;                    // why the last LoadUnits failed: the unit and what of it, for the player
   uint8_t aiListsBuilt = 0;
   Array<ParticleController*> particleControllers;  // owned; one per effect animation first, then the schema's
   Array<Ani*> effectAnimations;         // the schema's "animations" children in file order; owned by animations

@@ -2,8 +2,13 @@
 // counters new objects take from, and the look-up of live objects that handles read through.
 #include "game/world/ObjectPools.h"
 
-#include <algorithm>
+#include <tinyxml.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/Array.h"
 #include "engine/core/Result.h"
 #include "engine/core/EngineLog.h"
 #include "game/world/AIGroup.h"
@@ -65,13 +70,54 @@ void FreeObjectSlot(ObjectPool ObjectPools::*pool, const char* name, void* objec
   (currentPools->*pool).Free(object);
 }
 
-ObjectPoolSizes ObjectPoolSizesFor(int32_t memoryPoolSize) {
+ObjectPoolSizes ObjectPoolSizesFor(int32_t memoryPoolSize, const ObjectPoolSizes& mapShare) {
   const int64_t n = std::max<int64_t>(memoryPoolSize, 0);
-  return {HeldSlots(10 * n), HeldSlots(5 * n), kAniPoolSlots, HeldSlots(7 * n), HeldSlots(n / 2), HeldSlots(n / 2)};
+  ObjectPoolSizes sizes;
+  sizes.objSlots = HeldSlots(10 * n + mapShare.objSlots);
+  sizes.unitSlots = HeldSlots(5 * n + mapShare.unitSlots);
+  sizes.aniSlots = HeldSlots(int64_t{kAniPoolSlots} + mapShare.aniSlots);
+  sizes.aniInstSlots = HeldSlots(7 * n + mapShare.aniInstSlots);
+  sizes.partSlots = HeldSlots(n / 2 + mapShare.partSlots);
+  sizes.emitterSlots = HeldSlots(n / 2 + mapShare.emitterSlots);
+  return sizes;
 }
 
-int32_t ObjectPools::Size(int32_t memoryPoolSize) {
-  const ObjectPoolSizes sizes = ObjectPoolSizesFor(memoryPoolSize);
+ObjectPoolSizes DefinitionSlots(const TiXmlElement* definition) {
+  ObjectPoolSizes slots;
+  if (!definition) return slots;
+  slots.unitSlots = 1;
+  // Walked without recursion, so a deeply nested definition costs no stack; the file's depth is capped anyway.
+  Array<const TiXmlElement*> pending;
+  pending.Add(definition);
+  while (pending.Count() > 0) {
+    const TiXmlElement* element = pending[pending.Count() - 1];
+    pending.SetCount(pending.Count() - 1);
+    for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+      const char* name = child->Value();
+      if (std::strcmp(name, "animation") == 0) {
+        ++slots.aniInstSlots;
+      } else if (std::strcmp(name, "unit") == 0 || std::strcmp(name, "stat") == 0) {
+        ++slots.unitSlots;
+        pending.Add(child);
+      } else if (std::strcmp(name, "object") == 0 || std::strcmp(name, "params") == 0) {
+        ++slots.objSlots;
+        pending.Add(child);
+      }
+    }
+  }
+  return slots;
+}
+
+bool ObjectPools::SizedFor(int32_t memoryPoolSize, const ObjectPoolSizes& mapShare) const {
+  if (sizedFor < 0 || sizedFor != memoryPoolSize) return false;
+  const ObjectPoolSizes wanted = ObjectPoolSizesFor(memoryPoolSize, mapShare);
+  return wanted.objSlots == sizedSlots.objSlots && wanted.unitSlots == sizedSlots.unitSlots &&
+         wanted.aniSlots == sizedSlots.aniSlots && wanted.aniInstSlots == sizedSlots.aniInstSlots &&
+         wanted.partSlots == sizedSlots.partSlots && wanted.emitterSlots == sizedSlots.emitterSlots;
+}
+
+int32_t ObjectPools::Size(int32_t memoryPoolSize, const ObjectPoolSizes& mapShare) {
+  const ObjectPoolSizes sizes = ObjectPoolSizesFor(memoryPoolSize, mapShare);
   struct PoolPlan {
     const char* name;
     ObjectPool* pool;
@@ -82,13 +128,13 @@ int32_t ObjectPools::Size(int32_t memoryPoolSize) {
       {"Ani", &ani, kAniSlotBytes, sizes.aniSlots},     {"AniInst", &aniInst, kAniInstSlotBytes, sizes.aniInstSlots},
       {"Part", &part, kPartSlotBytes, sizes.partSlots}, {"Emitter", &emitter, kEmitterSlotBytes, sizes.emitterSlots},
   };
-  if (memoryPoolSize > kMaxMemoryPoolSize) {
-    EngineLog("MemoryPoolSize %d is more than the pools hold; each pool keeps at most %u slots\n", memoryPoolSize,
-              ObjectPool::MaxCapacity);
+  for (const PoolPlan& plan : plans) {
+    if (plan.slots == ObjectPool::MaxCapacity)
+      EngineLog("The %s pool is held to %u slots, the most a pool has\n", plan.name, ObjectPool::MaxCapacity);
   }
   sizedFor = -1;
   for (const PoolPlan& plan : plans) {
-    const int32_t result = plan.pool->Init(plan.slotBytes, plan.slots);
+    const int32_t result = plan.pool->Init(plan.slotBytes, plan.slots, plan.name);
     if (Failed(result)) {
       EngineLog("FAILED to make the %s pool of %u slots of %u bytes: %d\n", plan.name, plan.slots, plan.slotBytes,
                 result);
@@ -96,6 +142,7 @@ int32_t ObjectPools::Size(int32_t memoryPoolSize) {
     }
   }
   sizedFor = memoryPoolSize;
+  sizedSlots = sizes;
   return S_OK;
 }
 
@@ -104,4 +151,25 @@ uint64_t ObjectPools::HeldBytes() const {
   for (const ObjectPool* pool : {&obj, &unit, &ani, &aniInst, &part, &emitter})
     bytes += static_cast<uint64_t>(pool->ObjectSize()) * pool->Capacity();
   return bytes;
+}
+
+String ObjectPools::Use() const {
+  String text;
+  for (const ObjectPool* pool : {&obj, &unit, &ani, &aniInst, &part, &emitter}) {
+    char entry[64];
+    std::snprintf(entry, sizeof(entry), "%s%s %u/%u", text.IsEmpty() ? "" : " ", pool->Name(), pool->Used(),
+                  pool->Capacity());
+    text += entry;
+  }
+  return text;
+}
+
+String ObjectPools::Shortage() const {
+  for (const ObjectPool* pool : {&obj, &unit, &ani, &aniInst, &part, &emitter}) {
+    if (pool->Refused() == 0) continue;
+    char text[96];
+    std::snprintf(text, sizeof(text), "the %s pool of %u slots ran out", pool->Name(), pool->Capacity());
+    return String(text);
+  }
+  return String();
 }

@@ -1,11 +1,15 @@
-// The fixed pools that schema objects of the world are made in, and their sizing from the MemoryPoolSize setting.
+// The fixed pools that schema objects of the world are made in, and their sizing from the MemoryPoolSize setting
+// and the map.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/core/ObjectPool.h"
+#include "engine/core/String.h"
 #include "game/services/GameSettings.h"
 #include "game/world/ObjectRegistry.h"
+
+class TiXmlElement;
 
 // Bytes of one slot of the "Emitter" pool: the view's emitter class is checked against it where it is defined.
 inline constexpr uint32_t kEmitterSlotBytes = 128;
@@ -15,6 +19,25 @@ struct ObjectIds {
   uint32_t nextObjectId = 1;
   uint32_t nextUnitId = 1;
 };
+
+// Slot counts of the six pools.
+struct ObjectPoolSizes {
+  uint32_t objSlots = 0;
+  uint32_t unitSlots = 0;
+  uint32_t aniSlots = 0;
+  uint32_t aniInstSlots = 0;
+  uint32_t partSlots = 0;
+  uint32_t emitterSlots = 0;
+};
+
+// The counts for a MemoryPoolSize of n: "Obj" 10n, "Unit" 5n, "Ani" 550, "AniInst" 7n, "Part" n/2, "Emitter" n/2
+// (a negative n counts as 0), plus the map's share (the slots the objects of the game's map may take, see
+// TerrainMap::MapObjectSlots), each held within ObjectPool::MaxCapacity.
+ObjectPoolSizes ObjectPoolSizesFor(int32_t memoryPoolSize, const ObjectPoolSizes& mapShare = {});
+
+// The slots one object made from a schema definition takes in each pool: its own Unit, and a part for each
+// "unit", "stat", "object", "params" and "animation" element below it, as the unit load makes them.
+ObjectPoolSizes DefinitionSlots(const TiXmlElement* definition);
 
 // The six pools one world's objects are made in. A world owns its pools and empties them before they go.
 struct ObjectPools {
@@ -27,13 +50,20 @@ struct ObjectPools {
   // Every live object made while these pools are current, by ObjectId: what handles read through.
   ObjectRegistry registry;
 
-  // Prepares the six pools, each with slots of the largest class it holds, for a MemoryPoolSize; earlier slots
-  // are dropped, so no object may still lie in them. 0, or the first pool's failure (logged).
-  int32_t Size(int32_t memoryPoolSize);
+  // Prepares the six pools, each with slots of the largest class it holds, for a MemoryPoolSize and a map's share;
+  // earlier slots are dropped, so no object may still lie in them. 0, or the first pool's failure (logged).
+  int32_t Size(int32_t memoryPoolSize, const ObjectPoolSizes& mapShare = {});
+  // Whether the pools were last made for exactly these counts.
+  bool SizedFor(int32_t memoryPoolSize, const ObjectPoolSizes& mapShare) const;
   // Bytes the six pools hold.
   uint64_t HeldBytes() const;
+  // What the pools hold now, for the log: "Obj 120/40000 Unit ..." (used and slots of each).
+  String Use() const;
+  // The first pool that ran out since Size, as "the Unit pool of 5000 slots ran out"; empty when none did.
+  String Shortage() const;
 
-  int32_t sizedFor = -1;  // the MemoryPoolSize the pools were last made for; -1 before and after a failure
+  int32_t sizedFor = -1;       // the MemoryPoolSize the pools were last made for; -1 before and after a failure
+  ObjectPoolSizes sizedSlots;  // the counts they were last made with
   // The counters the objects made in these pools take their ids from: the world's game's, or its definitions'
   // while they load. Not owned.
   ObjectIds* ids = nullptr;
@@ -60,16 +90,4 @@ inline constexpr int32_t kDefaultMemoryPoolSize = 4000;
 // Slots of the "Ani" pool, whatever the setting says.
 inline constexpr uint32_t kAniPoolSlots = 550;
 
-// Slot counts of the six pools for a MemoryPoolSize of n: "Obj" 10n, "Unit" 5n, "Ani" 550, "AniInst" 7n,
-// "Part" n/2, "Emitter" n/2, each held within ObjectPool::MaxCapacity (a negative n counts as 0).
-struct ObjectPoolSizes {
-  uint32_t objSlots;
-  uint32_t unitSlots;
-  uint32_t aniSlots;
-  uint32_t aniInstSlots;
-  uint32_t partSlots;
-  uint32_t emitterSlots;
-};
-ObjectPoolSizes ObjectPoolSizesFor(int32_t memoryPoolSize);
-
-// kMaxMemoryPoolSize (game/services/GameSettings.h) is the largest setting whose pools all fit their slots.
+// kMaxMemoryPoolSize (game/services/GameSettings.h) is the largest setting.

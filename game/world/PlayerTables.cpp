@@ -20,17 +20,18 @@ PlayerTables::PlayerTables() {
 }
 
 int32_t PlayerTables::LoadPlayers(const GameTexts& texts, const char* fileName) {
-  std::string path;
-  if (fileName == nullptr || !ResolvePath(fileName, PathSource::Program, path)) {
-    EngineLog("FAILED to load %s: its name is refused\n", fileName != nullptr ? fileName : "players.xml");
+  const auto fail = [&](const char* reason) {
+    loadFailure = String(fileName != nullptr ? fileName : "players.xml") + String(": ") + String(reason);
+    EngineLog("FAILED to load %s\n", loadFailure.Text());
     return E_FAIL;
-  }
+  };
+  std::string path;
+  if (fileName == nullptr || !ResolvePath(fileName, PathSource::Program, path)) return fail("its name is refused");
   TiXmlDocument document;
   XmlFileFailure failure;
-  if (Failed(ReadXmlFile(path.c_str(), XmlFileKind::Data, document, failure))) {
-    EngineLog("FAILED to load %s: %s\n", fileName, failure.missing ? "it is missing" : failure.reason.Text());
-    return E_FAIL;
-  }
+  if (Failed(ReadXmlFile(path.c_str(), XmlFileKind::Data, document, failure)))
+    return fail(failure.missing ? "it is missing" : failure.reason.Text());
+  loadFailure = String();
 
   Array<const TiXmlElement*> elements;
   elements.SetGrowBy(16);

@@ -28,6 +28,9 @@ class PlayerTables {
   // for the player naming "players.xml", so a game never starts over empty or short tables.
   int32_t CheckForNewGame(int32_t numPlayers, String& message) const;
 
+  // Why the last LoadPlayers failed ("players.xml: not readable XML ..."); empty after a good one.
+  const String& LoadFailure() const { return loadFailure; }
+
   int32_t Count() const { return playerNames.Count(); }
   const Array<String>& GetNames() const { return playerNames; }
   const Array<uint32_t>& GetColors() const { return playerColors; }
@@ -40,4 +43,5 @@ class PlayerTables {
   Array<uint32_t> playerColors;
   // Whether a file was ever read, so the message can tell a missing file from a short one.
   bool loaded = false;
+  String loadFailure;
 };

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+// The side in tiles of the largest map a game makes; distances in unit data are held within its diagonal.
+inline constexpr int32_t kLargestMapSide = 200;
+
 // Integer division rounded toward minus infinity, so a point just left of or above the map lies on tile -1, not 0.
 inline int32_t FloorDiv(int32_t value, int32_t divisor) {
   const int32_t quotient = value / divisor;

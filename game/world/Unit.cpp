@@ -4,6 +4,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -14,6 +15,7 @@
 #include "game/world/FrameContext.h"
 #include "game/world/ObjectPools.h"
 #include "game/world/Player.h"
+#include "game/world/TileMaths.h"
 
 namespace {
 
@@ -47,6 +49,31 @@ bool ReadScaled(const FrameContext* frameContext, TiXmlElement* element, const c
   if (ObjBase::GetFloatProperty(element, name, value) != 0) return false;
   field = ScaledUp(frameContext, value, frameContext ? frameContext->ScaleX : 1.0f);
   return true;
+}
+
+// Distances beyond the largest map's diagonal reach nothing more, yet the passes that walk them pay for their whole
+// length (a sight circle is laid row by row): each is held to that diagonal. A type's first load says so in the
+// log; a state's params, read again at each change of state, are held quietly.
+void HoldDistancesToMap(Unit& unit, const FrameContext* frameContext, bool report) {
+  const int32_t tile = frameContext ? std::max(frameContext->TileWidth, frameContext->TileHeight) : 0;
+  const float longest = std::ceil(float(kLargestMapSide) * 1.4142136f) * float(tile > 0 ? tile : 48);
+  const struct {
+    const char* name;
+    float* distance;
+  } distances[] = {
+      {"ViewRad", &unit.ViewRad},     {"RadarRad", &unit.RadarRad},         {"DisruptorRad", &unit.DisruptorRad},
+      {"ShieldRad", &unit.ShieldRad}, {"CollisionRad", &unit.CollisionRad}, {"TurnRadius", &unit.TurnRadius},
+      {"Range", &unit.Range},         {"MinRange", &unit.MinRange},         {"ScavengeRange", &unit.ScavengeRange}};
+  for (const auto& entry : distances) {
+    const float distance = *entry.distance;
+    if (distance <= longest) continue;
+    // A distance that is no number reaches nothing.
+    const float held = distance == distance ? longest : 0.0f;
+    if (report)
+      EngineLog("Unit %s: %s %g is beyond the largest map and is held to %g\n",
+                unit.Name.Text() ? unit.Name.Text() : "", entry.name, double(distance), double(held));
+    *entry.distance = held;
+  }
 }
 
 // A point is taken only when both numbers parse.
@@ -194,6 +221,8 @@ int32_t Unit::LoadXml(FrameContext* frameContext, TiXmlElement* element) {
   ReadScaledPoint(fc, element, "BuildOffset", BuildOffset);
   ReadScaledPoint(fc, element, "BuildRally", BuildRally);
   if (stat) ClassFlags &= ~(ClassFlag::Attackable | ClassFlag::Gun);
+  // A type's first load has no element yet; its instances and their params parts have one.
+  HoldDistancesToMap(*this, fc, Element == nullptr);
   return 0;
 }
 

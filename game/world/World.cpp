@@ -177,14 +177,14 @@ void World::NewGame(uint32_t seed) {
   random.Seed(seed);
 }
 
-int32_t World::ResetPools(int32_t memoryPoolSize) {
+int32_t World::ResetPools(int32_t memoryPoolSize, const ObjectPoolSizes& mapShare) {
   // The players' groups lie in the "Part" pool, so they go with it.
   ResetWorld();
   // Pools of the same size keep the unit types and animations, the title's idle frames among them: only the
   // world's own objects went. A new size drops every slot, so the loading screen loads the types again.
-  if (pools.sizedFor == memoryPoolSize) return S_OK;
+  if (pools.SizedFor(memoryPoolSize, mapShare)) return S_OK;
   definitions.Release();
-  return pools.Size(memoryPoolSize);
+  return pools.Size(memoryPoolSize, mapShare);
 }
 
 void World::AdvanceAnimations(float step) {

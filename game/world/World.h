@@ -60,10 +60,10 @@ class World {
   // A new game: the reset, then the world's stream seeded with the game's seed, before anything of the game
   // (its map included) draws from it. One seed gives one game, however many games the process played before.
   void NewGame(uint32_t seed);
-  // Deletes every object and player. Pools already made for this MemoryPoolSize keep the unit types and animation
-  // definitions; otherwise those go too and the pools are made afresh, so the types load again. 0, or the pools'
-  // failure.
-  int32_t ResetPools(int32_t memoryPoolSize);
+  // Deletes every object and player. Pools already made for this MemoryPoolSize and map share keep the unit types
+  // and animation definitions; otherwise those go too and the pools are made afresh, so the types load again. 0,
+  // or the pools' failure.
+  int32_t ResetPools(int32_t memoryPoolSize, const ObjectPoolSizes& mapShare = {});
 
   // The pools the world's objects are made in. Declared before every list of objects, so they are destroyed
   // after the objects in them whatever ends the program.

@@ -11,11 +11,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/core/XmlAttributes.h"
+#include "engine/core/XmlLimits.h"
 #include "engine/files/PackFile.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/PictureFiles.h"
@@ -810,6 +813,17 @@ TEST(DataCheckTest, PlayersListElevenDistinctCountries) {
   }
   EXPECT_EQ(names.size(), entries.size()) << "two countries share a name";
   EXPECT_EQ(colours.size(), entries.size()) << "two countries share a colour";
+}
+
+// The reader's cap on attributes keeps a crowded file's load short; the data stays far below it, so the cap never
+// refuses a file of ours, and a layout that grows its attribute list still has room.
+TEST(DataCheckTest, NoElementComesNearTheAttributeCap) {
+  for (const char* name : {"schema.xml", "gui.xml", "terrain.xml", "terrainobjects.xml", "players.xml"}) {
+    std::ifstream in(kDataFolder / name, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty()) << name;
+    EXPECT_LE(MaxXmlAttributeCount(text.data(), text.size()), kMaxXmlAttributes / 2) << name;
+  }
 }
 
 TEST(DataCheckTest, TextsAreAsciiAndLanguageLinesWellFormed) {

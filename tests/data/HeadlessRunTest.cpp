@@ -6,12 +6,14 @@
 #include <tinyxml.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -179,6 +181,108 @@ TEST(HeadlessRunTest, SeededGamesStartOnTheirOwnAndRepeatTheirWorld) {
   }
   EXPECT_EQ(runs[0].digest, runs[3].digest) << "one seed, one world";
   EXPECT_NE(runs[0].digest, runs[4].digest) << "another seed, another world";
+}
+
+// Waits until the file holds the text; false after the time limit.
+bool WaitForText(const fs::path& file, const char* text, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (gameprocess::ReadText(file).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+size_t CountOf(const std::string& text, const char* piece) {
+  size_t count = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
+  return count;
+}
+
+// Termination signals at the title, one after another as a closed terminal, a second Ctrl+C or `timeout` (the
+// program, then its group) send them: each run ends through the normal exit with code 0, saving its settings once.
+TEST(HeadlessRunTest, RepeatedTerminationSignalsEndTheGameOnceWithItsSettingsSaved) {
+  const fs::path folder = TIDEFRONT_BINARY_DIR;
+  struct Case {
+    const char* name;
+    std::vector<int> signals;
+    std::chrono::milliseconds apart;
+  };
+  const std::vector<Case> cases = {
+      {"TERM twice at once", {SIGTERM, SIGTERM}, std::chrono::milliseconds(0)},
+      {"TERM twice 1 ms apart", {SIGTERM, SIGTERM}, std::chrono::milliseconds(1)},
+      {"INT twice", {SIGINT, SIGINT}, std::chrono::milliseconds(0)},
+      {"HUP", {SIGHUP}, std::chrono::milliseconds(0)},
+      {"HUP, INT and TERM", {SIGHUP, SIGINT, SIGTERM}, std::chrono::milliseconds(0)},
+  };
+  struct Running {
+    const Case* c;
+    filetest::ScratchFolder home;
+    pid_t child = -1;
+  };
+  std::vector<std::unique_ptr<Running>> runs;
+  for (const Case& c : cases) {
+    auto run = std::make_unique<Running>();
+    run->c = &c;
+    // No frame limit to speak of: only the signals end these runs.
+    run->child =
+        gameprocess::Start(folder / "tidefront", folder, gameprocess::HeadlessSettings(run->home.Path(), 1000000),
+                           run->home.Path() / "output.txt");
+    runs.push_back(std::move(run));
+  }
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run->c->name);
+    const fs::path user = gameprocess::UserFolder(run->home.Path());
+    // The start-up's log reaches the file at the title, once the data is loaded.
+    const bool atTitle = WaitForText(user / "log.txt", "InitializeGame in", std::chrono::seconds(120));
+    for (int signal : run->c->signals) {
+      kill(run->child, signal);
+      if (run->c->apart.count() > 0) std::this_thread::sleep_for(run->c->apart);
+    }
+    const gameprocess::RunResult result =
+        gameprocess::Wait(run->child, run->home.Path() / "output.txt", std::chrono::seconds(60));
+    ASSERT_TRUE(atTitle) << result.output;
+    ASSERT_TRUE(result.exited) << "ended by a signal, unsaved\n" << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    TiXmlDocument document((user / "settings.xml").string().c_str());
+    EXPECT_TRUE(document.LoadFile()) << "settings.xml was not written at exit";
+    EXPECT_EQ(CountOf(gameprocess::ReadText(user / "log.txt"), "Settings written"), 1u);
+  }
+}
+
+// The test switches take plain decimal whole numbers in their range; anything else ends the start at once with
+// code 2 and a message naming the variable and its range, before the game opens or writes anything.
+TEST(HeadlessRunTest, ARefusedTestSwitchEndsTheStartAtOnce) {
+  const fs::path folder = TIDEFRONT_BINARY_DIR;
+  struct Case {
+    const char* variable;
+    const char* value;
+    const char* range;
+  };
+  const Case cases[] = {
+      {"TIDEFRONT_RUN_FRAMES", "abc", "from 1 to 2147483647"}, {"TIDEFRONT_RUN_FRAMES", "0", "from 1 to 2147483647"},
+      {"TIDEFRONT_RUN_FRAMES", "1e2", "from 1 to 2147483647"}, {"TIDEFRONT_RUN_FRAMES", "", "from 1 to 2147483647"},
+      {"TIDEFRONT_SEED", " 7", "from 0 to 4294967295"},        {"TIDEFRONT_SEED", "4294967296", "from 0 to 4294967295"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.variable) + "=\"" + c.value + "\"");
+    filetest::ScratchFolder home;
+    std::vector<std::string> settings = gameprocess::HeadlessSettings(home.Path(), 3);
+    const std::string name = std::string(c.variable) + "=";
+    settings.erase(std::remove_if(settings.begin(), settings.end(),
+                                  [&](const std::string& setting) { return setting.rfind(name, 0) == 0; }),
+                   settings.end());
+    settings.push_back(name + c.value);
+    const auto started = std::chrono::steady_clock::now();
+    const gameprocess::RunResult run =
+        gameprocess::Run(folder / "tidefront", folder, settings, home.Path() / "output.txt", std::chrono::seconds(60));
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find(std::string(c.variable) + " is \"" + c.value + "\""), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(c.range), std::string::npos) << run.output;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    EXPECT_FALSE(fs::exists(gameprocess::UserFolder(home.Path()) / "log.txt")) << "the game started";
+  }
 }
 
 }  // namespace

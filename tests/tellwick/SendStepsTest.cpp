@@ -8,6 +8,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "engine/os/Clock.h"
 #include "engine/os/KeyValueStore.h"
@@ -157,19 +158,28 @@ TEST_F(TellwickTest, SendingRulesByHostConsentAndAnswer) {
 }
 
 TEST_F(TellwickTest, WithoutAUsableHostNothingIsTouched) {
-  for (const char* settings : {"", "<settings/>",
-                               "<settings><property name=\"WebHost\" value=\"ftp://x.example\"/>"
-                               "<property name=\"SendReports\" value=\"1\"/></settings>"}) {
+  // Each settings file with what the log says of it: a file that is missing or refused is not a file without a host.
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "Tellwick: no settings were read from "},
+      {"<settings WebHost=\"https://a.example\"", "Tellwick: no settings were read from "},
+      {"<settings/>", "Tellwick: no web host is set"},
+      {"<settings><property name=\"WebHost\" value=\"ftp://x.example\"/>"
+       "<property name=\"SendReports\" value=\"1\"/></settings>",
+       "Tellwick: no web host is set"},
+  };
+  for (const auto& [settings, said] : cases) {
     SCOPED_TRACE(settings);
     if (*settings) {
       std::filesystem::create_directories(std::filesystem::path(SettingsPath()).parent_path());
       std::ofstream(SettingsPath()) << settings;
     }
+    testsupport::LogCapture log;
     ScriptedForm form(true, FormAnswer::SignUp);
     EXPECT_EQ(RunTellwick("askuser=1", &form), 0);
     EXPECT_FALSE(form.opened);
     EXPECT_FALSE(std::filesystem::exists(KeyValueStorePath()));
     EXPECT_EQ(RunningWebFetches(), 0);
+    EXPECT_TRUE(log.Contains(said)) << log.Text();
   }
 }
 

@@ -89,7 +89,9 @@ TEST_F(ObjectPoolTest, FreeingInAnyOrderGivesEverySlotBack) {
     EXPECT_EQ(pool.Used(), 0u);
     EXPECT_EQ(pool.Peak(), capacity);
   }
-  EXPECT_TRUE(logged.empty());
+  // Each round ends at a full pool; the first end is logged, the others only counted.
+  EXPECT_EQ(logged.size(), 1u);
+  EXPECT_EQ(pool.Refused(), 3u);
 }
 
 TEST_F(ObjectPoolTest, ForeignAndRepeatedFreesAreRefusedAndLogged) {
@@ -153,7 +155,10 @@ TEST_F(ObjectPoolTest, InitChecksCapacityAndSize) {
     uint32_t objectSize, capacity;
     int32_t result;
   };
-  const Case cases[] = {{64, 65536, E_FAIL}, {64, 65535, S_OK}, {0, 5, E_INVALIDARG}, {64, 0, S_OK}};
+  const Case cases[] = {{64, ObjectPool::MaxCapacity + 1, E_FAIL},
+                        {64, ObjectPool::MaxCapacity, S_OK},
+                        {0, 5, E_INVALIDARG},
+                        {64, 0, S_OK}};
   for (const Case& c : cases) {
     ObjectPool pool;
     EXPECT_EQ(pool.Init(c.objectSize, c.capacity), c.result) << c.objectSize << " x " << c.capacity;
@@ -166,6 +171,40 @@ TEST_F(ObjectPoolTest, InitChecksCapacityAndSize) {
       EXPECT_NE(pool.Alloc(c.objectSize), nullptr);
     }
   }
+}
+
+// The largest map's trees alone take more slots than 16-bit slot numbers could name.
+TEST_F(ObjectPoolTest, SlotsPastSixteenBitsAreDistinctAndComeBack) {
+  constexpr uint32_t capacity = 70000;
+  ObjectPool pool;
+  ASSERT_EQ(pool.Init(8, capacity), S_OK);
+  std::set<void*> taken;
+  for (uint32_t i = 0; i < capacity; ++i) taken.insert(pool.Alloc(8));
+  EXPECT_EQ(taken.size(), capacity);
+  EXPECT_EQ(taken.count(nullptr), 0u);
+  for (void* p : taken) pool.Free(p);
+  EXPECT_EQ(pool.Used(), 0u);
+  EXPECT_TRUE(logged.empty());
+}
+
+// A pool that runs out says so once, by name and with what was asked; every refusal is counted.
+TEST_F(ObjectPoolTest, RunningOutIsLoggedOnceByNameWithTheCountAsked) {
+  ObjectPool pool;
+  ASSERT_EQ(pool.Init(8, 3, "Unit"), S_OK);
+  EXPECT_TRUE(pool.CanTake(3));
+  ASSERT_NE(pool.Alloc(8), nullptr);
+  EXPECT_FALSE(pool.CanTake(3));
+  ASSERT_NE(pool.Alloc(8), nullptr);
+  ASSERT_NE(pool.Alloc(8), nullptr);
+  EXPECT_EQ(pool.Alloc(8), nullptr);
+  EXPECT_EQ(pool.Alloc(8), nullptr);
+  EXPECT_EQ(pool.Refused(), 3u);
+  EXPECT_STREQ(pool.Name(), "Unit");
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0], "Object pool Unit ran out: 1 of its 3 slots are taken and 3 more were asked for\n");
+  // A new start counts afresh.
+  ASSERT_EQ(pool.Init(8, 1, "Unit"), S_OK);
+  EXPECT_EQ(pool.Refused(), 0u);
 }
 
 TEST_F(ObjectPoolTest, PeakSurvivesFreesAndReinit) {

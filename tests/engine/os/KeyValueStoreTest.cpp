@@ -11,11 +11,13 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Result.h"
 #include "engine/os/KeyValueStore.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ProcessGuards.h"
 
 namespace {
@@ -103,23 +105,26 @@ TEST_F(KeyValueStoreTest, KeysAndValuesAreDeleted) {
 TEST_F(KeyValueStoreTest, DamagedFileIsRefusedKeptAsideAndDefaultsServe) {
   ASSERT_EQ(WriteStoreWord(kSoundKey, "frequency", 22050), S_OK);
   const std::string path = KeyValueStorePath();
-  const std::string cases[] = {
-      "not a store\n",
-      "TidefrontStore 1\nD\tSoftware\\Velmarn Graphics\\fmod\tfrequency\t99999999999\n",
-      "TidefrontStore 1\nT\tkey\tname\tbad escape \\q\n",
-      "TidefrontStore 1\nX\tkey\n",
-      "TidefrontStore 1\nB\tkey\tname\t0g\n",
-      // Far larger than its values ever make: refused as damage rather than read whole at every look-up.
-      "TidefrontStore 1\nT\tkey\tname\t" + std::string(9 << 20, 'x') + "\n",
+  // Each file with the reason its log line gives.
+  const std::pair<std::string, const char*> cases[] = {
+      {"not a store\n", "are damaged (line 1)"},
+      {"TidefrontStore 1\nD\tSoftware\\Velmarn Graphics\\fmod\tfrequency\t99999999999\n", "are damaged (line 2)"},
+      {"TidefrontStore 1\nT\tkey\tname\tbad escape \\q\n", "are damaged (line 2)"},
+      {"TidefrontStore 1\n\nX\tkey\n", "are damaged (line 3)"},
+      {"TidefrontStore 1\nB\tkey\tname\t0g\n", "are damaged (line 2)"},
+      // Far larger than its values ever make: refused rather than read whole at every look-up, and named so.
+      {"TidefrontStore 1\nT\tkey\tname\t" + std::string(9 << 20, 'x') + "\n", "are too large (over 8 MB)"},
   };
   int copy = 0;
-  for (const std::string& damaged : cases) {
+  for (const auto& [damaged, said] : cases) {
+    testsupport::LogCapture log;
     std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
     uint32_t value = 44100;
     EXPECT_FALSE(ReadStoreWord(kSoundKey, "frequency", value)) << damaged.substr(0, 40);
     EXPECT_EQ(value, 44100u);
     const std::string aside = path + ".damaged" + (copy == 0 ? "" : "." + std::to_string(copy));
     EXPECT_EQ(Contents(aside), damaged) << "each damaged file is kept under its own name: " << damaged.substr(0, 40);
+    EXPECT_TRUE(log.Contains(said)) << log.Text();
     ++copy;
   }
   // The store works again, fresh.

@@ -26,6 +26,7 @@ class RecordingApplication : public Application {
   std::vector<std::string> calls;
   std::function<void(StartupParams&)> adjustParams;
   std::function<int32_t(int32_t frame)> onFrame;
+  std::function<void()> duringExit;
   int32_t preCreateResult = 0;
   int32_t initResult = 0;
   int32_t frames = 0;
@@ -50,6 +51,7 @@ class RecordingApplication : public Application {
   }
   int32_t ExitInstance() override {
     Hook("ExitInstance");
+    if (duringExit) duringExit();
     return 0;
   }
   int32_t PreDestroyWindow() override {
@@ -241,6 +243,20 @@ TEST(ApplicationTest, CloseRequestsAndTerminationSignalsTakeTheNormalExitPath) {
        }},
       {"SIGTERM", [] { raise(SIGTERM); }},
       {"SIGINT", [] { raise(SIGINT); }},
+      // A closed terminal, and signals that come again before the loop acts (a second Ctrl+C, `timeout` signalling
+      // the program and then its group): still the one normal exit, never the default action.
+      {"SIGHUP", [] { raise(SIGHUP); }},
+      {"SIGTERM twice",
+       [] {
+         raise(SIGTERM);
+         raise(SIGTERM);
+       }},
+      {"SIGINT, SIGTERM and SIGHUP",
+       [] {
+         raise(SIGINT);
+         raise(SIGTERM);
+         raise(SIGHUP);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -249,10 +265,16 @@ TEST(ApplicationTest, CloseRequestsAndTerminationSignalsTakeTheNormalExitPath) {
       if (frame == 1) c.request();
       return 0;
     };
+    // One more signal while the exit saves: it changes nothing.
+    application.duringExit = [] { raise(SIGTERM); };
     EXPECT_EQ(application.StartDefault(), S_OK);
     EXPECT_EQ(application.frames, 1);
     EXPECT_EQ(application.calls, (Calls{"PreInit", "PreCreateWindow", "OnDisplayReady", "InitInstance", "Frame",
                                         "ExitInstance", "PreDestroyWindow", "OnDestroy"}));
+    // That last request waits as a quit message; the next case's program starts without it.
+    WindowMessage waiting;
+    while (PeekWindowMessage(&waiting)) {
+    }
   }
 }
 

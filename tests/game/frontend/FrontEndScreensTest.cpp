@@ -36,6 +36,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/FakeRoles.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/StandInOpener.h"
@@ -526,7 +527,7 @@ class TitleDemoTest : public FrontEndScreensTest {
   bool looseFilesBefore = false;
 };
 
-TEST_F(TitleDemoTest, AGoodGameNarratesADamagedOneIsSkippedAndAMissingOneStopsTheDemonstration) {
+TEST_F(TitleDemoTest, AGoodGameNarratesADamagedOneIsSkippedAndAMissingOrRefusedOneStopsTheDemonstration) {
   host.screen = GameScreen::Title;
   screens.PlayTitleDemo(0);
   EXPECT_EQ(host.Take(),
@@ -534,17 +535,22 @@ TEST_F(TitleDemoTest, AGoodGameNarratesADamagedOneIsSkippedAndAMissingOneStopsTh
             "demonstration world");
   EXPECT_EQ(host.sounds.PlayingCount(), 1) << "the narration plays";
 
+  // A damaged game, a missing one, and one that is there but no file: none loads, the log tells them apart and
+  // names them with this platform's separator.
+  std::filesystem::create_directories(scratch.Path() / "ads/ad3.save");
   {
-    // The log names the games with this platform's separator.
     testsupport::LogCapture log;
     screens.PlayTitleDemo(1);
     EXPECT_EQ(host.Take(), "reset world; resume; clear messages; mute voices; load ads\\ad1.save damaged; reset world");
     EXPECT_EQ(host.sounds.PlayingCount(), 1) << "no narration for a damaged game";
-
     screens.PlayTitleDemo(2);
+    EXPECT_EQ(host.Take(), "reset world; resume; clear messages; mute voices");
+    screens.PlayTitleDemo(3);
     EXPECT_EQ(host.Take(), "reset world; resume; clear messages; mute voices");
     EXPECT_TRUE(log.Contains("Demonstration ads/ad1.save is damaged; skipped\n")) << log.Text();
     EXPECT_TRUE(log.Contains("No demonstration ads/ad2.save; the title shows no game behind it\n")) << log.Text();
+    EXPECT_TRUE(log.Contains("Demonstration ads/ad3.save refused (")) << log.Text();
+    EXPECT_FALSE(log.Contains("No demonstration ads/ad3.save")) << log.Text();
     EXPECT_FALSE(log.Contains("\\")) << log.Text();
   }
 

@@ -18,6 +18,7 @@
 #include "engine/core/Result.h"
 #include "tests/engine/files/FileTestSupport.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ConsentCases.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -164,15 +165,6 @@ TEST_F(GameSettingsTest, BadValuesAreClampedOrLeaveTheDefault) {
       {"UpdateScale", "inf", [](const GameSettings& s) { return s.UpdateScale; }, 1},
       {"UpdateScale", "1e30", [](const GameSettings& s) { return s.UpdateScale; }, 5},
       {"TimePlayed", "-100", [](const GameSettings& s) { return s.TimePlayed; }, 0},
-      // Consent is exactly 1; anything else is none.
-      {"SendReports", "1", [](const GameSettings& s) { return s.SendReports; }, 1},
-      {"SendReports", " 1 ", [](const GameSettings& s) { return s.SendReports; }, 1},
-      {"SendReports", "7", [](const GameSettings& s) { return s.SendReports; }, 0},
-      {"SendReports", "2", [](const GameSettings& s) { return s.SendReports; }, 0},
-      {"SendReports", "1abc", [](const GameSettings& s) { return s.SendReports; }, 0},
-      {"SendReports", "1e-999", [](const GameSettings& s) { return s.SendReports; }, 0},
-      {"SendReports", "1.0", [](const GameSettings& s) { return s.SendReports; }, 0},
-      {"SendReports", "-1", [](const GameSettings& s) { return s.SendReports; }, 0},
       {"BaseConfig", longCode.c_str(), [](const GameSettings& s) { return s.BaseConfig.length; }, 0},
       {"BaseConfig", "SAVE20", [](const GameSettings& s) { return s.BaseConfig.length; }, 6},
   };
@@ -183,9 +175,9 @@ TEST_F(GameSettingsTest, BadValuesAreClampedOrLeaveTheDefault) {
     GameSettings settings;
     ASSERT_EQ(ExchangeSettings(settings, Path().c_str(), true), S_OK);
     EXPECT_FLOAT_EQ(static_cast<float>(c.member(settings)), static_cast<float>(c.expected));
-    // A whole-number key that is given no whole number, and consent that is no 0 or 1, say so.
+    // A whole-number key that is given no whole number says so.
     const std::string value = c.value;
-    if (value == "70dB" || value == "2.5" || value == "0x10" || value == "1abc" || value == "1e-999") {
+    if (value == "70dB" || value == "2.5" || value == "0x10") {
       EXPECT_TRUE(log.Contains(std::string("Settings: ") + c.key + " ")) << log.Text();
     }
   }
@@ -207,6 +199,21 @@ TEST_F(GameSettingsTest, BadValuesAreClampedOrLeaveTheDefault) {
   EXPECT_NE(written.find("name=\"Fullscreen\" value=\"1\""), std::string::npos);
   EXPECT_NE(written.find("name=\"NumPlayers\" value=\"4\""), std::string::npos);
   EXPECT_NE(written.find("name=\"ScrollSpeed\" value=\"750.500000\""), std::string::npos);
+}
+
+TEST_F(GameSettingsTest, ConsentIsExactlyTheOneCharacterOne) {
+  for (const testsupport::ConsentCase& c : testsupport::kConsentCases) {
+    SCOPED_TRACE(std::string("SendReports = \"") + c.text + "\"");
+    WriteText(Path(), SettingsFile({{"SendReports", c.text}}));
+    testsupport::LogCapture log;
+    GameSettings settings;
+    settings.SendReports = 1 - c.consent;
+    ASSERT_EQ(ExchangeSettings(settings, Path().c_str(), true), S_OK);
+    EXPECT_EQ(settings.SendReports, c.consent);
+    // Anything but 0 or 1 says that it gives no consent.
+    EXPECT_EQ(log.Contains("Settings: SendReports is "), std::string(c.text) != "0" && std::string(c.text) != "1")
+        << log.Text();
+  }
 }
 
 TEST_F(GameSettingsTest, TheFirstValueOfAKeyWinsAndARootAttributeWinsOverAll) {
@@ -316,6 +323,8 @@ TEST_F(GameSettingsTest, OverlongTextsAreNotReadNorWrittenAgain) {
   EXPECT_EQ(Text(settings.ResolutionString), "");
   ASSERT_EQ(settings.AutoHelpDone.Count(), 1);
   EXPECT_EQ(Text(settings.AutoHelpDone[0]), "Radar");
+  // Said once, though the host is read before the other keys.
+  EXPECT_EQ(log.Text().find("WebHost is "), log.Text().rfind("WebHost is ")) << log.Text();
   EXPECT_TRUE(log.Contains("WebHost is ")) << log.Text();
 
   // A host name of 255 characters still fits.
@@ -384,6 +393,17 @@ TEST_F(GameSettingsTest, HelpTopicsAreAddedToTheList) {
   WriteText(Path(), SettingsFile({}));
   ASSERT_EQ(ExchangeSettings(settings, Path().c_str(), true), S_OK);
   EXPECT_EQ(settings.AutoHelpDone.Count(), 4);
+
+  // A topic already there is not added again, and the list keeps no more than the game could ever add: what is
+  // read is written back at the exit, and must stay a file the next start reads.
+  std::string crowded = "<settings><property name=\"Version\" value=\"2\"/><AutoHelpDone><item value=\"A\"/>";
+  for (int32_t i = 0; i < kMaxSettingsListItems + 10; ++i) crowded += "<item value=\"t" + std::to_string(i) + "\"/>";
+  WriteText(Path(), crowded + "</AutoHelpDone></settings>");
+  testsupport::LogCapture log;
+  ASSERT_EQ(ExchangeSettings(settings, Path().c_str(), true), S_OK);
+  ASSERT_EQ(settings.AutoHelpDone.Count(), kMaxSettingsListItems);
+  EXPECT_EQ(Text(settings.AutoHelpDone[4]), "t0");
+  EXPECT_TRUE(log.Contains("Settings: AutoHelpDone holds more than 1024 items; 14 were dropped")) << log.Text();
 }
 
 TEST_F(GameSettingsTest, AFailedWriteIsReportedAndLeavesNothingBehind) {

@@ -26,6 +26,13 @@ std::string Crowded(int attributes) {
   return text + "/>";
 }
 
+// The text in UTF-16 after the mark, each character's zero byte first (big-endian) or second.
+std::string Utf16(const std::string& mark, const std::string& text, bool bigEndian) {
+  std::string bytes = mark;
+  for (char c : text) bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+  return bytes;
+}
+
 TEST(XmlFileTest, TextsWithinTheLimitsParseAndOthersAreRefusedWithTheirReason) {
   struct Case {
     std::string text;
@@ -38,11 +45,17 @@ TEST(XmlFileTest, TextsWithinTheLimitsParseAndOthersAreRefusedWithTheirReason) {
       {Nested(kMaxXmlDepth + 1), XmlFileKind::User, "nested deeper than 64 elements"},
       {Nested(100000), XmlFileKind::Data, "nested deeper than 64 elements"},
       {Crowded(kMaxXmlAttributes), XmlFileKind::User, nullptr},
-      {Crowded(kMaxXmlAttributes + 1), XmlFileKind::User, "an element has more than 4096 attributes"},
+      {Crowded(kMaxXmlAttributes + 1), XmlFileKind::User, "an element has more than 256 attributes"},
       {"<a>" + std::string(kMaxUserXmlBytes, ' ') + "</a>", XmlFileKind::User, "larger than 4194304 bytes"},
       {"<a>" + std::string(kMaxUserXmlBytes, ' ') + "</a>", XmlFileKind::Data, nullptr},
       {"<a><b></a>", XmlFileKind::Data, "not readable XML ("},
       {"", XmlFileKind::User, "not readable XML ("},
+      // Another encoding than UTF-8 is named, by its mark or by the zero bytes of its first "<".
+      {Utf16("\xFF\xFE", "<a/>", false), XmlFileKind::User, "encoded as UTF-16 (little-endian)"},
+      {Utf16("", "<a/>", true), XmlFileKind::User, "encoded as UTF-16 (big-endian)"},
+      {Utf16("", "<a/>", false), XmlFileKind::User, "encoded as UTF-16 (little-endian)"},
+      {std::string("\xFF\xFE\0\0<\0\0\0", 8), XmlFileKind::Data, "encoded as UTF-32 (little-endian)"},
+      {"\xEF\xBB\xBF<a/>", XmlFileKind::User, nullptr},
   };
   filetest::ScratchFolder folder;
   for (const Case& c : cases) {

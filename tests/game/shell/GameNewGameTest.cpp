@@ -308,9 +308,14 @@ TEST_F(GameNewGameTest, ARefusedStartMakesAnotherMapAndKeepsNothingOfTheFirst) {
   for (size_t at = log.find("GenerateTerrain"); at != std::string::npos; at = log.find("GenerateTerrain", at + 1))
     ++generated;
   EXPECT_EQ(generated, 1 + 2 + 30);
-  EXPECT_TRUE(
-      InOrder(log, {"Init player AI in", "Init game in", "GenerateTerrain", "GenerateTerrain", "Init game in",
-                    "Init game gave up creating balanced map", "Error creating game.  Try using a smaller map size."}));
+  // Each refused map says why, and the message names the landscape that left no room and the last reason.
+  EXPECT_TRUE(InOrder(log, {"Init player AI in", "Init game in", "GenerateTerrain",
+                            "Map attempt 1 refused: the start was "
+                            "refused",
+                            "GenerateTerrain", "Init game in", "Map attempt 30 refused: the start was refused",
+                            "Init game gave up creating balanced map",
+                            "Error creating game.  no map of the landscape \"Coastline\" (terrain.xml) left room to "
+                            "start every player in 30 tries; the last: the start was refused"}));
 }
 
 TEST_F(GameNewGameTest, TheLoadingScreenHoldsTheMutatorAndGoesBackToTheTitleOnEachFailure) {
@@ -373,6 +378,48 @@ TEST_F(GameNewGameTest, TheLoadingScreenHoldsTheMutatorAndGoesBackToTheTitleOnEa
                             "Error creating game.  Try using a smaller map size.", "The data lists no landscapes.",
                             "The data lists no mutators."}));
 }
+
+// Every value in each setting's range makes a game on every map size: the lows together, and the highs together
+// with the fewest pool slots the setting allows (the largest map full of trees once ran those pools out).
+class GameSettingExtremesTest : public GameNewGameTest, public testing::WithParamInterface<int32_t> {};
+
+TEST_P(GameSettingExtremesTest, TheLowestAndHighestSettingsMakeAGame) {
+  WithStartedGame([&](TestGame& game) {
+    for (const bool high : {false, true}) {
+      SCOPED_TRACE(high ? "highest" : "lowest");
+      GameSettings& settings = game.settings;
+      Defaults(settings);
+      settings.MapSize = GetParam();
+      settings.NumPlayers = high ? 4 : 2;
+      settings.TreeDensity = high ? 10.0f : 0.0f;
+      settings.MemoryPoolSize = high ? kMinMemoryPoolSize : kMaxMemoryPoolSize;
+      settings.Resources = high ? 2 : 0;
+      settings.StartingCredits = high ? 1000000 : 0;
+      settings.StartingTechLevel = high ? 3 : 1;
+      settings.StartingTechPoints = high ? 10000 : 0;
+      settings.VictoryType = high ? 6 : 0;
+      settings.AlignPlayers = high ? 3 : 0;
+      settings.RevealMap = high ? 2 : 0;
+      settings.Population = high ? 1000 : 50;
+      settings.Difficulty = high ? 6 : 1;
+      settings.PlayerTeam = high ? 1023 : 0;
+      // Past the lists' ends: held to the last landscape, climate and mutator.
+      settings.Landscape = high ? 1023 : 1;
+      settings.Climate = high ? 1023 : 1;
+      settings.Mutator = high ? 1023 : 0;
+      // A repeatable run's seed, so each case is one world.
+      game.startup.settingsLoad.repeatable = true;
+      game.startup.settingsLoad.seed = high ? 7u : 3u;
+      game.ChangeState(GameState::InitGame);
+      ASSERT_EQ(game.DrawInitGame(), 0);
+      ASSERT_EQ(game.State(), GameState::Playing) << game.newGame.failure.Text();
+      EXPECT_TRUE(game.world.pools.Shortage().IsEmpty()) << game.world.pools.Shortage().Text();
+      EXPECT_EQ(game.world.players.Count(), settings.NumPlayers);
+    }
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMapSize, GameSettingExtremesTest, testing::Values(0, 1, 2, 3));
 
 TEST(StartDistanceScoreTest, NearResourcesCountNothingAndFarOnesByDistanceAndHalfTheirDebris) {
   struct Case {

@@ -203,6 +203,27 @@ TEST_F(ProfileTableTest, AMissingOrDamagedStoreLeavesTheTable) {
   EXPECT_FALSE(loaded.Save(nullptr));
 }
 
+// Two first runs started together: both find no profile and make one before either is stored. The later count
+// goes on from the earlier one, whichever copy saves last, and every later start counts on from both.
+TEST_F(ProfileTableTest, FirstRunsStartedTogetherCountEachSession) {
+  for (bool firstSavesLast : {false, true}) {
+    SCOPED_TRACE(firstSavesLast ? "the first saves last" : "the second saves last");
+    std::filesystem::remove(KeyValueStorePath());
+    ProfileTable copies[2];
+    for (ProfileTable& copy : copies) {
+      EXPECT_FALSE(copy.Load("TDFT"));
+      copy.SetString("Version", "2.2");
+    }
+    EXPECT_EQ(copies[0].CountSession("TDFT"), 1);
+    EXPECT_EQ(copies[1].CountSession("TDFT"), 2);
+    ASSERT_TRUE(copies[firstSavesLast ? 1 : 0].Save("TDFT"));
+    ASSERT_TRUE(copies[firstSavesLast ? 0 : 1].Save("TDFT"));
+    ProfileTable later;
+    ASSERT_TRUE(later.Load("TDFT"));
+    EXPECT_EQ(later.CountSession("TDFT"), 3);
+  }
+}
+
 TEST_F(ProfileTableTest, SystemFactsAreRecordedWhenKnown) {
   ProfileTable table;
   table.SetString("CPUSpeed", "1000");

@@ -100,7 +100,7 @@ TEST_F(SchemaDocumentTest, AMissingOrBrokenFileFailsWithItsLine) {
       {"terrainobjects.xml", "", "FAILED to merge terrainobjects.xml: not readable XML ("},
       // Nested past the parser's stack or crowded past its patience, a data file is refused before parsing.
       {"schema.xml", nullptr, "FAILED to load schema.xml: nested deeper than 64 elements\n"},
-      {"gui.xml", nullptr, "FAILED to merge gui.xml: an element has more than 4096 attributes\n"},
+      {"gui.xml", nullptr, "FAILED to merge gui.xml: an element has more than 256 attributes\n"},
   };
   std::string deep;
   for (int i = 0; i < 100000; ++i) deep += "<a>";

@@ -12,6 +12,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/Result.h"
+#include "engine/os/KeyValueStore.h"
 #include "engine/os/Web.h"
 #include "engine/platform/SystemHelpers.h"
 #include "game/services/GameSettings.h"
@@ -242,10 +243,17 @@ TEST_F(SettingsLoaderTest, AFirstRunInAnEmptyFolderSendsNothingAndCountsSessions
   EXPECT_EQ(Text(profile.Get("Screen")), "1920x1080");
   EXPECT_EQ(Text(profile.Get("Id")).size(), 38u);
 
+  // The profile is stored as the run is counted, so the next start is no first run even if this one never ends.
+  ProfileTable stored;
+  ASSERT_TRUE(stored.Load(kProfileProductCode));
+  EXPECT_EQ(Text(stored.Get("Id")), Text(profile.Get("Id")));
+  EXPECT_EQ(Text(stored.Get("Sessions")), "1");
+
   // The same seed draws the same first game.
   const GameSettings first = settings;
   settings = GameSettings();
   profile = ProfileTable();
+  std::filesystem::remove(KeyValueStorePath());
   ASSERT_EQ(Load(), 0);
   EXPECT_EQ(settings.MapSize, first.MapSize);
   EXPECT_EQ(settings.Landscape, first.Landscape);

@@ -87,6 +87,45 @@ TEST_F(TerrainObjectsTest, PostgenChangesTheKindsButNotTheObjects) {
   EXPECT_EQ(map.TileKind(0, 1), kLand);
 }
 
+// The pools' share of a map: every tile may hold one object of each rule of its channel, the candidate with the
+// most parts, in the climate that needs most, whatever the density.
+TEST_F(TerrainObjectsTest, TheMapsShareOfThePoolsLetsEveryTileHoldItsChannelsObjects) {
+  TiXmlDocument document;
+  document.Parse(
+      "<schema><unit Name='Tree'><object><animation/></object><object><animation/></object></unit>"
+      "<unit Name='Rock'><object><animation/></object></unit>"
+      "<unit Name='Turret'><unit><object><animation/></object><params/></unit></unit></schema>"
+      "<terrain><terrainobjects Name='A'><object Channel='Trees'><o Name='Tree'/><o Name='Rock'/></object>"
+      "<object Channel='Rock'><o Name='Rock'/></object></terrainobjects>"
+      "<terrainobjects Name='B'><object Channel='Trees' NumPerTile='2'><o Name='Rock'/></object>"
+      "<object Channel='Trees'><o Name='Turret'/><o Name='Unknown'/></object>"
+      "<object Channel='Rock' NumPerTile='-3'><o Name='Tree'/></object></terrainobjects></terrain>");
+  ASSERT_FALSE(document.Error());
+  map.schemaRoot = &document;
+  // Climate B's trees: two rocks and a turret a tile, 4 Units, 4 Objs and 3 animations.
+  struct Case {
+    int32_t mapSize;
+    uint32_t units, objs, animations;
+  };
+  for (const Case& c : {Case{0, 4 * 6400, 4 * 6400, 3 * 6400}, Case{3, 4 * 40000, 4 * 40000, 3 * 40000}}) {
+    const ObjectPoolSizes slots = map.MapObjectSlots(c.mapSize);
+    EXPECT_EQ(slots.unitSlots, c.units) << c.mapSize;
+    EXPECT_EQ(slots.objSlots, c.objs) << c.mapSize;
+    EXPECT_EQ(slots.aniInstSlots, c.animations) << c.mapSize;
+    EXPECT_EQ(slots.aniSlots + slots.partSlots + slots.emitterSlots, 0u);
+  }
+  // A count no pool can hold is held to the most a pool has.
+  TiXmlDocument crowded;
+  crowded.Parse(
+      "<schema><unit Name='Tree'><object/></unit></schema><terrain><terrainobjects Name='A'>"
+      "<object Channel='Trees' NumPerTile='2000000000'><o Name='Tree'/></object></terrainobjects></terrain>");
+  map.schemaRoot = &crowded;
+  EXPECT_EQ(map.MapObjectSlots(3).unitSlots, ObjectPool::MaxCapacity);
+  TiXmlDocument none;
+  map.schemaRoot = &none;
+  EXPECT_EQ(map.MapObjectSlots(3).unitSlots, 0u);
+}
+
 TEST_F(TerrainObjectsTest, AMissingClimateOrLayoutOrAFailedPlacementFails) {
   MakeMap(4, 3);
   UseLegend();

@@ -278,15 +278,15 @@ TEST_F(TerrainRenderTest, FailuresNameWhatIsWrong) {
        },
        E_FAIL, nullptr},
       {"missing texture", [](TerrainRenderTest& t) { t.pictures.missing.insert("hires\\t\\red.jpg"); }, E_FAIL,
-       "Failed to load t/red"},
+       "terrain.xml: the climate \"T\" names the picture \"t/red\": it cannot be loaded"},
       {"unequal splotch", [](TerrainRenderTest& t) { t.pictures.oddSplotch = "effects\\splats\\splotch 0004.jpg"; },
        E_FAIL, "splotch 0004.jpg is 8 x 8"},
       {"missing splotch", [](TerrainRenderTest& t) { t.pictures.missing.insert("effects\\splats\\splotch 0002.jpg"); },
-       E_FAIL, "FAILED to load splotches to render terrain."},
+       E_FAIL, "the terrain picture \"effects/splats/splotch 0002.jpg\": it cannot be loaded"},
       {"no blot", [](TerrainRenderTest& t) { t.Climate("<texture Channel=\"Sand\" Image=\"t\\red\"/>", ""); },
-       E_INVALIDARG, "Refused picture name"},
+       E_INVALIDARG, "the climate \"T\" names the picture \"\": the name is refused"},
       {"outside name", [](TerrainRenderTest& t) { t.Climate("<texture Channel=\"Sand\" Image=\"..\\x\"/>"); },
-       E_INVALIDARG, "Refused picture name \"../x\""},
+       E_INVALIDARG, "the climate \"T\" names the picture \"../x\": the name is refused"},
   };
   for (const Case& c : cases) {
     TerrainRenderTest& t = *this;
@@ -302,6 +302,11 @@ TEST_F(TerrainRenderTest, FailuresNameWhatIsWrong) {
     EXPECT_EQ(Render(), c.result) << c.what;
     if (c.logged) {
       EXPECT_TRUE(testsupport::LogCapture::Contains(c.logged)) << c.what << ": " << testsupport::LogCapture::Text();
+      // What the log names is what the player's message is made of.
+      if (std::string(c.what) != "unequal splotch") {
+        EXPECT_NE(std::string(map.failure.Text() ? map.failure.Text() : "").find(c.logged), std::string::npos)
+            << c.what << ": " << map.failure.Text();
+      }
     }
     // A climate picture that is missing fails before any layer is painted.
     if (std::string(c.what) == "no blot") {

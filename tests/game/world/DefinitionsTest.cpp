@@ -131,7 +131,7 @@ TEST_F(DefinitionsTest, TypesLoadWithPartsClassesMasksSpheresBoundsAndEffects) {
   EXPECT_EQ(shell->EffectIndex[0], 0);
   world.definitions.CheckUnitEffects(tank);
   EXPECT_EQ(tank->EffectIndex[0], 255);
-  EXPECT_FALSE(LogCapture::Contains("FAILED to load unit."));
+  EXPECT_FALSE(LogCapture::Contains("FAILED to load"));
   EXPECT_EQ(world.definitions.LoadUnits(&document, &context, false), 0) << "loading is done once";
   EXPECT_EQ(world.definitions.unitTypes.Count(), 9);
 }
@@ -189,7 +189,11 @@ TEST_F(DefinitionsTest, AFailingTypeLeavesNoSlotTakenAndIsTriedAgain) {
   </schema>)");
   const uint32_t objsBefore = CurrentObjectPools()->obj.Used();
   EXPECT_EQ(world.definitions.LoadUnits(schema, &context, false), E_FAIL);
-  EXPECT_TRUE(LogCapture::Contains("FAILED to load unit."));
+  // The unit and its part that failed are named, for the log and for the player's message.
+  const std::string failure = world.definitions.loadFailure.Text() ? world.definitions.loadFailure.Text() : "";
+  EXPECT_EQ(failure,
+            "schema.xml: the unit \"Bad\": its picture \"units\\missing.bmp\" cannot be loaded: it is missing");
+  EXPECT_TRUE(LogCapture::Contains("FAILED to load " + failure)) << LogCapture::Text();
   ASSERT_EQ(world.definitions.unitTypes.Count(), 1);
   // Only the good type's parts remain: its group, its animation instance and the type itself.
   EXPECT_EQ(CurrentObjectPools()->obj.Used(), objsBefore + 1);

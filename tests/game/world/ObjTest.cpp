@@ -2,6 +2,7 @@
 #include "game/world/Obj.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <algorithm>
 #include <memory>
@@ -117,19 +118,23 @@ TEST(ClassFlagsTest, StateGroupNamesAreExact) {
   EXPECT_EQ(StateGroupName(15), nullptr);
 }
 
-TEST(ObjectPoolsTest, SlotCountsFollowTheSettingAndStayWithinAPool) {
+TEST(ObjectPoolsTest, SlotCountsFollowTheSettingAndTheMapAndStayWithinAPool) {
+  constexpr uint32_t most = ObjectPool::MaxCapacity;
   struct Case {
     int32_t setting;
+    ObjectPoolSizes mapShare;
     ObjectPoolSizes sizes;
   } cases[] = {
-      {4000, {40000, 20000, 550, 28000, 2000, 2000}},
-      {kMaxMemoryPoolSize, {65530, 32765, 550, 45871, 3276, 3276}},
-      {20000, {65535, 65535, 550, 65535, 10000, 10000}},
-      {1, {10, 5, 550, 7, 0, 0}},
-      {-5, {0, 0, 550, 0, 0, 0}},
+      {4000, {}, {40000, 20000, 550, 28000, 2000, 2000}},
+      {kMaxMemoryPoolSize, {}, {65530, 32765, 550, 45871, 3276, 3276}},
+      {1, {}, {10, 5, 550, 7, 0, 0}},
+      {-5, {}, {0, 0, 550, 0, 0, 0}},
+      // The largest map full of trees on top of the smallest setting.
+      {1000, {80000, 40000, 0, 80000, 0, 0}, {90000, 45000, 550, 87000, 500, 500}},
+      {200000, {most, most, most, most, most, most}, {most, most, most, most, most, most}},
   };
   for (const Case& c : cases) {
-    const ObjectPoolSizes sizes = ObjectPoolSizesFor(c.setting);
+    const ObjectPoolSizes sizes = ObjectPoolSizesFor(c.setting, c.mapShare);
     EXPECT_EQ(sizes.objSlots, c.sizes.objSlots) << c.setting;
     EXPECT_EQ(sizes.unitSlots, c.sizes.unitSlots) << c.setting;
     EXPECT_EQ(sizes.aniSlots, c.sizes.aniSlots) << c.setting;
@@ -137,6 +142,20 @@ TEST(ObjectPoolsTest, SlotCountsFollowTheSettingAndStayWithinAPool) {
     EXPECT_EQ(sizes.partSlots, c.sizes.partSlots) << c.setting;
     EXPECT_EQ(sizes.emitterSlots, c.sizes.emitterSlots) << c.setting;
   }
+}
+
+// An object made from a definition takes its own Unit and one slot a part, in the pool of the part's kind.
+TEST(ObjectPoolsTest, ADefinitionTakesASlotForItselfAndEachPart) {
+  TiXmlDocument document;
+  document.Parse(
+      "<unit Name='Turret'><classes><class Name='Building'/></classes><bounds><sphere/></bounds>"
+      "<object><animation/><animation/></object><unit><object><animation/></object><params/><stat/></unit></unit>");
+  const ObjectPoolSizes slots = DefinitionSlots(document.RootElement());
+  EXPECT_EQ(slots.unitSlots, 3u);
+  EXPECT_EQ(slots.objSlots, 3u);
+  EXPECT_EQ(slots.aniInstSlots, 3u);
+  EXPECT_EQ(slots.aniSlots + slots.partSlots + slots.emitterSlots, 0u);
+  EXPECT_EQ(DefinitionSlots(nullptr).unitSlots, 0u);
 }
 
 // The pools are the world's: its objects live in them, a reset empties them for the next game, and a world that
@@ -190,7 +209,10 @@ TEST_F(ObjTest, AFullPoolGivesNoObjectAndAFreedSlotIsReused) {
     made.push_back(new Obj());
     ASSERT_NE(made.back(), nullptr);
   }
+  EXPECT_TRUE(world.pools.Shortage().IsEmpty());
   EXPECT_EQ(new Obj(), nullptr);
+  // The pool that ran out is named, for the message a failed game start gives.
+  EXPECT_STREQ(world.pools.Shortage().Text(), "the Obj pool of 10 slots ran out");
   Obj* freed = made.back();
   made.pop_back();
   delete freed;

@@ -11,6 +11,7 @@
 #include "game/world/Player.h"
 #include "game/world/Unit.h"
 #include "tests/game/world/WorldTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 using worldtest::Snippet;
 
@@ -42,6 +43,16 @@ TEST_F(UnitRecordTest, LoadXmlReadsTheStatisticsTable) {
       {R"(<unit Type="Stat" Attack="3"/>)", false, &Unit::Attack, 3},
       {R"(<unit Type="Stat"/>)", false, &Unit::RotVel, 0},
       {R"(<unit RotVel="oops"/>)", false, &Unit::RotVel, 215},
+      // Distances beyond the largest map's diagonal (283 tiles) are held to it: a sight circle of two billion
+      // pixels would be laid row by row every pass.
+      {R"(<unit ViewRad="2147483647"/>)", false, &Unit::ViewRad, 283 * 48},
+      {R"(<unit ViewRad="13584"/>)", false, &Unit::ViewRad, 13584},
+      {R"(<unit ViewRad="2147483647"/>)", true, &Unit::ViewRad, 283 * 32},
+      {R"(<unit RadarRad="1e30"/>)", false, &Unit::RadarRad, 283 * 48},
+      {R"(<unit DisruptorRad="nan"/>)", false, &Unit::DisruptorRad, 0},
+      {R"(<unit ShieldRad="99999999" Range="inf"/>)", false, &Unit::ShieldRad, 283 * 48},
+      {R"(<unit ShieldRad="99999999" Range="1e12"/>)", false, &Unit::Range, 283 * 48},
+      {R"(<unit CollisionRad="1e9"/>)", false, &Unit::CollisionRad, 283 * 48},
   };
   for (const Case& c : cases) {
     Snippet snippet(c.xml);
@@ -82,6 +93,23 @@ TEST_F(UnitRecordTest, LoadXmlReadsTheStatisticsTable) {
   EXPECT_EQ(unit->ScorchSize, 21);  // 30 x (2/3 and a little), rounded up
   EXPECT_EQ(unit->Level, 2);
   delete unit;
+}
+
+// A type's load says what it held; a state's params, read again at every change of state, hold it quietly.
+TEST_F(UnitRecordTest, ADistanceHeldToTheMapIsLoggedOnceForItsType) {
+  Snippet snippet(R"(<unit Name="Scout" ViewRad="2147483647"/>)");
+  FrameContext full;
+  testsupport::LogCapture log;
+  Unit* type = new Unit();
+  ASSERT_EQ(type->LoadXml(&full, snippet.Root()), 0);
+  EXPECT_EQ(log.Text(), "Unit Scout: ViewRad 2.14748e+09 is beyond the largest map and is held to 13584\n");
+  type->Element = snippet.Root();
+  log.Clear();
+  type->ViewRad = 10;
+  ASSERT_EQ(type->LoadXml(&full, snippet.Root()), 0);
+  EXPECT_EQ(type->ViewRad, 13584);
+  EXPECT_EQ(log.Text(), "");
+  delete type;
 }
 
 TEST_F(UnitRecordTest, CopyFromTakesTheTypeButNotItsIdentity) {
