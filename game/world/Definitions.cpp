@@ -41,7 +41,7 @@ bool HasTwoFree(ObjectPool& pool) { return pool.CanTake(2); }
 // Why an animation part's picture did not load, for the message that names its unit.
 String DescribeAnimationFailure(FrameContext* frameContext, const TiXmlElement* animation) {
   const char* image = animation->Attribute("Image");
-  String text = String("its picture \"") + String(image ? image : "") + String("\" ");
+  String text = String("its picture \"") + ShownPath(image ? image : "") + String("\" ");
   // A numbered image names many pictures; only a plain name can be looked at again.
   if (image && !std::strchr(image, '%') && frameContext && frameContext->Pictures) {
     const String reason = frameContext->Pictures->DescribeFailure(String(image));

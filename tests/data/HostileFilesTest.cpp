@@ -298,7 +298,7 @@ TEST(HostileFilesTest, DataThatCannotMakeAGameIsNamedWithTheFileAndTheCause) {
        "schema.xml",
        [](const std::string& t) { return ReplaceAll(t, "plants\\tree.bmp", "plants\\gone.bmp"); },
        1,
-       {"Error loading units.  schema.xml: the unit \"Tree\": its picture \"plants\\gone.bmp\" cannot be loaded: "
+       {"Error loading units.  schema.xml: the unit \"Tree\": its picture \"plants/gone.bmp\" cannot be loaded: "
         "it is missing"}},
       {"a building 255 tiles wide",
        "schema.xml",
