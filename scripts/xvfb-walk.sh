@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Plays the game by hand under a virtual display, for looking at what a player sees: start it, click, press keys,
 # take screenshots, stop it.
-#   scripts/xvfb-walk.sh start [BUILD_FOLDER]   Xvfb on :77 (1024 x 768) and the game from BUILD_FOLDER
-#                                                (build/release by default), with its own home in WALK_HOME
+#   scripts/xvfb-walk.sh start [BUILD_FOLDER]   Xvfb on WALK_DISPLAY (:77 by default) of WALK_SCREEN (1024x768 by
+#                                                default) and the game from
+#                                                BUILD_FOLDER (build/release by default), with its own home in
+#                                                WALK_HOME
 #   scripts/xvfb-walk.sh shot NAME              screenshot to WALK_HOME/NAME.png
 #   scripts/xvfb-walk.sh click X Y | rclick X Y  left or right click at a point of the screen
 #   scripts/xvfb-walk.sh key KEY                one key (xdotool's names: Escape, Return, Right, h ...)
@@ -14,12 +16,12 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 home="${WALK_HOME:-/tmp/tidefront-walk}"
-export DISPLAY=:77
+export DISPLAY="${WALK_DISPLAY:-:77}"
 mkdir -p "$home"
 case "${1:-}" in
   start)
     build="$(cd "${2:-$root/build/release}" && pwd)"
-    Xvfb :77 -screen 0 1024x768x24 >/dev/null 2>&1 &
+    Xvfb "$DISPLAY" -screen 0 "${WALK_SCREEN:-1024x768}x24" >/dev/null 2>&1 &
     echo $! >"$home/xvfb.pid"
     sleep 1
     (cd "$build" && HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" SDL_AUDIODRIVER=dummy \
@@ -54,7 +56,7 @@ case "${1:-}" in
     kill "$(cat "$home/xvfb.pid")" 2>/dev/null || true
     ;;
   *)
-    sed -n '2,15p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
+    sed -n '2,17p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
     exit 2
     ;;
 esac

@@ -34,6 +34,12 @@ bool MayOfferForm(const std::string& webHost, const std::string& commandLine) {
   return parts.scheme == "https" || IsLoopbackHost(parts.host);
 }
 
+const char* SignUpProblem(const SignUpDetails& typed) {
+  if (typed.email.empty()) return "Please enter your e-mail address.";
+  if (!IsValidEmail(typed.email.c_str())) return "This is not a valid e-mail address.";
+  return nullptr;
+}
+
 bool ChooseReport(FormAnswer answer, const SignUpDetails& typed, int32_t sendReports,
                   const std::vector<ReportKey>& keys, ReportAddress& report) {
   static const std::vector<ReportKey> noKeys;
@@ -47,6 +53,7 @@ SendSteps::SendSteps(int32_t sendReports, std::vector<ReportKey> keys)
 
 bool SendSteps::Answer(FormAnswer answer, const SignUpDetails& typed) {
   if (state != State::Prompt) return false;
+  if (answer == FormAnswer::SignUp && SignUpProblem(typed) != nullptr) return false;
   ReportAddress report;
   if (!ChooseReport(answer, typed, sendReports, keys, report)) {
     EngineLog("Tellwick: nothing is sent\n");

@@ -25,6 +25,9 @@ constexpr uint32_t kSendLimitMilliseconds = 10000;
 // (https, or a loopback host), and the command line does not hold "askuser=0".
 bool MayOfferForm(const std::string& webHost, const std::string& commandLine);
 
+// What is wrong with the details typed for a sign-up, said beside the e-mail field; null when they may go.
+const char* SignUpProblem(const SignUpDetails& typed);
+
 // The report for an answer, or false when nothing may go. A sign-up part goes only after "Sign up" with a
 // valid e-mail address, which the form asked for in so many words; the report without it, and the starter's
 // keys, go only when the player agreed to reports (sendReports 1).
@@ -38,7 +41,8 @@ class SendSteps {
   SendSteps(int32_t sendReports, std::vector<ReportKey> keys);
 
   // Starts the send for the answer: the request when the rules allow one, else the end. Only the first answer
-  // counts; false for any later one, which starts nothing.
+  // counts; false for any later one, which starts nothing. A "Sign up" whose details have a problem is no answer:
+  // false, nothing starts, and the form stays for the player to mend them or to choose "No thanks".
   bool Answer(FormAnswer answer, const SignUpDetails& typed);
   // Runs the timers that are due by the engine's clock.
   void Tick();

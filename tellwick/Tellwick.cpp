@@ -6,6 +6,7 @@
 #include "engine/core/EngineLog.h"
 #include "engine/core/Result.h"
 #include "engine/os/Clock.h"
+#include "engine/os/KeyValueStore.h"
 #include "engine/os/Web.h"
 #include "tellwick/RegistryHelper.h"
 #include "tellwick/ReportSettings.h"
@@ -22,6 +23,14 @@ void RecordPromptTime() {
     return;
   }
   key.SetValue(static_cast<uint32_t>(std::time(nullptr)), kPromptValueName);
+}
+
+// Whether the form was shown on an earlier run: the player is asked once, whatever the answer was.
+bool AskedBefore() {
+  uint32_t when = 0;
+  if (!ReadStoreWord(kPromptKeyPath, kPromptValueName, when)) return false;
+  EngineLog("Tellwick: the form was shown before; it is not shown again\n");
+  return true;
 }
 
 }  // namespace
@@ -52,7 +61,7 @@ int32_t RunTellwick(const std::string& commandLine, SignUpForm* form) {
   SetWebTimeLimit(kReportTimeLimitMilliseconds);
 
   SendSteps steps(settings.sendReports, ReadReportKeys(commandLine));
-  if (form && MayOfferForm(host, commandLine) && form->Open(host)) {
+  if (form && MayOfferForm(host, commandLine) && !AskedBefore() && form->Open(host)) {
     RecordPromptTime();
     form->Run(steps);
   } else {

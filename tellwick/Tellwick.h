@@ -22,9 +22,9 @@ class SignUpForm {
   virtual void Run(SendSteps& steps) = 0;
 };
 
-// The whole program: reads the host and the consent, offers the form when it may (form may be null: no
-// display), sends what the answer allows and ends the request before it returns. Always 0. With no usable host
-// it returns at once, before any window, store access or request.
+// The whole program: reads the host and the consent, offers the form when it may and was never shown before
+// (form may be null: no display), sends what the answer allows and ends the request before it returns. Always 0. With
+// no usable host it returns at once, before any window, store access or request.
 int32_t RunTellwick(const std::string& commandLine, SignUpForm* form);
 
 // Runs the send's timers on the calling thread until it has ended, sleeping on the engine's clock between them.

@@ -14,6 +14,7 @@
 
 #include "engine/core/EngineLog.h"
 #include "engine/core/Result.h"
+#include "engine/core/ShownPath.h"
 #include "engine/files/PackFile.h"
 #include "engine/os/FileIO.h"
 #include "engine/os/Paths.h"
@@ -170,7 +171,8 @@ int32_t ReadFromPack(const char* name, const char* packageName, uint8_t* buffer,
   const int32_t read = packFile.ReadAt(offset, entrySize, buffer);
   if (read != 0) {
     LoaderStatus = read;
-    EngineLog("ERROR: cannot read %s from package %s\n", name, packFile.Path().Text());
+    EngineLog("ERROR: cannot read %s from package %s\n", ShownPath(name).Text(),
+              ShownPath(packFile.Path().Text()).Text());
     return E_FAIL;
   }
   LoaderStatus = 0;

@@ -7,6 +7,7 @@
 
 #include "engine/core/EngineLog.h"
 #include "engine/core/Result.h"
+#include "engine/core/ShownPath.h"
 #include "engine/files/LoadFile.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/PictureFiles.h"
@@ -39,11 +40,11 @@ int32_t LoadImageFile(const char* name, Bitmap* bitmap, const char* packageName)
     result = LoadBmp(data, static_cast<size_t>(size), &pixels, &width, &height);
   }
   if (Failed(result)) {
-    EngineLog("ERROR: cannot decode the picture %s\n", name);
+    EngineLog("ERROR: cannot decode the picture %s\n", ShownPath(name).Text());
     return result;
   }
   if (!bitmap->Adopt(pixels, width, height)) {
-    EngineLog("ERROR: the picture %s is too large (%d x %d)\n", name, width, height);
+    EngineLog("ERROR: the picture %s is too large (%d x %d)\n", ShownPath(name).Text(), width, height);
     return E_FAIL;
   }
   return S_OK;

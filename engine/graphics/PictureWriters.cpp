@@ -7,6 +7,7 @@
 
 #include "engine/core/EngineLog.h"
 #include "engine/core/Result.h"
+#include "engine/core/ShownPath.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/JpegErrors.h"
 #include "engine/os/FileIO.h"
@@ -136,7 +137,7 @@ bool SaveBmp(const char* fileName, const Bitmap* bitmap) {
   if (fileSize > 0xFFFFFFFFu) return false;
   auto* file = static_cast<uint8_t*>(std::calloc(fileSize, 1));
   if (file == nullptr) {
-    EngineLog("ERROR: no memory to save %s\n", fileName);
+    EngineLog("ERROR: no memory to save %s\n", ShownPath(fileName).Text());
     return false;
   }
   file[0] = 'B';
@@ -176,7 +177,7 @@ int32_t SaveJpeg(const char* fileName, const uint32_t* pixels, int32_t width, in
   int32_t result = EncodeJpeg(state, pixels, width, height, quality);
   std::free(state.row);
   if (Succeeded(result) && !WriteWholeFile(fileName, state.destination.buffer, state.destination.size)) result = E_FAIL;
-  if (Failed(result)) EngineLog("ERROR: cannot save the picture %s\n", fileName);
+  if (Failed(result)) EngineLog("ERROR: cannot save the picture %s\n", ShownPath(fileName).Text());
   std::free(state.destination.buffer);
   return result;
 }

@@ -264,7 +264,7 @@ void Bitmap::BlitRotated(const Bitmap& source, int x, int y, float pivotX, float
   if (mode == 2) {
     // The shadow halves red and green and sets blue to 0x1F wherever the picture has any texel.
     DrawRotated(*this, source, corners,
-                [](uint32_t d, uint32_t texel) { return texel != 0 ? ((d & 0xFEFE00u) | 0x3Eu) >> 1 : d; });
+                [](uint32_t d, uint32_t texel) { return texel != 0 ? (d & 0xFEFEFEu) >> 1 : d; });
   } else if (opacity == 255) {
     DrawRotated(*this, source, corners, [key](uint32_t d, uint32_t texel) { return texel != key ? texel : d; });
   } else {

@@ -309,7 +309,8 @@ void Bitmap::DrawRunListBlend(const Bitmap& shape, int x, int y, RunListOp op) {
       });
       break;
     case RunListOp::Shadow:
-      each([](uint32_t& d, uint32_t, int, int) { d = ((d & 0xFEFE00) | 0x3E) >> 1; });
+      // Every channel halved: a neutral dark shadow on any ground, never a tinted one.
+      each([](uint32_t& d, uint32_t, int, int) { d = (d & 0xFEFEFE) >> 1; });
       break;
     default:
       break;

@@ -259,8 +259,11 @@ void MessageDialog::DrawItem(Bitmap* target, DialogItem& item, Opacity opacity, 
   if ((item.flags & DialogCorner) != 0 && cornerPicture != nullptr)
     target->BlitKeyedOpacityAt(*cornerPicture, right - edgeWidth / 2 - cornerPicture->width / 2, top + edgeHeight / 2,
                                opacity, 0);
-  font->DrawString(target, right - lineHeight / 2 - lineHeight - kMarksInset, top + 7, TextCentre, "<");
-  font->DrawString(target, right - lineHeight / 2 - kMarksInset, top + 7, TextCentre, ">");
+  // The paging marks step through the queue, so they show only while there is more than one pop-up to page to.
+  if (ShowsPageMarks()) {
+    font->DrawString(target, right - lineHeight / 2 - lineHeight - kMarksInset, top + 7, TextCentre, "<");
+    font->DrawString(target, right - lineHeight / 2 - kMarksInset, top + 7, TextCentre, ">");
+  }
   font->DrawTextBox(target, left + edgeWidth, top + edgeHeight,
                     std::max(item.width - 2 * edgeWidth - MarksReserve(), 1), -1, 0, item.text.Text(), nullptr, nullptr,
                     -1);
@@ -286,6 +289,19 @@ bool MessageDialog::OnClick(const Point& point) {
   DialogItem* item = HitItem(point);
   if (item == nullptr) return false;
   const int lineHeight = LineHeight();
+  // The paging marks come first, so a question in a queue can be paged past like any other pop-up.
+  const int markTop = item->top + 8;
+  if (ShowsPageMarks() &&
+      Inside(point, item->right - 2 * lineHeight - 8, markTop, item->right - lineHeight - 8, markTop + lineHeight)) {
+    if (current == 0) return false;
+    --current;
+    return true;
+  }
+  if (ShowsPageMarks() && Inside(point, item->right - lineHeight - 8, markTop, item->right - 8, markTop + lineHeight)) {
+    if (current >= items.Count()) return false;
+    ++current;
+    return true;
+  }
   if ((item->flags & DialogYesNo) != 0) {
     const int rowTop = item->bottom - 3 * edgeHeight - lineHeight;
     const int rowBottom = item->bottom - edgeHeight;
@@ -302,17 +318,6 @@ bool MessageDialog::OnClick(const Point& point) {
     else if (!InCorner(*item, point))
       return false;
     if (answer.answer != 0) answers.Add(answer);
-  }
-  const int markTop = item->top + 8;
-  if (Inside(point, item->right - 2 * lineHeight - 8, markTop, item->right - lineHeight - 8, markTop + lineHeight)) {
-    if (current == 0) return false;
-    --current;
-    return true;
-  }
-  if (Inside(point, item->right - lineHeight - 8, markTop, item->right - 8, markTop + lineHeight)) {
-    if (current >= items.Count()) return false;
-    ++current;
-    return true;
   }
   const bool hasCorner = (item->flags & DialogCorner) != 0 && cornerPicture != nullptr;
   if ((!hasCorner || InCorner(*item, point)) && current < items.Count()) ++current;

@@ -69,6 +69,8 @@ class MessageDialog {
   int TakeAnswer(int id);
   void Clear();
   int GetPendingCount() const { return items.Count() - current; }
+  // Whether the "<" and ">" marks page through the queue: only while it holds more than one pop-up.
+  bool ShowsPageMarks() const { return items.Count() > 1; }
 
   // Counts the shown pop-up's time; true exactly in the frame in which it finishes opening.
   bool Update(float seconds);

@@ -96,7 +96,10 @@ void OptionMenu::SetCaptions(const char* onText, const char* offText) {
   on = onText;
   off = offText;
   for (int page = 0; page < pages.Count(); ++page)
-    for (int index = 0; index < pages[page]->items.Count(); ++index) RefreshItemText(page, index);
+    for (int index = 0; index < pages[page]->items.Count(); ++index) {
+      pages[page]->items[index]->widestValue = -1;
+      RefreshItemText(page, index);
+    }
 }
 
 void OptionMenu::SetCallback(OptionMenuCallback newCallback, void* newUserData, OptionMenuListener* newListener) {
@@ -114,6 +117,7 @@ void OptionMenu::AddPage(const char* title, const char* subtitle) {
 }
 
 bool OptionMenu::FillItem(OptionItem& item, const OptionItemRecord& record) {
+  item.widestValue = -1;
   item.name = record.name;
   item.description = record.description;
   item.targetPage = uint8_t(record.targetPage & 0xFF);
@@ -208,6 +212,7 @@ bool OptionMenu::AddChoice(int pageIndex, int index, const char* text) {
   OptionItem* item = GetItem(pageIndex, index);
   if (item == nullptr || item->kind != OptionChoice) return false;
   item->max = float(item->choices.Count());
+  item->widestValue = -1;
   return item->choices.Add(String(text));
 }
 
@@ -448,6 +453,35 @@ void OptionMenu::Draw(Bitmap* into, Font* font, Font* helpFont, int drawOffset, 
   font->Appearance().colour = savedColour;
 }
 
+int OptionMenu::WidestValue(Font& font, OptionItem& item) const {
+  // Measured once per font and kept: the box is as wide for every value the item can take, so stepping it never
+  // moves the menu.
+  if (item.widestFont == &font && item.widestValue >= 0) return item.widestValue;
+  const auto width = [&font](const String& text) { return font.GetTextWidth(text.Text() ? text.Text() : ""); };
+  int widest = width(item.shownValue);
+  switch (item.kind) {
+    case OptionToggle:
+      widest = std::max({widest, width(on), width(off)});
+      break;
+    case OptionIntRange:
+      widest = std::max(
+          {widest, width(FormatInt(item.format, int(item.min))), width(FormatInt(item.format, int(item.max)))});
+      break;
+    case OptionFloatRange:
+      widest = std::max({widest, width(FormatFloat(item.format, double(item.min))),
+                         width(FormatFloat(item.format, double(item.max)))});
+      break;
+    case OptionChoice:
+      for (const String& choice : item.choices) widest = std::max(widest, width(choice));
+      break;
+    default:
+      break;
+  }
+  item.widestFont = &font;
+  item.widestValue = widest;
+  return widest;
+}
+
 int OptionMenu::RowsInset(Font& font, int width, int wantedInset) const {
   const OptionPage* page = GetPage(currentPage);
   if (page == nullptr) return wantedInset;
@@ -456,10 +490,10 @@ int OptionMenu::RowsInset(Font& font, int width, int wantedInset) const {
   int widestName = 0;
   int widestValue = 0;
   for (int i = 0; i < page->items.Count(); ++i) {
-    const OptionItem& item = *page->items[i];
+    OptionItem& item = *page->items[i];
     if (item.kind < OptionToggle || item.kind > OptionChoice) continue;
     widestName = std::max(widestName, font.GetTextWidth(item.name.Text() ? item.name.Text() : ""));
-    widestValue = std::max(widestValue, font.GetTextWidth(item.shownValue.Text() ? item.shownValue.Text() : ""));
+    widestValue = std::max(widestValue, WidestValue(font, item));
   }
   const int needed = 3 * margin + widestName + widestValue;
   if (width - 2 * wantedInset >= needed) return wantedInset;
@@ -467,6 +501,28 @@ int OptionMenu::RowsInset(Font& font, int width, int wantedInset) const {
 }
 
 void OptionMenu::DrawDefault() { Draw(target, itemFont, descFont, offset, inset, panel, descY, highlightStyle, false); }
+
+void OptionMenu::DrawQuestion(const char* text) {
+  const OptionPage* page = GetPage(currentPage);
+  if (target == nullptr || itemFont == nullptr || page == nullptr || text == nullptr || *text == '\0') return;
+  Font& font = *itemFont;
+  const int W = target->width;
+  const int m = font.GetLineHeight();
+  const int half = m / 2;
+  const int rowsTop = offset + target->height / 2 + 2 * m - page->items.Count() * m / 2 - half;
+  // The question sits on its own backing right on top of its answers' box, never apart from it; a long one wraps.
+  int widest = 0;
+  const int width = std::max(W - 4 * m, 1);
+  const int lines = std::max(font.MeasureTextBox(text, width, &widest) / std::max(m, 1), 1);
+  const int rowInset = RowsInset(font, W, inset);
+  const int left = std::min(rowInset - m, (W - widest) / 2 - m);
+  const int right = W - left;
+  const int top = rowsTop - lines * m - m;
+  target->FillRect(left, top, right, rowsTop, kPanelColour, kPanelOpacity);
+  target->DrawRect(left, top, right, rowsTop, kPanelRim, kPanelRimOpacity);
+  // A wrapped line must end strictly above the box's bottom, so the box reaches a pixel past its last line.
+  font.DrawTextBox(target, W / 2, top + half, width, lines * m + 1, TextCentre, text, nullptr, nullptr, -1);
+}
 
 bool OptionMenu::OnMouse(Bitmap* into, Font* font, const Point& point, int action, int mouseOffset, int mouseInset) {
   if (into == nullptr || font == nullptr) return false;
@@ -482,9 +538,10 @@ bool OptionMenu::OnMouse(Bitmap* into, Font* font, const Point& point, int actio
   const int right = fullWidthHighlight != 0 ? W : W - rowInset;
   if (point.x < left || point.x >= right || point.y < top || point.y >= top + n * m) return false;
   SelectItem((point.y - top) / m);
-  if (action != 1) return false;
-  // The left half lowers the value, the right half raises it; the listener hears direction 1 either way.
-  ChangeCurrent(1, point.x < W / 2 ? 1 : -1);
+  if (action != 1 && !(action == 2 && IsAdjustable(currentPage, currentItem))) return false;
+  // A left click steps the value forward and a right click back, each wrapping at its end; a right click on a
+  // line that holds no value does nothing. The listener hears direction 1 either way.
+  ChangeCurrent(1, action == 1 ? -1 : 1);
   return true;
 }
 

@@ -46,6 +46,9 @@ struct OptionItem {
   float max = 0.0f;
   float step = 0.0f;
   int kind = OptionPlain;
+  // The widest text of any value the item can take, in widestFont; -1 until measured.
+  int widestValue = -1;
+  const Font* widestFont = nullptr;
 };
 
 // A page: its title, subtitle and items (owned).
@@ -125,11 +128,17 @@ class OptionMenu {
   void Draw(Bitmap* target, Font* itemFont, Font* descFont, int offset, int inset, int panel, int descY,
             int highlightStyle, bool numbers);
   // The distance of the rows from the sides on the current page: the inset asked for, or less when the widest
-  // name and the widest value would not fit beside each other with a gap, so a value never touches its name.
+  // name and the widest value any item can take would not fit beside each other with a gap, so a value never
+  // touches its name and stepping a value never changes the box.
   int RowsInset(Font& font, int width, int wantedInset) const;
+  // The widest text of any value the item can take in the font, measured once.
+  int WidestValue(Font& font, OptionItem& item) const;
   void DrawDefault();
-  // Hovering selects the line under the point; a click (action 1) steps it: down on the left half, up on the
-  // right half. True when an item was stepped.
+  // Draws a question centred on a backing right above the current page's rows (its answers), with the layout of
+  // DrawDefault.
+  void DrawQuestion(const char* text);
+  // Hovering (action 0) selects the line under the point; a left click (action 1) steps it forward and a right
+  // click (action 2) steps a value back, both wrapping. True when an item was stepped.
   bool OnMouse(Bitmap* target, Font* itemFont, const Point& point, int action, int offset, int inset);
   bool OnMouseDefault(const Point& point, int action);
   bool OnDigitKey(int code);

@@ -6,6 +6,7 @@
 
 #include "engine/core/EngineLog.h"
 #include "engine/core/Result.h"
+#include "engine/core/ShownPath.h"
 #include "engine/text/Font.h"
 #include "engine/text/UnicodeFontFile.h"
 
@@ -27,7 +28,7 @@ bool Font::MapUnicodeFont(const char* fileName) {
   UnicodeFontInfo info;
   const char* problem = "";
   if (!ValidateUnicodeFontFile(file.Data(), file.Size(), &info, &problem)) {
-    EngineLog("Unicode font %s refused: %s\n", fileName, problem);
+    EngineLog("Unicode font %s refused: %s\n", ShownPath(fileName).Text(), problem);
     return false;
   }
   // One pixel pool holds every cached glyph, so decoding never allocates once the file is mapped.
@@ -40,7 +41,7 @@ bool Font::MapUnicodeFont(const char* fileName) {
   if (!cache || !pool || !codeAdvances.SetSize(info.glyphCount, false)) {
     delete[] cache;
     delete[] pool;
-    EngineLog("Unicode font %s refused: out of memory\n", fileName);
+    EngineLog("Unicode font %s refused: out of memory\n", ShownPath(fileName).Text());
     return false;
   }
   for (int32_t i = 0; i < info.glyphCount; ++i) {

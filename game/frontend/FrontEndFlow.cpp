@@ -10,6 +10,7 @@
 #include "engine/gui/MessageDialog.h"
 #include "engine/gui/OptionMenu.h"
 #include "engine/core/EngineLog.h"
+#include "engine/core/ShownPath.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/text/Font.h"
 #include "game/frontend/FrontEndScreens.h"
@@ -22,7 +23,8 @@ constexpr int32_t kPopupSystemOnline = 1;
 constexpr int32_t kPopupLaunch = 2;
 constexpr int32_t kPopupKillUnits = 3;
 constexpr int32_t kPopupCoupon = 4;
-constexpr int32_t kPopupInformation = 1;  // flags of an information pop-up
+// An information pop-up states something: it has one OK, never the answers of a question.
+constexpr int32_t kPopupInformation = DialogOk;
 
 // The loading bar's colour when the colour swatch is missing.
 constexpr uint32_t kProgressColour = 0x40A0FF;
@@ -59,13 +61,13 @@ void FrontEndScreens::PlayTitleDemo(int32_t demo) {
     // A file that is there but could not be read is not called missing: the log says what was wrong with it.
     const char* refusal = LastLooseFileRefusal();
     if (*refusal)
-      EngineLog("Demonstration %s refused (%s); the title shows no game behind it\n", name, refusal);
+      EngineLog("Demonstration %s refused (%s); the title shows no game behind it\n", ShownPath(name).Text(), refusal);
     else if (Succeeded(loaded))
-      EngineLog("Demonstration %s is empty; the title shows no game behind it\n", name);
+      EngineLog("Demonstration %s is empty; the title shows no game behind it\n", ShownPath(name).Text());
     else if (loaded == E_OUTOFMEMORY)
-      EngineLog("Demonstration %s is too large to load; the title shows no game behind it\n", name);
+      EngineLog("Demonstration %s is too large to load; the title shows no game behind it\n", ShownPath(name).Text());
     else
-      EngineLog("No demonstration %s; the title shows no game behind it\n", name);
+      EngineLog("No demonstration %s; the title shows no game behind it\n", ShownPath(name).Text());
     return;
   }
   // The load buffer is shared: the game loads from a copy of its own.
@@ -74,7 +76,7 @@ void FrontEndScreens::PlayTitleDemo(int32_t demo) {
   std::memcpy(&bytes[0], data, static_cast<size_t>(size));
   if (Failed(roles.session.LoadSavedGame(name, &bytes[0], size))) {
     // A damaged demonstration is skipped: the title goes on with an empty world until the next one.
-    EngineLog("Demonstration %s is damaged; skipped\n", name);
+    EngineLog("Demonstration %s is damaged; skipped\n", ShownPath(name).Text());
     roles.session.ResetWorld();
     return;
   }
@@ -128,10 +130,9 @@ void FrontEndScreens::ShowPopup(const char* name, int32_t x, int32_t y) {
   String text(name);
   text += "\r\n\r\n";
   text += description;
-  if (std::strcmp(name, "System Online") == 0)
-    popups.Ask(&target, text.Text(), kPopupSystemOnline, -1, -1);
-  else
-    popups.Add(&target, text.Text(), x, y, kPopupInformation, 0, -1, -1);
+  // The welcome states that the base is online; it asks nothing, so it is answered with OK like every topic.
+  popups.Add(&target, text.Text(), x, y, kPopupInformation,
+             std::strcmp(name, "System Online") == 0 ? kPopupSystemOnline : 0, -1, -1);
 }
 
 void FrontEndScreens::RestartTutorial() {

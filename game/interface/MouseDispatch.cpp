@@ -201,7 +201,8 @@ int32_t MouseDispatch::ReleaseOnOptionMenu(Point point, int32_t button) {
     return 0;
   }
   OptionMenu* menu = frontEnd.GetOptionMenu();
-  if (menu == nullptr || !menu->OnMouseDefault(point, button == 1 ? 1 : 0)) return 0;
+  // The left button steps a value forward, the right one back.
+  if (menu == nullptr || !menu->OnMouseDefault(point, button == 1 ? 1 : button == 3 ? 2 : 0)) return 0;
   const OptionItem* item = menu->GetItem(menu->GetCurrentPage(), menu->GetCurrentItem());
   roles.sounds.PlaySoundEvent(item != nullptr && item->targetPage == 1 ? "MenuChange" : "MenuSelect");
   return 0;

@@ -9,6 +9,7 @@
 
 #include "engine/files/Loader.h"
 #include "engine/core/EngineLog.h"
+#include "engine/core/ShownPath.h"
 #include "game/services/XmlValues.h"
 
 namespace {
@@ -111,7 +112,7 @@ LanguageLooks Languages::ChooseLanguage(const TiXmlNode* schema, int32_t& langua
     char name[256];
     TextFileName(code.Text(), name, sizeof(name));
     if (!table.LoadTextTable(name, packageName, reference)) {
-      EngineLog("Language file %s not found: the texts stay English\n", name);
+      EngineLog("Language file %s not found: the texts stay English\n", ShownPath(name).Text());
     }
   }
   return looks;

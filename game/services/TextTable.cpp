@@ -8,6 +8,7 @@
 #include "engine/files/LoadFile.h"
 #include "engine/core/EngineLog.h"
 #include "engine/core/NumberScan.h"
+#include "engine/core/ShownPath.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ bool TextTable::LoadTextTable(const char* fileName, const char* packageName, con
   if (fileName == nullptr || Failed(LoadFile(fileName, packageName, &data, &size)) || size < 0) {
     // A file that is there but cannot be read says why; its callers only know it was not loaded.
     if (fileName != nullptr && LastLooseFileRefusal()[0] != '\0')
-      EngineLog("Text file %s cannot be read: %s\n", fileName, LastLooseFileRefusal());
+      EngineLog("Text file %s cannot be read: %s\n", ShownPath(fileName).Text(), LastLooseFileRefusal());
     return false;
   }
   return ReadText(reinterpret_cast<const char*>(data), size, reference);

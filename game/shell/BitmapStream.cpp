@@ -11,6 +11,7 @@
 #include "engine/files/StreamLayout.h"
 #include "engine/os/Paths.h"
 #include "engine/core/EngineLog.h"
+#include "engine/core/ShownPath.h"
 #include "engine/platform/Stopwatch.h"
 
 static_assert(std::endian::native == std::endian::little, "stream pixels are used in place as little-endian words");
@@ -103,7 +104,8 @@ int32_t BitmapStream::Load(ResourceCache<Bitmap>& cache, Stopwatch* total, const
   Stopwatch section;
   std::string path;
   if (!fileName || !ResolvePath(fileName, PathSource::Program, path)) {
-    EngineLog("Stream %s cannot be read: not a name of the game's folder\n", fileName ? fileName : "(none)");
+    EngineLog("Stream %s cannot be read: not a name of the game's folder\n",
+              fileName ? ShownPath(fileName).Text() : "(none)");
     return StopLoad(E_FAIL);
   }
   // Read whole, through the regular-file check: a FIFO or a folder in its place is refused at once.

@@ -9,6 +9,7 @@
 #include "engine/core/Result.h"
 #include "engine/files/Loader.h"
 #include "engine/core/EngineLog.h"
+#include "engine/core/ShownPath.h"
 #include "engine/platform/Stopwatch.h"
 #include "engine/text/Font.h"
 #include "game/services/XmlValues.h"
@@ -138,7 +139,7 @@ int32_t FontRegistry::AddFontElements(const TiXmlElement* parent, String& errorT
     ScanInt(GetXmlProperty(element, "Colorize"), colorize);
     const int32_t added = AddFont(file, name, colorize, 0xFFFFFF, 1);
     if (Failed(added)) {
-      EngineLog("Font %s not found %s\n", OrEmpty(name), OrEmpty(file));
+      EngineLog("Font %s not found %s\n", OrEmpty(name), ShownPath(file).Text());
       errorText = "Font \"";
       errorText += OrEmpty(name);
       errorText += "\" not found: ";

@@ -38,6 +38,9 @@
 #include "game/world/FrameContext.h"
 #include "game/world/World.h"
 
+class TiXmlElement;
+struct LoadingPanel;
+
 // The screen state switched each frame: the screens the input also knows.
 using GameState = GameScreen;
 
@@ -158,6 +161,23 @@ class Game : public GameApplication, public Serializable, public StateSwitch, pu
   GameStartState newGame;
   // One map attempt of InitGame: 0 made, 1 failed (another map is tried), or a failure that ends the start.
   int32_t StartingObjectsAttempt(int32_t attempt);
+  // The steps of DrawInitGame in their order (GameLoading.cpp): an empty world in fresh pools, the mutator,
+  // landscape and climate (false once a missing one was told), the loading screen, the coupon request, the
+  // definitions, the world itself (false once a failed start was told), the hold that lets the screen be read,
+  // and the way into the game.
+  int32_t ResetWorldForNewGame();
+  bool ChooseGameRules();
+  int32_t DrawLoadingScreen();
+  void GatherLoadingSettings(Array<String>& lines);
+  void DescribeForLoading(const TiXmlElement* element, LoadingPanel& panel);
+  void RequestCouponIfDue();
+  int32_t LoadDefinitions();
+  bool MakeWorld();
+  void HoldLoadingScreen(double shownSeconds);
+  void EnterNewGame();
+  // The loading screen shows for at least this long, holding at most kLoadingScreenHoldSeconds after the load.
+  static constexpr double kLoadingScreenSeconds = 1.5;
+  static constexpr double kLoadingScreenHoldSeconds = 1.0;
   // InitGame's steps: the data a start needs (0, or E_FAIL with newGame.failure set), and the world made from it.
   int32_t CheckNewGameData();
   int32_t MakeNewWorld();

@@ -17,6 +17,7 @@
 #include "engine/os/Window.h"
 #include "engine/os/WindowMessageBox.h"
 #include "engine/core/EngineLog.h"
+#include "engine/core/ShownPath.h"
 #include "engine/platform/SystemHelpers.h"
 
 namespace {
@@ -112,7 +113,7 @@ Font* GameApplication::GetFont(int32_t index) { return fontRegistry.GetFont(inde
 
 int32_t GameApplication::PreloadSound(const String& name) {
   if (Failed(soundManager.Preload(name, DataPath().Text())))
-    Log("FAILED to preload sound %s\n", name.IsEmpty() ? "" : name.Text());
+    Log("FAILED to preload sound %s\n", ShownPath(name.Text()).Text());
   return S_OK;
 }
 
@@ -347,7 +348,7 @@ void GameApplication::ShowSplash() {
   const int32_t result = LoadBitmap(name, &picture);
   // The game can run without its splash picture; the screen stays black until the first game frame.
   if (Failed(result) || !picture || picture->width == 0 || picture->height == 0) {
-    Log("No splash picture %s (0x%x); starting without it.\n", name, static_cast<uint32_t>(result));
+    Log("No splash picture %s (0x%x); starting without it.\n", ShownPath(name).Text(), static_cast<uint32_t>(result));
     return;
   }
   // The splash fills the screen as far as its shape allows, on small screens and large ones alike.

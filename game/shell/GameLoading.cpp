@@ -3,17 +3,19 @@
 // return to the title.
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "engine/core/Random.h"
-#include "engine/os/Clock.h"
 #include "engine/core/Result.h"
+#include "engine/os/Clock.h"
 #include "engine/platform/Stopwatch.h"
 #include "engine/text/Font.h"
 #include "game/frontend/FrontEndTexts.h"
 #include "game/services/UtcDate.h"
 #include "game/shell/Game.h"
+#include "game/shell/LoadingScreen.h"
 
 namespace {
 
@@ -60,7 +62,9 @@ bool HasClassName(const TiXmlElement* element, const char* className) {
 }
 
 bool IsIntelUnit(const TiXmlElement* element) {
-  return HasClassName(element, "Commandable") || HasClassName(element, "Building");
+  // Units the player sees and builds; the hidden ones that only carry statistics are left out.
+  return (HasClassName(element, "Commandable") || HasClassName(element, "Building")) &&
+         !HasClassName(element, "NotPlayerControlled");
 }
 
 bool IsTechnology(const TiXmlElement* element) {
@@ -82,11 +86,60 @@ const TiXmlElement* PickQualifying(const Array<const TiXmlElement*>& list, Quali
   return nullptr;
 }
 
+// A name of a null-terminated table, "" past its end.
+const char* NameAt(const char* const* names, int32_t index) {
+  for (int32_t i = 0; names && names[i]; ++i)
+    if (i == index) return names[i];
+  return "";
+}
+
+// The text of a language table's format of one argument of the kind ('s' or 'd'), or the English default when the
+// translation's conversion differs.
+const char* CheckedFormat(const char* format, const char* fallback, char kind) {
+  const char* percent = std::strchr(format, '%');
+  if (!percent || percent[1] != kind || std::strchr(percent + 1, '%')) return fallback;
+  return format;
+}
+
+// Up to three of the element's numbers, "Cost 350  Speed 70  Range 200": the facts line of its panel.
+String FactsOf(const TiXmlElement* element) {
+  static const char* const kFacts[][2] = {
+      {"Cost", "Cost"}, {"MaxHealth", "Health"}, {"Speed", "Speed"}, {"Range", "Range"}, {"BuildTime", "Time"}};
+  String facts;
+  int32_t shown = 0;
+  for (const auto& fact : kFacts) {
+    int value = 0;
+    if (shown == 3 || element->QueryIntAttribute(fact[0], &value) != TIXML_SUCCESS || value <= 0) continue;
+    char part[48];
+    std::snprintf(part, sizeof(part), "%s%s %d", shown ? "   " : "", fact[1], value);
+    facts += part;
+    ++shown;
+  }
+  return facts;
+}
+
 }  // namespace
 
 int32_t Game::DrawInitGame() {
   SetLogBuffered(true);
-  Stopwatch watch;
+  Stopwatch shown;
+  const int32_t pooled = ResetWorldForNewGame();
+  if (Failed(pooled)) return pooled;
+  if (!ChooseGameRules()) return S_OK;
+  const int32_t drawn = DrawLoadingScreen();
+  if (Failed(drawn)) return drawn;
+  RequestCouponIfDue();
+  frontEnd.screens.UpdateLoadingBar(0, 0.0f);
+  shown.Restart();
+  const int32_t loaded = LoadDefinitions();
+  if (Failed(loaded)) return loaded;
+  if (!MakeWorld()) return S_OK;
+  HoldLoadingScreen(shown.Elapsed());
+  EnterNewGame();
+  return S_OK;
+}
+
+int32_t Game::ResetWorldForNewGame() {
   const int32_t countries = world.playerTables.Count();
   if (settings.PlayerTeam < 0 || countries <= 0) settings.PlayerTeam = 0;
   if (countries > 0 && settings.PlayerTeam > countries - 1) settings.PlayerTeam = countries - 1;
@@ -103,7 +156,10 @@ int32_t Game::DrawInitGame() {
   // The game's world starts from the game's seed before anything of it, its map included, draws from the world's
   // stream: every game of a repeatable run from the run's seed, so each repeats; otherwise a seed of its own.
   world.NewGame(startup.settingsLoad.repeatable ? startup.settingsLoad.seed : RunSeed());
+  return pooled;
+}
 
+bool Game::ChooseGameRules() {
   TiXmlNode* root = &startup.schema.Document();
   Array<const TiXmlElement*> list;
 
@@ -111,7 +167,7 @@ int32_t Game::DrawInitGame() {
   CollectChildren(root, "mutators", "mutator", list);
   if (list.Count() == 0) {
     ShowStartFailure(*this, "Error creating game.  The data lists no mutators.", E_FAIL);
-    return S_OK;
+    return false;
   }
   if (settings.Mutator < 0) settings.Mutator = 0;
   if (settings.Mutator > list.Count() - 1) settings.Mutator = list.Count() - 1;
@@ -124,7 +180,7 @@ int32_t Game::DrawInitGame() {
   CollectChildren(root, "terrain", "terrainlayout", list);
   if (list.Count() == 0) {
     ShowStartFailure(*this, "Error creating game.  The data lists no landscapes.", E_FAIL);
-    return S_OK;
+    return false;
   }
   int32_t landscape =
       settings.Landscape < 0 ? 0 : (settings.Landscape > list.Count() ? list.Count() : settings.Landscape);
@@ -133,118 +189,91 @@ int32_t Game::DrawInitGame() {
   CollectChildren(root, "terrain", "terraintexture", list);
   if (list.Count() == 0) {
     ShowStartFailure(*this, "Error creating game.  The data lists no climates.", E_FAIL);
-    return S_OK;
+    return false;
   }
   int32_t climate = settings.Climate < 0 ? 0 : (settings.Climate > list.Count() ? list.Count() : settings.Climate);
   if (climate == 0) climate = 1 + world.random.Range(0, list.Count());
   newGame.climateName = NameOf(list[climate - 1]);
+  return true;
+}
 
-  // The loading picture, twice side by side, at the back buffer's height.
+void Game::GatherLoadingSettings(Array<String>& lines) {
+  const GameMenus& menus = frontEnd.menus;
+  const bool english = settings.Language == 0;
+  char line[256];
+  // Each number's text is a format of one argument from the language table, checked before it is used.
+  const auto addOne = [&](int32_t number, const char* fallback, const char* value) {
+    std::snprintf(line, sizeof(line), CheckedFormat(GetText(number, fallback), fallback, 's'), value ? value : "");
+    lines.Add(String(line));
+  };
+  addOne(610, "Country %s",
+         world.localPlayer                                  ? world.localPlayer->Name.Text()
+         : world.playerTables.Count() > settings.PlayerTeam ? world.playerTables.GetName(settings.PlayerTeam).Text()
+                                                            : "");
+  std::snprintf(line, sizeof(line), CheckedFormat(GetText(210, "Players %d"), "Players %d", 'd'), settings.NumPlayers);
+  lines.Add(String(line));
+  addOne(211, "Difficulty %s", NameAt(menus.PlayerTypeNames(), settings.Difficulty));
+  std::snprintf(line, sizeof(line), "%s %s", GetText(353, "Map Size"), NameAt(menus.MapSizeNames(), settings.MapSize));
+  lines.Add(String(line));
+  if (english || settings.Landscape != 0)
+    addOne(212, "Landscape %s",
+           GetText(439 + settings.Landscape, newGame.landscapeName.Text() ? newGame.landscapeName.Text() : ""));
+  if (english || settings.Climate != 0)
+    addOne(213, "Climate %s",
+           GetText(459 + settings.Climate, newGame.climateName.Text() ? newGame.climateName.Text() : ""));
+  addOne(214, "Mutator %s",
+         GetText(480 + settings.Mutator, newGame.mutatorName.Text() ? newGame.mutatorName.Text() : ""));
+  addOne(215, "Victory Type %s", NameAt(menus.VictoryTypeNames(), settings.VictoryType));
+  addOne(216, "Reveal Map %s", NameAt(menus.RevealMapNames(), settings.RevealMap));
+}
+
+void Game::DescribeForLoading(const TiXmlElement* element, LoadingPanel& panel) {
+  // The name and the description in the chosen language, as the unit index shows them, and a few of its numbers.
+  int id = 0;
+  element->QueryIntAttribute("Id", &id);
+  const char* name = NameOf(element);
+  const char* description = element->Attribute("Desc");
+  panel.title = GetText(1000 + 2 * id, name);
+  panel.text = GetText(1001 + 2 * id, description ? description : "");
+  panel.facts = FactsOf(element);
+}
+
+int32_t Game::DrawLoadingScreen() {
+  TiXmlNode* root = &startup.schema.Document();
+  LoadingScreenContent content;
+
+  // The loading picture, at the back buffer's height.
   Bitmap* picture = nullptr;
   if (Succeeded(LoadResPicture("loading.jpg", &picture)) && picture && picture->pixels) {
     if (picture->height != backBuffer.height && picture->height > 0)
       picture->Resize(backBuffer.height * picture->width / picture->height, backBuffer.height, 0, 0);
-    backBuffer.BlitAt(*picture, 0, 0);
-    backBuffer.BlitAt(*picture, picture->width, 0);
+    content.background = picture;
   }
-  ReleaseBitmap("hires\\loading.jpg");
+  content.notice = GetText(609, DemoNoticeDefault());
 
-  // The notice line.
-  if (Font* notice = FindFont("TechStats")) {
-    const char* text = GetText(609, DemoNoticeDefault());
-    const int32_t line = notice->GetLineHeight();
-    if (backBuffer.width > 240)
-      notice->DrawString(&backBuffer, backBuffer.width / 2, line, TextCentre, text);
-    else
-      notice->DrawTextBox(&backBuffer, 10, line, backBuffer.width - 10, 2 * line, 0, text, nullptr, nullptr, -1);
-  }
-
-  // The panels: where the game is, a tip, a unit and a technology.
+  // The climate's picture, shown from a random corner of its own when it is larger than its box.
+  char name[160];
+  std::snprintf(name, sizeof(name), "climates\\%s.jpg", newGame.climateName.Text() ? newGame.climateName.Text() : "");
+  Bitmap* climatePicture = nullptr;
   const GuiLayout& layout = guiLayout;
-  const int32_t s = layout.LoadingScreenSpacing;
-  Font* messagesFont = FindFont("Messages");
-  Font* titleFont = backBuffer.width < 800 || backBuffer.height < 600 ? messagesFont : FindFont("Buttons");
-  if (!titleFont) titleFont = messagesFont;
-  if (layout.LoadingLocationSize.x > 0 && messagesFont) {
-    int32_t x = layout.LoadingLocationPos.x, y = layout.LoadingLocationPos.y;
-    const int32_t w = layout.LoadingLocationSize.x, hh = layout.LoadingLocationSize.y;
-    const int32_t h = messagesFont->GetLineHeight();
-    gameInterface.DrawMessageLine(GetText(205, "LOCALE"), Rect(x, y, x + w, y + hh));
-    x += s;
-    y += s;
-    char name[160];
-    std::snprintf(name, sizeof(name), "climates\\%s.jpg", newGame.climateName.Text() ? newGame.climateName.Text() : "");
-    Bitmap* climatePicture = nullptr;
-    if (Succeeded(LoadResPicture(name, &climatePicture)) && climatePicture && climatePicture->pixels) {
-      // A picture no larger than the panel is shown from its corner.
-      const int32_t spanX = climatePicture->width - w, spanY = climatePicture->height - hh;
-      const int32_t offsetX = spanX > 0 ? RandomRange(0, spanX) : 0;
-      const int32_t offsetY = spanY > 0 ? RandomRange(0, spanY) : 0;
-      backBuffer.BlitKeyed(*climatePicture, offsetX, offsetY, w, hh, x, y, 0xFF00FF);
-      backBuffer.DrawRect(x, y, x + w, y + hh, 0, 255);
-    }
-    char shown[192];
-    std::snprintf(shown, sizeof(shown), "hires\\%s", name);
-    ReleaseBitmap(shown);
-    x += s;
-    y += s;
-    const GameMenus& menus = frontEnd.menus;
-    // A name of a null-terminated table, "" past its end.
-    const auto nameAt = [](const char* const* names, int32_t index) -> const char* {
-      for (int32_t i = 0; names && names[i]; ++i)
-        if (i == index) return names[i];
-      return "";
-    };
-    const bool english = settings.Language == 0;
-    char line[256];
-    const auto print = [&](const char* text) {
-      messagesFont->DrawString(&backBuffer, x, y, 0, text);
-      y += h;
-    };
-    // Each number's text is a format of one argument from the language table, checked before it is used.
-    const auto printOne = [&](int32_t number, const char* fallback, const char* value) {
-      const char* format = GetText(number, fallback);
-      const char* percent = std::strchr(format, '%');
-      if (!percent || percent[1] != 's' || std::strchr(percent + 1, '%')) format = fallback;
-      std::snprintf(line, sizeof(line), format, value ? value : "");
-      print(line);
-    };
-    printOne(610, "Country %s",
-             world.localPlayer                                  ? world.localPlayer->Name.Text()
-             : world.playerTables.Count() > settings.PlayerTeam ? world.playerTables.GetName(settings.PlayerTeam).Text()
-                                                                : "");
-    const char* players = GetText(210, "Players %d");
-    const char* percent = std::strchr(players, '%');
-    if (!percent || percent[1] != 'd' || std::strchr(percent + 1, '%')) players = "Players %d";
-    std::snprintf(line, sizeof(line), players, settings.NumPlayers);
-    print(line);
-    printOne(211, "Difficulty %s", nameAt(menus.PlayerTypeNames(), settings.Difficulty));
-    if (english || settings.Landscape != 0)
-      printOne(212, "Landscape %s",
-               GetText(439 + settings.Landscape, newGame.landscapeName.Text() ? newGame.landscapeName.Text() : ""));
-    if (english || settings.Climate != 0)
-      printOne(213, "Climate %s",
-               GetText(459 + settings.Climate, newGame.climateName.Text() ? newGame.climateName.Text() : ""));
-    printOne(214, "Mutator %s",
-             GetText(480 + settings.Mutator, newGame.mutatorName.Text() ? newGame.mutatorName.Text() : ""));
-    printOne(215, "Victory Type %s", nameAt(menus.VictoryTypeNames(), settings.VictoryType));
-    printOne(216, "Reveal Map %s", nameAt(menus.RevealMapNames(), settings.RevealMap));
+  if (Succeeded(LoadResPicture(name, &climatePicture)) && climatePicture && climatePicture->pixels) {
+    const int32_t spanX = climatePicture->width - layout.LoadingLocationSize.x;
+    const int32_t spanY = climatePicture->height - layout.LoadingLocationSize.y;
+    content.preview = climatePicture;
+    content.previewOffset = Point(spanX > 0 ? RandomRange(0, spanX) : 0, spanY > 0 ? RandomRange(0, spanY) : 0);
   }
+  GatherLoadingSettings(content.settings);
 
-  // Tips, only in the default language.
+  // A tip, only in the default language.
+  Array<const TiXmlElement*> list;
   CollectChildren(root, "gametipsall", "item", list);
   Array<const TiXmlElement*> more;
   CollectChildren(root, "gametipspc", "item", more);
   for (const TiXmlElement* element : more) list.Add(element);
-  if (list.Count() > 0 && settings.Language == 0 && titleFont) {
-    const int32_t x = layout.LoadingDirectivesPos.x, y = layout.LoadingDirectivesPos.y;
-    const int32_t w = layout.LoadingDirectivesSize.x, hh = layout.LoadingDirectivesSize.y;
-    titleFont->DrawString(&backBuffer, x + s, y - s - (titleFont->GetLineHeight() - titleFont->GetLeading()), 0,
-                          "TACTICS");
-    const TiXmlElement* tip = list[RandomRange(0, list.Count())];
-    const char* description = tip->Attribute("Desc");
-    if (description && messagesFont)
-      messagesFont->DrawTextBox(&backBuffer, x + s, y + s, w - 2 * s, hh, 0, description, nullptr, nullptr, -1);
+  if (list.Count() > 0 && settings.Language == 0) {
+    const char* tip = list[RandomRange(0, list.Count())]->Attribute("Desc");
+    content.tip.heading = "TACTICS";
+    content.tip.text = tip ? tip : "";
   }
 
   // A unit and a technology of the schema, described from their elements: nothing is made for them, so they
@@ -258,33 +287,31 @@ int32_t Game::DrawInitGame() {
   for (const TiXmlElement* element = schemaElement->FirstChildElement(); element;
        element = element->NextSiblingElement())
     list.Add(element);
-  const struct {
-    int32_t text;
-    const char* fallback;
-    Point pos, size;
-    bool (*qualifies)(const TiXmlElement*);
-  } panels[] = {
-      {203, "UNIT INTEL", layout.LoadingUnitIntelPos, layout.LoadingUnitIntelSize, IsIntelUnit},
-      {206, "TECH BRIEF", layout.LoadingTechIntelPos, layout.LoadingTechIntelSize, IsTechnology},
-  };
-  for (const auto& panel : panels) {
-    if (titleFont)
-      titleFont->DrawString(&backBuffer, panel.pos.x + s,
-                            panel.pos.y - s - (titleFont->GetLineHeight() - titleFont->GetLeading()), 0,
-                            GetText(panel.text, panel.fallback));
-    const TiXmlElement* picked = PickQualifying(list, panel.qualifies);
-    if (!picked) {
-      if (panel.qualifies == IsTechnology) {
-        HResultText(E_FAIL, "The data has no technology to show.");
-        return E_FAIL;
-      }
-      continue;
-    }
-    gameInterface.FormatItemDescription(
-        picked, Rect(panel.pos.x + s, panel.pos.y + s, panel.pos.x + panel.size.x, panel.pos.y + s + panel.size.y));
+  content.unit.heading = GetText(203, "UNIT INTEL");
+  if (const TiXmlElement* unit = PickQualifying(list, IsIntelUnit)) DescribeForLoading(unit, content.unit);
+  content.tech.heading = GetText(206, "TECH BRIEF");
+  const TiXmlElement* technology = PickQualifying(list, IsTechnology);
+  if (!technology) {
+    HResultText(E_FAIL, "The data has no technology to show.");
+    return E_FAIL;
   }
-  Log("DrawInitGame loaded units.\n");
+  DescribeForLoading(technology, content.tech);
 
+  LoadingScreenFonts fonts;
+  fonts.notice = FindFont("TechStats");
+  fonts.text = FindFont("Messages");
+  fonts.heading = backBuffer.width < 800 || backBuffer.height < 600 ? fonts.text : FindFont("Buttons");
+  if (!fonts.heading) fonts.heading = fonts.text;
+  ::DrawLoadingScreen(backBuffer, layout, fonts, content);
+  ReleaseBitmap("hires\\loading.jpg");
+  char shownName[192];
+  std::snprintf(shownName, sizeof(shownName), "hires\\%s", name);
+  ReleaseBitmap(shownName);
+  Log("DrawInitGame loaded units.\n");
+  return S_OK;
+}
+
+void Game::RequestCouponIfDue() {
   // A coupon is asked for off the main thread when one is due; its answer is taken at a later game start.
   const int64_t now = CurrentUtcSeconds();
   if (IsCouponRequestDue(settings, now) &&
@@ -292,11 +319,12 @@ int32_t Game::DrawInitGame() {
     const int32_t hours = static_cast<int32_t>(settings.TimePlayed / 3600.0f);
     if (newGame.couponRequest.Start(hours, profile, settings.SendReports, now)) Log("Coupon requested\n");
   }
+}
 
-  frontEnd.screens.UpdateLoadingBar(0, 0.0f);
-
+int32_t Game::LoadDefinitions() {
   // The definitions: effects, masks, unit types and sounds.
-  watch.Restart();
+  TiXmlNode* root = &startup.schema.Document();
+  Stopwatch watch;
   int32_t result = worldView.LoadParticleControllers(0);
   if (Failed(result)) {
     HResultText(result, "Error loading effects.  Probably out of memory.");
@@ -317,34 +345,47 @@ int32_t Game::DrawInitGame() {
   Log("Loaded units in %.1f\n", static_cast<double>(watch.Elapsed()));
   watch.Restart();
   Log("Loaded sounds in %.1f\n", static_cast<double>(watch.Elapsed()));
+  return S_OK;
+}
 
+bool Game::MakeWorld() {
   // The world: a waiting saved game, or a new one.
   if (!newGame.pendingLoadFile.IsEmpty()) {
     const String path = newGame.pendingLoadFile;
     newGame.pendingLoadFile = String();
-    result = LoadGame(path.Text());
+    const int32_t result = LoadGame(path.Text());
     if (Failed(result)) {
       ShowStartFailure(*this, "Error loading game.  Probably out of memory.", result);
-      return S_OK;
+      return false;
     }
-  } else {
-    result = InitGame();
-    if (Failed(result)) {
-      // Nothing of a half-made world is kept behind the title. The player is told what failed; only a failure
-      // with no cause found is put down to the map's size.
-      ResetGameState();
-      const String what = newGame.failure.IsEmpty() ? String("Error creating game.  Try using a smaller map size.")
-                                                    : String("Error creating game.  ") + newGame.failure;
-      ShowStartFailure(*this, what.Text(), result);
-      return S_OK;
-    }
+    return true;
   }
+  const int32_t result = InitGame();
+  if (Failed(result)) {
+    // Nothing of a half-made world is kept behind the title. The player is told what failed; only a failure
+    // with no cause found is put down to the map's size.
+    ResetGameState();
+    const String what = newGame.failure.IsEmpty() ? String("Error creating game.  Try using a smaller map size.")
+                                                  : String("Error creating game.  ") + newGame.failure;
+    ShowStartFailure(*this, what.Text(), result);
+    return false;
+  }
+  return true;
+}
 
+void Game::HoldLoadingScreen(double shownSeconds) {
+  // A small map loads in a fraction of a second; the screen stays long enough to be read, at most a second
+  // longer than the load. Self-play has no reader.
+  if (clocks.testMode || clocks.simulationMode) return;
+  const double wait = std::min(kLoadingScreenHoldSeconds, kLoadingScreenSeconds - shownSeconds);
+  if (wait > 0.0) ClockSleep(static_cast<uint32_t>(wait * 1000.0));
+}
+
+void Game::EnterNewGame() {
   if (settings.EnableGameMusic == 0) soundManager.StopMusic(nullptr);
   ChangeState(GameState::Playing);
   if (OptionMenu* menu = frontEnd.GetOptionMenu()) menu->SelectPage(0);
   SetLogBuffered(false);
-  return S_OK;
 }
 
 int32_t Game::LoadGame(const char* path) {

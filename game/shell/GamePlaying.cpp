@@ -316,17 +316,10 @@ void Game::DrawInGameMenu() {
 }
 
 void Game::DrawConfirmation() {
-  Font* font = FindFont("Menu");
   DrawInGameMenu();
-  if (!font) return;
-  const int32_t viewHeight = worldView.viewRect.bottom - worldView.viewRect.top;
-  const int32_t lineHeight = font->GetLineHeight();
-  const int32_t menuY = viewHeight / 2 - backBuffer.height / 2 - 2 * lineHeight;
   const char* text =
       playing.confirmationKind == kConfirmQuit ? GetText(309, "Quit this game?") : GetText(310, "Do You Admit Defeat?");
-  const int32_t y = 3 * font->GetLeading() + backBuffer.height / 2 + menuY - 2 * lineHeight;
-  font->DrawTextBox(&backBuffer, backBuffer.width / 2, y, backBuffer.width - 20, backBuffer.height, TextCentre, text,
-                    nullptr, nullptr, -1);
+  frontEnd.optionMenu.DrawQuestion(text);
 }
 
 void Game::DrawDebugOverlay() {

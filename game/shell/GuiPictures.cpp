@@ -9,6 +9,7 @@
 #include "engine/core/Result.h"
 #include "engine/gui/ButtonPanel.h"
 #include "engine/core/EngineLog.h"
+#include "engine/core/ShownPath.h"
 #include "engine/files/LoadFile.h"
 #include "engine/files/PackFile.h"
 #include "engine/platform/Stopwatch.h"
@@ -98,7 +99,8 @@ const PictureSlot kDialogPictures[] = {
 void FitHeight(Bitmap* picture, int32_t height, const char* name) {
   if (picture == nullptr || picture->height == 0 || height <= 0 || picture->height == height) return;
   const int32_t width = static_cast<int32_t>(static_cast<int64_t>(picture->width) * height / picture->height);
-  if (!picture->Resize(width, height, 0, 0)) EngineLog("Could not resize %s to %d x %d\n", name, width, height);
+  if (!picture->Resize(width, height, 0, 0))
+    EngineLog("Could not resize %s to %d x %d\n", ShownPath(name).Text(), width, height);
 }
 
 }  // namespace
@@ -131,7 +133,7 @@ void GuiPictures::MakeHiresName(const char* name, String& out) const {
 int32_t GuiPictures::LoadRequired(const char* name, Bitmap** picture, String& errorText) {
   const int32_t result = LoadBitmap(name, picture);
   if (Succeeded(result) && *picture != nullptr) return result;
-  EngineLog("GUI picture %s could not be loaded\n", name);
+  EngineLog("GUI picture %s could not be loaded\n", ShownPath(name).Text());
   errorText = "Missing GUI picture: ";
   errorText += name;
   // Without its package the picture was never there to find: the message names the package and why.

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "engine/core/EngineLog.h"
+#include "engine/core/ShownPath.h"
 #include "game/services/GameSettings.h"
 #include "game/terrain/TerrainMap.h"
 #include "game/world/FrameContext.h"
@@ -36,7 +37,7 @@ void TerrainMap::LoadBlendMasks(const char* folder, BlendMaskSet& set, bool whit
     const int32_t result = pictures ? pictures->GetBitmap(name, &mask) : -1;
     if (result < 0 || !mask) {
       // The entry stays empty and every blend through it is skipped.
-      if (FirstFailure(failedMasks, name)) EngineLog("Failed to load blend mask %s\n", name.Text());
+      if (FirstFailure(failedMasks, name)) EngineLog("Failed to load blend mask %s\n", ShownPath(name.Text()).Text());
       set.Add(nullptr);
       continue;
     }

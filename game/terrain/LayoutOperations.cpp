@@ -31,24 +31,9 @@ int32_t CountOf(float value) {
   return static_cast<int32_t>(value);
 }
 
-// A box of pixels, right and bottom inclusive; empty while left > right.
-struct PixelBox {
-  int32_t left = 1;
-  int32_t top = 1;
-  int32_t right = 0;
-  int32_t bottom = 0;
-  void Extend(int32_t x, int32_t y) {
-    if (left > right) {
-      left = right = x;
-      top = bottom = y;
-      return;
-    }
-    if (x < left) left = x;
-    if (x > right) right = x;
-    if (y < top) top = y;
-    if (y > bottom) bottom = y;
-  }
-};
+// A "grow" grows at most this many seeds, and a seed tries this many pixels for an open one.
+constexpr int32_t kMostGrowSeeds = 4096;
+constexpr int32_t kSeedTries = 64;
 
 // One growing colour of a "grow": a player region or a seed.
 struct GrowColour {
@@ -89,6 +74,7 @@ int32_t TerrainMap::ApplyLayoutOperation(const TiXmlElement* element) {
       {"line", &TerrainMap::ApplyLine},
       {"uniques", nullptr},
       {"save", &TerrainMap::ApplySave},
+      {"turn", &TerrainMap::ApplyTurn},
   };
   const char* name = element->Value();
   if (!name) return S_OK;
@@ -167,9 +153,12 @@ void TerrainMap::ApplyLayer(const TiXmlElement* element) {
   }
   if (region.Count() == 0 || target <= 0) return;
 
+  // Rays that leave the map count as misses; a region against the edge sends many, so the budget grows with the
+  // target and a dense layer still reaches its density on a large map.
+  const int32_t missLimit = std::max(1000, target > 500000000 ? 2000000000 : 4 * target);
   int32_t misses = 0;
   int32_t attempts = 0;
-  while (misses < 1000 && attempts < target) {
+  while (misses < missLimit && attempts < target) {
     const Point start = region[random.Range(0, region.Count())];
     float v = random.Fraction() * 2.0f - 1.0f;
     float u = random.Fraction() * 2.0f - 1.0f;
@@ -210,28 +199,6 @@ void TerrainMap::ApplyLayer(const TiXmlElement* element) {
 void TerrainMap::ApplyCreatePlayerSeeds() {
   for (int32_t i = 0; i < startSites.Count(); ++i)
     PaintIfInside(startSites[i].column, startSites[i].row, PlayerColor(i));
-}
-
-void TerrainMap::CollectFrontier(const Bitmap& bitmap, uint32_t colour, Array<Point>& points) {
-  CollectFrontierIn(bitmap, colour, 0, 0, bitmap.width - 1, bitmap.height - 1, points);
-}
-
-void TerrainMap::CollectFrontierIn(const Bitmap& bitmap, uint32_t colour, int32_t left, int32_t top, int32_t right,
-                                   int32_t bottom, Array<Point>& points) {
-  const int32_t width = bitmap.width;
-  const int32_t height = bitmap.height;
-  const uint32_t* pixels = bitmap.pixels;
-  if (!pixels) return;
-  for (int32_t y = top; y <= bottom; ++y) {
-    const uint32_t* row = pixels + static_cast<size_t>(y) * width;
-    for (int32_t x = left; x <= right; ++x) {
-      if (row[x] != colour) continue;
-      if (x > 0 && row[x - 1] == 0) points.Add(Point(x - 1, y));
-      if (y > 0 && row[x - width] == 0) points.Add(Point(x, y - 1));
-      if (x + 1 < width && row[x + 1] == 0) points.Add(Point(x + 1, y));
-      if (y + 1 < height && row[x + width] == 0) points.Add(Point(x, y + 1));
-    }
-  }
 }
 
 bool TerrainMap::IsRadiusFree(const Bitmap& bitmap, int32_t x, int32_t y, uint32_t colour, int32_t radius) {
@@ -276,6 +243,12 @@ void TerrainMap::ApplyGrow(const TiXmlElement* element) {
     border = widestBorder;
   }
   const int32_t radius = Truncate(terrainxml::Number(element, "Radius", 0.0f));
+  // Inside the border a band this wide thins out towards it, so a region that reaches the border ends in a ragged
+  // coast rather than a straight line along the map's edge.
+  const int32_t ragged = std::max(Truncate(terrainxml::Number(element, "Ragged", 0.0f)), 0);
+  const bool hasAround = hasChannel && terrainxml::Has(element, "Around");
+  // The pixels a region may take: empty ones, or those of the Replace channel (a base grown inside an island).
+  const uint32_t open = terrainxml::Has(element, "Replace") ? ChannelColor(terrainxml::Name(element, "Replace")) : 0;
   RandomStream& random = world.random;
   uint32_t* pixels = layoutBitmap.pixels;
 
@@ -287,6 +260,20 @@ void TerrainMap::ApplyGrow(const TiXmlElement* element) {
     rounds = density / static_cast<float>(players);
     colours.SetSize(players, false);
     for (int32_t i = 0; i < players; ++i) colours[i].colour = PlayerColor(i);
+  } else if (hasAround) {
+    // The seeds are the pixels the layout already painted in the Around channel (placed with "pixel"), in row
+    // order, each growing as a region of its own.
+    const uint32_t aroundColour = ChannelColor(terrainxml::Name(element, "Around"));
+    const int32_t count = width * height;
+    int32_t placed = 0;
+    for (int32_t index = 0; index < count && placed < kMostGrowSeeds; ++index) {
+      if (pixels[index] != aroundColour || aroundColour == 0) continue;
+      pixels[index] = SeedColor(placed++);
+    }
+    if (placed == 0) return;
+    rounds = density / static_cast<float>(placed);
+    colours.SetSize(placed, false);
+    for (int32_t i = 0; i < placed; ++i) colours[i].colour = SeedColor(i);
   } else {
     if (!(seeds > 0.0f)) {
       if (density > 0.0f)
@@ -294,78 +281,86 @@ void TerrainMap::ApplyGrow(const TiXmlElement* element) {
                   terrainxml::Name(element, "Channel").Text() ? terrainxml::Name(element, "Channel").Text() : "");
       return;
     }
+    // A seed falls only on an open pixel, so it never eats into a base or another channel; one that finds none
+    // in its tries is left out.
     int32_t placed = 0;
-    for (int32_t i = 0; static_cast<float>(i) < seeds; ++i, ++placed) {
-      const int32_t x = width ? random.Rand() % width : 0;
-      const int32_t y = height ? random.Rand() % height : 0;
-      pixels[static_cast<size_t>(y) * width + x] = SeedColor(i);
+    for (int32_t i = 0; static_cast<float>(i) < seeds && placed < kMostGrowSeeds; ++i) {
+      for (int32_t tries = 0; tries < kSeedTries; ++tries) {
+        const int32_t x = width ? random.Rand() % width : 0;
+        const int32_t y = height ? random.Rand() % height : 0;
+        uint32_t& pixel = pixels[static_cast<size_t>(y) * width + x];
+        if (pixel != open) continue;
+        pixel = SeedColor(placed++);
+        break;
+      }
     }
-    rounds = density / seeds;
+    if (placed == 0) return;
+    rounds = density / static_cast<float>(placed);
     colours.SetSize(placed, false);
     for (int32_t i = 0; i < placed; ++i) colours[i].colour = SeedColor(i);
   }
 
-  // Each growing colour's box, from one scan, so a step collects its frontier over the box alone. Seeds may
-  // share a colour, so the boxes belong to the distinct colours.
+  // Every growing colour keeps the open pixels it touches, once per touching pixel, so a pixel next to more of a
+  // region is likelier to be taken. The lists start from one scan in row order and grow with each painted pixel;
+  // an entry that has since been painted, or that the radius or the border refuses, leaves its list when drawn
+  // (a region never shrinks, so a refusal stands for the rest of the growth).
   Array<uint32_t> distinct;
-  Array<PixelBox> boxes;
-  Array<int32_t> boxOf;
-  if (boundedFrontier) {
-    for (const GrowColour& entry : colours) distinct.Add(entry.colour);
-    std::sort(distinct.begin(), distinct.end());
-    distinct.SetCount(static_cast<int32_t>(std::unique(distinct.begin(), distinct.end()) - distinct.begin()));
-    boxes.SetSize(distinct.Count(), false);
-    for (PixelBox& box : boxes) box = PixelBox();
-    boxOf.SetSize(colours.Count(), false);
-    for (int32_t c = 0; c < colours.Count(); ++c)
-      boxOf[c] = static_cast<int32_t>(std::lower_bound(distinct.begin(), distinct.end(), colours[c].colour) -
-                                      distinct.begin());
-    for (int32_t y = 0; y < height; ++y) {
-      const uint32_t* row = pixels + static_cast<size_t>(y) * width;
-      for (int32_t x = 0; x < width; ++x) {
-        const uint32_t pixel = row[x];
-        if (pixel == 0) continue;
-        const uint32_t* found = std::lower_bound(distinct.begin(), distinct.end(), pixel);
-        if (found != distinct.end() && *found == pixel)
-          boxes[static_cast<int32_t>(found - distinct.begin())].Extend(x, y);
-      }
-    }
+  for (const GrowColour& entry : colours) distinct.Add(entry.colour);
+  std::sort(distinct.begin(), distinct.end());
+  distinct.SetCount(static_cast<int32_t>(std::unique(distinct.begin(), distinct.end()) - distinct.begin()));
+  Array<Array<int32_t>> candidates;
+  candidates.SetSize(distinct.Count(), false);
+  const auto addOpenNeighbours = [&](Array<int32_t>& list, int32_t index) {
+    const int32_t x = index % width;
+    const int32_t y = index / width;
+    // Left, up, right, down.
+    if (x > 0 && pixels[index - 1] == open) list.Add(index - 1);
+    if (y > 0 && pixels[index - width] == open) list.Add(index - width);
+    if (x + 1 < width && pixels[index + 1] == open) list.Add(index + 1);
+    if (y + 1 < height && pixels[index + width] == open) list.Add(index + width);
+  };
+  const int32_t count = width * height;
+  for (int32_t index = 0; index < count; ++index) {
+    const uint32_t pixel = pixels[index];
+    if (pixel == 0 || pixel == open) continue;
+    const uint32_t* found = std::lower_bound(distinct.begin(), distinct.end(), pixel);
+    if (found != distinct.end() && *found == pixel)
+      addOpenNeighbours(candidates[static_cast<int32_t>(found - distinct.begin())], index);
   }
+  Array<int32_t> listOf;
+  listOf.SetSize(colours.Count(), false);
+  for (int32_t c = 0; c < colours.Count(); ++c)
+    listOf[c] =
+        static_cast<int32_t>(std::lower_bound(distinct.begin(), distinct.end(), colours[c].colour) - distinct.begin());
 
-  if (rounds > 0.0f) {
-    for (int32_t round = 0; static_cast<float>(round) < rounds; ++round) {
-      bool anyPainted = false;
-      bool anyRefused = false;
-      for (int32_t c = 0; c < colours.Count(); ++c) {
-        const uint32_t colour = colours[c].colour;
-        frontier.Clear();
-        if (boundedFrontier) {
-          const PixelBox& box = boxes[boxOf[c]];
-          if (box.left <= box.right)
-            CollectFrontierIn(layoutBitmap, colour, box.left, box.top, box.right, box.bottom, frontier);
-        } else {
-          CollectFrontier(layoutBitmap, colour, frontier);
+  for (int32_t round = 0; static_cast<float>(round) < rounds; ++round) {
+    bool anyPainted = false;
+    for (int32_t c = 0; c < colours.Count(); ++c) {
+      const uint32_t colour = colours[c].colour;
+      Array<int32_t>& list = candidates[listOf[c]];
+      while (list.Count() > 0) {
+        const int32_t pick = random.Range(0, list.Count());
+        const int32_t index = list[pick];
+        const int32_t x = index % width;
+        const int32_t y = index / width;
+        list[pick] = list[list.Count() - 1];
+        list.SetCount(list.Count() - 1);
+        const bool accepted =
+            pixels[index] == open && (radius == 0 || IsRadiusFree(layoutBitmap, x, y, colour, radius)) &&
+            (border == 0 || (x >= border && y >= border && x < width - border && y < height - border));
+        if (!accepted) continue;
+        if (ragged > 0) {
+          const int32_t inside = std::min({x, y, width - 1 - x, height - 1 - y}) - border;
+          if (inside < ragged && random.Range(0, ragged + 1) > inside) continue;
         }
-        while (frontier.Count() > 0) {
-          int32_t pick = random.Range(0, frontier.Count());
-          const Point point = frontier[pick];
-          const bool accepted = (radius == 0 || IsRadiusFree(layoutBitmap, point.x, point.y, colour, radius)) &&
-                                (border == 0 || (point.x >= border && point.y >= border && point.x < width - border &&
-                                                 point.y < height - border));
-          if (accepted) {
-            pixels[static_cast<size_t>(point.y) * width + point.x] = colour;
-            if (boundedFrontier) boxes[boxOf[c]].Extend(point.x, point.y);
-            anyPainted = true;
-            break;
-          }
-          anyRefused = true;
-          frontier[pick] = frontier[frontier.Count() - 1];
-          frontier.SetCount(frontier.Count() - 1);
-        }
+        pixels[index] = colour;
+        addOpenNeighbours(list, index);
+        anyPainted = true;
+        break;
       }
-      // A round in which nothing painted and nothing was even tried leaves the next rounds nothing to do.
-      if (!anyPainted && !anyRefused) break;
     }
+    // A round that painted nothing has emptied every list: the growth is over.
+    if (!anyPainted) break;
   }
 
   if (hasChannel) {
@@ -518,4 +513,33 @@ void TerrainMap::ApplySave(const TiXmlElement* element) {
   }
   const String path = String(folder) + name;
   if (!SaveBmp(path.Text(), &layoutBitmap)) EngineLog("GenerateTerrain: save could not write %s\n", path.Text());
+}
+
+void TerrainMap::ApplyTurn(const TiXmlElement*) {
+  // Only a square map turns onto itself; the draw is made either way, so the stream does not depend on the size.
+  const int32_t quarters = world.random.Range(0, 4);
+  const int32_t side = mapWidth;
+  if (quarters == 0 || mapWidth != mapHeight || !workBitmap.pixels || !layoutBitmap.pixels) return;
+  // (x, y) goes to (side - 1 - y, x) per quarter turn clockwise.
+  auto turned = [side, quarters](int32_t x, int32_t y) {
+    for (int32_t q = 0; q < quarters; ++q) {
+      const int32_t oldX = x;
+      x = side - 1 - y;
+      y = oldX;
+    }
+    return Point(x, y);
+  };
+  for (int32_t y = 0; y < side; ++y) {
+    for (int32_t x = 0; x < side; ++x) {
+      const Point to = turned(x, y);
+      workBitmap.pixels[static_cast<size_t>(to.y) * side + to.x] =
+          layoutBitmap.pixels[static_cast<size_t>(y) * side + x];
+    }
+  }
+  layoutBitmap.BlitAt(workBitmap, 0, 0);
+  for (StartSite& site : startSites) {
+    const Point to = turned(site.column, site.row);
+    site.column = to.x;
+    site.row = to.y;
+  }
 }

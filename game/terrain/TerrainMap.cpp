@@ -3,6 +3,9 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/EngineLog.h"
 #include "engine/core/MathHelpers.h"
 #include "engine/core/Result.h"
@@ -14,6 +17,13 @@ const uint32_t kChannelColorTable[kChannelColorCount] = {
     0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0xFFFFFF, 0x808080,
     0x800000, 0x008000, 0x000080, 0x804040, 0x408040, 0x404080, 0x800040, 0x408000, 0x004080,
 };
+
+namespace {
+
+// Water or land bodies smaller than this many tiles are specks the map does without.
+constexpr int32_t kSmallestBody = 4;
+
+}  // namespace
 
 TerrainMap::TerrainMap(World& world, const GameSettings& settings, const FrameContext& frameContext)
     : world(world), settings(settings), frameContext(frameContext) {
@@ -55,7 +65,6 @@ bool TerrainMap::CreateMapsOfSide(int32_t width, int32_t height) {
   tileKindPicture.Clear();
   // The work lists hold a whole map, so a generation never grows them one entry at a time.
   const int32_t pixels = width * height;
-  frontier.Resize(pixels, false);
   region.Resize(pixels, false);
   body.Resize(pixels, false);
   return true;
@@ -92,18 +101,35 @@ uint32_t TerrainMap::ChannelColor(const String& name) {
   return 0;
 }
 
-void TerrainMap::ChooseStartSites() {
+void TerrainMap::ChooseStartSites(const TiXmlElement* seeds) {
   const int32_t players = world.players.Count();
   startSites.SetSize(players, false);
+  // Without a shape the players stand evenly round the whole map from a random first angle; a layout may keep
+  // them on an arc facing one way (away from its sea), nearer the centre, or about another centre.
+  const bool onArc = seeds && terrainxml::Has(seeds, "Facing");
+  const float arc = onArc ? std::clamp(terrainxml::Number(seeds, "Arc", 0.0f), 0.0f, 360.0f) : 360.0f;
+  // Sites stand from Distance to a tenth beyond it, in fractions of half the side.
+  const float distance = seeds ? std::clamp(terrainxml::Number(seeds, "Distance", 0.7f), 0.0f, 0.8f) : 0.7f;
+  terrainxml::FractionPoint centre{0.5f, 0.5f};
+  if (seeds && terrainxml::Has(seeds, "Centre")) centre = terrainxml::Point2(seeds, "Centre");
   float angle = world.random.Fraction() * 360.0f;
-  const float step = players > 0 ? 360.0f / static_cast<float>(players) : 0.0f;
+  float step = players > 0 ? 360.0f / static_cast<float>(players) : 0.0f;
+  if (onArc) {
+    const float facing = terrainxml::Number(seeds, "Facing", 0.0f);
+    angle = players > 1 ? facing - arc / 2.0f : facing;
+    step = players > 1 ? arc / static_cast<float>(players - 1) : 0.0f;
+  }
   const float halfWidth = static_cast<float>(mapWidth / 2);
   for (int32_t i = 0; i < players; ++i) {
-    const float radius = (world.random.Fraction() * 0.1f + 0.7f) * halfWidth;
-    const int32_t degrees = static_cast<int32_t>(angle);
+    const float radius = (world.random.Fraction() * 0.1f + distance) * halfWidth;
+    const int32_t degrees = static_cast<int32_t>(std::floor(angle));
     // Maps are square, so the width serves both axes.
-    startSites[i].column = mapWidth / 2 + static_cast<int32_t>(CosDeg(degrees) * radius);
-    startSites[i].row = mapHeight / 2 + static_cast<int32_t>(SinDeg(degrees) * radius);
+    const int32_t column =
+        terrainxml::Truncate(static_cast<float>(mapWidth) * centre.x) + static_cast<int32_t>(CosDeg(degrees) * radius);
+    const int32_t row =
+        terrainxml::Truncate(static_cast<float>(mapHeight) * centre.y) + static_cast<int32_t>(SinDeg(degrees) * radius);
+    startSites[i].column = std::clamp(column, 0, mapWidth - 1);
+    startSites[i].row = std::clamp(row, 0, mapHeight - 1);
     angle += step;
   }
 }
@@ -111,13 +137,15 @@ void TerrainMap::ChooseStartSites() {
 int32_t TerrainMap::GenerateTerrain(const TiXmlNode* schemaRoot, const String& landscapeName) {
   if (progress) progress->UpdateLoadingBar(3, 0.0f);
   layoutBitmap.Clear();
-  ChooseStartSites();
   const TiXmlElement* terrain = schemaRoot ? schemaRoot->FirstChildElement("terrain") : nullptr;
+  const TiXmlElement* layout = terrain ? terrainxml::FindNamed(terrain, "terrainlayout", landscapeName) : nullptr;
+  // The sites come first, shaped by the layout's own "createplayerseeds", so every operation may paint round them;
+  // a failed look-up still leaves them chosen.
+  ChooseStartSites(layout ? layout->FirstChildElement("createplayerseeds") : nullptr);
   if (!terrain) {
     EngineLog("GenerateTerrain: the schema has no \"terrain\"\n");
     return E_FAIL;
   }
-  const TiXmlElement* layout = terrainxml::FindNamed(terrain, "terrainlayout", landscapeName);
   if (!layout) {
     EngineLog("GenerateTerrain: no terrainlayout \"%s\"\n", landscapeName.Text() ? landscapeName.Text() : "");
     return E_FAIL;
@@ -133,6 +161,7 @@ int32_t TerrainMap::GenerateTerrain(const TiXmlNode* schemaRoot, const String& l
     ApplyLayoutOperation(child);
   }
   CloseWaterGaps(ChannelColor(String("Water")));
+  RemoveSpecks(kSmallestBody);
   return S_OK;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "engine/core/Array.h"
 #include "engine/core/Point.h"
@@ -89,11 +90,6 @@ class TerrainMap {
   int32_t ApplyLayoutOperation(const TiXmlElement* element);
   // Whether no pixel other than 0 or colour lies closer than radius to (x, y).
   static bool IsRadiusFree(const Bitmap& bitmap, int32_t x, int32_t y, uint32_t colour, int32_t radius);
-  // Appends the empty 4-neighbours of every pixel of the colour, in row order (left, up, right, down each).
-  static void CollectFrontier(const Bitmap& bitmap, uint32_t colour, Array<Point>& points);
-  // The same over the rows and columns of a rectangle that holds every pixel of the colour.
-  static void CollectFrontierIn(const Bitmap& bitmap, uint32_t colour, int32_t left, int32_t top, int32_t right,
-                                int32_t bottom, Array<Point>& points);
   // Repaints 4-connected bodies of bodyColour smaller than minimumSize in newColour.
   void RemoveSmallBodies(uint32_t bodyColour, uint32_t newColour, int32_t minimumSize);
   // The flood step: appends (x, y) to the body when it is inside, of the colour and not yet visited.
@@ -101,6 +97,9 @@ class TerrainMap {
 
   // Water, bodies and tile kinds.
   void CloseWaterGaps(uint32_t waterColour);
+  // Repaints every 4-connected body of water (Water and Deep) or of land smaller than smallest pixels in a colour
+  // of what surrounds it, so no coast is left with one-tile specks.
+  void RemoveSpecks(int32_t smallest);
   void SetTileKinds();
   void BuildWaterMask();
   void MarkConnectedBodies(TerrainKind kindA, TerrainKind kindB, int32_t bodyType);
@@ -153,10 +152,6 @@ class TerrainMap {
   float waterPercent = 0;
   float landPercent = 0;
 
-  // Grow's frontier is collected only over the box that holds its colour; off, over the whole map (the plain
-  // form the box must match).
-  bool boundedFrontier = true;
-
   // Blend masks and the terrain picture (BlendMasks.cpp, TerrainRender.cpp).
   // The schema root the climates are read from, and the settings the fog and water styles are switched in.
   const TiXmlNode* schemaRoot = nullptr;
@@ -182,6 +177,11 @@ class TerrainMap {
   // A climate picture "hires\<name>" (".jpg" added without a dot) through the picture cache; a failure is set in
   // failure with the climate being rendered, the picture and why.
   int32_t LoadTerrainPicture(const String& name, Bitmap** picture);
+  // Lays patches of the texture, each from a random place of it, through the soft splotches centred on tiles: on
+  // every tile of the colour in the colour map, or without a map on a random third of all tiles. rowDone hears of
+  // each finished row. False when no scratch picture can be had.
+  bool ScatterTexturePatches(const Bitmap& texture, const Bitmap* colourMap, uint32_t colour,
+                             const std::function<void(int32_t)>& rowDone = nullptr);
   // Marks the inner tiles where three or more neighbours lie on lower layers with a random splotch.
   void BuildSplotchMap(const Bitmap& textureColourMap);
   // The small whole-map picture of the tactical map: 0 (the tactical map draws from the terrain picture).
@@ -193,6 +193,7 @@ class TerrainMap {
   Array<Bitmap*> splotchPictures;
   Array<uint8_t> splotchMap;  // 0, or 1 + a splotch index
   Bitmap splotchScratch;
+  Bitmap edgeMaskScratch;  // a blend mask bent by the edge noise, one tile large
   int32_t climateWaterReflection = 1;
   int32_t waterMovement = 0;
   String waterAnimation;
@@ -215,7 +216,12 @@ class TerrainMap {
   void ApplyPixel(const TiXmlElement* element);
   void ApplyLine(const TiXmlElement* element);
   void ApplySave(const TiXmlElement* element);
-  void ChooseStartSites();
+  // Turns the layout and the start sites by a random number of quarter turns, so a layout drawn with its sea on
+  // one side may meet the players on any side.
+  void ApplyTurn(const TiXmlElement* element);
+  // One site per world player on a circle about the centre; the layout's "createplayerseeds" (or null) may set
+  // the circle's "Centre" and "Distance" and keep the sites on an "Arc" about a "Facing" angle.
+  void ChooseStartSites(const TiXmlElement* seeds);
   // A number attribute, or a percent of the map's pixels when its text holds "%" after the first character.
   float PercentAttribute(const TiXmlElement* element, const char* name, float fallback) const;
   // The world's tile grid when it has the map's size, else null (logged).
@@ -231,7 +237,6 @@ class TerrainMap {
   LoadingProgress* progress = nullptr;
   MapObjectMaker* objectMaker = nullptr;
   // Work lists kept between operations so a generation allocates them once.
-  Array<Point> frontier;
   Array<Point> region;
   Array<Point> body;
   bool overflowLogged = false;

@@ -179,18 +179,45 @@ int32_t TerrainMap::PlaceUniques(const TiXmlElement* element) {
   float angle = random.Fraction() * 360.0f;
   const float step = sites > 0 ? 360.0f / static_cast<float>(sites) : 0.0f;
   const float halfWidth = static_cast<float>(mapWidth / 2);
+  const uint32_t water = ChannelColor(String("Water"));
+  const uint32_t deep = ChannelColor(String("Deep"));
+  const uint32_t marsh = ChannelColor(String("Marsh"));
+  // Whether the 3 x 3 block about (x, y) is all dry land, where an ore field can stand.
+  const auto dryBlock = [&](int32_t x, int32_t y) {
+    for (int32_t row = y - 1; row <= y + 1; ++row)
+      for (int32_t column = x - 1; column <= x + 1; ++column) {
+        const uint32_t pixel = layoutBitmap.pixels[static_cast<size_t>(row) * mapWidth + column];
+        if (pixel == water || pixel == deep || pixel == marsh) return false;
+      }
+    return true;
+  };
   for (int32_t i = 0; i < sites; ++i) {
     const float radius = (radiusMin + random.Fraction() * (radiusMax - radiusMin)) * halfWidth * 0.01f;
     const int32_t degrees = terrainxml::Truncate(angle);
-    int32_t x = mapWidth / 2 + terrainxml::Truncate(CosDeg(degrees) * radius);
-    int32_t y = mapHeight / 2 + terrainxml::Truncate(SinDeg(degrees) * radius);
     angle += step;
-    // Held two tiles in, so the 3 x 3 block below stays on the map.
-    if (x > mapWidth - 3) x = mapWidth - 3;
-    if (x < 2) x = 2;
-    if (y > mapHeight - 3) y = mapHeight - 3;
-    if (y < 2) y = 2;
     const String& name = candidates[random.Rand() % candidates.Count()];
+    if (mapWidth < 5 || mapHeight < 5) continue;
+    // A site in the water moves along its ray, nearer first, to the first dry block; on a map with none it
+    // places nothing rather than an ore field in the sea.
+    int32_t x = 0;
+    int32_t y = 0;
+    bool found = false;
+    for (int32_t shift = 0; shift <= mapWidth && !found; ++shift) {
+      for (const int32_t sign : {-1, 1}) {
+        if (shift == 0 && sign == 1) continue;
+        const float along = radius + static_cast<float>(sign * shift);
+        x = mapWidth / 2 + terrainxml::Truncate(CosDeg(degrees) * along);
+        y = mapHeight / 2 + terrainxml::Truncate(SinDeg(degrees) * along);
+        // Held two tiles in, so the 3 x 3 block below stays on the map.
+        x = std::clamp(x, 2, mapWidth - 3);
+        y = std::clamp(y, 2, mapHeight - 3);
+        if (dryBlock(x, y)) {
+          found = true;
+          break;
+        }
+      }
+    }
+    if (!found) continue;
     {
       PlacementBatch batch(world);
       MakeMapObject(name, x, y, 0);

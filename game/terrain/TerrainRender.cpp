@@ -1,13 +1,17 @@
 // The terrain picture: the climate's textures painted tile by tile with blended layer edges and splotches.
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 
 #include "engine/core/EngineLog.h"
 #include "engine/core/Random.h"
 #include "engine/core/Result.h"
+#include "engine/core/ShownPath.h"
 #include "engine/platform/Stopwatch.h"
 #include "game/terrain/TerrainMap.h"
 #include "game/world/FrameContext.h"
@@ -37,6 +41,48 @@ const char* Attribute(const TiXmlElement* element, const char* name) {
   return value ? value : "";
 }
 
+// A lattice point's value from 0 to 1, the same for one seed wherever it is asked.
+float LatticeValue(int32_t x, int32_t y, uint32_t seed) {
+  uint32_t hash = static_cast<uint32_t>(x) * 0x8DA6B343u ^ static_cast<uint32_t>(y) * 0xD8163841u ^ seed * 0xCB1AB31Fu;
+  hash ^= hash >> 13;
+  hash *= 0x5BD1E995u;
+  hash ^= hash >> 15;
+  return static_cast<float>(hash & 0xFFFFu) / 65535.0f;
+}
+
+// Smooth value noise from 0 to 1 at a point of the terrain picture: a lattice of the given cell, eased between
+// its points, so neighbouring tiles read one continuous field.
+float SmoothNoise(int32_t x, int32_t y, int32_t cell, uint32_t seed) {
+  const int32_t cx = x >= 0 ? x / cell : (x - cell + 1) / cell;
+  const int32_t cy = y >= 0 ? y / cell : (y - cell + 1) / cell;
+  float fx = static_cast<float>(x - cx * cell) / static_cast<float>(cell);
+  float fy = static_cast<float>(y - cy * cell) / static_cast<float>(cell);
+  fx = fx * fx * (3.0f - 2.0f * fx);
+  fy = fy * fy * (3.0f - 2.0f * fy);
+  const float top = LatticeValue(cx, cy, seed) + (LatticeValue(cx + 1, cy, seed) - LatticeValue(cx, cy, seed)) * fx;
+  const float bottom =
+      LatticeValue(cx, cy + 1, seed) + (LatticeValue(cx + 1, cy + 1, seed) - LatticeValue(cx, cy + 1, seed)) * fx;
+  return top + (bottom - top) * fy;
+}
+
+// The edge bends in this many steps, from pulled far back into the layer's own tile to pushed well past it.
+constexpr int32_t kEdgeBends = 17;
+
+// Coverage a bent by power g: 1 - (1 - a)^g keeps full coverage full and none none, so a bent mask still meets
+// its own tile and the far side without a seam, while the edge between moves in or out.
+struct EdgeBendTable {
+  uint8_t value[kEdgeBends][256];
+  EdgeBendTable() {
+    for (int32_t bend = 0; bend < kEdgeBends; ++bend) {
+      const float power = std::exp2(4.0f * static_cast<float>(bend) / static_cast<float>(kEdgeBends - 1) - 2.0f);
+      for (int32_t a = 0; a < 256; ++a) {
+        const float covered = 1.0f - std::pow(1.0f - static_cast<float>(a) / 255.0f, power);
+        value[bend][a] = static_cast<uint8_t>(std::lround(std::clamp(covered, 0.0f, 1.0f) * 255.0f));
+      }
+    }
+  }
+};
+
 }  // namespace
 
 int32_t TerrainMap::AllocateTerrainBitmap() {
@@ -59,8 +105,10 @@ int32_t TerrainMap::LoadTerrainPicture(const String& name, Bitmap** picture) {
   *picture = nullptr;
   // The climate being rendered names the picture: a failure says which, and why, in the log and to the player.
   const auto fail = [&](int32_t result, const String& reason) {
-    failure = String("terrain.xml: the climate \"") + renderingClimate + String("\" names the picture \"") + name +
-              String("\": ") + reason;
+    // The name and the cause are shown with this platform's separator.
+    failure = ShownPath((String("terrain.xml: the climate \"") + renderingClimate + String("\" names the picture \"") +
+                         name + String("\": ") + reason)
+                            .Text());
     EngineLog("FAILED to render the terrain: %s\n", failure.Text());
     return result;
   };
@@ -102,6 +150,39 @@ void TerrainMap::BuildSplotchMap(const Bitmap& textureColourMap) {
     }
 }
 
+bool TerrainMap::ScatterTexturePatches(const Bitmap& texture, const Bitmap* colourMap, uint32_t colour,
+                                       const std::function<void(int32_t)>& rowDone) {
+  if (splotchPictures.Count() == 0 || texture.width <= 0 || texture.height <= 0) return true;
+  const int32_t tileWidth = frameContext.TileWidth;
+  const int32_t tileHeight = frameContext.TileHeight;
+  const int32_t sw = splotchPictures[0]->width, sh = splotchPictures[0]->height;
+  if ((splotchScratch.width != sw || splotchScratch.height != sh || !splotchScratch.pixels) &&
+      !splotchScratch.Create(sw, sh))
+    return false;
+  const int32_t mapWidth = layoutBitmap.width;
+  const int32_t mapHeight = layoutBitmap.height;
+  // Each patch is the texture from a place of its own, laid through a soft splotch about a point strayed up to half
+  // a tile from the tile's centre: the layer's edge breaks out of its tile squares in uneven lobes, and inside a
+  // region the texture's repeat no longer lines up into a grid. The draws come from the pictures' stream, never
+  // the world's.
+  const auto wrap = [](int32_t value, int32_t period) { return ((value % period) + period) % period; };
+  for (int32_t y = 0; y < mapHeight; ++y) {
+    for (int32_t x = 0; x < mapWidth; ++x) {
+      if (colourMap ? colourMap->GetPixel(x, y) != colour : RandomRange(0, 3) != 0) continue;
+      const int32_t dx = x * tileWidth - (sw - tileWidth) / 2 + RandomRange(-tileWidth / 2, tileWidth / 2 + 1);
+      const int32_t dy = y * tileHeight - (sh - tileHeight) / 2 + RandomRange(-tileHeight / 2, tileHeight / 2 + 1);
+      const int32_t pick = RandomRange(0, splotchPictures.Count());
+      const int32_t shiftX = RandomRange(0, texture.width);
+      const int32_t shiftY = RandomRange(0, texture.height);
+      splotchScratch.BlitTiled(texture, wrap(dx + shiftX, texture.width), wrap(dy + shiftY, texture.height), sw, sh, 0,
+                               0);
+      terrainBitmap.BlitMasked(splotchScratch, *splotchPictures[pick], 0, 0, sw, sh, dx, dy);
+    }
+    if (rowDone) rowDone(y);
+  }
+  return true;
+}
+
 int32_t TerrainMap::RenderTerrain(const String& climate, bool loadTextures, bool paint) {
   Stopwatch total;
   if (progress) progress->UpdateLoadingBar(4, 0.0f);
@@ -140,15 +221,16 @@ int32_t TerrainMap::RenderTerrain(const String& climate, bool loadTextures, bool
     Bitmap* splotch = nullptr;
     const int32_t result = pictures ? pictures->GetBitmap(String(name), &splotch) : E_FAIL;
     if (result < 0 || !splotch) {
-      failure = String("the terrain picture \"") + String(name) + String("\": ") +
-                (pictures ? pictures->DescribeFailure(String(name)) : String("there are no pictures"));
+      failure = ShownPath((String("the terrain picture \"") + String(name) + String("\": ") +
+                           (pictures ? pictures->DescribeFailure(String(name)) : String("there are no pictures")))
+                              .Text());
       EngineLog("FAILED to load splotches to render terrain: %s\n", failure.Text());
       return result < 0 ? result : E_FAIL;
     }
     if (result == 0) splotch->Resize(splotch->width * tileWidth / 32, splotch->height * tileHeight / 32, 0, 0);
     // The masked blend needs equal sizes: a splotch unlike the first would blend nothing.
     if (index > 0 && (splotch->width != splotchPictures[0]->width || splotch->height != splotchPictures[0]->height)) {
-      EngineLog("FAILED to render terrain: %s is %d x %d, unlike the first splotch's %d x %d\n", name,
+      EngineLog("FAILED to render terrain: %s is %d x %d, unlike the first splotch's %d x %d\n", ShownPath(name).Text(),
                 int(splotch->width), int(splotch->height), int(splotchPictures[0]->width),
                 int(splotchPictures[0]->height));
       splotchPictures.Clear();
@@ -185,7 +267,13 @@ int32_t TerrainMap::RenderTerrain(const String& climate, bool loadTextures, bool
       Bitmap* picture = nullptr;
       const int32_t result = LoadTerrainPicture(image, &picture);
       if (result < 0) return result;
-      if (paint) terrainBitmap.BlitTiled(*picture, 0, 0, terrainBitmap.width, terrainBitmap.height, 0, 0);
+      if (paint) {
+        terrainBitmap.BlitTiled(*picture, 0, 0, terrainBitmap.width, terrainBitmap.height, 0, 0);
+        if (!ScatterTexturePatches(*picture, nullptr, 0)) {
+          pictures->ReleaseBitmapObject(picture);
+          return E_OUTOFMEMORY;
+        }
+      }
       pictures->ReleaseBitmapObject(picture);
     } else if (std::strcmp(kind, "texture") == 0) {
       const uint32_t colour = ChannelColor(String(Attribute(child, "Channel")));
@@ -229,6 +317,12 @@ int32_t TerrainMap::RenderTerrain(const String& climate, bool loadTextures, bool
     if (!ownScratch.Create(tileWidth, tileHeight)) return E_OUTOFMEMORY;
     scratch = &ownScratch;
   }
+  static const EdgeBendTable bends;
+  // The edge noise's seed comes from the pictures' stream, so one seed gives one picture.
+  const uint32_t edgeSeed = static_cast<uint32_t>(Rand());
+  if ((edgeMaskScratch.width != tileWidth || edgeMaskScratch.height != tileHeight || !edgeMaskScratch.pixels) &&
+      !edgeMaskScratch.Create(tileWidth, tileHeight))
+    edgeMaskScratch.Free();
   for (int32_t k = 0; loadTextures && k < layers; ++k) {
     const uint32_t c = textureColours[k];
     Bitmap* picture = nullptr;
@@ -261,29 +355,34 @@ int32_t TerrainMap::RenderTerrain(const String& climate, bool loadTextures, bool
           // A mask that did not load, or that is not a tile large, blends nothing.
           const Bitmap* blend = mask < blendMasksTerrain.Count() ? blendMasksTerrain[mask] : nullptr;
           if (!blend || blend->width != tileWidth || blend->height != tileHeight) continue;
+          // The mask is bent by a noise field of the whole picture, so the layer's edge wanders in and out of the
+          // tile instead of tracing its square.
+          const Bitmap* bent = blend;
+          if (edgeMaskScratch.pixels) {
+            for (int32_t py = 0; py < tileHeight; ++py)
+              for (int32_t px = 0; px < tileWidth; ++px) {
+                const int32_t wx = dx + px, wy = dy + py;
+                const float noise = 0.65f * SmoothNoise(wx, wy, 3 * tileWidth / 2, edgeSeed) +
+                                    0.35f * SmoothNoise(wx, wy, tileWidth / 3 + 1, edgeSeed + 1);
+                const int32_t step = std::clamp(static_cast<int32_t>(noise * kEdgeBends), 0, kEdgeBends - 1);
+                const uint32_t covered = bends.value[step][(blend->pixels[py * tileWidth + px] >> 8) & 0xFF];
+                edgeMaskScratch.pixels[py * tileWidth + px] = covered * 0x010101u;
+              }
+            bent = &edgeMaskScratch;
+          }
           scratch->BlitTiled(q, sx, sy, tileWidth, tileHeight, 0, 0);
-          terrainBitmap.BlitMasked(*scratch, *blend, 0, 0, tileWidth, tileHeight, dx, dy);
+          terrainBitmap.BlitMasked(*scratch, *bent, 0, 0, tileWidth, tileHeight, dx, dy);
         }
       tileBlendSeconds += float(passClock.Elapsed());
 
       passClock.Restart();
-      const int32_t sw = splotchPictures[0]->width, sh = splotchPictures[0]->height;
-      if ((splotchScratch.width != sw || splotchScratch.height != sh || !splotchScratch.pixels) &&
-          !splotchScratch.Create(sw, sh)) {
-        pictures->ReleaseBitmapObject(picture);
-        return E_OUTOFMEMORY;
-      }
-      for (int32_t y = 0; y < mapHeight; ++y) {
-        for (int32_t x = 0; x < mapWidth; ++x) {
-          if (colourMap.GetPixel(x, y) != c) continue;
-          const int32_t dx = x * tileWidth - (sw - tileWidth) / 2;
-          const int32_t dy = y * tileHeight - (sh - tileHeight) / 2;
-          const int32_t pick = RandomRange(0, splotchPictures.Count());
-          splotchScratch.BlitTiled(q, dx % q.width, dy % q.height, sw, sh, 0, 0);
-          terrainBitmap.BlitMasked(splotchScratch, *splotchPictures[pick], 0, 0, sw, sh, dx, dy);
-        }
+      const bool scattered = ScatterTexturePatches(q, &colourMap, c, [&](int32_t y) {
         if (progress)
           progress->UpdateLoadingBar(4, 0.1f + 0.9f * (float(k) + float(y) / float(mapHeight)) / float(layers));
+      });
+      if (!scattered) {
+        pictures->ReleaseBitmapObject(picture);
+        return E_OUTOFMEMORY;
       }
       splotchSeconds += float(passClock.Elapsed());
     }

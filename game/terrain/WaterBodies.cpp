@@ -40,6 +40,48 @@ void TerrainMap::CloseWaterGaps(uint32_t waterColour) {
   }
 }
 
+void TerrainMap::RemoveSpecks(int32_t smallest) {
+  const uint32_t water = ChannelColor(String("Water"));
+  const uint32_t deep = ChannelColor(String("Deep"));
+  const int32_t width = mapWidth;
+  const int32_t height = mapHeight;
+  uint32_t* pixels = layoutBitmap.pixels;
+  if (!pixels || !workBitmap.pixels || smallest <= 1) return;
+  auto isWater = [water, deep](uint32_t pixel) { return pixel == water || pixel == deep; };
+  // The work bitmap marks each pixel once it belongs to a body.
+  workBitmap.Clear();
+  const int32_t count = width * height;
+  for (int32_t start = 0; start < count; ++start) {
+    if (workBitmap.pixels[start] != 0) continue;
+    const bool wet = isWater(pixels[start]);
+    body.Clear();
+    body.Add(Point(start % width, start / width));
+    workBitmap.pixels[start] = 1;
+    uint32_t shore = 0;  // a colour of the other side next to the body
+    bool foundShore = false;
+    for (int32_t at = 0; at < body.Count(); ++at) {
+      const Point point = body[at];
+      const Point next[4] = {Point(point.x + 1, point.y), Point(point.x - 1, point.y), Point(point.x, point.y + 1),
+                             Point(point.x, point.y - 1)};
+      for (const Point& neighbour : next) {
+        if (neighbour.x < 0 || neighbour.y < 0 || neighbour.x >= width || neighbour.y >= height) continue;
+        const size_t index = static_cast<size_t>(neighbour.y) * width + neighbour.x;
+        if (isWater(pixels[index]) != wet) {
+          if (!foundShore) shore = pixels[index];
+          foundShore = true;
+          continue;
+        }
+        if (workBitmap.pixels[index] != 0) continue;
+        workBitmap.pixels[index] = 1;
+        body.Add(neighbour);
+      }
+    }
+    // A speck of water in the land, or of land in the water, takes the colour around it.
+    if (body.Count() >= smallest || !foundShore) continue;
+    for (const Point& point : body) pixels[static_cast<size_t>(point.y) * width + point.x] = wet ? shore : water;
+  }
+}
+
 void TerrainMap::SetTileKinds() {
   const uint32_t water = ChannelColor(String("Water"));
   const uint32_t deep = ChannelColor(String("Deep"));

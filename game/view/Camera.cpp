@@ -14,13 +14,26 @@ int32_t MapHeight(const World* world) { return world ? world->mapHeight : 0; }
 int32_t TileWidth(const World* world) { return world ? world->tileWidth : 48; }
 int32_t TileHeight(const World* world) { return world ? world->tileHeight : 48; }
 
+// The camera offset along one axis that keeps the view [viewStart, viewEnd) of the screen on the map's picture
+// [mapStart, mapEnd) of the world; a map shorter than the view sits in its middle.
+float ClampAxis(float offset, int32_t viewStart, int32_t viewEnd, int32_t mapStart, int32_t mapEnd) {
+  const float lowest = float(mapStart - viewStart);
+  const float highest = float(mapEnd - viewEnd);
+  if (lowest > highest) return std::floor((lowest + highest) / 2);
+  return std::clamp(offset, lowest, highest);
+}
+
 }  // namespace
 
 void WorldView::ClampCamera() {
-  const float halfWidth = float(screenWidth / 2), halfHeight = float(screenHeight / 2);
-  cameraOffset.x = std::clamp(cameraOffset.x, -halfWidth, float(TileWidth(&world) * MapWidth(&world)) - halfWidth);
-  cameraOffset.y = std::clamp(cameraOffset.y, -halfHeight, float(TileHeight(&world) * MapHeight(&world)) - halfHeight);
   viewRect = fullScreenView || guiHidden ? Rect(0, 0, screenWidth, screenHeight) : mapViewRect;
+  // The map's picture starts half a tile before world 0, 0; the view stops at its edges, so no part of the world
+  // view ever shows what lies past the map.
+  const int32_t halfTileX = TileWidth(&world) / 2, halfTileY = TileHeight(&world) / 2;
+  cameraOffset.x = ClampAxis(cameraOffset.x, viewRect.left, viewRect.right, -halfTileX,
+                             TileWidth(&world) * MapWidth(&world) - halfTileX);
+  cameraOffset.y = ClampAxis(cameraOffset.y, viewRect.top, viewRect.bottom, -halfTileY,
+                             TileHeight(&world) * MapHeight(&world) - halfTileY);
   viewWorldRect = Rect(viewRect, int32_t(cameraOffset.x), int32_t(cameraOffset.y));
 }
 

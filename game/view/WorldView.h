@@ -50,7 +50,8 @@ class WorldView final : private EffectLoadListener {
   // local player and the tiles' visibility words (its VisibilityArray) come from the world.
   int32_t screenWidth = 640;
   int32_t screenHeight = 480;
-  // Keeps the camera within half a screen of the map and derives the view rectangles.
+  // Keeps the world view on the map's picture (a map smaller than the view sits in its middle) and derives the
+  // view rectangles.
   void ClampCamera();
   // The tactical map's area: the view while the interface is hidden, else its own rectangle.
   Rect GetTacticalMapRect() const;

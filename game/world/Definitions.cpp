@@ -10,6 +10,7 @@
 #include "engine/core/EngineLog.h"
 #include "engine/core/Random.h"
 #include "engine/core/Result.h"
+#include "engine/core/ShownPath.h"
 #include "engine/graphics/Bitmap.h"
 #include "game/services/PictureSource.h"
 #include "game/world/Ani.h"
@@ -40,7 +41,7 @@ bool HasTwoFree(ObjectPool& pool) { return pool.CanTake(2); }
 // Why an animation part's picture did not load, for the message that names its unit.
 String DescribeAnimationFailure(FrameContext* frameContext, const TiXmlElement* animation) {
   const char* image = animation->Attribute("Image");
-  String text = String("its picture \"") + String(image ? image : "") + String("\" ");
+  String text = String("its picture \"") + ShownPath(image ? image : "") + String("\" ");
   // A numbered image names many pictures; only a plain name can be looked at again.
   if (image && !std::strchr(image, '%') && frameContext && frameContext->Pictures) {
     const String reason = frameContext->Pictures->DescribeFailure(String(image));
@@ -523,7 +524,7 @@ int32_t Definitions::LoadEffects(TiXmlNode* schema, FrameContext* frameContext, 
     Ani* animation = GetAni(frameContext, element);
     if (!animation) {
       const char* name = element->Attribute("Name");
-      EngineLog("Failed loading animation %s loaderstatus %d\n", name ? name : "", E_FAIL);
+      EngineLog("Failed loading animation %s loaderstatus %d\n", ShownPath(name).Text(), E_FAIL);
       return E_FAIL;
     }
     // Effects draw their random start frames from the pictures' stream, never the world's.
@@ -569,7 +570,7 @@ int32_t Definitions::LoadEffects(TiXmlNode* schema, FrameContext* frameContext, 
     const int32_t loaded = controller->LoadXml(frameContext, element);
     if (Failed(loaded)) {
       const char* name = element->Attribute("Name");
-      EngineLog("Failed loading particle controller data %s\n", name ? name : "");
+      EngineLog("Failed loading particle controller data %s\n", ShownPath(name).Text());
       return loaded;
     }
     int32_t added = S_OK;

@@ -121,7 +121,10 @@ bool SignUpDialog::Open(const std::string& host) {
   intro = MakeText(16, 16, 288, 34, kIntroText, FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_WRAP);
   nameLabel = MakeText(36, 64, 52, 12, "Your Name:", FL_ALIGN_LEFT);
   emailLabel = MakeText(36, 80, 52, 12, "Your Email:", FL_ALIGN_LEFT);
-  privacy = MakeText(17, 119, 289, 36, kPrivacyText, FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_WRAP);
+  // What is wrong with the address, under its field; empty until a "Sign up" is refused.
+  emailProblem = MakeText(90, 93, 218, 10, "", FL_ALIGN_LEFT);
+  emailProblem->labelcolor(fl_rgb_color(176, 24, 24));
+  privacy = MakeText(17, 127, 289, 36, kPrivacyText, FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_WRAP);
   auto* maker = MakeText(5, 187, 78, 12, "Velmarn", FL_ALIGN_LEFT);
   maker->deactivate();
   auto* title = MakeText(10, 5, 88, 9, "Newsletter Signup", FL_ALIGN_LEFT);
@@ -129,7 +132,7 @@ bool SignUpDialog::Open(const std::string& host) {
 
   // Where "Sign up" sends the details, said before they are sent: the consent is to this.
   hostLine = "Sign up sends your name and e-mail address to " + host + ".";
-  destination = MakeText(18, 96, 291, 21, hostLine.c_str(), FL_ALIGN_LEFT | FL_ALIGN_WRAP);
+  destination = MakeText(18, 104, 291, 21, hostLine.c_str(), FL_ALIGN_LEFT | FL_ALIGN_WRAP);
   bar = new Fl_Progress(Across(18), Down(99), Across(291), Down(15));
   bar->minimum(0);
   bar->maximum(100);
@@ -169,6 +172,14 @@ void SignUpDialog::Answer(FormAnswer answer) {
   if (answer == FormAnswer::SignUp) {
     typed.name = nameBox->value();
     typed.email = emailBox->value();
+    // A refused address keeps the form open with the reason under its field; nothing is sent until it is right
+    // or the player chooses "No thanks".
+    if (const char* problem = SignUpProblem(typed)) {
+      emailProblem->copy_label(problem);
+      emailBox->take_focus();
+      window->redraw();
+      return;
+    }
   }
   if (!steps->Answer(answer, typed)) return;
   if (steps->Ended()) {
@@ -183,8 +194,8 @@ void SignUpDialog::ShowSending() {
   intro->label(kSendingText);
   for (Fl_Widget* widget :
        {static_cast<Fl_Widget*>(nameLabel), static_cast<Fl_Widget*>(emailLabel), static_cast<Fl_Widget*>(nameBox),
-        static_cast<Fl_Widget*>(emailBox), static_cast<Fl_Widget*>(destination), static_cast<Fl_Widget*>(privacy),
-        static_cast<Fl_Widget*>(signUp), static_cast<Fl_Widget*>(noThanks)}) {
+        static_cast<Fl_Widget*>(emailBox), static_cast<Fl_Widget*>(emailProblem), static_cast<Fl_Widget*>(destination),
+        static_cast<Fl_Widget*>(privacy), static_cast<Fl_Widget*>(signUp), static_cast<Fl_Widget*>(noThanks)}) {
     widget->hide();
   }
   bar->show();

@@ -45,6 +45,7 @@ class SignUpDialog : public SignUpForm {
   Fl_Box* emailLabel = nullptr;
   Fl_Input* nameBox = nullptr;
   Fl_Input* emailBox = nullptr;
+  Fl_Box* emailProblem = nullptr;
   Fl_Box* destination = nullptr;
   Fl_Box* privacy = nullptr;
   Fl_Progress* bar = nullptr;

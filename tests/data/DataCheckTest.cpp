@@ -603,8 +603,9 @@ TEST(DataCheckTest, TerrainLayoutsKeepToTheGeneratorsLimits) {
       EXPECT_NE(kind, "save") << name;
       for (const char* attribute : {"Channel", "Around", "Replace", "With"})
         if (operation->Attribute(attribute)) channels.insert(operation->Attribute(attribute));
+      // A grow of a channel grows from its seeds: random ones (Seeds) or the pixels painted before (Around).
       if (kind == "grow" && operation->Attribute("Channel")) {
-        EXPECT_TRUE(operation->Attribute("Seeds")) << name;
+        EXPECT_TRUE(operation->Attribute("Seeds") || operation->Attribute("Around")) << name;
       }
       if (kind == "uniques") {
         EXPECT_FALSE(Children(operation, "u").empty()) << name << ": uniques without objects";
@@ -767,6 +768,14 @@ TEST(DataCheckTest, EveryUnitTypeLoadsWithItsPictures) {
   EXPECT_FALSE(testsupport::LogCapture::Contains("FAILED to load unit."));
   EXPECT_GT(world.definitions.unitTypes.Count(), 60);
   for (const Unit* type : world.definitions.unitTypes) {
+    // Every unit the player sends about sees a disc of at least three tiles, and no less far than it shoots:
+    // a sight of one tile shows only a cross about the unit.
+    const bool sent = type->HasClassFlags(ClassFlag::Mobile | ClassFlag::Commandable) &&
+                      (type->ClassFlags3 & ClassFlag3::NotPlayerControlled) == 0;
+    if (sent) {
+      EXPECT_GE(static_cast<int32_t>(type->ViewRad / static_cast<float>(context.TileWidth)), 3) << type->Name.Text();
+      EXPECT_GE(type->ViewRad, type->Range) << type->Name.Text();
+    }
     if (type->Children.Count() == 0) continue;
     // Every drawn type has measured its idle picture.
     EXPECT_LT(type->Bounds[0], type->Bounds[2]) << type->Name.Text();

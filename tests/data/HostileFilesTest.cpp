@@ -298,7 +298,7 @@ TEST(HostileFilesTest, DataThatCannotMakeAGameIsNamedWithTheFileAndTheCause) {
        "schema.xml",
        [](const std::string& t) { return ReplaceAll(t, "plants\\tree.bmp", "plants\\gone.bmp"); },
        1,
-       {"Error loading units.  schema.xml: the unit \"Tree\": its picture \"plants\\gone.bmp\" cannot be loaded: "
+       {"Error loading units.  schema.xml: the unit \"Tree\": its picture \"plants/gone.bmp\" cannot be loaded: "
         "it is missing"}},
       {"a building 255 tiles wide",
        "schema.xml",
@@ -322,12 +322,12 @@ TEST(HostileFilesTest, DataThatCannotMakeAGameIsNamedWithTheFileAndTheCause) {
        "terrain.xml",
        [](const std::string& t) { return ReplaceAll(t, "<blit Image=\"terrain\\", "<blit Image=\"gone\\"); },
        0,
-       {"Error creating game.  terrain.xml: the climate \"", "\" names the picture \"gone\\", "\": it is missing"}},
+       {"Error creating game.  terrain.xml: the climate \"", "\" names the picture \"gone/", "\": it is missing"}},
       {"an undecodable terrain picture",
        "terrain.xml",
        [](const std::string& t) { return ReplaceAll(t, "<blit Image=\"terrain\\", "<blit Image=\"broken\\"); },
        0,
-       {"Error creating game.  terrain.xml: the climate \"", "\" names the picture \"broken\\",
+       {"Error creating game.  terrain.xml: the climate \"", "\" names the picture \"broken/",
         "\": it cannot be decoded"}},
       {"2000 layout operations",
        "terrain.xml",

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -201,33 +202,90 @@ TEST_F(TellwickTest, NoDisplaySendsTheReportAloneWhenAllowed) {
   }
 }
 
-TEST_F(TellwickTest, PromptTimeIsKeptWhenTheFormShowsAndTheLogHoldsNoDetails) {
+// The form is shown once: showing it keeps the time, and a later run finds the time and asks no more, while the
+// install report keeps its own rule. The log names keys, never the details.
+TEST_F(TellwickTest, TheFormIsAskedOnceAndTheLogHoldsNoDetails) {
   WriteSettings(server.Base(), 1);
-  ASSERT_EQ(WriteStoreWord(kPromptKeyPath, kPromptValueName, 7), 0);
-  {
-    testsupport::LogCapture log;
-    ScriptedForm skipped(true, FormAnswer::SignUp);
-    RunTellwick("askuser=0", &skipped);
-    EXPECT_FALSE(skipped.ran);
-    uint32_t promptTime = 0;
-    EXPECT_TRUE(ReadStoreWord(kPromptKeyPath, kPromptValueName, promptTime));
-    EXPECT_EQ(promptTime, 7u);
+  testsupport::LogCapture log;
+  uint32_t promptTime = 0;
+  ScriptedForm skipped(true, FormAnswer::SignUp);
+  RunTellwick("askuser=0", &skipped);
+  EXPECT_FALSE(skipped.ran);
+  EXPECT_FALSE(ReadStoreWord(kPromptKeyPath, kPromptValueName, promptTime)) << "a form not shown keeps no time";
 
-    const uint32_t before = static_cast<uint32_t>(std::time(nullptr));
-    ScriptedForm shown(true, FormAnswer::SignUp);
-    RunTellwick("", &shown);
-    EXPECT_TRUE(shown.ran);
-    EXPECT_TRUE(ReadStoreWord(kPromptKeyPath, kPromptValueName, promptTime));
-    EXPECT_GE(promptTime, before);
-    EXPECT_LE(promptTime, before + 60);
-    ASSERT_EQ(RequestsAfterRun().size(), 2u);
-    EXPECT_NE(server.LastRequestLine().find("Ann%20Example"), std::string::npos);
+  const uint32_t before = static_cast<uint32_t>(std::time(nullptr));
+  ScriptedForm shown(true, FormAnswer::SignUp);
+  RunTellwick("", &shown);
+  EXPECT_TRUE(shown.ran);
+  EXPECT_TRUE(ReadStoreWord(kPromptKeyPath, kPromptValueName, promptTime));
+  EXPECT_GE(promptTime, before);
+  EXPECT_LE(promptTime, before + 60);
+  ASSERT_EQ(RequestsAfterRun().size(), 2u);
+  EXPECT_NE(server.LastRequestLine().find("Ann%20Example"), std::string::npos);
 
-    EXPECT_TRUE(log.Contains("Tellwick: sending /install.html with install, a, name, email\n"));
-    for (const char* secret : {"Ann", "ann", "example.com", "%40", "127.0.0.1"}) {
-      EXPECT_FALSE(log.Contains(secret)) << secret << " in\n" << log.Text();
-    }
+  ScriptedForm again(true, FormAnswer::SignUp);
+  RunTellwick("src=cd", &again);
+  EXPECT_FALSE(again.opened) << "asked once, it asks no more";
+  ASSERT_EQ(RequestsAfterRun(2).size(), 1u);
+  EXPECT_EQ(server.LastRequestLine(), "GET /install.html?install=true&src=cd HTTP/1.1");
+
+  EXPECT_TRUE(log.Contains("Tellwick: sending /install.html with install, a, name, email\n"));
+  EXPECT_TRUE(log.Contains("Tellwick: the form was shown before; it is not shown again\n"));
+  for (const char* secret : {"Ann", "ann", "example.com", "%40", "127.0.0.1"}) {
+    EXPECT_FALSE(log.Contains(secret)) << secret << " in\n" << log.Text();
   }
+}
+
+// "Sign up" with an address that is wrong is no answer: the form stays with the reason, nothing goes, and the
+// player may mend it or choose "No thanks".
+TEST_F(TellwickTest, AWrongAddressKeepsTheFormAndSendsNothing) {
+  // Tries each wrong address, then gives the last answer.
+  class MendingForm : public SignUpForm {
+   public:
+    MendingForm(FormAnswer last, SignUpDetails lastTyped) : last(last), lastTyped(std::move(lastTyped)) {}
+    bool Open(const std::string&) override { return true; }
+    void Run(SendSteps& steps) override {
+      for (const char* email : {"", "ann", "ann@", "@example.com", "ann@example", "ann example@example.com"}) {
+        const SignUpDetails typed{"Ann Example", email};
+        const char* problem = SignUpProblem(typed);
+        EXPECT_NE(problem, nullptr) << email;
+        if (problem) problems.insert(problem);
+        EXPECT_FALSE(steps.Answer(FormAnswer::SignUp, typed)) << email;
+        EXPECT_FALSE(steps.Sending()) << email;
+        EXPECT_FALSE(steps.Ended()) << email;
+      }
+      EXPECT_EQ(RunningWebFetches(), 0);
+      EXPECT_TRUE(steps.Answer(last, lastTyped));
+      WaitForSend(steps);
+    }
+    FormAnswer last;
+    SignUpDetails lastTyped;
+    std::set<std::string> problems;
+  };
+  struct Case {
+    FormAnswer last;
+    SignUpDetails typed;
+    const char* sent;  // the query after "install=true", or null when nothing goes
+  };
+  const Case cases[] = {
+      {FormAnswer::NoThanks, SignUpDetails{}, nullptr},
+      {FormAnswer::SignUp, kTyped, kSignUpPart},
+  };
+  for (const Case& c : cases) {
+    WriteSettings(server.Base(), 0);
+    MendingForm form(c.last, c.typed);
+    EXPECT_EQ(RunTellwick("", &form), 0);
+    EXPECT_EQ(form.problems.size(), 2u) << "an empty address and a wrong one are told apart";
+    const std::vector<std::string> lines = RequestsAfterRun();
+    if (!c.sent) {
+      EXPECT_TRUE(lines.empty()) << lines.front();
+    } else {
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_EQ(lines[0], std::string("GET /install.html?install=true") + c.sent + " HTTP/1.1");
+    }
+    TearDown();
+  }
+  EXPECT_EQ(SignUpProblem(kTyped), nullptr);
 }
 
 // The bar steps once per 100 ms of the engine's clock; the send ends at the first tick after the request is

@@ -85,10 +85,11 @@ inline bool PaintSplotch(const PictureRecipe& recipe, Layer& layer) {
       const float dx = (float(x) + 0.5f - w / 2) / (w / 2);
       const float dy = (float(y) + 0.5f - h / 2) / (h / 2);
       const float angle = std::atan2(dy, dx);
-      // The radius wobbles with the angle and a little noise, so no two splotches are round alike.
-      const float radius = 0.62f + 0.12f * std::sin(angle * lobes + phase) +
-                           0.12f * (Fbm(float(x) / w, float(y) / h, seed, 4, 3) - 0.5f);
-      const float coverage = SmoothStep(radius, radius * 0.45f, std::hypot(dx, dy));
+      // The radius wobbles with the angle and some noise, so no two splotches are round alike; a splotch reaches
+      // well past the tile it is centred on, so a layer's edge breaks out of the tile squares.
+      const float radius = std::min(0.95f, 0.8f + 0.12f * std::sin(angle * lobes + phase) +
+                                               0.2f * (Fbm(float(x) / w, float(y) / h, seed, 4, 3) - 0.5f));
+      const float coverage = SmoothStep(radius, radius * 0.5f, std::hypot(dx, dy));
       layer.Over(x, y, Rgb{coverage, coverage, coverage}, 1);
     }
   return true;

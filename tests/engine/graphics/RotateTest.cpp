@@ -95,7 +95,7 @@ TEST(Rotate, KeyOpacityAndShadowModes) {
     int mode;
     std::vector<uint32_t> expected;  // the 2 x 2 pixels drawn at (1, 1)
   };
-  const uint32_t shadow = ((d & 0xFEFE00u) | 0x3Eu) >> 1;
+  const uint32_t shadow = (d & 0xFEFEFEu) >> 1;
   const Case cases[] = {
       {255, 0, {0xAA102030, d, 0, 0x00405060}},
       {100, 0, {ReferenceBlend(0xAA102030, d, 100), d, ReferenceBlend(0, d, 100), ReferenceBlend(0x00405060, d, 100)}},
@@ -113,7 +113,8 @@ TEST(Rotate, KeyOpacityAndShadowModes) {
     EXPECT_EQ(ChangedPixels(destination, d).size(),
               size_t(std::count_if(c.expected.begin(), c.expected.end(), [](uint32_t pixel) { return pixel != d; })));
   }
-  EXPECT_EQ(shadow & 0xFFu, 0x1Fu);
+  // Every channel halved: a neutral shadow.
+  EXPECT_EQ(shadow, 0x00404040u);
 }
 
 TEST(Rotate, BothDrawsKeepToTheClipRectangle) {

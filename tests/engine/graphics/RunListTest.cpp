@@ -202,7 +202,7 @@ TEST(RunList, BlendOperations) {
               int) { return ((s >> 8) & 0xFF) >= 128 ? PerChannel(s, d, add) : PerChannel(s, d, reverse); }},
       {9, [](uint32_t, uint32_t d, int, int) { return d & 0xFF5555AA; }},
       {10, [](uint32_t, uint32_t d, int x, int y) { return (x + y) % 2 == 0 ? 0x20u : d; }},
-      {11, [](uint32_t, uint32_t d, int, int) { return ((d & 0xFEFE00) | 0x3E) >> 1; }},
+      {11, [](uint32_t, uint32_t d, int, int) { return (d & 0xFEFEFE) >> 1; }},
       {0, [](uint32_t, uint32_t d, int, int) { return d; }},
       {3, [](uint32_t, uint32_t d, int, int) { return d; }},
       {5, [](uint32_t, uint32_t d, int, int) { return d; }},
@@ -244,6 +244,15 @@ TEST(RunList, BlendOperations) {
   destination.DrawRunListBlend(dot, 1, 1, RunListOp::Stipple);
   destination.DrawRunListBlend(dot, 0, 1, RunListOp::Stipple);
   EXPECT_EQ(PixelsOf(destination), (std::vector<uint32_t>{0x00202020, 0, 0x00404040, 0x20}));
+
+  // A shadow darkens grass, sand, snow and ash alike, keeping each ground's own hue: no tint of its own.
+  for (const uint32_t ground : {0x007FB050u, 0x00E0CC90u, 0x00F2F6FAu, 0x005E5650u, 0x00808080u}) {
+    destination.Fill(ground);
+    destination.DrawRunListBlend(dot, 0, 0, RunListOp::Shadow);
+    const uint32_t shaded = destination.GetPixel(0, 0);
+    for (const int shift : {0, 8, 16})
+      EXPECT_EQ((shaded >> shift) & 0xFF, ((ground >> shift) & 0xFF) / 2) << std::hex << ground;
+  }
 }
 
 TEST(RunList, DamagedListsStopTheWalk) {

@@ -114,10 +114,64 @@ TEST_F(MessageDialogTest, PopUpOpensOverFramesAndDrawsItsTextOnlyWhenOpen) {
 TEST_F(MessageDialogTest, ALongFirstLineStopsShortOfThePagingMarks) {
   // Each line of text and both marks stay readable: the marks stand on the first line's row.
   dialog.Ask(&screen, std::string(49, 'a').c_str(), 3, -1, -1);
+  dialog.Ask(&screen, "And then?", 4, -1, -1);
   const DialogItem& item = Opened();
   dialog.Draw(&screen, 255, 0, 0);
   EXPECT_EQ(guitest::ReadRow(screen, item.left + 10, item.top + 18, 8, kSkinColour), std::string(38, 'a') + " < >");
   EXPECT_EQ(guitest::ReadRow(screen, item.left + 10, item.top + 34, 8, kSkinColour), std::string(11, 'a'));
+}
+
+// A question shows YES and NO, a statement one OK; the paging marks show, and take clicks, only while the queue
+// holds more than one pop-up.
+TEST_F(MessageDialogTest, ButtonsFollowTheKindAndMarksTheQueue) {
+  // The widest text of the rows along the box's button band, and its first line of text.
+  const auto buttons = [this](const DialogItem& item) {
+    std::string widest;
+    for (int y = item.bottom - 36; y < item.bottom; ++y) {
+      const std::string row = guitest::ReadRow(screen, item.left, y, 8, kSkinColour);
+      if (row.size() > widest.size()) widest = row;
+    }
+    return widest;
+  };
+  struct Case {
+    bool question;
+    int queued;
+    bool yesNo;
+    bool ok;
+    bool marks;
+  };
+  const Case cases[] = {
+      {true, 1, true, false, false},
+      {false, 1, false, true, false},
+      {true, 2, true, false, true},
+      {false, 3, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.question ? "question" : "statement") + ", " + std::to_string(c.queued) + " queued");
+    dialog.Clear();
+    for (int i = 0; i < c.queued; ++i) {
+      if (c.question)
+        dialog.Ask(&screen, "Launch?", 2, -1, -1);
+      else
+        dialog.Add(&screen, "Base online.", -1, -1, DialogOk, 1, -1, -1);
+    }
+    const DialogItem item = Opened();
+    screen.Fill(0);
+    dialog.Draw(&screen, 255, 0, 0);
+    const std::string row = buttons(item);
+    EXPECT_EQ(row.find("YES") != std::string::npos, c.yesNo) << row;
+    EXPECT_EQ(row.find("NO") != std::string::npos, c.yesNo) << row;
+    EXPECT_EQ(row.find("OK") != std::string::npos, c.ok) << row;
+    const std::string first = guitest::ReadRow(screen, item.left + 10, item.top + 18, 8, kSkinColour);
+    EXPECT_EQ(first.find('<') != std::string::npos, c.marks) << first;
+    EXPECT_EQ(dialog.ShowsPageMarks(), c.marks);
+    // Where ">" stands: with marks it pages on, a question too; without them the click is an ordinary one inside
+    // the box, which a question does not take.
+    const int before = dialog.GetPendingCount();
+    const bool taken = dialog.OnClick(Point(item.right - 16 - 8, item.top + 8));
+    EXPECT_EQ(taken, c.marks || !c.question);
+    EXPECT_EQ(dialog.GetPendingCount(), taken ? before - 1 : before);
+  }
 }
 
 TEST_F(MessageDialogTest, TextsWithConversionsAreShownAsTheyAre) {

@@ -105,11 +105,11 @@ TEST_F(OptionMenuTest, SteppingWrapsToTheOtherEnd) {
 }
 
 TEST_F(OptionMenuTest, ClicksStepTheBoundVariableAndNotifyTheListener) {
-  // Right half of the first line raises, left half lowers.
-  EXPECT_TRUE(menu.OnMouseDefault(Point(150, 55), 1));
+  // A left click anywhere on the line raises the value, a right click lowers it.
+  EXPECT_TRUE(menu.OnMouseDefault(Point(50, 55), 1));
   EXPECT_EQ(speed, 10);
   EXPECT_STREQ(menu.GetItemValueText(0, 0), "10");
-  EXPECT_TRUE(menu.OnMouseDefault(Point(99, 64), 1));
+  EXPECT_TRUE(menu.OnMouseDefault(Point(150, 64), 2));
   EXPECT_EQ(speed, 5);
   EXPECT_TRUE(menu.OnMouseDefault(Point(10, 65), 1));
   EXPECT_EQ(music, 0);
@@ -133,7 +133,9 @@ TEST_F(OptionMenuTest, ClicksStepTheBoundVariableAndNotifyTheListener) {
   EXPECT_EQ(speed, 5);
   EXPECT_EQ(listener.notices.size(), 3u);
 
-  // A page link opens its page and notifies nobody.
+  // A page link opens its page on a left click only, and notifies nobody.
+  EXPECT_FALSE(menu.OnMouseDefault(Point(150, 75), 2));
+  EXPECT_EQ(menu.GetCurrentPage(), 0);
   EXPECT_TRUE(menu.OnMouseDefault(Point(150, 75), 1));
   EXPECT_EQ(menu.GetCurrentPage(), 1);
   EXPECT_EQ(menu.GetCurrentItem(), -1);

@@ -34,6 +34,7 @@
 #include "tests/engine/files/FileTestSupport.h"
 #include "tests/engine/gui/GuiTestSupport.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/FakeRoles.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackServer.h"
@@ -534,21 +535,23 @@ TEST_F(TitleDemoTest, AGoodGameNarratesADamagedOneIsSkippedAndAMissingOrRefusedO
             "demonstration world");
   EXPECT_EQ(host.sounds.PlayingCount(), 1) << "the narration plays";
 
-  screens.PlayTitleDemo(1);
-  EXPECT_EQ(host.Take(), "reset world; resume; clear messages; mute voices; load ads\\ad1.save damaged; reset world");
-  EXPECT_EQ(host.sounds.PlayingCount(), 1) << "no narration for a damaged game";
-
-  // A game that is missing, and one that is there but no file: neither loads, and the log tells them apart.
+  // A damaged game, a missing one, and one that is there but no file: none loads, the log tells them apart and
+  // names them with this platform's separator.
   std::filesystem::create_directories(scratch.Path() / "ads/ad3.save");
   {
     testsupport::LogCapture log;
+    screens.PlayTitleDemo(1);
+    EXPECT_EQ(host.Take(), "reset world; resume; clear messages; mute voices; load ads\\ad1.save damaged; reset world");
+    EXPECT_EQ(host.sounds.PlayingCount(), 1) << "no narration for a damaged game";
     screens.PlayTitleDemo(2);
     EXPECT_EQ(host.Take(), "reset world; resume; clear messages; mute voices");
     screens.PlayTitleDemo(3);
     EXPECT_EQ(host.Take(), "reset world; resume; clear messages; mute voices");
-    EXPECT_TRUE(log.StartsWith("No demonstration ads\\ad2.save")) << log.Text();
-    EXPECT_TRUE(log.StartsWith("Demonstration ads\\ad3.save refused (")) << log.Text();
-    EXPECT_FALSE(log.Contains("No demonstration ads\\ad3.save")) << log.Text();
+    EXPECT_TRUE(log.Contains("Demonstration ads/ad1.save is damaged; skipped\n")) << log.Text();
+    EXPECT_TRUE(log.Contains("No demonstration ads/ad2.save; the title shows no game behind it\n")) << log.Text();
+    EXPECT_TRUE(log.Contains("Demonstration ads/ad3.save refused (")) << log.Text();
+    EXPECT_FALSE(log.Contains("No demonstration ads/ad3.save")) << log.Text();
+    EXPECT_FALSE(log.Contains("\\")) << log.Text();
   }
 
   host.settingsRecord.SoundVolume = 0;

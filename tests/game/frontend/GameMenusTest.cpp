@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -168,12 +169,12 @@ class GameMenusTest : public testing::Test {
     menu.SelectPage(page);
     ASSERT_TRUE(menu.OnDigitKey(item == 9 ? '0' : '1' + item));
   }
-  // Clicks the left half of the item's line, which steps it down.
-  void ClickLeft(int32_t page, int32_t item) {
+  // Clicks the item's line with a button: 1 the left, which steps it forward, 2 the right, which steps it back.
+  void Click(int32_t page, int32_t item, int32_t button) {
     menu.SelectPage(page);
     const int32_t m = font.GetLineHeight();
     const int32_t top = 2 * m + screen.height / 2 - menu.GetItemCount(page) * m / 2 - font.GetLeading() / 2;
-    ASSERT_TRUE(menu.OnMouse(&screen, &font, Point(100, top + item * m + m / 2), 1, 0, 0));
+    ASSERT_TRUE(menu.OnMouse(&screen, &font, Point(100, top + item * m + m / 2), button, 0, 0));
   }
   std::string Item(int32_t page, int32_t item) {
     const OptionItem* found = menu.GetItem(page, item);
@@ -316,7 +317,11 @@ TEST_F(GameMenusTest, EveryAdjustableItemStepsItsOwnVariableByKeyAndMouse) {
     const double before = read(c);
     Key(c.page, c.item);
     EXPECT_NEAR(read(c), c.afterUp, 1e-5);
-    ClickLeft(c.page, c.item);
+    Click(c.page, c.item, 2);
+    EXPECT_NEAR(read(c), before, 1e-5) << "a right click steps back";
+    Click(c.page, c.item, 1);
+    EXPECT_NEAR(read(c), c.afterUp, 1e-5) << "a left click steps forward";
+    Click(c.page, c.item, 2);
     EXPECT_NEAR(read(c), before, 1e-5);
   }
   EXPECT_EQ(settings.ShowItemHelp, 1) << "a toggle of an int flips its lowest byte only";
@@ -350,6 +355,45 @@ TEST_F(GameMenusTest, ChoicesShowTheirNamesAndWrapAround) {
   EXPECT_EQ(framerate, (std::vector<std::string>{"Off", "On", "2", "3"}));
   EXPECT_EQ(Shown(15, 4), "x 1.0");
   EXPECT_EQ(Shown(6, 0), "90%");
+}
+
+// Both buttons wrap at the ends, and the box is as wide for every value, so stepping never moves the menu; the
+// same holds in the test language, whose texts are longer.
+TEST_F(GameMenusTest, ClicksStepBothWaysAndTheBoxKeepsItsWidth) {
+  for (const int32_t language : {0, 1}) {
+    SCOPED_TRACE("language " + std::to_string(language));
+    if (settings.Language != language) {
+      menu.SelectPage(12);
+      ASSERT_TRUE(menu.OnDigitKey('6'));
+      ASSERT_EQ(settings.Language, language);
+    }
+    settings.VictoryType = 0;
+    menu.SelectPage(10);
+    Click(10, 6, 2);
+    EXPECT_EQ(settings.VictoryType, 5) << "a right click on the first value wraps to the last";
+    Click(10, 6, 1);
+    EXPECT_EQ(settings.VictoryType, 0) << "a left click on the last value wraps to the first";
+    // An inset that leaves too little room makes the rows give way to the widest name and value there are.
+    const int32_t width = 640;
+    const int32_t wanted = 250;
+    std::set<int32_t> insets;
+    for (int32_t step = 0; step < 6; ++step) {
+      insets.insert(menu.RowsInset(font, width, wanted));
+      const int32_t room = width - 2 * menu.RowsInset(font, width, wanted);
+      const int32_t used = 3 * font.GetTextWidth(" < ") + font.GetTextWidth(Item(10, 6).c_str()) +
+                           font.GetTextWidth(Shown(10, 6).c_str());
+      EXPECT_GE(room, used) << Shown(10, 6);
+      Click(10, 6, 1);
+    }
+    EXPECT_EQ(insets.size(), 1u) << "the box changed its width with the value";
+  }
+  // A right click on a line without a value changes nothing.
+  menu.SelectPage(10);
+  const int32_t m = font.GetLineHeight();
+  const int32_t top = 2 * m + screen.height / 2 - menu.GetItemCount(10) * m / 2 - font.GetLeading() / 2;
+  EXPECT_FALSE(menu.OnMouse(&screen, &font, Point(100, top + m / 2), 2, 0, 0));
+  EXPECT_EQ(menu.GetCurrentPage(), 10);
+  EXPECT_EQ(host.Take().find("screen"), std::string::npos);
 }
 
 TEST_F(GameMenusTest, RandomMapChoicesComeFromTheData) {

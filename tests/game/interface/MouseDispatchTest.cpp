@@ -210,7 +210,7 @@ TEST_F(MouseDispatchTest, EachReleaseGoesToTheScreenLayerOnTop) {
 TEST_F(MouseDispatchTest, TheMenuTakesTheMouseOnlyOnceArmed) {
   host.screen = GameScreen::Title;
   host.menuArmed = false;
-  // The items lie at 256 (first) and 272 (second); the right half steps a value up.
+  // The items lie at 256 (first) and 272 (second); a left click steps a value forward, a right click back.
   Click(400, 260, 1);
   EXPECT_EQ(host.Take(), "title 400,260; command -1; arm");
   EXPECT_EQ(toggles[0], 0);
@@ -219,12 +219,13 @@ TEST_F(MouseDispatchTest, TheMenuTakesTheMouseOnlyOnceArmed) {
   EXPECT_EQ(toggles[0], 1);
   Click(400, 276, 1);
   EXPECT_EQ(host.Take(), "title 400,276; command -1; sound MenuChange") << "an item leading to page 1";
-  // Hovering selects without changing, a right click neither.
+  // Hovering selects without changing; a right click steps back.
   dispatch.OnMouseMove(400, 260);
   EXPECT_EQ(menu.GetCurrentItem(), 0);
+  EXPECT_EQ(toggles[0], 1);
   Click(400, 276, 3);
-  EXPECT_EQ(toggles[1], 1);
-  EXPECT_EQ(host.Take(), "title 400,276; command -1");
+  EXPECT_EQ(toggles[1], 0);
+  EXPECT_EQ(host.Take(), "title 400,276; command -1; sound MenuChange");
 }
 
 TEST_F(MouseDispatchTest, PopUpsTakeTheClicksThatBeganOnThemAndHandOverTheirAnswers) {

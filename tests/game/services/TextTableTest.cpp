@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -181,7 +182,10 @@ TEST(TextTableTest, LoadsThroughTheFileLayerAndKeepsItsOwnCopy) {
   for (const char* name : {"languages\\qrd fr.txt", "languages\\qrd it.txt"}) {
     log.Clear();
     EXPECT_FALSE(other.LoadTextTable(name, nullptr));
-    EXPECT_TRUE(log.Contains(std::string("Text file ") + name + " cannot be read: ")) << log.Text();
+    // The log shows the name with slashes.
+    std::string shown = name;
+    std::replace(shown.begin(), shown.end(), '\\', '/');
+    EXPECT_TRUE(log.Contains("Text file " + shown + " cannot be read: ")) << log.Text();
     EXPECT_TRUE(log.Contains("not a regular file")) << log.Text();
   }
 }

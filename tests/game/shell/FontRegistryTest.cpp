@@ -104,7 +104,7 @@ TEST_F(FontRegistryTest, AMissingFontFileStopsStartUpNamingIt) {
   EXPECT_LT(Load("<configs><config><font name=\"Menu\" File=\"gui\\fonts\\none.bmp\"/>"
                  "<font name=\"Help\" File=\"gui\\fonts\\small.bmp\"/></config></configs>"),
             0);
-  EXPECT_TRUE(log.Contains("Font Menu not found gui\\fonts\\none.bmp"));
+  EXPECT_TRUE(log.Contains("Font Menu not found gui/fonts/none.bmp"));
   EXPECT_STREQ(error.Text(), "Font \"Menu\" not found: gui\\fonts\\none.bmp");
   EXPECT_EQ(fonts.FindFont("Help"), nullptr);
 }

@@ -49,6 +49,9 @@ class TestGame : public Game {
   GameStartState& newGame = Game::newGame;
   PlayingFrameState& playing = Game::playing;
 
+  // How long the loading screen is held after a load that showed it for that many seconds.
+  void HoldLoadingScreen(double shownSeconds) { Game::HoldLoadingScreen(shownSeconds); }
+
   int32_t PreCreateWindow() override {
     const int32_t result = Game::PreCreateWindow();
     if (adjustParams) adjustParams(params);

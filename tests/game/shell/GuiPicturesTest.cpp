@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -175,7 +176,9 @@ TEST_F(GuiPicturesTest, EachNeededPictureMissingInTurnStopsStartUpNamingIt) {
     std::filesystem::rename(aside, path);
     EXPECT_LT(result, 0);
     EXPECT_EQ(std::string(startUp.error.Text()), std::string("Missing GUI picture: ") + file.name);
-    EXPECT_TRUE(log.Contains(std::string("GUI picture ") + file.name + " could not be loaded"));
+    std::string shown = file.name;
+    std::replace(shown.begin(), shown.end(), '\\', '/');
+    EXPECT_TRUE(log.Contains("GUI picture " + shown + " could not be loaded"));
     if (std::string(file.name) == "gui\\pc\\colors.bmp") {
       EXPECT_EQ(result, E_FAIL);
     }

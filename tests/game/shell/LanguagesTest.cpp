@@ -260,7 +260,7 @@ TEST_F(LanguagesTest, AUnicodeLanguageMapsTheUnicodeFontsAndTheWidgetsTakeThem) 
   EXPECT_EQ(commandMenu.IconFont, font16);
   EXPECT_EQ(helpPanel.font, font16);
   // Its text file is missing: every text stays English.
-  EXPECT_TRUE(log.Contains("Language file languages\\qrd ja.txt not found"));
+  EXPECT_TRUE(log.Contains("Language file languages/qrd ja.txt not found"));
   EXPECT_STREQ(languages.GetText(227, "YES"), "YES");
 
   Apply(0);

@@ -162,11 +162,16 @@ TEST_F(LayoutOperationsTest, GrowWithAChannelAndNoSeedsEndsAtOnceAndAFullMapEnds
   EXPECT_EQ(CountColour(0), 400);
   EXPECT_EQ(world.random.State(), state);
   EXPECT_EQ(map.channelNames.Count(), names);
-  // Seeds on a full map paint nothing after their own pixels; the huge Density ends with the first idle round.
+  // Seeds fall only on open pixels: a full map takes none; with one open row they take and fill that row alone,
+  // and the huge Density ends with the first idle round.
   map.layoutBitmap.Fill(Colour('W'));
   Apply("<grow Channel='Trees' Seeds='2' Density='1e30'/>");
-  EXPECT_GE(CountColour(Colour('T')), 1);
-  EXPECT_LE(CountColour(Colour('T')), 2);
+  EXPECT_EQ(CountColour(Colour('T')), 0);
+  map.layoutBitmap.DrawLine(0, 7, 19, 7, 0);
+  map.layoutBitmap.PutPixel(19, 7, 0);
+  Apply("<grow Channel='Trees' Seeds='2' Density='1e30'/>");
+  EXPECT_EQ(CountColour(Colour('T')), 20);
+  EXPECT_EQ(CountColour(Colour('W')), 380);
 }
 
 TEST_F(LayoutOperationsTest, GrowRespectsRadiusAndBorder) {
@@ -188,50 +193,32 @@ TEST_F(LayoutOperationsTest, GrowRespectsRadiusAndBorder) {
   EXPECT_GT(CountColour(Colour('T')), 40);
 }
 
-// The grow frontier collected over each colour's box must give the same bitmaps and draws as the whole-map scan.
-TEST_F(LayoutOperationsTest, TheBoundedFrontierMatchesTheWholeMapFrontier) {
-  const char* layouts[] = {
-      "<createplayerseeds/><grow Density='10%' Border='4'/><mergeplayercolors Channel='Base'/>",
-      "<createplayerseeds/><grow Density='30%' Radius='2'/>",
-      "<layer Channel='Water' Seeds='3'/><grow Channel='Trees' Seeds='1%' Density='20%' Radius='2' Border='1'/>",
-      "<grow Channel='Rock' Seeds='5' Density='40%' Border='3'/><grow Channel='Rock' Seeds='2' Density='300'/>",
-  };
-  for (const char* operations : layouts) {
-    for (const uint32_t seed : {1u, 42u, 977u}) {
-      std::vector<uint32_t> results[2];
-      uint32_t states[2] = {0, 0};
-      for (int32_t bounded = 0; bounded < 2; ++bounded) {
-        World localWorld;
-        TerrainMap local(localWorld, settings, frameContext);
-        ASSERT_TRUE(local.CreateMapsOfSide(50, 50));
-        for (int32_t i = 0; i < 3; ++i) localWorld.players.Add(new Player());
-        localWorld.random.Seed(seed);
-        local.boundedFrontier = bounded != 0;
-        Xml schema(std::string("<schema><terrain><terrainlayout Name='L'>") + operations +
-                   "</terrainlayout></terrain></schema>");
-        ASSERT_EQ(local.GenerateTerrain(schema.Root(), String("L")), 0);
-        results[bounded].assign(local.layoutBitmap.pixels, local.layoutBitmap.pixels + 2500);
-        states[bounded] = localWorld.random.State();
-      }
-      EXPECT_EQ(results[0], results[1]) << operations << " seed " << seed;
-      EXPECT_EQ(states[0], states[1]) << operations << " seed " << seed;
+// A ragged band inside the border thins out towards it: a region that fills the map keeps the hard border, takes
+// the band's inner rows more often than its outer ones, and its edge along the band is no straight line.
+TEST_F(LayoutOperationsTest, GrowThinsOutInItsRaggedBand) {
+  MakeMap(40, 40, 0, 9);
+  UseLegend();
+  Apply("<grow Channel='Trees' Seeds='3' Density='1e30' Border='2' Ragged='4'/>");
+  int32_t byDistance[8] = {};
+  for (int32_t y = 0; y < 40; ++y)
+    for (int32_t x = 0; x < 40; ++x) {
+      const int32_t distance = std::min({x, y, 39 - x, 39 - y});
+      if (distance < 8 && map.layoutBitmap.GetPixel(x, y) == Colour('T')) ++byDistance[distance];
     }
+  EXPECT_LE(byDistance[0] + byDistance[1], 3) << "the border holds at most the seeds";
+  for (int32_t distance = 2; distance < 6; ++distance) {
+    const int32_t ring = 4 * (39 - 2 * distance);
+    EXPECT_GT(byDistance[distance], 0) << distance;
+    EXPECT_LT(byDistance[distance], ring) << distance;
   }
+  EXPECT_LT(byDistance[2], byDistance[5]);
+  EXPECT_EQ(byDistance[6], 4 * (39 - 12)) << "past the band the region is whole";
 }
 
-TEST_F(LayoutOperationsTest, FrontierAndRadiusHelpersFollowTheirRules) {
+TEST_F(LayoutOperationsTest, RadiusHelperFollowsItsRule) {
   MakeMap(4, 3);
   UseLegend();
   Draw({"....", ".WW.", "...."});
-  Array<Point> points;
-  TerrainMap::CollectFrontier(map.layoutBitmap, Colour('W'), points);
-  // Left, up, right, down of each Water pixel in row order; shared neighbours come twice.
-  const int32_t expected[][2] = {{0, 1}, {1, 0}, {1, 2}, {2, 0}, {3, 1}, {2, 2}};
-  ASSERT_EQ(points.Count(), 6);
-  for (int32_t i = 0; i < 6; ++i) {
-    EXPECT_EQ(points[i].x, expected[i][0]);
-    EXPECT_EQ(points[i].y, expected[i][1]);
-  }
   EXPECT_TRUE(TerrainMap::IsRadiusFree(map.layoutBitmap, 0, 0, Colour('W'), 3));
   EXPECT_FALSE(TerrainMap::IsRadiusFree(map.layoutBitmap, 0, 0, Colour('T'), 2));
   EXPECT_TRUE(TerrainMap::IsRadiusFree(map.layoutBitmap, 0, 0, Colour('T'), 1));
@@ -256,7 +243,7 @@ TEST_F(LayoutOperationsTest, UniquesSitOnTheirCircleHeldTwoTilesInWithABlockOfOn
     map.startSites.Clear();
     for (int32_t i = 0; i < 4; ++i) map.startSites.Add(StartSite());
     map.layoutBitmap.Fill(Colour('T'));
-    for (int32_t x = 0; x < c.width; x += 2) map.layoutBitmap.DrawLine(x, 0, x, c.width, Colour('W'));
+    for (int32_t x = 0; x < c.width; x += 2) map.layoutBitmap.DrawLine(x, 0, x, c.width, Colour('R'));
     Apply(c.operation);
     ASSERT_EQ(maker.placements.size(), 4u) << c.operation;
     const float centre = static_cast<float>(c.width / 2);
@@ -280,6 +267,150 @@ TEST_F(LayoutOperationsTest, UniquesSitOnTheirCircleHeldTwoTilesInWithABlockOfOn
   Apply("<uniques RadiusMin='20'/>");
   EXPECT_TRUE(maker.placements.empty());
   EXPECT_EQ(world.random.State(), state);
+}
+
+// An ore field never stands in the water: a site there moves along its ray to the nearest dry 3 x 3 block, and a
+// map without one places nothing.
+TEST_F(LayoutOperationsTest, UniquesMoveOutOfTheWater) {
+  MakeMap(40, 40, 0, 21);
+  UseLegend();
+  map.startSites.Clear();
+  map.startSites.Add(StartSite());
+  map.layoutBitmap.Fill(Colour('W'));
+  map.layoutBitmap.FillRect(16, 16, 24, 24, Colour('T'), 255);
+  Apply("<uniques RadiusMin='80' RadiusMax='80'><u Name='Rich Ore'/></uniques>");
+  ASSERT_EQ(maker.placements.size(), 1u);
+  const Placement& placed = maker.placements[0];
+  for (int32_t dy = -1; dy <= 1; ++dy)
+    for (int32_t dx = -1; dx <= 1; ++dx)
+      EXPECT_EQ(map.layoutBitmap.GetPixel(placed.x + dx, placed.y + dy), Colour('T')) << placed.x << "," << placed.y;
+  // The island's edge nearest the circle, not its middle.
+  EXPECT_TRUE(placed.x == 17 || placed.x == 22 || placed.y == 17 || placed.y == 22) << placed.x << "," << placed.y;
+
+  maker.placements.clear();
+  map.layoutBitmap.Fill(Colour('D'));
+  Apply("<uniques RadiusMin='10' RadiusMax='40'><u Name='Rich Ore'/></uniques>");
+  EXPECT_TRUE(maker.placements.empty());
+  EXPECT_EQ(CountColour(Colour('D')), 1600);
+}
+
+// Grow with Replace takes only that channel's pixels; with Around its seeds are the pixels already painted in that
+// channel, each a region of its own that Radius keeps apart from the others.
+TEST_F(LayoutOperationsTest, GrowTakesItsReplaceChannelAndGrowsFromPaintedSeeds) {
+  MakeMap(30, 20, 0, 4);
+  UseLegend();
+  map.layoutBitmap.FillRect(10, 5, 20, 15, Colour('S'), 255);
+  map.layoutBitmap.PutPixel(15, 10, Colour('R'));
+  Apply("<grow Channel='Trees' Around='Rock' Replace='Sand' Density='1000'/>");
+  EXPECT_EQ(CountColour(Colour('T')), 100);
+  EXPECT_EQ(CountColour(Colour('S')), 0);
+  EXPECT_EQ(CountColour(Colour('R')), 0);
+  EXPECT_EQ(CountColour(0), 500);
+
+  // Two seeds on an empty map, grown until nothing is left that the radius allows.
+  map.layoutBitmap.Clear();
+  map.layoutBitmap.PutPixel(5, 10, Colour('R'));
+  map.layoutBitmap.PutPixel(24, 10, Colour('R'));
+  Apply("<grow Channel='Water' Around='Rock' Density='1000' Radius='3'/>");
+  int32_t bodies = 0;
+  std::vector<int32_t> seen(600, 0);
+  for (int32_t start = 0; start < 600; ++start) {
+    if (seen[static_cast<size_t>(start)] || map.layoutBitmap.pixels[start] != Colour('W')) continue;
+    ++bodies;
+    std::vector<int32_t> stack{start};
+    seen[static_cast<size_t>(start)] = 1;
+    while (!stack.empty()) {
+      const int32_t at = stack.back();
+      stack.pop_back();
+      for (const int32_t next : {at - 1, at + 1, at - 30, at + 30}) {
+        if (next < 0 || next >= 600 || (next % 30 != at % 30 && next / 30 != at / 30)) continue;
+        if (seen[static_cast<size_t>(next)] || map.layoutBitmap.pixels[next] != Colour('W')) continue;
+        seen[static_cast<size_t>(next)] = 1;
+        stack.push_back(next);
+      }
+    }
+  }
+  EXPECT_EQ(bodies, 2);
+  EXPECT_GT(CountColour(Colour('W')), 400);
+}
+
+// The layout's own createplayerseeds shapes the circle the sites stand on: its centre, its distance in fractions of
+// half the side (a tenth more at most), and an arc about a facing angle (0 east, 90 south).
+TEST_F(LayoutOperationsTest, StartSitesFollowTheLayoutsCircle) {
+  struct Case {
+    const char* seeds;
+    int32_t players;
+    std::vector<float> degrees;  // each site's angle about the centre; empty: evenly round from anywhere
+    float centreX;
+    float centreY;
+    float nearest;  // in tiles on a 100-tile map
+  };
+  const Case cases[] = {
+      {"<createplayerseeds/>", 4, {}, 50, 50, 35},
+      {"<createplayerseeds Facing='0' Arc='180' Distance='0.5'/>", 3, {-90, 0, 90}, 50, 50, 25},
+      {"<createplayerseeds Facing='180' Arc='90' Distance='0.6'/>", 2, {135, 225}, 50, 50, 30},
+      {"<createplayerseeds Centre='0.25 0.75' Distance='0'/>", 1, {}, 25, 75, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seeds);
+    world.DeletePlayers();
+    MakeMap(100, 100, c.players, 17);
+    Xml schema(std::string("<schema><terrain><terrainlayout Name='L'>") + c.seeds +
+               "</terrainlayout></terrain></schema>");
+    ASSERT_EQ(map.GenerateTerrain(schema.Root(), String("L")), 0);
+    ASSERT_EQ(map.startSites.Count(), c.players);
+    for (int32_t i = 0; i < c.players; ++i) {
+      const float dx = static_cast<float>(map.startSites[i].column) - c.centreX;
+      const float dy = static_cast<float>(map.startSites[i].row) - c.centreY;
+      const float distance = std::hypot(dx, dy);
+      EXPECT_GE(distance, c.nearest - 1.5f) << i;
+      EXPECT_LE(distance, c.nearest + 6.5f) << i;
+      if (!c.degrees.empty()) {
+        const float radians = c.degrees[static_cast<size_t>(i)] * 3.14159265f / 180.0f;
+        EXPECT_NEAR(dx, std::cos(radians) * distance, 1.5f) << i;
+        EXPECT_NEAR(dy, std::sin(radians) * distance, 1.5f) << i;
+      }
+    }
+  }
+}
+
+// A turn moves the layout and the sites together, by a quarter turn the stream picks, so a sea drawn on the west
+// may end on any side.
+TEST_F(LayoutOperationsTest, TurnTurnsTheLayoutWithItsSites) {
+  std::vector<int32_t> sides(4, 0);
+  int32_t waterCount = -1;
+  for (uint32_t seed = 1; seed <= 24; ++seed) {
+    world.DeletePlayers();
+    map.channelNames.Clear();
+    MakeMap(20, 20, 2, seed);
+    Xml schema(
+        "<schema><terrain><terrainlayout Name='L'><createplayerseeds/><mergeplayercolors Channel='Base'/><line "
+        "Channel='Water' Pos1='0 0' Pos2='0 1'/><turn/></terrainlayout></terrain></schema>");
+    ASSERT_EQ(map.GenerateTerrain(schema.Root(), String("L")), 0);
+    const uint32_t water = map.ChannelColor(String("Water"));
+    const bool west = map.layoutBitmap.GetPixel(0, 10) == water && map.layoutBitmap.GetPixel(0, 0) == water;
+    const bool north = map.layoutBitmap.GetPixel(10, 0) == water && map.layoutBitmap.GetPixel(19, 0) == water;
+    const bool east = map.layoutBitmap.GetPixel(19, 10) == water && map.layoutBitmap.GetPixel(19, 19) == water;
+    const bool south = map.layoutBitmap.GetPixel(10, 19) == water && map.layoutBitmap.GetPixel(0, 19) == water;
+    ASSERT_EQ(west + north + east + south, 1) << seed;
+    ++sides[static_cast<size_t>(west ? 0 : north ? 1 : east ? 2 : 3)];
+    if (waterCount < 0) waterCount = CountColour(water);
+    EXPECT_EQ(CountColour(water), waterCount) << seed;
+    const uint32_t base = map.ChannelColor(String("Base"));
+    for (int32_t i = 0; i < 2; ++i)
+      EXPECT_EQ(map.layoutBitmap.GetPixel(map.startSites[i].column, map.startSites[i].row), base) << seed;
+  }
+  for (int32_t side = 0; side < 4; ++side) EXPECT_GT(sides[static_cast<size_t>(side)], 0) << side;
+}
+
+// Water or land bodies under four tiles take the colour around them, at the map's edge too; a pond of four stays.
+TEST_F(LayoutOperationsTest, SpecksTakeTheColourAroundThem) {
+  MakeMap(12, 6);
+  UseLegend();
+  Draw({"TTTTTTWWWWWW", "TWTTTTWWSSWW", "TTTTTTWWWWWW", "TTWWTTWWWWWW", "TTWWTTWSWWWW", "WTTTTTWWWWWW"});
+  map.RemoveSpecks(4);
+  EXPECT_EQ(Picture(), (std::vector<std::string>{"TTTTTTWWWWWW", "TTTTTTWWWWWW", "TTTTTTWWWWWW", "TTWWTTWWWWWW",
+                                                 "TTWWTTWWWWWW", "TTTTTTWWWWWW"}));
 }
 
 TEST_F(LayoutOperationsTest, SaveWritesOnlyPlainNamesIntoTheUserFolder) {

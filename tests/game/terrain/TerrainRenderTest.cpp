@@ -211,6 +211,25 @@ TEST_F(TerrainRenderTest, EdgesTakeSideMasksAndCornersOnlyWithoutThem) {
   EXPECT_EQ(TilePixel(2, 2), kGround);
 }
 
+// A half mask along a straight edge blends unevenly: the edge wanders down the column instead of tracing the tile's
+// square, while every pixel stays a mix of the two sides.
+TEST_F(TerrainRenderTest, AnEdgeWandersAlongItsLength) {
+  MakeMap(2, 12);
+  UseLegend();
+  Draw({"S.", "S.", "S.", "S.", "S.", "S.", "S.", "S.", "S.", "S.", "S.", "S."});
+  pictures.maskFill["blend\\terrain\\s01.bmp"] = 0x808080;
+  Climate("<texture Channel=\"Sand\" Image=\"t\\red\"/>");
+  ASSERT_EQ(Render(), S_OK);
+  std::set<uint32_t> reds;
+  for (int32_t y = 0; y < 12 * kTile; ++y) {
+    const uint32_t pixel = map.terrainBitmap.GetPixel(kTile + kTile / 2, y);
+    EXPECT_NE(pixel, kGround) << y;
+    reds.insert((pixel >> 16) & 0xFF);
+  }
+  EXPECT_GT(reds.size(), 3u) << "the edge keeps one distance from its tile all along";
+  EXPECT_EQ(TilePixel(0, 5), kRed);
+}
+
 TEST_F(TerrainRenderTest, AMissingMaskSkipsItsBlendAndIsReportedOnce) {
   MakeMap(3, 1);
   UseLegend();
@@ -225,7 +244,7 @@ TEST_F(TerrainRenderTest, AMissingMaskSkipsItsBlendAndIsReportedOnce) {
   const auto& lines = testsupport::LogCapture::Lines();
   EXPECT_EQ(
       std::count_if(lines.begin(), lines.end(),
-                    [](const std::string& line) { return line.find("blend\\terrain\\s01.bmp") != std::string::npos; }),
+                    [](const std::string& line) { return line.find("blend/terrain/s01.bmp") != std::string::npos; }),
       1);
 }
 
@@ -259,15 +278,15 @@ TEST_F(TerrainRenderTest, FailuresNameWhatIsWrong) {
        },
        E_FAIL, nullptr},
       {"missing texture", [](TerrainRenderTest& t) { t.pictures.missing.insert("hires\\t\\red.jpg"); }, E_FAIL,
-       "terrain.xml: the climate \"T\" names the picture \"t\\red\": it cannot be loaded"},
+       "terrain.xml: the climate \"T\" names the picture \"t/red\": it cannot be loaded"},
       {"unequal splotch", [](TerrainRenderTest& t) { t.pictures.oddSplotch = "effects\\splats\\splotch 0004.jpg"; },
        E_FAIL, "splotch 0004.jpg is 8 x 8"},
       {"missing splotch", [](TerrainRenderTest& t) { t.pictures.missing.insert("effects\\splats\\splotch 0002.jpg"); },
-       E_FAIL, "the terrain picture \"effects\\splats\\splotch 0002.jpg\": it cannot be loaded"},
+       E_FAIL, "the terrain picture \"effects/splats/splotch 0002.jpg\": it cannot be loaded"},
       {"no blot", [](TerrainRenderTest& t) { t.Climate("<texture Channel=\"Sand\" Image=\"t\\red\"/>", ""); },
        E_INVALIDARG, "the climate \"T\" names the picture \"\": the name is refused"},
       {"outside name", [](TerrainRenderTest& t) { t.Climate("<texture Channel=\"Sand\" Image=\"..\\x\"/>"); },
-       E_INVALIDARG, "the climate \"T\" names the picture \"..\\x\": the name is refused"},
+       E_INVALIDARG, "the climate \"T\" names the picture \"../x\": the name is refused"},
   };
   for (const Case& c : cases) {
     TerrainRenderTest& t = *this;

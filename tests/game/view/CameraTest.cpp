@@ -1,5 +1,5 @@
-// The camera: clamping at 640 x 480, the hidden interface, mouse to world in both modes, the wheel and the
-// tactical map's transition, and tile visibility.
+// The camera: clamping at each map edge and screen size, the hidden interface, mouse to world in both modes, the wheel
+// and the tactical map's transition, and tile visibility.
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
@@ -25,25 +25,53 @@ class CameraTest : public testing::Test {
   WorldView view{world, context, settings, schema};
 };
 
-TEST_F(CameraTest, ClampKeepsHalfAScreenBeyondTheMap) {
-  struct Case {
-    float x, y, clampedX, clampedY;
+// Pushed past any edge of any map at any screen size, the view stops where the map's picture ends (half a tile
+// before world 0 and half a tile short of the far side); inside the map it stays where it was put.
+TEST_F(CameraTest, TheViewStopsAtEachEdgeOfTheMap) {
+  struct Screen {
+    int32_t width, height;
+    Rect view;  // the world's part of the screen, above the panels
   };
-  const Case cases[] = {{-1000, -1000, -320, -240}, {100000, 100000, 80 * 48 - 320, 80 * 48 - 240}, {50, 60, 50, 60}};
-  for (const Case& c : cases) {
-    view.cameraOffset = Vector2D(c.x, c.y);
-    view.ClampCamera();
-    EXPECT_EQ(view.cameraOffset.x, c.clampedX);
-    EXPECT_EQ(view.cameraOffset.y, c.clampedY);
+  const Screen screens[] = {
+      {640, 480, Rect(0, 0, 640, 400)}, {1024, 768, Rect(0, 0, 1024, 628)}, {1920, 1080, Rect(0, 0, 1920, 940)}};
+  for (const Screen& screen : screens) {
+    for (const int32_t tiles : {80, 120, 160, 200}) {
+      SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height) + ", " + std::to_string(tiles) +
+                   " tiles");
+      world.mapWidth = world.mapHeight = tiles;
+      view.screenWidth = screen.width;
+      view.screenHeight = screen.height;
+      view.mapViewRect = screen.view;
+      const int32_t far = tiles * 48 - 24;
+      for (const float push : {-100000.0f, 100000.0f}) {
+        view.cameraOffset = Vector2D(push, push);
+        view.ClampCamera();
+        if (push < 0) {
+          EXPECT_EQ(view.viewWorldRect.left, -24) << "west";
+          EXPECT_EQ(view.viewWorldRect.top, -24) << "north";
+        } else {
+          EXPECT_EQ(view.viewWorldRect.right, far) << "east";
+          EXPECT_EQ(view.viewWorldRect.bottom, far) << "south";
+        }
+      }
+      view.cameraOffset = Vector2D(500, 700);
+      view.ClampCamera();
+      EXPECT_EQ(view.cameraOffset.x, 500);
+      EXPECT_EQ(view.cameraOffset.y, 700);
+    }
   }
-  EXPECT_EQ(view.viewRect.bottom, 400);
-  EXPECT_EQ(view.viewWorldRect.left, 50);
-  EXPECT_EQ(view.viewWorldRect.top, 60);
+  // A map smaller than the view sits in its middle, whichever way it was pushed.
+  world.mapWidth = world.mapHeight = 10;
+  for (const float push : {-5000.0f, 5000.0f}) {
+    view.cameraOffset = Vector2D(push, push);
+    view.ClampCamera();
+    EXPECT_EQ(-24 - view.viewWorldRect.left, view.viewWorldRect.right - (10 * 48 - 24));
+  }
   view.guiHidden = 1;
   view.ClampCamera();
-  EXPECT_EQ(view.viewRect.bottom, 480);
+  EXPECT_EQ(view.viewRect.bottom, 1080);
   // The tactical map then takes the whole view.
-  EXPECT_EQ(view.GetTacticalMapRect().bottom, 480);
+  EXPECT_EQ(view.GetTacticalMapRect().bottom, 1080);
 }
 
 TEST_F(CameraTest, MouseToWorldInBothModes) {

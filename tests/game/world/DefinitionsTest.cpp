@@ -192,7 +192,7 @@ TEST_F(DefinitionsTest, AFailingTypeLeavesNoSlotTakenAndIsTriedAgain) {
   // The unit and its part that failed are named, for the log and for the player's message.
   const std::string failure = world.definitions.loadFailure.Text() ? world.definitions.loadFailure.Text() : "";
   EXPECT_EQ(failure,
-            "schema.xml: the unit \"Bad\": its picture \"units\\missing.bmp\" cannot be loaded: it is missing");
+            "schema.xml: the unit \"Bad\": its picture \"units/missing.bmp\" cannot be loaded: it is missing");
   EXPECT_TRUE(LogCapture::Contains("FAILED to load " + failure)) << LogCapture::Text();
   ASSERT_EQ(world.definitions.unitTypes.Count(), 1);
   // Only the good type's parts remain: its group, its animation instance and the type itself.

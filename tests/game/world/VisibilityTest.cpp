@@ -90,6 +90,47 @@ TEST_F(VisibilityTest, DiscsOfSightAndBuildingsUnderConstruction) {
       << "an unbuilt object sees max(Width, Height) tiles";
 }
 
+// A unit sees a round disc of its radius in tiles, never a cross or a square: every tile within the radius, none
+// beyond half a tile more, each row one span, and the same in all eight directions.
+TEST_F(VisibilityTest, SightIsARoundDiscOfTheRadius) {
+  SizeMap(40, 40);
+  Player* player = AddPlayer();
+  Unit* scout = Add(20 * 48, 20 * 48, ClassFlag::Built | ClassFlag::Ground, 0, player);
+  world.UpdateObjectList();
+  for (const int32_t radius : {0, 1, 2, 3, 4, 5, 8, 12}) {
+    SCOPED_TRACE("radius " + std::to_string(radius));
+    scout->ViewRad = static_cast<float>(radius * 48 + 10);
+    world.visibility.UpdateVisibility(0.1f);
+    int32_t seen = 0;
+    for (int32_t dy = -radius - 2; dy <= radius + 2; ++dy) {
+      int32_t spans = 0;
+      bool inside = false;
+      for (int32_t dx = -radius - 2; dx <= radius + 2; ++dx) {
+        const bool sees = Sees(player, 20 + dx, 20 + dy);
+        const int32_t squared = dx * dx + dy * dy;
+        if (squared <= radius * radius) {
+          EXPECT_TRUE(sees) << dx << "," << dy;
+        }
+        if (4 * squared > (2 * radius + 1) * (2 * radius + 1)) {
+          EXPECT_FALSE(sees) << dx << "," << dy;
+        }
+        EXPECT_EQ(sees, Sees(player, 20 + dy, 20 + dx)) << dx << "," << dy;
+        EXPECT_EQ(sees, Sees(player, 20 - dx, 20 - dy)) << dx << "," << dy;
+        if (sees && !inside) ++spans;
+        inside = sees;
+        seen += sees;
+      }
+      EXPECT_LE(spans, 1) << "row " << dy;
+    }
+    // Past one tile a disc reaches its diagonal neighbours, unlike a cross.
+    if (radius >= 2) {
+      EXPECT_TRUE(Sees(player, 21, 21));
+    }
+    const float area = 3.14159265f * static_cast<float>(radius * radius);
+    EXPECT_GE(static_cast<float>(seen), area * 0.9f);
+  }
+}
+
 TEST_F(VisibilityTest, AnEnemyDisruptorHidesTheFullViewButNotWhatOwnUnitsSee) {
   worldtest::Snippet fullViewType(R"(<unit><classes><class Name="EnableFullView"/></classes></unit>)");
   Player* user = AddPlayer();

@@ -1,0 +1,8 @@
+// File names as the log shows them.
+#include "engine/core/ShownPath.h"
+
+String ShownPath(const char* name) {
+  String shown(name ? name : "");
+  shown.ReplaceChar('\\', '/');
+  return shown;
+}
