@@ -63,8 +63,7 @@ void Interface::TellLocalPlayer(const char* text) {
   if (messages) messages->AddText(LocalPlayer(), text);
 }
 
-// Orders by click speak no unit voice and raise no game event.
-void Interface::PlayObjectSound(const char*, const Unit*) {}
+// Orders by click raise no game event.
 void Interface::RaiseGameEvent(const char*) {}
 
 Command Interface::LocalCommand(CommandKind kind) const {

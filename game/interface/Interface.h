@@ -69,7 +69,11 @@ class Interface final : public MouseView, public MousePanels, public MouseWorldA
     Font* utilFont = nullptr;      // gauge labels: "Util"
     Font* messagesFont = nullptr;  // developer texts: "Messages"
     const Bitmap* medals = nullptr;
-    uint32_t palette[28] = {};  // the first row of "colors.bmp"
+    uint32_t palette[32] = {};  // the first row of "colors.bmp"
+    // The order marker's move and attack pictures and the rally point's flag, black transparent.
+    const Bitmap* moveOrder = nullptr;
+    const Bitmap* attackOrder = nullptr;
+    const Bitmap* gather = nullptr;
     int32_t queuePipLimit = 6;  // "BuildQueueIndicators"
   };
   // The overlay pass of the playing frame: clears hoveredObject, then overlays every object of the draw list in
@@ -94,6 +98,17 @@ class Interface final : public MouseView, public MousePanels, public MouseWorldA
   OverlayLook overlayLook;
   Unit* hoveredObject = nullptr;  // the object under the mouse, found anew by every overlay pass
   uint8_t flashMines = 0;         // a mission asks for the mines' pulse rings
+
+  // The player's marks over the world (WorldOverlays.cpp), drawn into the context's target after the fog: the
+  // missile target, the drag box, the selection's brackets, rally points and paths, and the order marker (aged by
+  // the view's real frame time); nothing without a local player or while the tactical map shows.
+  void DrawWorldOverlays(FrameContext& context);
+  // Every tile of the view where the building waiting to be placed may stand; the building waiting, or null.
+  Unit* DrawPlacementPreview(FrameContext& context);
+  // The building under the mouse with its footprint, buffer and circles, or the tiles of a dragged wall line.
+  void DrawPlacementLine(FrameContext& context);
+  // Puts the object where the tile is its object tile, as placing it there would.
+  void SnapObjectToTile(Unit* object, int32_t column, int32_t row) const;
 
   // View scrolling (ViewScrolling.cpp). Once per playing frame before the camera clamp: scroll keys, screen
   // edges, following an object, a scripted glide and the test-mode camera, by the real frame time in seconds

@@ -11,6 +11,9 @@ class SoundCues {
  public:
   virtual int32_t PlaySoundEvent(int32_t event, const Vector2D* position) = 0;
   virtual int32_t PlaySoundEvent(const char* name) = 0;
+  // Starts a sound file looping at full loudness (the weather's rain), and stops every copy of it.
+  virtual void StartLoop(const char* file) = 0;
+  virtual void StopLoop(const char* file) = 0;
 
  protected:
   ~SoundCues() = default;

@@ -240,27 +240,138 @@ int32_t SoundEvents::PlaySoundEvent(SoundManager& sounds, const SoundEventState&
 
 int32_t SoundEvents::PlaySoundEvent(SoundManager& sounds, const SoundEventState& state, int32_t event,
                                     const Vector2D* position) {
+  return PlaySoundEvent(sounds, state, event, nullptr, nullptr, position);
+}
+
+int32_t SoundDomain(const SoundObject& object) {
+  if (object.Has(SoundObject::Airborne)) return 1;
+  if (object.Has(SoundObject::Sub)) return 2;
+  if (object.Has(SoundObject::Surface) && !object.Has(SoundObject::Ground)) return 3;
+  if (object.Has(SoundObject::Ground) && !object.Has(SoundObject::Surface)) return 4;
+  return 0;
+}
+
+void SoundEvents::PickSoundVariant(int32_t& event, const SoundObject* object, bool force) const {
+  if (!object) return;
+  if (event != kSoundUnitSelected && event != kSoundUnitMove && event != kSoundUnitAttack && event != kSoundUnitDied &&
+      event != kSoundUnitChatter)
+    return;
+  const int32_t domain = SoundDomain(*object);
+  if (domain == 0) return;
+  if (force) {
+    event += domain;
+    return;
+  }
+  // Every file of the family is equally likely: the plain form's and the domain form's together.
+  const int32_t plain = variantCounts[event];
+  const int32_t specific = variantCounts[event + domain];
+  const int32_t total = plain + specific;
+  const int32_t pick = total > 0 ? Rand() % total : 0;
+  if (pick < specific) event += domain;
+}
+
+namespace {
+
+// How many playing copies carry the event and the user value.
+int32_t CountPlayingWithValue(const SoundManager& sounds, int32_t event, int32_t value) {
+  int32_t count = 0;
+  for (int32_t i = 0; i < sounds.PlayingCount(); ++i) {
+    const Sound* copy = sounds.PlayingCopy(i);
+    if (copy->group == event && copy->userValue == value) ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+int32_t SoundEvents::PlaySoundEvent(SoundManager& sounds, const SoundEventState& state, int32_t event,
+                                    const SoundObject* object, const SoundObject* emitter, const Vector2D* position) {
   if (event < 0 || event >= kSoundEventCount) return S_FALSE;
+  if (emitter && !emitter->Has(SoundObject::InSoundField)) return S_FALSE;
   if (state.soundVolume == 0 || (state.paused && state.playing) || state.silentState) return S_FALSE;
   if (IsVoiceSoundEvent(event) && (voiceClock.Elapsed() < 0.5L || state.enableVoiceSounds == 0)) return S_FALSE;
   if (IsNotifySoundEvent(event) && state.enableNotifyVoices == 0) return S_FALSE;
 
   bool looping = false;
+  int32_t userValue = 0;
+  const char* typeFile = nullptr;
+  // The type's own sound of a slot: its file and number, or nothing when the type has none.
+  auto typeSound = [&](int32_t slot) -> bool {
+    if (!object) return false;
+    const int32_t id = object->soundIds[slot];
+    if (id == 0 || !state.unitSoundNames || id >= state.unitSoundNames->Count()) return false;
+    const String& name = (*state.unitSoundNames)[id];
+    if (name.IsEmpty() || name.length > 259) return false;
+    typeFile = name.Text();
+    userValue = id;
+    return true;
+  };
   switch (event) {
-    // A unit's own sounds, deaths and completions by domain, and the selection and chatter voices name the
-    // object they belong to.
     case kSoundUnitFire:
+      if (!typeSound(kUnitSoundFire)) return S_FALSE;
+      if (CountPlayingWithValue(sounds, event, userValue) >= 4) return S_FALSE;
+      break;
     case kSoundUnitMoving:
+      if (!typeSound(kUnitSoundMove)) return S_FALSE;
+      looping = true;
+      break;
     case kSoundUnitIdle:
+      if (state.enableIdleSounds == 0 || !typeSound(kUnitSoundIdle)) return S_FALSE;
+      looping = true;
+      break;
     case kSoundUnitTurret:
+      if (!typeSound(kUnitSoundTurret) || sounds.PlayingCount() > 15) return S_FALSE;
+      looping = true;
+      break;
     case kSoundBulletHit:
+      if (!object || object->soundIds[kUnitSoundHit] == 0) return S_FALSE;
+      // Hit sound 1 is the common metal hit, with its own files.
+      if (object->soundIds[kUnitSoundHit] == 1) {
+        event = kSoundBulletHitMetal;
+      } else if (!typeSound(kUnitSoundHit)) {
+        return S_FALSE;
+      }
+      break;
     case kSoundBulletStream:
+      if (!typeSound(kUnitSoundFire)) return S_FALSE;
+      looping = true;
+      break;
     case kSoundBuildingUnit:
+      if (!object || object->Has(SoundObject::Gun) || !typeSound(kUnitSoundFire)) return S_FALSE;
+      looping = true;
+      break;
     case kSoundExplode:
+      if (!object) return S_FALSE;
+      if (object->Has(SoundObject::Infantry))
+        event = kSoundInfantryDied;
+      else if (object->Has(SoundObject::MegaUnit))
+        event = 22;
+      else if (object->Has(SoundObject::Airborne))
+        event = 17;
+      else if (object->Has(SoundObject::Sub))
+        event = 18;
+      else if (object->Has(SoundObject::Surface) && !object->Has(SoundObject::Ground))
+        event = 19;
+      else if (object->Has(SoundObject::Ground) && !object->Has(SoundObject::Surface))
+        event = 20;
+      else
+        event = 19;
+      break;
     case kSoundUnitBuilt:
-    case kSoundUnitSelected:
-    case kSoundUnitChatter:
-      return S_FALSE;
+      if (!object) return S_FALSE;
+      if (object->Has(SoundObject::Static))
+        event = 29;
+      else if (object->Has(SoundObject::Airborne))
+        event = 25;
+      else if (object->Has(SoundObject::Sub))
+        event = 26;
+      else if (object->Has(SoundObject::Surface) && !object->Has(SoundObject::Ground))
+        event = 27;
+      else if (object->Has(SoundObject::Ground) && !object->Has(SoundObject::Surface))
+        event = 28;
+      else
+        event = 27;
+      break;
     case 7:
     case 10:
     case 11:
@@ -285,15 +396,30 @@ int32_t SoundEvents::PlaySoundEvent(SoundManager& sounds, const SoundEventState&
     case kSoundGateClosed:
       if (sounds.PlayingCount() > 15) return S_FALSE;
       break;
+    case kSoundUnitSelected:
+      if (!object) return S_FALSE;
+      if (!state.selectionAllMobileGuns || Percent() >= state.percChanceVoice)
+        return PlaySoundEvent(sounds, state, kSoundSelectionChanged, nullptr, nullptr, nullptr);
+      PickSoundVariant(event, object, false);
+      break;
     case kSoundUnitMove:
     case kSoundUnitAttack:
       if (Percent() >= state.percChanceVoice) {
         const int32_t confirmation = event == kSoundUnitMove ? kSoundConfirmMoveOrder : kSoundConfirmAttackOrder;
-        return PlaySoundEvent(sounds, state, confirmation, nullptr);
+        return PlaySoundEvent(sounds, state, confirmation, nullptr, nullptr, nullptr);
       }
+      PickSoundVariant(event, object, false);
       break;
     case kSoundUnitDied:
       if (Percent() >= state.percChanceVoice) return S_FALSE;
+      PickSoundVariant(event, object, false);
+      break;
+    case kSoundUnitChatter:
+      if (!object || Percent() >= state.percChanceVoice) return S_FALSE;
+      if (object->sinceFired < 5.0f && Percent() < 20)
+        event = 89;
+      else
+        PickSoundVariant(event, object, false);
       break;
     case kSoundNotifyCountdown:
       if (state.gameTime < countdownTime + 10.0f) return S_FALSE;
@@ -304,17 +430,27 @@ int32_t SoundEvents::PlaySoundEvent(SoundManager& sounds, const SoundEventState&
   }
 
   SoundPlace place;
+  if (object && emitter) {
+    place.objectPosition = &object->position;
+    place.emitterPosition = &emitter->position;
+  }
   place.position = position;
   SoundLevel level = ComputeSoundLevel(place, state.viewCentre, state.radius, looping);
   if (level.refused) return S_FALSE;
   if (!IsFixedVolumeSoundEvent(event)) level.volume = static_cast<int32_t>(level.volume * state.crowdFactor);
 
-  if (IsVoiceSoundEvent(event)) voiceClock.Restart();
-  const int32_t variants = variantCounts[event];
-  if (variants < 1) return S_FALSE;
-  const int32_t variant = variants > 1 ? Rand() % variants : 0;
-  const String file = SoundEventFileName(event, variants, variant);
+  String file;
+  if (typeFile) {
+    file = String(typeFile);
+  } else {
+    if (IsVoiceSoundEvent(event)) voiceClock.Restart();
+    const int32_t variants = variantCounts[event];
+    if (variants < 1) return S_FALSE;
+    const int32_t variant = variants > 1 ? Rand() % variants : 0;
+    file = SoundEventFileName(event, variants, variant);
+  }
   int channel = 0;
-  const int32_t result = sounds.Play(file, state.packageName, looping, level.pan, level.volume, &channel, 0, event, 0);
+  const int32_t result = sounds.Play(file, state.packageName, looping, level.pan, level.volume, &channel,
+                                     emitter ? emitter->owner : 0, event, userValue);
   return Failed(result) ? result : S_OK;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "engine/core/Array.h"
 #include "engine/core/String.h"
 #include "engine/core/Vector2D.h"
 #include "engine/platform/Stopwatch.h"
@@ -99,6 +100,43 @@ struct SoundPlace {
 // within 1 to 100.
 SoundLevel ComputeSoundLevel(const SoundPlace& place, Vector2D centre, float radius, bool looping);
 
+// The five sounds a unit type names, in the order of its SoundIds.
+enum UnitSoundSlot : int32_t {
+  kUnitSoundMove = 0,
+  kUnitSoundIdle = 1,
+  kUnitSoundTurret = 2,
+  kUnitSoundFire = 3,
+  kUnitSoundHit = 4,
+  kUnitSoundSlotCount = 5,
+};
+
+// What the sound rules read of a world object: a plain record the view fills from the object, so the rules
+// never reach into the world.
+struct SoundObject {
+  enum Flag : uint32_t {
+    Airborne = 1u << 0,
+    Sub = 1u << 1,
+    Surface = 1u << 2,
+    Ground = 1u << 3,
+    Infantry = 1u << 4,
+    MegaUnit = 1u << 5,
+    Static = 1u << 6,
+    Gun = 1u << 7,
+    Mobile = 1u << 8,
+    InSoundField = 1u << 9,
+  };
+  uintptr_t owner = 0;  // who the playing copies belong to: the object's identity, 0 none
+  Vector2D position{0.0f, 0.0f};
+  const char* name = nullptr;  // the type name, for the limits on one type
+  uint32_t flags = 0;
+  uint8_t soundIds[kUnitSoundSlotCount] = {};  // positions in the unit-sound names; 0 none
+  float sinceFired = 1.0e9f;                   // seconds since it last fired
+  bool Has(uint32_t flag) const { return (flags & flag) != 0; }
+};
+
+// The domain of an object for the voice families: 1 air, 2 submarine, 3 sea, 4 ground, 0 none.
+int32_t SoundDomain(const SoundObject& object);
+
 // What the sound events read of the game each time one is asked for.
 struct SoundEventState {
   int32_t soundVolume = 100;  // the SoundVolume setting; 0 plays nothing
@@ -114,6 +152,11 @@ struct SoundEventState {
   Vector2D viewCentre{0.0f, 0.0f};
   float radius = 0.0f;
   const char* packageName = nullptr;
+  int32_t enableIdleSounds = 1;
+  // The unit-sound file names a type's SoundIds point into; none plays no type sound.
+  const Array<String>* unitSoundNames = nullptr;
+  // Every member of the local player's selection is Mobile and a Gun (the selection voice needs it).
+  bool selectionAllMobileGuns = true;
 };
 
 // The sound events of the game that need no world object: interface, menu and notification sounds and sounds
@@ -133,6 +176,14 @@ class SoundEvents {
   // that has just started), 1 refused (a number outside 0 to 108 too), or the sound manager's failure.
   int32_t PlaySoundEvent(SoundManager& sounds, const SoundEventState& state, int32_t event,
                          const Vector2D* position = nullptr);
+  // Plays an event for a world object: object's type gives its own sounds and its domain, the emitter (which
+  // must be in the sound field) owns the copy and sets the loudness, the position places a sound of no object.
+  // Any of the three may be null. 0 started, 1 refused, or the sound manager's failure.
+  int32_t PlaySoundEvent(SoundManager& sounds, const SoundEventState& state, int32_t event, const SoundObject* object,
+                         const SoundObject* emitter, const Vector2D* position);
+  // Replaces a voice family's event by its domain form with the chance its files give it; with force the
+  // domain form whenever the object has a domain.
+  void PickSoundVariant(int32_t& event, const SoundObject* object, bool force) const;
   // The same by the event's name; an unknown name is refused.
   int32_t PlaySoundEvent(SoundManager& sounds, const SoundEventState& state, const char* name);
   // How many playing sounds carry the event number.

@@ -92,8 +92,12 @@ void GameSessionHost::ResetWorld() {
   game.worldView.cameraOffset = Vector2D(0.0f, 0.0f);
   // The object held for placement lies outside the world list, so nothing else would give its slots back.
   game.world.CancelUnit(false);
-  // Emitters follow world objects, so they go first.
+  // Emitters follow world objects, so they go first. The weather, its rain and the screen's effects end with the
+  // game.
   game.worldView.ResetParticles(0, 0);
+  game.worldView.SetWeather(false, WorldView::WeatherRainSound);
+  game.worldView.shakeTime = 0.0f;
+  game.worldView.flashTime = game.worldView.flashDuration = 0.0f;
   game.world.ResetWorld();
   // A run that repeats from its seed logs every command with its step, so the game can be followed again.
   game.world.commands.repeatable = game.startup.settingsLoad.repeatable;
@@ -203,7 +207,7 @@ void GameWorldHost::ObjectDestroyed(const Obj* object) {
 }
 
 void GameWorldHost::OnObjectEvent(ObjectEvent event, const Unit* object) {
-  game.sound.unitSounds.Announce(event, object);
+  game.worldView.unitSounds.Announce(event, object);
 }
 
 void GameWorldHost::ShowMessage(const WorldMessage& message) {
@@ -230,6 +234,22 @@ void GameWorldHost::DrawIntoTerrain(Unit* object) {
   const Vector2D origin(view.cameraOffset.x + float(game.world.tileWidth / 2),
                         view.cameraOffset.y + float(game.world.tileHeight / 2));
   view.DrawUnit(object, object, stamp, origin, 0);
+}
+
+void GameWorldHost::PlaySound(int32_t event, const Unit* object, const Unit* emitter, const Vector2D* position) {
+  game.worldView.unitSounds.PlayWorldSound(event, object, emitter, position);
+}
+
+void GameWorldHost::ShakeScreen(float seconds) {
+  // The world counts in game time; the shake runs on the frame's real time, as long as at normal speed.
+  const float scale = game.settings.UpdateScale > 0 ? game.settings.UpdateScale : 1.0f;
+  game.worldView.ShakeScreen(seconds / scale);
+}
+
+void GameWorldHost::AddScorchMark(const Unit* object) { game.terrainMap.AddScorchMark(object); }
+
+void GameWorldHost::UpdateTracks(Unit* object) {
+  if (game.settings.DrawTracks != 0) game.terrainMap.UpdateTracks(game.frameContext, object);
 }
 
 void GameLoadingProgress::UpdateLoadingBar(int32_t stage, float fraction) {

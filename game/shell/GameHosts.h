@@ -30,6 +30,11 @@ class GameWorldHost final : public WorldHost {
   int32_t SpawnEffect(int32_t kind, Unit* object, Unit* source, const Vector2D* position) override;
   // Draws the object through the world view into the terrain picture, in its owner's colour.
   void DrawIntoTerrain(Unit* object) override;
+  // The sounds, the shake and the ground marks go to the view and the terrain map.
+  void PlaySound(int32_t event, const Unit* object, const Unit* emitter, const Vector2D* position) override;
+  void ShakeScreen(float seconds) override;
+  void AddScorchMark(const Unit* object) override;
+  void UpdateTracks(Unit* object) override;
 
  private:
   Game& game;

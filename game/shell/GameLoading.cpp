@@ -344,6 +344,9 @@ int32_t Game::LoadDefinitions() {
   world.definitions.BuildAiBaseLists();
   Log("Loaded units in %.1f\n", static_cast<double>(watch.Elapsed()));
   watch.Restart();
+  // Every sound a game may play is read now, so none is read during play; a missing file is only logged.
+  worldView.unitSounds.LoadSounds(world, sound.soundEvents, settings, gameState == GameState::TitleDemo,
+                                  soundManager.IsInitialized());
   Log("Loaded sounds in %.1f\n", static_cast<double>(watch.Elapsed()));
   return S_OK;
 }

@@ -69,10 +69,9 @@ void Game::UpdatePlayingWorld() {
   }
   ProfileEnd("world step");
 
-  // What the shell reads of the world after its step: reports, warnings and the units' sounds.
+  // What the shell reads of the world after its step: reports and warnings.
   ReportIntelligence();
   WarnAboutHeadquarters();
-  sound.unitSounds.Update(world.playerObjects, step, paused);
 
   if (gameInterface.mouseDispatch.mouseMode == kMouseResearchScreen) backBuffer.Clear();
 
@@ -92,6 +91,21 @@ void Game::UpdatePlayingWorld() {
   ProfileBegin();
   worldView.BuildDrawList();
   ProfileEnd("sort units");
+
+  // The units' sounds follow the world they hear after its step, from the view's centre; the demonstration
+  // behind the title is silent.
+  if (settings.SoundVolume != 0 && gameState != GameState::TitleDemo) {
+    ProfileBegin();
+    UnitSounds& unitSounds = worldView.unitSounds;
+    unitSounds.centre = sound.listeningPoint;
+    unitSounds.radius = guiLayout.SoundRadius;
+    unitSounds.fogOfWar = worldView.fogOfWar;
+    unitSounds.paused = paused ? 1 : 0;
+    unitSounds.titleDemo = 0;
+    unitSounds.crowdFactor = sound.effectsGain;
+    unitSounds.Update(world, step, realFrameTime, settings.ChatterTime);
+    ProfileEnd("sound");
+  }
 }
 
 void Game::FrameMapView() {
@@ -202,8 +216,14 @@ int32_t Game::DrawPlayingScreen() {
     return S_OK;
   }
 
+  // What the view draws with this frame: the pause, the frame's real length and the tracer's look.
+  worldView.paused = clocks.paused;
+  worldView.realFrameTime = realFrameTime;
+  worldView.titleDemo = gameState == GameState::TitleDemo ? 1 : 0;
+  worldView.tracerLength = guiLayout.BulletStreamLength;
   worldView.UpdateParticles(step);
   worldView.DrawWorld(frameContext);
+  worldView.DrawWeather(frameContext);
   ProfileBegin();
   worldView.DrawFogOverlay();
   ProfileEnd("draw fog");
@@ -214,7 +234,9 @@ int32_t Game::DrawPlayingScreen() {
   }
 
   ProfileBegin();
+  if (!statsShown) gameInterface.DrawPlacementPreview(frameContext);
   worldView.DrawTileDebug();
+  gameInterface.DrawWorldOverlays(frameContext);
   if (!statsShown) {
     const MouseDispatch& mouse = gameInterface.mouseDispatch;
     const Vector2D mouseWorld(static_cast<float>(mouse.mouse.x) + worldView.cameraOffset.x,
@@ -237,6 +259,7 @@ int32_t Game::DrawPlayingScreen() {
   }
   DrawHelpBox();
   if (playing.refreshInterface && !statsShown && !guiHidden) playing.refreshInterface = 0;
+  if (!statsShown) gameInterface.DrawPlacementLine(frameContext);
 
   const Player* local = world.localPlayer;
   const bool defeated = local && local->ai.Defeated != 0;
@@ -258,6 +281,7 @@ int32_t Game::DrawPlayingScreen() {
   }
   ProfileEnd("draw gui");
 
+  worldView.UpdateScreenShake(frameContext);
   DrawDebugOverlay();
 
   if (gameState == GameState::TitleDemo) {

@@ -46,13 +46,14 @@ float EffectsGainFor(int32_t busy) {
   return 1.0f;
 }
 
-int32_t GameSound::PlaySoundEvent(int32_t event, const Vector2D* position) {
+SoundEventState GameSound::CurrentState() const {
   const GameSettings& settings = game.settings;
   SoundEventState state;
   state.soundVolume = settings.SoundVolume;
   state.enableVoiceSounds = settings.EnableVoiceSounds;
   state.enableNotifyVoices = settings.EnableNotifyVoices;
   state.percChanceVoice = settings.PercChanceVoice;
+  state.enableIdleSounds = settings.EnableIdleSounds;
   state.paused = game.clocks.paused != 0;
   state.playing = game.State() == GameState::Playing;
   // The loading screen and the demonstration behind the title make no sound of their own.
@@ -62,7 +63,85 @@ int32_t GameSound::PlaySoundEvent(int32_t event, const Vector2D* position) {
   state.viewCentre = listeningPoint;
   state.radius = game.guiLayout.SoundRadius;
   state.packageName = game.DataPath().Text();
-  return soundEvents.PlaySoundEvent(game.soundManager, state, event, position);
+  state.unitSoundNames = &game.world.unitSounds;
+  // The selection voice speaks only for a selection of armed mobile units.
+  if (const Player* local = game.world.localPlayer) {
+    for (const Unit* member : local->Selection.Members) {
+      if (member && !(member->HasClassFlags(ClassFlag::Mobile) && member->HasClassFlags(ClassFlag::Gun))) {
+        state.selectionAllMobileGuns = false;
+        break;
+      }
+    }
+  }
+  return state;
+}
+
+int32_t GameSound::PlaySoundEvent(int32_t event, const Vector2D* position) {
+  return soundEvents.PlaySoundEvent(game.soundManager, CurrentState(), event, position);
+}
+
+void GameSound::StartLoop(const char* file) {
+  if (!file || game.settings.SoundVolume == 0) return;
+  game.soundManager.PlayCached(String(file), game.DataPath().Text(), true, 0, 100);
+}
+
+void GameSound::StopLoop(const char* file) {
+  if (file) game.soundManager.StopCached(String(file));
+}
+
+bool GameSound::IsPlaying(int32_t event, const Obj* object) const {
+  const SoundManager& sounds = game.soundManager;
+  const uintptr_t owner = reinterpret_cast<uintptr_t>(object);
+  for (int32_t i = 0; i < sounds.PlayingCount(); ++i) {
+    const Sound* copy = sounds.PlayingCopy(i);
+    if (copy->group == event && copy->owner == owner) return true;
+  }
+  return false;
+}
+
+int32_t GameSound::CountPlaying(int32_t event, const char* name) const {
+  const SoundManager& sounds = game.soundManager;
+  int32_t count = 0;
+  for (int32_t i = 0; i < sounds.PlayingCount(); ++i) {
+    const Sound* copy = sounds.PlayingCopy(i);
+    if (copy->group != event || copy->owner == 0) continue;
+    const Obj* owner = reinterpret_cast<const Obj*>(copy->owner);
+    if (name && owner->Name == name) ++count;
+  }
+  return count;
+}
+
+int32_t GameSound::CountPlayingWithValue(int32_t event, int32_t value) const {
+  const SoundManager& sounds = game.soundManager;
+  int32_t count = 0;
+  for (int32_t i = 0; i < sounds.PlayingCount(); ++i) {
+    const Sound* copy = sounds.PlayingCopy(i);
+    if (copy->group == event && copy->userValue == value) ++count;
+  }
+  return count;
+}
+
+int32_t GameSound::Play(int32_t event, const SoundObject* object, const SoundObject* emitter,
+                        const Vector2D* position) {
+  return soundEvents.PlaySoundEvent(game.soundManager, CurrentState(), event, object, emitter, position);
+}
+
+void GameSound::Stop(int32_t event, const Obj* object) {
+  game.soundManager.Stop(-1, reinterpret_cast<uintptr_t>(object), event);
+}
+
+void GameSound::Adjust(const Obj* object, int32_t volume, int32_t pan) {
+  game.soundManager.Adjust(-1, reinterpret_cast<uintptr_t>(object), 0, volume, pan);
+}
+
+int32_t GameSound::PlayingCount() const { return game.soundManager.PlayingCount(); }
+
+const Obj* GameSound::PlayingOwner(int32_t index) const {
+  return reinterpret_cast<const Obj*>(game.soundManager.PlayingCopy(index)->owner);
+}
+
+bool GameSound::Preload(const char* file) {
+  return file && Succeeded(game.soundManager.Preload(String(file), game.DataPath().Text()));
 }
 
 int32_t GameSound::PlaySoundEvent(const char* name) { return PlaySoundEvent(FindSoundEvent(name), nullptr); }

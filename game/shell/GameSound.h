@@ -15,7 +15,7 @@ class Game;
 
 // Plays the numbered sound events for every game folder, and keeps the playlist, the playing copies' ducking,
 // the music's attenuation and the delayed unloads in step each frame.
-class GameSound final : public SoundCues {
+class GameSound final : public SoundCues, public ObjectSoundPlayer {
  public:
   explicit GameSound(Game& owner) : game(owner) {}
   GameSound(const GameSound&) = delete;
@@ -23,14 +23,25 @@ class GameSound final : public SoundCues {
 
   int32_t PlaySoundEvent(int32_t event, const Vector2D* position) override;
   int32_t PlaySoundEvent(const char* name) override;
+  void StartLoop(const char* file) override;
+  void StopLoop(const char* file) override;
+  // The world objects' sounds through the sound manager, each copy tagged with its object.
+  bool IsPlaying(int32_t event, const Obj* object) const override;
+  int32_t CountPlaying(int32_t event, const char* name) const override;
+  int32_t CountPlayingWithValue(int32_t event, int32_t value) const override;
+  int32_t Play(int32_t event, const SoundObject* object, const SoundObject* emitter, const Vector2D* position) override;
+  void Stop(int32_t event, const Obj* object) override;
+  void Adjust(const Obj* object, int32_t volume, int32_t pan) override;
+  int32_t PlayingCount() const override;
+  const Obj* PlayingOwner(int32_t index) const override;
+  bool Preload(const char* file) override;
+  // What the sound rules read of the game now.
+  SoundEventState CurrentState() const;
   // The sound upkeep of a frame: music, playing copies, ducking, attenuation, unloads, the effects gain.
   void Update();
 
   // The numbered sound events with the count of sound files of each.
   SoundEvents soundEvents;
-  // The world objects' sounds, read from the world after each step; silent until a player of object sounds is
-  // connected.
-  UnitSounds unitSounds;
   float playlistDelay = 0.0f;
   float trackTitleTime = 0.0f;  // how long the new track's title still shows
   Vector2D listeningPoint{0.0f, 0.0f};

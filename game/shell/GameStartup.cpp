@@ -52,6 +52,8 @@ Game::Game() {
   worldView.terrainPicture = &terrainMap.terrainBitmap;
   worldView.texts = &languages.GetTextTable();
   worldView.loadingProgress = &hosts.loading;
+  worldView.soundCues = &sound;
+  worldView.unitSounds.SetPlayer(&sound);
 }
 
 // The package and the load buffer may already be gone: nothing here loads, it only lets go.

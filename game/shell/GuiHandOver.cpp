@@ -27,6 +27,9 @@ void SetOverlayLook(Interface::OverlayLook& look, const GuiLayout& layout, const
   for (int32_t index = 0; index < int32_t(sizeof(look.palette) / sizeof(look.palette[0])); ++index)
     look.palette[index] = pictures.GetGuiColour(index);
   look.queuePipLimit = layout.BuildQueueIndicators > 0 ? layout.BuildQueueIndicators : 6;
+  look.moveOrder = pictures.OrderMove;
+  look.attackOrder = pictures.OrderAttack;
+  look.gather = pictures.Gather;
 }
 
 void SetCommandMenuFonts(CommandMenu& menu, const FontRegistry& fonts) {

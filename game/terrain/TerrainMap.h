@@ -13,6 +13,7 @@
 
 class TiXmlElement;
 class TiXmlNode;
+class Unit;
 class World;
 struct FrameContext;
 struct GameSettings;
@@ -32,6 +33,11 @@ class MapObjectMaker {
   virtual int32_t CreateMapObject(const String& typeName, int32_t tileX, int32_t tileY, int32_t nudge,
                                   int32_t flags) = 0;
 };
+
+// Draws the source turned by the angle (whole degrees) about its pivot, the pivot on the target point, opaque with
+// 0xFF00FF as the key; scaled takes the filtered span drawing.
+void BlitRotatedScaled(Bitmap& target, const Bitmap& source, int32_t x, int32_t y, float pivotX, float pivotY,
+                       float angle, float scale, bool scaled);
 
 // A player's start: the tile its starting objects are placed at.
 struct StartSite {
@@ -201,6 +207,17 @@ class TerrainMap {
   Bitmap* wornPicture = nullptr;
   Bitmap* trackPicture = nullptr;
   Bitmap trackPictureCopy;
+  // Ground marks (TerrainMarks.cpp), painted once into the terrain picture and kept only there.
+  // The object's scorch picture (its Scorch effect's current frame) darkens the ground under it, stretched to
+  // its ScorchSize when it has one.
+  void AddScorchMark(const Unit* object);
+  // Lays the moving ground unit's next wear and track stamps once it has covered a track's length since the
+  // last; nothing off land, without pictures or with DrawTracks 0 (the caller's test).
+  void UpdateTracks(const FrameContext& context, Unit* unit);
+  Bitmap* footprintPicture = nullptr;  // the infantry's track mask, from the picture cache
+  Bitmap footprintPictureCopy;
+  Bitmap trackScratch;            // square, at least the largest track picture and 10 pixels
+  uint8_t footprintTried = 0;     // the footprint mask was asked for once this climate
   float tileBlendSeconds = 0.0f;  // of the last rendering's tile blends
   float splotchSeconds = 0.0f;    // and its splotch passes
 

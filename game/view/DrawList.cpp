@@ -89,7 +89,10 @@ bool WorldView::PrepareObjectDraw(Unit* object, bool cloakTest, FrameContext& co
   if (object->Owner && object->Owner->Number >= 1) {
     context.TeamColor = object->DisabledTime > 0 ? kDisabledTeamColour : object->Owner->Color;
     // Projectiles are drawn as tracers, not sprites.
-    if (object->HasClassFlags(ClassFlag::Ammo) && !object->HasClassFlags2(ClassFlag2::CreateUnit)) return false;
+    if (object->HasClassFlags(ClassFlag::Ammo) && !object->HasClassFlags2(ClassFlag2::CreateUnit)) {
+      DrawTracer(context, object, object->Pos);
+      return false;
+    }
   } else {
     context.OverlayColor = 0;
   }
@@ -116,6 +119,7 @@ void WorldView::DrawObjectLayers(FrameContext& context, int32_t& index, int32_t 
     if (!PrepareObjectDraw(object, true, context)) continue;
     DrawUnit(object, object, context, Vector2D(0, 0), 0);
     DrawCloakIcon(context, object);
+    DrawConstructionOverlay(context, object);
   }
   context.ShadowDX = 0;
   context.ShadowDY = 0;
@@ -123,6 +127,11 @@ void WorldView::DrawObjectLayers(FrameContext& context, int32_t& index, int32_t 
 }
 
 void WorldView::DrawUnit(Unit* root, Obj* part, FrameContext& context, Vector2D position, float angle) {
+  DrawPart(root, part, context, position, angle, false);
+}
+
+void WorldView::DrawPart(Unit* root, Obj* part, FrameContext& context, Vector2D position, float angle,
+                         bool forceShown) {
   if (!root || !part) return;
   if (part->HasClassFlags(ClassFlag::Transform)) {
     Vector2D local = part->Pos;
@@ -138,7 +147,7 @@ void WorldView::DrawUnit(Unit* root, Obj* part, FrameContext& context, Vector2D 
       position += kick;
     }
   }
-  if (part->DrawLayer == 0) return;
+  if (part->DrawLayer == 0 && !forceShown) return;
   if (part->HasClassFlags(ClassFlag::Animation)) {
     if (AniInst* instance = dynamic_cast<AniInst*>(part)) {
       if (part->HasClassFlags(ClassFlag::SpriteRot) && instance->Ani) instance->SetFrameByProgress(angle);
@@ -148,7 +157,7 @@ void WorldView::DrawUnit(Unit* root, Obj* part, FrameContext& context, Vector2D 
       instance->Draw(&context);
     }
   }
-  for (Obj* child : part->Children) DrawUnit(root, child, context, position, angle);
+  for (Obj* child : part->Children) DrawPart(root, child, context, position, angle, false);
 }
 
 void WorldView::DrawCloakIcon(FrameContext& context, Unit* object) {
@@ -171,9 +180,12 @@ void WorldView::DrawWorld(FrameContext& context) {
   }
   int32_t index = 0;
   DrawObjectLayers(context, index, kLowLayers);
+  DrawWater(context, -1);
   RenderParticles(context, underUnitParticles);
   DrawObjectLayers(context, index, kGroundLayers);
   RenderParticles(context, particles);
+  DrawShields(context);
+  DrawLasers(context);
   DrawObjectLayers(context, index, kDrawnLayers);
   RenderParticles(context, airborneParticles);
 }

@@ -7,13 +7,15 @@
 #include "engine/core/Point.h"
 #include "engine/core/Rect.h"
 #include "engine/core/Vector2D.h"
+#include "engine/graphics/Bitmap.h"
 #include "game/view/Emitters.h"
 #include "game/view/ParticleList.h"
+#include "game/view/UnitSounds.h"
 #include "game/world/Definitions.h"
 
-class Bitmap;
 class Font;
 class GameTexts;
+class SoundCues;
 class LoadingProgress;
 class Obj;
 class TerrainMap;
@@ -139,6 +141,85 @@ class WorldView final : private EffectLoadListener {
   // The visibility word of the tile holding a world point, or all bits when it lies outside the array.
   uint32_t TileVisibility(float x, float y) const;
 
+  // Beams, tracers, shields and the construction overlay (BeamsAndShields.cpp), drawn by DrawWorld; they read
+  // the world and change nothing of it.
+  // A shield's inner circle on screen: edges of other bubbles with an end inside it are not drawn.
+  struct ShieldCircle {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t radius = 0;
+  };
+  // Every laser beam of the frame: stamped from the muzzle to the target while the beam is on.
+  void DrawLasers(FrameContext& context);
+  // Stamps the picture with its centre on every (gap + 1)-th point of the line from (x0, y0), the end excluded.
+  static void StampAlongLine(Bitmap& target, const Bitmap& stamp, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                             BlitOp op, int32_t gap);
+  // One projectile's streak behind its screen position, along its flight.
+  void DrawTracer(FrameContext& context, const Unit* object, Vector2D position);
+  // Every shield bubble of the draw list: jittered rings that hide each other's edges where they overlap.
+  void DrawShields(FrameContext& context);
+  // One ring of segments edges from the start angle (degrees); nothing for a radius not above 0, at least 3
+  // segments.
+  static void DrawShieldBubble(Bitmap& target, int32_t centreX, int32_t centreY, int32_t radius, uint32_t colour,
+                               int32_t segments, int32_t startAngle, const Array<ShieldCircle>& circles);
+  // The grid over a building going up of the local side, its finished rows drawn from the bottom and sparks at
+  // the boundary; the object itself is left as it is.
+  void DrawConstructionOverlay(FrameContext& context, Unit* object);
+  // How many jittered rings a shield shows: by its health, at least two for a small one, one when crowded.
+  static int32_t ShieldBubbleCount(const Unit* object, bool crowded);
+  // Whether every barrel that aims faces the point; reads only, so drawing never turns a turret.
+  static bool IsAimedAt(const Unit* object, Vector2D point);
+  // The tracer's look, from the GUI layout; the game's pause, handed in each frame (shields stop shimmering).
+  float tracerLength = 15.0f;
+  uint32_t tracerColor = 0xF0F096;
+  uint32_t tracerEdgeColor = 0x646478;
+  uint8_t paused = 0;
+
+  // Water, weather and the screen effects (ScreenEffects.cpp).
+  // The water surface over the water tiles of the view, with frame -1 the animation's current frame and the
+  // scroll; another frame draws unscrolled. 0 when nothing was drawn, else 1.
+  int32_t DrawWater(FrameContext& context, int32_t frameIndex);
+  // Water tiles of the mask in the Deep colour, in runs or in the StippledWater style, and the blended coasts
+  // around them; the origin is the view's top left in terrain-picture pixels. A water picture with a zero side
+  // draws nothing.
+  void DrawWaterTiles(FrameContext& context, Bitmap& target, const Bitmap& water, const Bitmap& mask, uint32_t deep,
+                      int32_t originX, int32_t originY, int32_t scrollX, int32_t scrollY,
+                      const Array<Bitmap*>& blendMasks);
+  // The weather layer over the view, fixed to the ground and drifting; nothing while the weather is 0.
+  void DrawWeather(FrameContext& context);
+  // Switches a weather kind on or off: rain starts and stops its loop through the sound cues, thunder plays and
+  // flashes once.
+  void SetWeather(bool on, int32_t kind);
+  // The camera's jolts while a shake lasts and the white flash over the back buffer, by the real frame time.
+  void UpdateScreenShake(FrameContext& context);
+  // Requests from the world and the missions: a shake of that many seconds (the longer one wins), a white flash
+  // of that length starting now.
+  void ShakeScreen(float seconds);
+  void StartFlash(float seconds);
+  // The weather kinds.
+  enum WeatherKind : int32_t {
+    WeatherNone = 0,
+    WeatherRain = 1,
+    WeatherClouds = 2,
+    WeatherSnow = 3,
+    WeatherThunder = 4,
+    WeatherRainSound = 5,
+  };
+  // The sounds of the world's objects near the view, read after each step.
+  UnitSounds unitSounds;
+  int32_t weather = WeatherNone;
+  float shakeTime = 0.0f;
+  float shakeTick = 0.0f;
+  float flashTime = 0.0f;
+  float flashDuration = 0.0f;
+  Vector2D waterScroll{0.0f, 0.0f};
+  Vector2D weatherScroll{0.0f, 0.0f};
+  // Handed in by the shell each frame: the frame's real length (0 while the game stands still), whether the
+  // title's demonstration plays behind the menu; the sound cues rain and thunder play through.
+  float realFrameTime = 0.0f;
+  uint8_t titleDemo = 0;
+  SoundCues* soundCues = nullptr;
+
   Array<Part*> emitters;                    // every live emitter, from the "Emitter" pool
   AnimatedParticleList particles;           // drawn among the ground objects
   AnimatedParticleList underUnitParticles;  // drawn under the units
@@ -172,6 +253,11 @@ class WorldView final : private EffectLoadListener {
   // The world's visibility words, one per tile; empty before a map exists.
   const Array<uint16_t>& VisibilityWords() const;
 
+  // Draws the object as its finished (Idle) group shows it, whatever group shows now.
+  void DrawFinishedUnit(Unit* object, FrameContext& context);
+  void DrawPart(Unit* root, Obj* part, FrameContext& context, Vector2D position, float angle, bool forceShown);
+
   Array<int32_t> scratchCells;
+  Array<ShieldCircle> shieldCircles;
   Array<Unit*> radarScratch;  // the user's radars, then the jammers
 };

@@ -172,7 +172,8 @@ class Unit : public Obj {
   float ShieldRad = 0;
   float Conversion = 0;
   Vector2D Velocity{0, 0};
-  Vector2D LastTrackPos{0, 0};
+  Vector2D LastTrackPos{0, 0};  // where the last track mark was laid; the view's, not saved nor digested
+  float TrackSpacing = 0;       // squared distance between track marks, set at the first mark; the view's
   Vector2D LegStart{0, 0};
   float Bounds[4] = {};  // left, top, right, bottom of the idle picture, relative to the centre
   Vector2D MuzzleCorrection{0, 0};

@@ -84,6 +84,19 @@ bool Outside(Vector2D point, float width, float height) {
 
 void RemoveFront(Unit* unit) { unit->Orders.RemoveRange(0, 1); }
 
+// The numbered sound events the weapons tell of.
+constexpr int32_t kSoundUnitFire = 1;
+constexpr int32_t kSoundBulletHit = 5;
+constexpr int32_t kSoundBulletHitGround = 7;
+constexpr int32_t kSoundBulletHitWater = 8;
+constexpr int32_t kSoundBulletHitShield = 10;
+constexpr int32_t kSoundBulletHitTree = 11;
+
+// Tells the layers above of a sound; nothing the world does waits on it.
+void PlaySound(World& world, int32_t event, const Unit* object, const Unit* emitter, const Vector2D* position) {
+  if (world.host) world.host->PlaySound(event, object, emitter, position);
+}
+
 }  // namespace
 
 void Combat::Spawn(int32_t kind, Unit* object, Unit* source, const Vector2D* position) {
@@ -120,6 +133,7 @@ int32_t Combat::FireShot(Unit* target, Unit* shooter, Vector2D origin, float ang
     if (target) shooter->AimPoint = target->Pos;
     // The beam's flash is the view's own emitter; the hit does not wait for it.
     Spawn(EffectMuzzle, shooter, nullptr, &origin);
+    PlaySound(world, kSoundUnitFire, shooter, nullptr, &origin);
     ApplyDirectHit(shooter, target);
     return 0;
   }
@@ -181,6 +195,7 @@ int32_t Combat::FireShot(Unit* target, Unit* shooter, Vector2D origin, float ang
   Spawn(EffectProjectile, shooter, projectile, nullptr);
   Spawn(EffectTrail, shooter, projectile, nullptr);
   Spawn(EffectMuzzle, shooter, nullptr, &origin);
+  PlaySound(world, kSoundUnitFire, shooter, nullptr, &projectile->Pos);
   return 0;
 }
 
@@ -208,6 +223,10 @@ void Combat::UpdateProjectiles(const StepContext& context) {
     // A shot that has hit already waits for the list pass.
     if (!projectile || projectile->HasClassFlags2(ClassFlag2::Remove)) continue;
     if (projectile->StateTimer >= projectile->FlightTime) {
+      if (projectile->Link.Get()) {
+        const bool land = world.ObjectTerrainKind(projectile) == TerrainKind::Land;
+        PlaySound(world, land ? kSoundBulletHitGround : kSoundBulletHitWater, nullptr, nullptr, &projectile->Pos);
+      }
       if (projectile->HasClassFlags(ClassFlag::Missile) && projectile->HasClassFlags2(ClassFlag2::Stun))
         Detonate(projectile);
       projectile->ClassFlags2 |= ClassFlag2::Remove;
@@ -295,6 +314,7 @@ void Combat::InterceptByShields() {
             }
             if (projectile->Owner) ++projectile->Owner->stats.ShotsHit;
             projectile->ClassFlags2 |= ClassFlag2::Remove;
+            PlaySound(world, kSoundBulletHitShield, launcher, nullptr, &projectile->Pos);
             Spawn(EffectAttackHit, launcher, nullptr, &projectile->Pos);
             done = true;
             continue;
@@ -330,6 +350,10 @@ int32_t Combat::ApplyProjectileHit(Unit* projectile, Unit* victim) {
   if (projectile->HasClassFlags2(ClassFlag2::Remove) && launcher) {
     if (projectile->HasClassFlags2(ClassFlag2::Stun)) Detonate(projectile);
     HandleUnderAttack(victim, launcher);
+    if (victim->HasClassFlags2(ClassFlag2::Tree))
+      PlaySound(world, kSoundBulletHitTree, nullptr, nullptr, &victim->Pos);
+    else
+      PlaySound(world, kSoundBulletHit, launcher, nullptr, &projectile->Pos);
     Spawn(EffectAttackHit, launcher, nullptr, &projectile->Pos);
   }
   return 0;

@@ -626,8 +626,9 @@ uint64_t World::Digest() const {
   Array<Unit*> ordered;
   ordered.Copy(objects);
   std::sort(ordered.begin(), ordered.end(), [](const Unit* a, const Unit* b) { return a->UnitId < b->UnitId; });
-  // What the view and the sound field mark is no part of the world's state.
-  constexpr uint32_t kViewFlags2 = ClassFlag2::OnScreen | ClassFlag2::InSoundField;
+  // What the view and the sound field mark is no part of the world's state, nor is the turret's turning mark,
+  // which only the sounds read.
+  constexpr uint32_t kViewFlags2 = ClassFlag2::OnScreen | ClassFlag2::InSoundField | ClassFlag2::TurretMoving;
   constexpr uint32_t kViewFlags3 = ClassFlag3::DiscoveredByPlayer;
   digest.Int(ordered.Count());
   for (const Unit* object : ordered) {

@@ -175,6 +175,10 @@ class World {
   float statsTimer = 0;
   Array<float> statsSampleTimes;
 
+  // The unit-sound file names the types' SoundIds point into ("temp" and "SmallArms" first); filled by the sound
+  // loading once per run.
+  Array<String> unitSounds;
+
   // Upkeep passes.
   // Once per second of game time: heals and lets conversion fade.
   void RegenerateObjects(float step, float gameTime, bool paused);

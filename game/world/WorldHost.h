@@ -50,6 +50,11 @@ class WorldHost {
     return 1;
   }
 
+  // A numbered sound event for an object (whose type gives its own sounds), an emitter (the object heard, when it
+  // is near the view) and a world point; any may be null. Sounds never change the world.
+  virtual void PlaySound(int32_t /*event*/, const Unit* /*object*/, const Unit* /*emitter*/,
+                         const Vector2D* /*position*/) {}
+
   // The screen shakes for that many seconds at normal game speed.
   virtual void ShakeScreen(float /*seconds*/) {}
 

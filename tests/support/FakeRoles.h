@@ -35,6 +35,8 @@ class FakeRoles : public StateSwitch,
   void ChangeState(GameScreen next) override { shownState = next; }
   int32_t PlaySoundEvent(int32_t, const Vector2D*) override { return 1; }
   int32_t PlaySoundEvent(const char*) override { return 1; }
+  void StartLoop(const char*) override {}
+  void StopLoop(const char*) override {}
   void SetPaused(bool on) override { pausedFlag = on; }
   bool IsPaused() const override { return pausedFlag; }
   void ClearPausedFlag() override { pausedFlag = false; }

@@ -497,6 +497,42 @@ inline bool PaintClouds(PaintJob& job) {
   return true;
 }
 
+// A weather layer on black, which is nothing: rain streaks, soft cloud shadows or snow flakes, tiling both ways
+// so the game can repeat it over the map.
+inline bool PaintWeather(PaintJob& job) {
+  const std::string style = job.recipe.Text("style", "rain");
+  const int w = job.W(), h = job.H();
+  if (style == "clouds") {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const float n = Fbm(float(x) / float(w), float(y) / float(h), job.Seed(), 4, 5, true, true);
+        job.layer.Add(x, y, Hex(0x606060), SmoothStep(0.45f, 0.8f, n));
+      }
+    return true;
+  }
+  uint32_t state = job.Seed() * 2654435761u + 17u;
+  auto next = [&state](int below) {
+    state = state * 1664525u + 1013904223u;
+    return int((state >> 8) % uint32_t(below));
+  };
+  const bool rain = style == "rain";
+  const int count = rain ? w * h / 180 : w * h / 260;
+  for (int i = 0; i < count; ++i) {
+    const int x0 = next(w), y0 = next(h);
+    if (rain) {
+      // A streak falling to the right, as the layer drifts.
+      const int length = 6 + next(8);
+      for (int k = 0; k < length; ++k)
+        job.layer.Add((x0 + k * 5 / 12) % w, (y0 + k) % h, Hex(0x5A6A80), 0.5f + 0.5f * float(k) / float(length));
+    } else {
+      const int size = 1 + next(2);
+      for (int dy = 0; dy < size; ++dy)
+        for (int dx = 0; dx < size; ++dx) job.layer.Add((x0 + dx) % w, (y0 + dy) % h, Hex(0xFFFFFF), 0.9f);
+    }
+  }
+  return true;
+}
+
 // The loading screen's background: dark steel with a faint grid, tiling across (it is drawn twice side by side).
 inline bool PaintLoading(PaintJob& job) {
   const float w = float(job.W()), h = float(job.H());
@@ -757,6 +793,7 @@ inline bool PaintPicture(const PictureRecipe& recipe, const FontSource& fonts, B
       {"splash", PaintSplash},
       {"credits", PaintCredits},
       {"clouds", PaintClouds},
+      {"weather", PaintWeather},
       {"loading", PaintLoading},
       {"climate", PaintClimate},
       {"techchart", PaintTechChart},

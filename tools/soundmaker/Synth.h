@@ -1,6 +1,8 @@
 // The sound maker's synthesiser: menu sounds and looping music from short recipes, as 16-bit frames.
 //   "<name as the game asks for it>" <kind> [loose] [param=value ...]
-// Kinds: click, chirp, chime (mono effects) and music (stereo, a whole number of bars that loops without a seam).
+// Kinds: click, chirp, chime, burst (noise with a falling body: shots, hits, blasts), loop (a hum or rumble that
+// repeats without a seam) and motif (a radio voice of short tones) as mono effects, and music (stereo, a whole
+// number of bars that loops without a seam).
 // Every sound is deterministic: its randomness comes from the recipe's seed.
 #pragma once
 
@@ -290,6 +292,82 @@ inline Sound Music(const SoundRecipe& r) {
   return sound;
 }
 
+// A burst: low-passed noise and a body whose pitch falls, both fading; decay sets how fast.
+inline Sound Burst(const SoundRecipe& r) {
+  Sound sound;
+  sound.rate = r.Int("rate", 22050);
+  const float seconds = r.Float("seconds", 0.3f);
+  const size_t frames = size_t(seconds * float(sound.rate));
+  const float from = r.Float("freq", 180), drop = r.Float("drop", 0.5f), decay = r.Float("decay", 12);
+  const float noiseShare = r.Float("noise", 0.7f), smooth = std::clamp(r.Float("smooth", 0.3f), 0.01f, 1.0f);
+  Noise noise(uint32_t(r.Int("seed", 1)));
+  sound.samples.resize(frames);
+  float filtered = 0, phase = 0;
+  for (size_t i = 0; i < frames; ++i) {
+    const float t = float(i) / float(sound.rate);
+    const float progress = t / seconds;
+    filtered += (noise.Next() - filtered) * smooth;
+    phase += kTau * from * (1.0f - drop * progress) / float(sound.rate);
+    const float envelope = std::min(1.0f, t * 800) * std::exp(-t * decay) * (1.0f - progress);
+    sound.samples[i] = (filtered * noiseShare + std::sin(phase) * (1.0f - noiseShare)) * envelope;
+  }
+  return sound;
+}
+
+// A loop: a tone of a whole number of cycles with a slow wobble and steady filtered noise, its ends crossfaded,
+// so it repeats without a click.
+inline Sound Loop(const SoundRecipe& r) {
+  Sound sound;
+  sound.rate = r.Int("rate", 22050);
+  const float seconds = r.Float("seconds", 1.0f);
+  const size_t frames = size_t(seconds * float(sound.rate));
+  const float cycles = std::max(1.0f, std::round(r.Float("freq", 90) * seconds));
+  const float wobbles = std::max(1.0f, std::round(r.Float("wobble", 4) * seconds));
+  const float noiseShare = r.Float("noise", 0.4f), smooth = std::clamp(r.Float("smooth", 0.2f), 0.01f, 1.0f);
+  Noise noise(uint32_t(r.Int("seed", 1)));
+  std::vector<float> raw(frames);
+  float filtered = 0;
+  for (size_t i = 0; i < frames; ++i) {
+    const float x = float(i) / float(frames);
+    filtered += (noise.Next() - filtered) * smooth;
+    const float tone = std::sin(kTau * cycles * x) + 0.3f * std::sin(2 * kTau * cycles * x);
+    const float wobble = 0.8f + 0.2f * std::sin(kTau * wobbles * x);
+    raw[i] = (tone * (1.0f - noiseShare) + filtered * noiseShare * 2.0f) * wobble;
+  }
+  // The noise does not repeat by itself: the last tenth fades into the first.
+  const size_t fade = frames / 10;
+  sound.samples.assign(raw.begin(), raw.end() - long(fade));
+  for (size_t i = 0; i < fade && i < sound.samples.size(); ++i) {
+    const float w = float(i) / float(fade);
+    sound.samples[i] = sound.samples[i] * w + raw[frames - fade + i] * (1.0f - w);
+  }
+  return sound;
+}
+
+// A motif: a few square-ish tones with gaps, band-limited, as a radio voice of a family.
+inline Sound Motif(const SoundRecipe& r) {
+  Sound sound;
+  sound.rate = r.Int("rate", 22050);
+  std::vector<int> notes = r.Ints("notes");
+  if (notes.empty()) notes = {72, 76};
+  const float tone = r.Float("tone", 0.09f), gap = r.Float("gap", 0.04f);
+  const size_t frames = size_t((float(notes.size()) * (tone + gap) + 0.05f) * float(sound.rate));
+  Noise noise(uint32_t(r.Int("seed", 1)));
+  sound.samples.assign(frames, 0.0f);
+  for (size_t n = 0; n < notes.size(); ++n) {
+    const size_t start = size_t(float(n) * (tone + gap) * float(sound.rate));
+    const float frequency = MidiToHz(float(notes[n]));
+    for (size_t i = 0; i < size_t(tone * float(sound.rate)) && start + i < frames; ++i) {
+      const float t = float(i) / float(sound.rate);
+      const float wave = std::sin(kTau * frequency * t) + std::sin(3 * kTau * frequency * t) / 3 +
+                         std::sin(5 * kTau * frequency * t) / 5;
+      const float envelope = std::min(1.0f, t * 300) * std::min(1.0f, (tone - t) * 300);
+      sound.samples[start + i] = wave * envelope + noise.Next() * 0.05f;
+    }
+  }
+  return sound;
+}
+
 // Synthesises a recipe; false for an unknown kind. The result is scaled so its loudest sample is `level`
 // (0-1 of full scale, 0.7 unless the recipe says otherwise).
 inline bool Synthesise(const SoundRecipe& recipe, Sound& sound, std::string& error) {
@@ -299,6 +377,12 @@ inline bool Synthesise(const SoundRecipe& recipe, Sound& sound, std::string& err
     sound = Chirp(recipe);
   } else if (recipe.kind == "chime") {
     sound = Chime(recipe);
+  } else if (recipe.kind == "burst") {
+    sound = Burst(recipe);
+  } else if (recipe.kind == "loop") {
+    sound = Loop(recipe);
+  } else if (recipe.kind == "motif") {
+    sound = Motif(recipe);
   } else if (recipe.kind == "music") {
     sound = Music(recipe);
   } else {

@@ -128,7 +128,8 @@ class SoundEventsPlayTest : public testing::Test {
     looseFilesBefore = SetUseLooseFiles(true);
     const filetest::Bytes click = soundfixtures::Ogg(soundfixtures::Tone(2205, 1, 0.5f, 22050), 1, 22050);
     for (const char* name : {"MenuSelect.ogg", "MenuChange.ogg", "NewPopUp.ogg", "NotifyCountdown.ogg", "EnvWind.ogg",
-                             "ConfirmMoveOrder.ogg", "GateOpen.ogg"}) {
+                             "ConfirmMoveOrder.ogg", "GateOpen.ogg", "ExplodeUnitSurface.ogg", "InfantryDied.ogg",
+                             "BulletHitMetal.ogg", "units/cannon.ogg"}) {
       const std::string folder = std::string(name).rfind("Notify", 0) == 0 ? "sounds/voices/" : "sounds/";
       filetest::WriteFile(scratch.Path() / (folder + name), click);
     }
@@ -250,6 +251,88 @@ TEST_F(SoundEventsPlayTest, VoicesWaitForTheVoiceClockAndTheCountdownForTenSecon
   EXPECT_EQ(events.PlaySoundEvent(sounds, state, kSoundUnitMove), S_OK);
   EXPECT_EQ(sounds.PlayingCopy(sounds.PlayingCount() - 1)->group, kSoundConfirmMoveOrder);
   EXPECT_EQ(events.PlaySoundEvent(sounds, state, kSoundUnitDied), S_FALSE);
+}
+
+TEST_F(SoundEventsPlayTest, ObjectSoundsTakeTheTypesFilesAndDomainsAndTheEmittersPlace) {
+  const Array<String> names = [] {
+    Array<String> list;
+    for (const char* name : {"temp", "SmallArms", "sounds\\units\\cannon.ogg"}) list.Add(String(name));
+    return list;
+  }();
+  state.unitSoundNames = &names;
+  SoundObject tank;
+  tank.owner = 7;
+  tank.position = Vector2D(650.0f, 500.0f);
+  tank.flags = SoundObject::Ground | SoundObject::Surface | SoundObject::InSoundField;
+  tank.soundIds[kUnitSoundFire] = 2;
+  tank.soundIds[kUnitSoundHit] = 1;
+  SoundObject soldier = tank;
+  soldier.flags = SoundObject::Infantry | SoundObject::MegaUnit | SoundObject::Ground;
+  SoundObject outside = tank;
+  outside.flags = SoundObject::Ground;
+
+  struct Case {
+    const char* what;
+    int32_t event;
+    const SoundObject* object;
+    const SoundObject* emitter;
+    int32_t result;
+    int32_t group;  // of the copy that started
+  };
+  const Case cases[] = {
+      {"the type's firing sound", kSoundUnitFire, &tank, &tank, S_OK, kSoundUnitFire},
+      {"an emitter outside the field", kSoundUnitFire, &outside, &outside, S_FALSE, 0},
+      {"a hit of the common metal sound", kSoundBulletHit, &tank, nullptr, S_OK, kSoundBulletHitMetal},
+      {"a ground and sea unit explodes as a ship", kSoundExplode, &tank, nullptr, S_OK, 19},
+      {"an infantry mega unit dies as a soldier", kSoundExplode, &soldier, nullptr, S_OK, kSoundInfantryDied},
+      {"no moving sound named", kSoundUnitMoving, &tank, &tank, S_FALSE, 0},
+  };
+  for (const Case& c : cases) {
+    const int32_t before = sounds.PlayingCount();
+    EXPECT_EQ(events.PlaySoundEvent(sounds, state, c.event, c.object, c.emitter, nullptr), c.result) << c.what;
+    if (c.result != S_OK) continue;
+    ASSERT_EQ(sounds.PlayingCount(), before + 1) << c.what;
+    EXPECT_EQ(sounds.PlayingCopy(before)->group, c.group) << c.what;
+  }
+  const Sound* fire = sounds.PlayingCopy(0);
+  EXPECT_TRUE(Cached("sounds\\units\\cannon.ogg"));
+  EXPECT_EQ(fire->userValue, 2);
+  EXPECT_EQ(fire->owner, 7u) << "the emitter owns its sounds";
+  EXPECT_EQ(fire->baseVolume, 50) << "half the radius away";
+  EXPECT_EQ(fire->GetPan(), 50);
+
+  // Four copies of one firing sound are the most; a fifth waits.
+  for (int32_t i = 0; i < 3; ++i) {
+    tank.position.x += 1.0f;  // not merged into the copy that has just started
+    clock.Advance(50);
+    sounds.UpdatePlaying(0.05f);
+    EXPECT_EQ(events.PlaySoundEvent(sounds, state, kSoundUnitFire, &tank, &tank, nullptr), S_OK) << i;
+  }
+  EXPECT_EQ(events.PlaySoundEvent(sounds, state, kSoundUnitFire, &tank, &tank, nullptr), S_FALSE);
+}
+
+TEST(SoundEventsTest, VoiceFamiliesTakeTheirDomainFormByItsShareOfTheFiles) {
+  SoundEvents events;
+  events.SetVariantCount(kSoundUnitMove, 3);
+  events.SetVariantCount(kSoundUnitMove + 1, 1);
+  SoundObject jet;
+  jet.flags = SoundObject::Airborne;
+  SeedRand(3);
+  int32_t air = 0;
+  for (int32_t i = 0; i < 4000; ++i) {
+    int32_t event = kSoundUnitMove;
+    events.PickSoundVariant(event, &jet, false);
+    air += event == kSoundUnitMove + 1 ? 1 : 0;
+  }
+  EXPECT_NEAR(air, 1000, 120) << "one time in four";
+  int32_t forced = kSoundUnitMove;
+  events.PickSoundVariant(forced, &jet, true);
+  EXPECT_EQ(forced, kSoundUnitMove + 1);
+  SoundObject landAndSea;
+  landAndSea.flags = SoundObject::Ground | SoundObject::Surface;
+  int32_t none = kSoundUnitDied;
+  events.PickSoundVariant(none, &landAndSea, true);
+  EXPECT_EQ(none, kSoundUnitDied) << "no domain keeps the family's event";
 }
 
 }  // namespace
