@@ -123,7 +123,8 @@ void Interface::DrawWorldOverlays(FrameContext& context) {
   if (orderMarkerAge < 1.0f) {
     orderMarkerAge += view.realFrameTime;
     const Bitmap* marker = orderMarkerAttack ? overlayLook.attackOrder : overlayLook.moveOrder;
-    if (marker) {
+    // Before the first order there is no point to mark.
+    if (marker && !(orderMarker.x == 0 && orderMarker.y == 0)) {
       target.BlitKeyedAt(*marker, ScreenX(static_cast<float>(orderMarker.x), view) - marker->width / 2,
                          ScreenY(static_cast<float>(orderMarker.y), view) - marker->height / 2, 0);
     }

@@ -107,7 +107,9 @@ bool WorldView::IsAimedAt(const Unit* object, Vector2D point) {
 
 void WorldView::StampAlongLine(Bitmap& target, const Bitmap& stamp, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                                BlitOp op, int32_t gap) {
-  if (!stamp.pixels || stamp.width <= 0 || stamp.height <= 0) return;
+  // A stamp kept as a run list is drawn from it; only adding has a run-list form.
+  const bool runs = !stamp.pixels && stamp.HasRunList() && op == BlitOp::Add;
+  if ((!stamp.pixels && !runs) || stamp.width <= 0 || stamp.height <= 0) return;
   const int32_t every = std::max(gap, 0) + 1;
   const int32_t dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
   const int32_t stepX = x1 >= x0 ? 1 : -1, stepY = y1 >= y0 ? 1 : -1;
@@ -116,7 +118,12 @@ void WorldView::StampAlongLine(Bitmap& target, const Bitmap& stamp, int32_t x0, 
   int32_t error = 2 * minor - major;
   int32_t x = x0, y = y0;
   for (int32_t i = 0; i < major; ++i) {
-    if (i % every == 0) target.BlitRopAt(stamp, x - stamp.width / 2, y - stamp.height / 2, op);
+    if (i % every == 0) {
+      if (runs)
+        target.DrawRunListBlend(stamp, x - stamp.width / 2, y - stamp.height / 2, RunListOp::Add);
+      else
+        target.BlitRopAt(stamp, x - stamp.width / 2, y - stamp.height / 2, op);
+    }
     if (error >= 0) {
       if (alongX)
         y += stepY;
@@ -167,7 +174,7 @@ void WorldView::DrawLasers(FrameContext& context) {
       animation->Update(&context);
       picture = animation->GetFrame(-1);
     }
-    if (picture && picture->pixels) {
+    if (picture && (picture->pixels || picture->HasRunList())) {
       float x0 = start.x - cameraOffset.x, y0 = start.y - cameraOffset.y;
       float x1 = end.x - cameraOffset.x, y1 = end.y - cameraOffset.y;
       // Only what can touch the view is walked, so a beam across the map costs what the screen shows of it.

@@ -31,12 +31,9 @@ constexpr int32_t kLaserSoundLimit = 3;
 // The unit-sound names a byte can point at.
 constexpr int32_t kMaxUnitSoundNames = 256;
 
-// The five attributes of a unit type's sounds, by slot.
-constexpr const char* kSoundAttributes[kUnitSoundSlotCount] = {"SoundMove", "SoundIdle", "SoundTurret", "SoundFire",
-                                                               "SoundHit"};
-
-// The events a unit type's own sounds play, which have no files of their own.
-bool PlaysTypeSound(int32_t event) {
+// The events that have no files of their own (a unit type's sounds or another event play for them), and the repair
+// loop, which is loaded with its first use.
+bool NotPreloaded(int32_t event) {
   return (event >= kSoundUnitFire && event <= kSoundBulletStream) || event == kSoundBuildingUnit ||
          event == kSoundExplode || event == kSoundUnitBuilt || event == kSoundRepairUnit;
 }
@@ -257,7 +254,7 @@ int32_t UnitSounds::LoadSounds(World& world, const SoundEvents& events, const Ga
   double voices = 0.0, others = 0.0;
   const bool voicesPlay = settings.EnableVoiceSounds != 0 && settings.PercChanceVoice != 0 && !titleDemo;
   for (int32_t event = 1; event <= kSoundLastEvent; ++event) {
-    if (PlaysTypeSound(event)) continue;
+    if (NotPreloaded(event)) continue;
     if (IsVoiceSoundEvent(event) && !voicesPlay) continue;
     const int32_t variants = events.GetVariantCount(event);
     for (int32_t variant = 0; variant < variants; ++variant) {

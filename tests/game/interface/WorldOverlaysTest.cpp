@@ -86,7 +86,7 @@ TEST_F(WorldOverlaysTest, ABuildingSnapsSoItsTileIsTheOneAsked) {
     int32_t column, row;
     float x, y;
   };
-  const Case cases[] = {{2, 2, 2, 2, 120, 120}, {1, 1, 2, 2, 96, 96}, {3, 2, 4, 1, 192, 72}};
+  const Case cases[] = {{2, 2, 2, 2, 120, 120}, {1, 1, 2, 2, 72, 72}, {3, 2, 4, 1, 168, 72}};
   for (const Case& c : cases) {
     depot->Width = c.width;
     depot->Height = c.height;

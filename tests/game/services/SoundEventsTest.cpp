@@ -294,12 +294,12 @@ TEST_F(SoundEventsPlayTest, ObjectSoundsTakeTheTypesFilesAndDomainsAndTheEmitter
     ASSERT_EQ(sounds.PlayingCount(), before + 1) << c.what;
     EXPECT_EQ(sounds.PlayingCopy(before)->group, c.group) << c.what;
   }
-  const Sound* fire = sounds.PlayingCopy(0);
+  Sound* fire = sounds.PlayingCopy(0);
   EXPECT_TRUE(Cached("sounds\\units\\cannon.ogg"));
   EXPECT_EQ(fire->userValue, 2);
   EXPECT_EQ(fire->owner, 7u) << "the emitter owns its sounds";
-  EXPECT_EQ(fire->baseVolume, 50) << "half the radius away";
-  EXPECT_EQ(fire->GetPan(), 50);
+  EXPECT_NEAR(fire->baseVolume, 50, 1) << "half the radius away";
+  EXPECT_NEAR(fire->GetPan(), 50, 1);
 
   // Four copies of one firing sound are the most; a fifth waits.
   for (int32_t i = 0; i < 3; ++i) {

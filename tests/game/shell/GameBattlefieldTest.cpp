@@ -189,6 +189,9 @@ TEST_F(GameBattlefieldTest, TheFightIsDrawnAndHeardAndTheWorldStaysTheSameSilent
   EXPECT_NE(log.find("Loaded sounds in"), std::string::npos);
   EXPECT_EQ(log.find("FAILED"), std::string::npos) << log;
 
+  // The second game starts as the first did: a first run, with no profile left by the first.
+  std::filesystem::remove_all(root / "config");
+  std::filesystem::remove_all(root / "user");
   StartSeededSkirmish(
       "<property name=\"VictoryType\" value=\"1\"/><property name=\"PercChanceVoice\" value=\"100\"/>"
       "<property name=\"SoundVolume\" value=\"0\"/><property name=\"DrawTracks\" value=\"0\"/>");

@@ -12,8 +12,8 @@ namespace {
 constexpr const char* kMarksSchema = R"(
 <animations>
   <animation Name="None" Image="effects\none.bmp"/>
-  <animation Name="Scorch" Image="effects\scorch big.bmp" FPS="0" Offset="c"/>
-  <animation Name="Tracks" Image="effects\tracks.bmp" FPS="0" Offset="c"/>
+  <animation Name="Scorch" Image="effects\scorch big.bmp" FPS="0" Compile="0" Offset="c"/>
+  <animation Name="Tracks" Image="effects\tracks.bmp" FPS="0" Compile="0" RenderOp="5" Offset="c"/>
 </animations>
 <particlecontrollers/>
 )";

@@ -21,6 +21,7 @@ class BeamsAndShieldsTest : public viewtest::ViewTest {
     ASSERT_EQ(view->LoadParticleControllers(0), 0);
     view->viewRect = Rect(0, 0, 200, 200);
     target.Create(200, 200);
+    target.Clear();
     drawing = context;
     drawing.Target = &target;
     me.Number = 1;
