@@ -37,9 +37,9 @@ int PictureSide(const std::string& name) {
 constexpr const char* kSchema = R"(
 <animations>
   <animation Name="None" Image="effects\none.bmp"/>
-  <animation Name="Beam" Image="effects\beam.bmp" FPS="0" Render="add" Offset="c"/>
+  <animation Name="Beam" Image="effects\beam.bmp" FPS="0" Render="add" Compile="0" Offset="c"/>
   <animation Name="Hull" Image="units\hull %04d.bmp" NumAngles="16" Offset="c"/>
-  <animation Name="Tracks" Image="effects\tracks.bmp" FPS="0" Offset="c"/>
+  <animation Name="Tracks" Image="effects\tracks.bmp" FPS="0" Compile="0" RenderOp="5" Offset="c"/>
 </animations>
 <particlecontrollers/>
 )";
