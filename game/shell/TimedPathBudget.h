@@ -6,8 +6,9 @@
 #include "engine/platform/Stopwatch.h"
 #include "game/world/PathBudget.h"
 
-// Seconds of path search one Playing frame may spend on queued requests.
-inline constexpr float kPathSecondsPerFrame = 0.05f;
+// Seconds of path search one Playing frame may spend on queued requests: a millisecond, so a burst of requests
+// spreads over frames instead of stalling one (the slowest frames stay within twice the usual one).
+inline constexpr float kPathSecondsPerFrame = 0.001f;
 
 // Lets the world serve requests while its serving in this step has taken less than the seconds given; the
 // stopwatch starts when the step starts serving.

@@ -129,10 +129,13 @@ void DigestBarrels(Fnv1a& digest, const Obj* part) {
 // The type number of an animation instance; the flag test comes first, so most parts cost no virtual call.
 constexpr int32_t kAniInstTypeId = 42;
 
-// Whether the instance's frame can still move on.
+// Whether the instance's frame can still move on. A picture of one frame that loops for ever never shows another
+// frame, however its position runs, so it counts as standing still (trees, rocks and ore fields are such).
 bool CanAdvance(const AniInst& instance) {
-  return instance.Ani && instance.Playing && instance.FPS > 0 &&
-         !(instance.Ani->LoopFor != 0 && instance.Plays >= instance.Ani->LoopFor);
+  if (!instance.Ani || !instance.Playing || !(instance.FPS > 0)) return false;
+  const int32_t loopFor = instance.Ani->LoopFor;
+  if (loopFor == 0) return instance.Ani->NumFrames > 1;
+  return instance.Plays < loopFor;
 }
 
 // Sets the playing byte of the animations of the part's default and idle groups, recursively.
@@ -153,8 +156,10 @@ bool AdvancePartTree(Obj* part, float step) {
     if (!child) continue;
     if (child->HasClassFlags(ClassFlag::Animation) && child->GetTypeId() == kAniInstTypeId) {
       auto* instance = static_cast<AniInst*>(child);
-      instance->Advance(step);
-      moving = moving || CanAdvance(*instance);
+      if (CanAdvance(*instance)) {
+        instance->Advance(step);
+        moving = moving || CanAdvance(*instance);
+      }
     }
     if (AdvancePartTree(child, step)) moving = true;
   }
