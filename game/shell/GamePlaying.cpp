@@ -203,6 +203,7 @@ int32_t Game::DrawPlayingScreen() {
   }
 
   worldView.UpdateParticles(step);
+  worldView.fogFollows = true;
   worldView.DrawWorld(frameContext);
   ProfileBegin();
   worldView.DrawFogOverlay();

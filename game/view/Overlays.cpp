@@ -167,7 +167,7 @@ void WorldView::DrawExploredTerrain(Bitmap& target) {
   const int32_t mapWidth = world.mapWidth, mapHeight = world.mapHeight;
   const Array<uint16_t>& words = VisibilityWords();
   // Only where the fog overlay will paint the unexplored tiles black may their copy be left out.
-  if (!fogOfWar || tacticalMapShown || !target.pixels || !user || tileWidth <= 2 || tileHeight <= 2 ||
+  if (!fogFollows || !fogOfWar || tacticalMapShown || !target.pixels || !user || tileWidth <= 2 || tileHeight <= 2 ||
       int64_t(words.Count()) < int64_t(mapWidth) * mapHeight) {
     copyRows(viewRect.top, viewRect.bottom, viewLeft, viewRight);
     return;

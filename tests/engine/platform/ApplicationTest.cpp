@@ -547,9 +547,9 @@ TEST(ApplicationTest, PresentPutsThePicturesPixelsInTheWindow) {
       Point corner{0, 0};
       application.ScaleMousePos(&corner);
       EXPECT_EQ(corner, Point(0, 0));
-      Point farCorner{c.clientWidth - 1, c.clientHeight - 1};
-      application.ScaleMousePos(&farCorner);
-      EXPECT_EQ(farCorner, Point(639, 479));
+      Point beyond{c.clientWidth + 50, c.clientHeight + 50};
+      application.ScaleMousePos(&beyond);
+      EXPECT_EQ(beyond, Point(639, 479));
       return application.RequestQuit();
     };
     EXPECT_EQ(application.StartDefault(), S_OK);

@@ -409,8 +409,10 @@ TEST_F(OverlaysTest, TerrainLeftOutUnderTheFogLooksTheSameOnceTheFogIsDrawn) {
     // Only the explored terrain copied, then the fog over stale pixels.
     context.Target = &screen;
     screen.Fill(0x123456);
+    view->fogFollows = true;
     view->DrawExploredTerrain(screen);
     view->DrawFogOverlay();
+    view->fogFollows = false;
     int32_t differing = 0;
     for (int32_t y = 0; y < 32; ++y)
       for (int32_t x = 0; x < 40; ++x) differing += screen.GetPixel(x, y) != whole.GetPixel(x, y) ? 1 : 0;
