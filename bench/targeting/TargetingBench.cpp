@@ -348,5 +348,5 @@ int main(int argc, char** argv) {
               Laser().sameAsScan ? "" : " (differs from the scan)");
   std::printf("targeting: %.3f ms\n", cells * 1e3);
   benchmark::Shutdown();
-  return 0;
+  return reporter.ExitCode();
 }
