@@ -211,6 +211,8 @@ class Game : public GameApplication, public Serializable, public StateSwitch, pu
   // title through the screen host).
   void UpdatePlayingWorld();
   int32_t DrawPlayingScreen();
+  // The research screen over the cleared screen, with the pictures and fonts the shell holds.
+  void DrawResearchScreen();
   void DrawDebugOverlay();
   PlayingFrameState playing;
   // Steps of the Playing frame: the black bands and clip of the map's part of the view, the intelligence reports,

@@ -2,6 +2,7 @@
 // load.
 #include "game/shell/GameHosts.h"
 
+#include "engine/core/Random.h"
 #include "engine/core/Result.h"
 #include "engine/os/Clock.h"
 #include "engine/os/Web.h"
@@ -231,6 +232,32 @@ void GameWorldHost::DrawIntoTerrain(Unit* object) {
                         view.cameraOffset.y + float(game.world.tileHeight / 2));
   view.DrawUnit(object, object, stamp, origin, 0);
 }
+
+void GameWorldHost::PlaySound(int32_t soundEvent, const Unit* object) {
+  game.sound.PlaySoundEvent(soundEvent, object ? &object->Pos : nullptr);
+}
+
+void GameWorldHost::PlayFactoryBuildSound(const Unit* factory) {
+  const float now = game.world.gameTime;
+  if (!factory || !factory->HasClassFlags2(ClassFlag2::InSoundField) || now < nextFactorySound ||
+      !factory->HasClass("FactoryBuildSound"))
+    return;
+  // The shared stream: how the factory sounds changes nothing in the world.
+  nextFactorySound = now + 2.0f * (1.0f + float(Rand()) / 32767.0f);
+  game.sound.PlaySoundEvent(kSoundBuild, &factory->Pos);
+}
+
+void GameWorldHost::SpawnWeldEffect(const Unit* object, Vector2D position) {
+  const float now = game.world.gameTime;
+  if (!object || !object->HasClassFlags2(ClassFlag2::InSoundField) || now < nextWeldSound) return;
+  const float fraction = float(Rand()) / 32767.0f;
+  nextWeldSound = now + (Rand() % 100 < 80 ? fraction : 1.0f + 4.0f * fraction);
+  game.sound.PlaySoundEvent(kSoundWeld, &position);
+}
+
+void GameWorldHost::RefreshPanels() { game.world.commandMenuDirty = 1; }
+
+void GameWorldHost::OpenResearchScreen() { game.gameInterface.OpenResearchScreen(); }
 
 void GameLoadingProgress::UpdateLoadingBar(int32_t stage, float fraction) {
   game.frontEnd.screens.UpdateLoadingBar(stage, fraction);

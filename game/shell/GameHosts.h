@@ -30,9 +30,18 @@ class GameWorldHost final : public WorldHost {
   int32_t SpawnEffect(int32_t kind, Unit* object, Unit* source, const Vector2D* position) override;
   // Draws the object through the world view into the terrain picture, in its owner's colour.
   void DrawIntoTerrain(Unit* object) override;
+  void PlaySound(int32_t soundEvent, const Unit* object) override;
+  // The building noise of a factory in the sound field, every 2 to 4 s of game time at most.
+  void PlayFactoryBuildSound(const Unit* factory) override;
+  // The weld sound of work in the sound field, now and then.
+  void SpawnWeldEffect(const Unit* object, Vector2D position) override;
+  void RefreshPanels() override;
+  void OpenResearchScreen() override;
 
  private:
   Game& game;
+  float nextFactorySound = 0;  // game time from which a factory may sound again
+  float nextWeldSound = 0;
 };
 
 // What the front end's keys, clicks and commands ask of the game.

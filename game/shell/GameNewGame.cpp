@@ -144,6 +144,11 @@ GameRules GameRulesOf(const GameSettings& settings) {
   rules.AutoCreateGroups = settings.AutoCreateGroups;
   rules.InstantBuild = settings.InstantBuild;
   rules.BuildScale = settings.BuildScale;
+  rules.AccelerateBuildMult = settings.AccelerateBuildMult;
+  rules.IgnorePrecedences = settings.IgnorePrecedences;
+  rules.RestrictUnitsByTechLevel = settings.RestrictUnitsByTechLevel;
+  rules.Population = settings.Population;
+  rules.EnemyStatMult = settings.EnemyStatMult;
   return rules;
 }
 

@@ -174,6 +174,7 @@ void World::ResetWorld() {
   gameTime = 0;
   passFrames = 0;
   placement.Reset();
+  production.Reset();
   buildSites.siteSearchRadius = 0;
   // The first visibility pass of the next world is player 0's and runs at once.
   visibility.Reset();
@@ -333,6 +334,7 @@ void World::UnlinkAndDestroy(Array<Obj*>& batch, bool fromDerivedLists) {
     if (unit->HasClassFlags(ClassFlag::Ammo)) continue;
     RemoveFromSelections(unit);
     RemoveFromTransports(unit);
+    production.RemoveInfiniteBuilds(unit);
     paths.RemovePathRequests(unit, 1);
     if (placementObject == unit) placementObject = nullptr;
   }
@@ -657,6 +659,18 @@ uint64_t World::Digest() const {
     DigestBarrels(digest, object);
     digest.Float(object->FireTimer);
     digest.Float(object->Altitude);
+    // What production and ore decide.
+    digest.Int(object->BuildQueue.Count());
+    for (const String& item : object->BuildQueue) digest.Text(item);
+    digest.Float(object->ProductionTime);
+    digest.Int(object->OreCarried);
+    digest.Int(object->Debris);
+    digest.Float(object->Conversion);
+  }
+  digest.Int(production.infiniteBuilds.Count());
+  for (const InfiniteBuildEntry& entry : production.infiniteBuilds) {
+    digest.Word(entry.factory ? entry.factory->UnitId : 0);
+    digest.Text(entry.itemType ? entry.itemType->Name : String());
   }
   digest.Int(players.Count());
   for (const Player* player : players) {
@@ -668,6 +682,8 @@ uint64_t World::Digest() const {
     }
     digest.Float(counts.PowerUsage);
     digest.Float(counts.PowerOutput);
+    digest.Int(player->TechLevel);
+    digest.Int(player->ResearchPoints);
   }
   // The path requests in queue order.
   for (const PathRequest* request = paths.pathRequests; request; request = request->next) {
