@@ -69,6 +69,8 @@ class Game : public GameApplication, public Serializable, public StateSwitch, pu
   int32_t OnActivate() override;
   int32_t OnDisplayReady() override;
   int32_t ExitInstance() override;
+  // The run's one summary line of the game being played, ended with the result ("frames": the frame limit).
+  void LogGameSummary(const char* result);
   int32_t OnDestroy() override;
   int32_t OnKeyDown(int32_t key, uint32_t flags) override;
   int32_t OnKeyUp(int32_t key, uint32_t flags) override;

@@ -315,6 +315,7 @@ int32_t Game::MakeNewWorld() {
   Stopwatch total;
   ResetGameState();
   newGame.mapAttempts = 0;
+  ++newGame.gamesStarted;
   clocks.gameOver = 0;
   // The world plays by the settings as they stand now, whatever the menus change during the game.
   world.rules = GameRulesOf(settings);
