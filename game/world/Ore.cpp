@@ -261,8 +261,9 @@ Unit* Production::FindNearestDebrisObject(const Unit* unit) const {
   world.GetObjectTile(unit, ownX, ownY);
   Unit* nearest = nullptr;
   float best = 0;
-  // Every object but the trees is searched, so a treeless map or a removal that moved the trees changes nothing.
-  for (Unit* candidate : world.objects) {
+  // Every object with debris but the trees is searched (the last pass listed them), so a treeless map or a removal
+  // that moved the trees changes nothing.
+  for (Unit* candidate : world.debrisObjects) {
     if (!candidate || candidate->Debris == 0 || candidate->HasClassFlags2(ClassFlag2::Tree | ClassFlag2::Remove))
       continue;
     if (candidate->HasClassFlags(ClassFlag::Attackable) && Living(candidate)) continue;

@@ -144,6 +144,7 @@ World::World() {
   playerObjects.SetGrowBy(64);
   projectiles.SetGrowBy(32);
   obstacles.SetGrowBy(32);
+  debrisObjects.SetGrowBy(32);
   gates.SetGrowBy(16);
   statsSampleTimes.SetGrowBy(32);
   doomed.SetGrowBy(64);
@@ -250,6 +251,7 @@ void World::UpdateObjectList() {
   playerObjects.Clear();
   obstacles.Clear();
   projectiles.Clear();
+  debrisObjects.Clear();
   const bool haveCells = spatial.CellsMatchMap();
 
   const bool rebuild = objectListChanged != 0;
@@ -270,6 +272,8 @@ void World::UpdateObjectList() {
       ++spatial.treesKept;
       continue;
     }
+    // The scavengers' search walks these alone, whatever the trees and the rest of the list do.
+    if (object->Debris != 0 && !object->HasClassFlags2(ClassFlag2::Tree)) debrisObjects.Add(object);
     if (!object->HasClassFlags(ClassFlag::Stat)) {
       int32_t tileX = 0;
       int32_t tileY = 0;
@@ -352,7 +356,7 @@ void World::UnlinkAndDestroy(Array<Obj*>& batch, bool fromDerivedLists) {
     }
   }
   // Objects destroyed outside the pass may have been appended to a derived list by their maker.
-  for (Array<Unit*>* list : {&playerObjects, &projectiles, &obstacles}) {
+  for (Array<Unit*>* list : {&playerObjects, &projectiles, &obstacles, &debrisObjects}) {
     if (!fromDerivedLists) break;
     for (int32_t i = 0; i < list->Count(); ++i) {
       if (set.Holds((*list)[i])) list->RemoveRange(i--, 1);
@@ -374,6 +378,7 @@ int32_t World::DeleteAllObjects() {
   playerObjects.Clear();
   obstacles.Clear();
   projectiles.Clear();
+  debrisObjects.Clear();
   drawList.Clear();
   // The cells would otherwise point at free slots until the next world is built.
   spatial.Clear();

@@ -133,6 +133,7 @@ class World {
   Array<Unit*> playerObjects;          // owned, not Ammo, as of the last pass
   Array<Unit*> projectiles;            // owned Ammo, as of the last pass
   Array<Unit*> obstacles;              // unowned, Occupy non-zero, MaxHealth 0, as of the last pass
+  Array<Unit*> debrisObjects;          // not trees, Debris non-zero, in list order, as of the last pass
   Array<Unit*> gates;                  // placed gates
   Array<Unit*> drawList;               // objects drawn this frame, marked OnScreen
   Array<TransportJob*> transportJobs;  // owned
