@@ -52,7 +52,7 @@ class World {
   // paused: a paused step runs with step 0) and the step count by one, then the passes run in their fixed order:
   // the path counters start afresh, animations, the object pass with each object's step and orders, the
   // push-apart, the crowded cell, the missile defence (not while paused), regeneration, the projectiles' flight,
-  // the infinite builds, the path requests within the budget (not while paused), the list pass, the shields and hits of the
+  // the path requests within the budget (not while paused), the list pass, the shields and hits of the
   // projectiles, the player statistics and the visibility pass. The step and
   // the budget are always handed in; the world never reads a clock.
   void Step(float step, bool paused, PathBudget& pathBudget);
