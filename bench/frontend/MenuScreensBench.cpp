@@ -1,14 +1,18 @@
 // Front-end screen benchmarks: one frame of the title screen with the option menu open on each of its pages, and
-// one frame of the credits, at 640 x 480 and 1920 x 1080. Run from the build folder ("fonts/*.bmp").
+// one frame of the credits, at 640 x 480 and 1920 x 1080. Run from the build folder ("fonts/*.bmp"). Prints the
+// title's frame on its first page and the credits' at both sizes.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchEnvironment.h"
 #include "bench/support/BenchFonts.h"
+#include "bench/support/FigureReporter.h"
 #include "engine/core/Result.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/graphics/PictureFiles.h"
@@ -157,3 +161,17 @@ void BM_Credits(benchmark::State& state) {
 BENCHMARK(BM_Credits)->Args({640, 480})->Args({1920, 1080})->MinTime(0.1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  // The fonts are the build's: the program finds them from wherever it is started.
+  benchsupport::EnterBuildFolder();
+  benchmark::Initialize(&argc, argv);
+  // Processor time: on a shared machine the wall clock also counts the other programs' turns.
+  benchsupport::FigureReporter reporter(benchsupport::FigureReporter::Clock::Processor);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::printf("title frame: %.3f ms\n", reporter.Seconds("BM_TitleMenuPage/0/640/480") * 1e3);
+  std::printf("title frame 1080: %.3f ms\n", reporter.Seconds("BM_TitleMenuPage/0/1920/1080") * 1e3);
+  std::printf("credits frame 1080: %.3f ms\n", reporter.Seconds("BM_Credits/1920/1080") * 1e3);
+  return reporter.ExitCode();
+}

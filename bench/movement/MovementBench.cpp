@@ -140,5 +140,5 @@ int main(int argc, char** argv) {
   std::printf("UpdateVisibility share: %.1f %%\n", frame > 0 ? 100.0 * visibilityPerFrame / frame : 0.0);
   std::printf("movement frame 1000 units: %.3f ms\n", frame * 1e3);
   benchmark::Shutdown();
-  return 0;
+  return reporter.ExitCode();
 }

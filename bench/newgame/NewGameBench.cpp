@@ -107,5 +107,5 @@ int main(int argc, char** argv) {
   std::printf("new game MapSize 0: %.3f s\n", reporter.Seconds("BM_NewGame/0/2"));
   std::printf("new game MapSize 3: %.3f s\n", reporter.Seconds("BM_NewGame/3/4"));
   benchmark::Shutdown();
-  return 0;
+  return reporter.ExitCode();
 }

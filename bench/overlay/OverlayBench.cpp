@@ -129,5 +129,5 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("DrawObjectOverlay 300 objects: %.3f ms\n", reporter.Seconds("BM_DrawObjectOverlay") * 1e3);
   benchmark::Shutdown();
-  return 0;
+  return reporter.ExitCode();
 }

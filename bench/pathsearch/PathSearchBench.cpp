@@ -327,5 +327,5 @@ int main(int argc, char** argv) {
               searchSeconds > 0 ? 0.05 * expanded / searchSeconds : 0.0);
   std::printf("frames for 200 path requests: %d frames\n", lastFrames);
   benchmark::Shutdown();
-  return 0;
+  return reporter.ExitCode();
 }

@@ -135,5 +135,5 @@ int main(int argc, char** argv) {
   std::printf("CompleteUnit wall among 500 walls: %.3f ms\n", reporter.Seconds("BM_CompleteWallPiece") * 1e3);
   std::printf("PlaceHeadquarters: %.2f ms\n", reporter.Seconds("BM_PlaceHeadquarters") * 1e3);
   benchmark::Shutdown();
-  return 0;
+  return reporter.ExitCode();
 }

@@ -1,11 +1,13 @@
-// The whole Playing frame (world update and drawing) of the real Game on the default data, headless at 640 x 480:
-// a MapSize 1 map (120 x 120 tiles) with 4 players of 250 units each, half of them moving, the view on a base.
-// Prints the time of each profile label, then the frame's 99th percentile and its median.
+// The whole Playing frame (world update, drawing and the present to the window) of the real Game on the default
+// data, headless at 640 x 480 and 1920 x 1080: the largest map (MapSize 3) with 4 players of 250 units each, half
+// of them moving, the view on a base. Each frame is timed by the processor time of its thread. Prints the time of
+// each profile label at 640 x 480, then each size's 99th percentile and median frame.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,35 +25,43 @@
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-
 constexpr int32_t kPlayers = 4;
 constexpr int32_t kUnitsPerPlayer = 250;
 
-// The frame times of the timed frames, and the per-label seconds per frame.
-std::vector<double> frameSeconds;
+// The frame times of the timed frames by display width, and the per-label seconds per frame at 640 x 480.
+std::map<int32_t, std::vector<double>> frameSeconds;
 std::map<std::string, double> labelSeconds;
 
-// A Game that starts a MapSize 1 game of four players from its title, then adds the armies and hands its frames
+// Processor seconds of the calling thread: the frame's own work, which the other programs of a shared machine do
+// not lengthen.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// A Game that starts a MapSize 3 game of four players from its title, then adds the armies and hands its frames
 // to the benchmark loop.
 class BenchGame : public Game {
  public:
   benchmark::State* state = nullptr;
+  int32_t width = 640;
+  int32_t height = 480;
   bool pressed = false;
   bool ran = false;
 
-  // The display is 640 x 480 whatever the machine's screen.
+  // The display has the benchmark's size whatever the machine's screen.
   int32_t PreCreateWindow() override {
     const int32_t result = Game::PreCreateWindow();
-    params.width = 640;
-    params.height = 480;
+    params.width = width;
+    params.height = height;
     return result;
   }
 
   int32_t Frame() override {
     const int32_t result = Game::Frame();
     if (!pressed && !splashPhase && passCount >= 3 && State() == GameState::Title) {
-      settings.MapSize = 1;
+      settings.MapSize = 3;
       settings.NumPlayers = kPlayers;
       settings.VictoryType = 1;
       settings.AskTutorial = 0;
@@ -126,24 +136,30 @@ class BenchGame : public Game {
   void TimeFrames() {
     AddArmies();
     // The mouse rests in the middle of the screen, away from the edges that scroll the view.
-    gameInterface.mouseDispatch.mouse = Point(320, 240);
+    gameInterface.mouseDispatch.mouse = Point(width / 2, height / 2);
     const Vector2D camera = worldView.cameraOffset;
     // Let the first path requests and sight settle before timing.
     for (int32_t i = 0; i < 30; ++i) Step();
-    InitProfiler();
-    frameSeconds.clear();
+    // The labels are timed at the small size only: the profiler's own clock reads would weigh on the figures.
+    const bool profiled = width == 640;
+    if (profiled) InitProfiler();
+    std::vector<double>& times = frameSeconds[width];
+    times.clear();
     for (auto _ : *state) {
       worldView.cameraOffset = camera;
-      const SteadyClock::time_point start = SteadyClock::now();
+      const double start = ThreadSeconds();
       Step();
-      const double seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
-      frameSeconds.push_back(seconds);
+      Present();
+      const double seconds = ThreadSeconds() - start;
+      times.push_back(seconds);
       state->SetIterationTime(seconds);
     }
-    const double frames = static_cast<double>(std::max<size_t>(frameSeconds.size(), 1));
-    labelSeconds.clear();
-    for (const ProfileSection& section : ProfileSections()) labelSeconds[section.name] = section.time / frames;
-    ShutdownProfiler();
+    if (profiled) {
+      const double frames = static_cast<double>(std::max<size_t>(times.size(), 1));
+      labelSeconds.clear();
+      for (const ProfileSection& section : ProfileSections()) labelSeconds[section.name] = section.time / frames;
+      ShutdownProfiler();
+    }
     state->counters["objects"] = world.objects.Count();
     state->counters["drawn"] = world.drawList.Count();
   }
@@ -166,10 +182,17 @@ void BM_PlayingFrame(benchmark::State& state) {
   SetRunFrameLimit(0);
   BenchGame game;
   game.state = &state;
+  game.width = static_cast<int32_t>(state.range(0));
+  game.height = static_cast<int32_t>(state.range(1));
   RunGame(game, 0, nullptr);
   if (!game.ran) state.SkipWithError("the game did not reach its first Playing frame");
 }
-BENCHMARK(BM_PlayingFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_PlayingFrame)
+    ->Args({640, 480})
+    ->Args({1920, 1080})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(600);
 
 double Percentile(std::vector<double> values, double fraction) {
   if (values.empty()) return 0;
@@ -186,7 +209,9 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   for (const auto& [name, seconds] : labelSeconds) std::printf("%s: %.3f ms\n", name.c_str(), seconds * 1000.0);
-  std::printf("playing frame p99: %.3f ms\n", Percentile(frameSeconds, 0.99) * 1000.0);
-  std::printf("playing frame median: %.3f ms\n", Percentile(frameSeconds, 0.5) * 1000.0);
-  return 0;
+  std::printf("playing frame p99: %.3f ms\n", Percentile(frameSeconds[640], 0.99) * 1000.0);
+  std::printf("playing frame median: %.3f ms\n", Percentile(frameSeconds[640], 0.5) * 1000.0);
+  std::printf("playing frame 1080 p99: %.3f ms\n", Percentile(frameSeconds[1920], 0.99) * 1000.0);
+  std::printf("playing frame 1080 median: %.3f ms\n", Percentile(frameSeconds[1920], 0.5) * 1000.0);
+  return reporter.ExitCode();
 }

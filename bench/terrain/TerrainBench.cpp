@@ -210,5 +210,5 @@ int main(int argc, char** argv) {
   std::printf("RenderTerrain MapSize 0: %.3f s\n", reporter.Seconds("BM_RenderTerrain/0"));
   std::printf("RenderTerrain MapSize 3: %.3f s\n", reporter.Seconds("BM_RenderTerrain/3"));
   benchmark::Shutdown();
-  return 0;
+  return reporter.ExitCode();
 }

@@ -96,5 +96,5 @@ int main(int argc, char** argv) {
   std::printf("LoadUnits per type: %.3f ms\n", rosterTypes > 0 ? roster * 1e3 / rosterTypes : 0.0);
   std::printf("LoadUnits default roster: %.2f ms\n", roster * 1e3);
   benchmark::Shutdown();
-  return 0;
+  return reporter.ExitCode();
 }

@@ -189,5 +189,5 @@ int main(int argc, char** argv) {
   std::printf("UpdateParticles: %.3f ms\n", reporter.Seconds("BM_UpdateParticles") * 1e3);
   std::printf("DrawWorld 640x480: %.3f ms\n", reporter.Seconds("BM_DrawWorld") * 1e3);
   benchmark::Shutdown();
-  return 0;
+  return reporter.ExitCode();
 }

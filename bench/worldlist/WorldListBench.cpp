@@ -141,5 +141,5 @@ int main(int argc, char** argv) {
   std::printf("CollectObjectsNearPoint speed-up: %.1f x\n", collect > 0 ? scan / collect : 0.0);
   std::printf("UpdateObjectList: %.3f ms\n", update * 1e3);
   benchmark::Shutdown();
-  return 0;
+  return reporter.ExitCode();
 }

@@ -1,19 +1,26 @@
 // Bitmap storage, ownership, the clip rectangle, plain pixel access and whole-picture operations.
 #include "engine/graphics/Bitmap.h"
-#include "engine/graphics/BlitClip.h"
-
-#include "engine/graphics/RunList.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
+#include "engine/graphics/BlitClip.h"
+#include "engine/graphics/RunList.h"
+#include "engine/os/Memory.h"
+
 namespace {
 
 constexpr int MaxSide = 0xFFFF;
 
-uint32_t* AllocatePixels(size_t count) { return static_cast<uint32_t*>(std::malloc(count * sizeof(uint32_t))); }
+uint32_t* AllocatePixels(size_t count) {
+  const size_t bytes = count * sizeof(uint32_t);
+  auto* pixels = static_cast<uint32_t*>(std::malloc(bytes));
+  // A picture as large as the whole map's terrain is written first in one go: large pages make that cheap.
+  AdviseLargeBlock(pixels, bytes);
+  return pixels;
+}
 
 }  // namespace
 

@@ -77,8 +77,14 @@ void SolidFill(Bitmap& bitmap, const Span2D& area, uint32_t colour) {
       std::fill_n(first, count, colour);
     return;
   }
-  for (int row = area.top; row < area.bottom; ++row)
-    std::fill_n(bitmap.pixels + size_t(row) * bitmap.width + area.left, columns, colour);
+  for (int row = area.top; row < area.bottom; ++row) {
+    uint32_t* first = bitmap.pixels + size_t(row) * bitmap.width + area.left;
+    // Black, as the fog paints most of a new game's screen, is the library's fastest fill.
+    if (colour == 0)
+      std::memset(first, 0, size_t(columns) * sizeof(uint32_t));
+    else
+      std::fill_n(first, columns, colour);
+  }
 }
 
 // The brightness used by the grey and threshold passes.

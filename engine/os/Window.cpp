@@ -37,6 +37,14 @@ constexpr int32_t kIconSize = 32;
 
 void OnTerminationSignal(int) { terminationRequested = 1; }
 
+// TIDEFRONT_RUN_FRAMES, read once unless SetRunFrameLimit came first.
+void ReadRunFrameLimit() {
+  if (runLimitRead) return;
+  runLimitRead = true;
+  uint64_t frames = 0;
+  if (ReadRunSwitch(kRunFramesSwitch, frames)) runFrameLimit = static_cast<int64_t>(frames);
+}
+
 // The program's icon: a sea-blue disc with a light crest of a wave, drawn here because Linux has no resources.
 SDL_Surface* MakeProgramIcon() {
   SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, kIconSize, kIconSize, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -102,6 +110,9 @@ bool EnsureVideo() {
   }
   // Termination signals are ours to route (InstallTerminationHandlers), not SDL's.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The game draws every pixel itself, so the window's picture goes to the screen as it is: SDL would otherwise put
+  // it through OpenGL, which without a graphics card is a software renderer many times slower than the copy.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // The game decides itself what a lost focus means in full screen.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   // Only the drivers of the named screens are tried: SDL would otherwise end at its offscreen driver.
@@ -315,6 +326,18 @@ bool WaitForWindowInput(int32_t milliseconds) {
   return SDL_WaitEventTimeout(nullptr, std::max(milliseconds, 0)) == 1;
 }
 
+bool IsWindowShown(WindowHandle window) {
+  if (!host::IsLiveWindow(window)) return false;
+  const uint32_t flags = SDL_GetWindowFlags(window->sdlWindow);
+  return (flags & SDL_WINDOW_SHOWN) != 0 && (flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
+}
+
+bool FramesRunUnpaced() {
+  if (host::IsHeadless()) return true;
+  ReadRunFrameLimit();
+  return runFrameLimit > 0;
+}
+
 void InstallTerminationHandlers() {
   struct sigaction action;
   std::memset(&action, 0, sizeof(action));
@@ -334,11 +357,7 @@ void SetRunFrameLimit(int64_t frames) {
 }
 
 bool CountRunLimitFrame() {
-  if (!runLimitRead) {
-    runLimitRead = true;
-    uint64_t frames = 0;
-    if (ReadRunSwitch(kRunFramesSwitch, frames)) runFrameLimit = static_cast<int64_t>(frames);
-  }
+  ReadRunFrameLimit();
   if (runFrameLimit <= 0) return false;
   return ++runFramesCounted == runFrameLimit;
 }

@@ -99,6 +99,13 @@ intptr_t DefaultWindowProc(WindowHandle window, uint32_t message, uintptr_t word
 // Waits until input arrives or the time runs out; true when something waits.
 bool WaitForWindowInput(int32_t milliseconds);
 
+// Whether anyone can see the window: shown and not minimised. False without a window.
+bool IsWindowShown(WindowHandle window);
+
+// Whether frames are better run as fast as they come: under a driver that shows nothing (tests, benchmarks,
+// servers) or with a run limit, where a repeatable run must not wait for a screen's refresh.
+bool FramesRunUnpaced();
+
 // Routes SIGTERM, SIGINT and SIGHUP to WM_QUIT, so a session's end runs the normal exit path; signals that follow
 // ask for the same exit, which runs once.
 void InstallTerminationHandlers();

@@ -43,29 +43,54 @@ void CopyRows(const uint32_t* source, int32_t sourcePitch, int32_t width, int32_
   }
 }
 
-// Nearest neighbour: target column x shows source column x * sourceWidth / targetWidth, rows alike.
+// Nearest neighbour into the fit's place: target column x shows source column x * sourceWidth / fit width, rows
+// alike.
 void StretchRows(const uint32_t* source, int32_t sourcePitch, int32_t sourceWidth, int32_t sourceHeight,
-                 uint8_t* target, int32_t targetPitch, int32_t targetWidth, int32_t targetHeight,
-                 std::vector<int32_t>& columns, uint32_t alpha) {
-  columns.resize(static_cast<size_t>(targetWidth));
-  for (int32_t x = 0; x < targetWidth; ++x)
-    columns[static_cast<size_t>(x)] = static_cast<int32_t>(static_cast<int64_t>(x) * sourceWidth / targetWidth);
+                 uint8_t* target, int32_t targetPitch, const PictureFit& fit, std::vector<int32_t>& columns,
+                 uint32_t alpha) {
+  columns.resize(static_cast<size_t>(fit.width));
+  for (int32_t x = 0; x < fit.width; ++x)
+    columns[static_cast<size_t>(x)] = static_cast<int32_t>(static_cast<int64_t>(x) * sourceWidth / fit.width);
   const int32_t* column = columns.data();
   const uint32_t* previousFrom = nullptr;
   const uint32_t* previousTo = nullptr;
-  for (int32_t y = 0; y < targetHeight; ++y) {
-    const int32_t sourceY = static_cast<int32_t>(static_cast<int64_t>(y) * sourceHeight / targetHeight);
+  for (int32_t y = 0; y < fit.height; ++y) {
+    const int32_t sourceY = static_cast<int32_t>(static_cast<int64_t>(y) * sourceHeight / fit.height);
     const uint32_t* from = source + static_cast<size_t>(sourceY) * sourcePitch;
-    auto* to = reinterpret_cast<uint32_t*>(target + static_cast<size_t>(y) * targetPitch);
+    auto* to = reinterpret_cast<uint32_t*>(target + static_cast<size_t>(fit.top + y) * targetPitch) + fit.left;
     // Enlarging repeats source rows; a repeated row is copied from the one just made.
     if (from == previousFrom) {
-      std::memcpy(to, previousTo, static_cast<size_t>(targetWidth) * sizeof(uint32_t));
+      std::memcpy(to, previousTo, static_cast<size_t>(fit.width) * sizeof(uint32_t));
       continue;
     }
-    for (int32_t x = 0; x < targetWidth; ++x) to[x] = from[column[x]] | alpha;
+    for (int32_t x = 0; x < fit.width; ++x) to[x] = from[column[x]] | alpha;
     previousFrom = from;
     previousTo = to;
   }
+}
+
+// Paints the bars around the fit black, once for each surface and place: the picture never covers them.
+void PaintBars(HostWindow& window, SDL_Surface& surface, const PictureFit& fit) {
+  if (window.barredPixels == surface.pixels && window.barredWidth == surface.w && window.barredHeight == surface.h &&
+      window.barredLeft == fit.left && window.barredTop == fit.top && window.barredFitWidth == fit.width &&
+      window.barredFitHeight == fit.height)
+    return;
+  const uint32_t black = SDL_MapRGB(surface.format, 0, 0, 0);
+  const SDL_Rect bars[] = {
+      {0, 0, surface.w, fit.top},
+      {0, fit.top + fit.height, surface.w, surface.h - fit.top - fit.height},
+      {0, fit.top, fit.left, fit.height},
+      {fit.left + fit.width, fit.top, surface.w - fit.left - fit.width, fit.height},
+  };
+  for (const SDL_Rect& bar : bars)
+    if (bar.w > 0 && bar.h > 0) SDL_FillRect(&surface, &bar, black);
+  window.barredPixels = surface.pixels;
+  window.barredWidth = surface.w;
+  window.barredHeight = surface.h;
+  window.barredLeft = fit.left;
+  window.barredTop = fit.top;
+  window.barredFitWidth = fit.width;
+  window.barredFitHeight = fit.height;
 }
 
 }  // namespace
@@ -135,6 +160,29 @@ void DestroyDisplayPicture(DisplayPicture* picture) {
   delete picture;
 }
 
+PictureFit FitPictureToClient(int32_t clientWidth, int32_t clientHeight, int32_t pictureWidth, int32_t pictureHeight) {
+  PictureFit fit;
+  if (clientWidth <= 0 || clientHeight <= 0 || pictureWidth <= 0 || pictureHeight <= 0) return fit;
+  // A whole multiple keeps every picture pixel the same size; only a window smaller than the picture needs a
+  // fraction, and then the side that runs out first decides.
+  const int32_t multiple = std::min(clientWidth / pictureWidth, clientHeight / pictureHeight);
+  if (multiple >= 1) {
+    fit.width = pictureWidth * multiple;
+    fit.height = pictureHeight * multiple;
+  } else if (static_cast<int64_t>(clientWidth) * pictureHeight <= static_cast<int64_t>(clientHeight) * pictureWidth) {
+    fit.width = clientWidth;
+    fit.height =
+        std::max<int32_t>(1, static_cast<int32_t>(static_cast<int64_t>(clientWidth) * pictureHeight / pictureWidth));
+  } else {
+    fit.height = clientHeight;
+    fit.width =
+        std::max<int32_t>(1, static_cast<int32_t>(static_cast<int64_t>(clientHeight) * pictureWidth / pictureHeight));
+  }
+  fit.left = (clientWidth - fit.width) / 2;
+  fit.top = (clientHeight - fit.height) / 2;
+  return fit;
+}
+
 bool PresentDisplayPicture(WindowHandle window, const DisplayPicture& picture, int32_t width, int32_t height) {
   if (!host::IsLiveWindow(window) || !picture.pixels) return false;
   const int32_t sourceWidth = std::min(width, picture.width);
@@ -144,15 +192,18 @@ bool PresentDisplayPicture(WindowHandle window, const DisplayPicture& picture, i
   if (!surface || surface->w <= 0 || surface->h <= 0) return false;
 
   const bool sameSize = surface->w == sourceWidth && surface->h == sourceHeight;
+  const PictureFit fit = FitPictureToClient(surface->w, surface->h, sourceWidth, sourceHeight);
   if (IsPlainRgbWords(*surface->format)) {
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
     const uint32_t alpha = surface->format->Amask;
     auto* target = static_cast<uint8_t*>(surface->pixels);
-    if (sameSize)
+    if (sameSize) {
       CopyRows(picture.pixels, picture.width, sourceWidth, sourceHeight, target, surface->pitch, alpha);
-    else
-      StretchRows(picture.pixels, picture.width, sourceWidth, sourceHeight, target, surface->pitch, surface->w,
-                  surface->h, window->stretchColumns, alpha);
+    } else {
+      PaintBars(*window, *surface, fit);
+      StretchRows(picture.pixels, picture.width, sourceWidth, sourceHeight, target, surface->pitch, fit,
+                  window->stretchColumns, alpha);
+    }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   } else {
     // Any other window format: SDL converts while it copies.
@@ -160,13 +211,22 @@ bool PresentDisplayPicture(WindowHandle window, const DisplayPicture& picture, i
                                                              picture.width * 4, SDL_PIXELFORMAT_RGB888);
     if (!source) return false;
     SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-    SDL_Rect whole{0, 0, surface->w, surface->h};
+    if (!sameSize) PaintBars(*window, *surface, fit);
+    SDL_Rect place{fit.left, fit.top, fit.width, fit.height};
     const int copied = sameSize ? SDL_BlitSurface(source, nullptr, surface, nullptr)
-                                : SDL_BlitScaled(source, nullptr, surface, &whole);
+                                : SDL_BlitScaled(source, nullptr, surface, &place);
     SDL_FreeSurface(source);
     if (copied != 0) return false;
   }
   return SDL_UpdateWindowSurface(window->sdlWindow) == 0;
+}
+
+int32_t WindowRefreshRate(WindowHandle window) {
+  if (!host::IsLiveWindow(window)) return 0;
+  SDL_DisplayMode mode;
+  const int display = SDL_GetWindowDisplayIndex(window->sdlWindow);
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+  return 0;
 }
 
 bool FillClientArea(WindowHandle window, uint32_t colour) {
@@ -175,5 +235,7 @@ bool FillClientArea(WindowHandle window, uint32_t colour) {
   if (!surface) return false;
   const uint32_t mapped = SDL_MapRGB(surface->format, (colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF);
   if (SDL_FillRect(surface, nullptr, mapped) != 0) return false;
+  // The bars are this colour now; the next present paints them again.
+  window->barredPixels = nullptr;
   return SDL_UpdateWindowSurface(window->sdlWindow) == 0;
 }

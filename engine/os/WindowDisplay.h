@@ -41,9 +41,26 @@ DisplayPicture* CreateDisplayPicture(int32_t width, int32_t height, int32_t bits
 
 void DestroyDisplayPicture(DisplayPicture* picture);
 
-// Copies the top-left width x height of the picture to the window: 1:1 when the client area has that size,
-// otherwise stretched to the whole client area (nearest neighbour). False when the window cannot be drawn on.
+// Where a picture is shown in a client area: its place and size in client pixels.
+struct PictureFit {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+// The picture's place in a client area of another size, keeping its shape: the largest whole multiple of its size
+// that fits, else the largest size of its shape that fits; centred, with bars where it leaves the area. Empty for
+// a client area or picture without size.
+PictureFit FitPictureToClient(int32_t clientWidth, int32_t clientHeight, int32_t pictureWidth, int32_t pictureHeight);
+
+// Copies the top-left width x height of the picture to the window once: 1:1 when the client area has that size,
+// otherwise scaled (nearest neighbour) to the place FitPictureToClient gives, with black bars beside it. False
+// when the window cannot be drawn on.
 bool PresentDisplayPicture(WindowHandle window, const DisplayPicture& picture, int32_t width, int32_t height);
+
+// The refresh rate of the screen the window is on, in Hz; 0 when the screen does not say.
+int32_t WindowRefreshRate(WindowHandle window);
 
 // Fills the whole client area with one colour (0x00RRGGBB).
 bool FillClientArea(WindowHandle window, uint32_t colour);

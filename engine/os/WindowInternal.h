@@ -16,6 +16,15 @@ struct HostWindow {
   void* context = nullptr;
   bool doubleClicks = false;
   std::vector<int32_t> stretchColumns;  // source column of each client column, kept between presents
+  // The window surface and picture place the bars beside the picture were last painted for; a new surface or
+  // place paints them again, so a present that keeps both copies the picture alone.
+  void* barredPixels = nullptr;
+  int32_t barredWidth = 0;
+  int32_t barredHeight = 0;
+  int32_t barredLeft = -1;
+  int32_t barredTop = -1;
+  int32_t barredFitWidth = 0;
+  int32_t barredFitHeight = 0;
 };
 
 namespace host {

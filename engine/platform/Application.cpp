@@ -8,6 +8,7 @@
 #include "engine/core/EngineLog.h"
 #include "engine/core/Result.h"
 #include "engine/core/String.h"
+#include "engine/os/Clock.h"
 #include "engine/os/KeyCodes.h"
 #include "engine/os/WindowMessageBox.h"
 
@@ -16,6 +17,8 @@ namespace {
 constexpr const char* kDefaultTitle = "VLMN Application";
 constexpr const char* kClassSuffix = " WndCls";
 constexpr int32_t kInputWaitMilliseconds = 250;
+// The rate frames are paced at when the screen does not tell its own.
+constexpr int32_t kDefaultRefreshRate = 60;
 // What the window shows where the game draws nothing: black, as the game's own screens are framed.
 constexpr uint32_t kWindowColour = 0x00000000;
 
@@ -218,8 +221,12 @@ void Application::ScaleMousePos(Point* point) const {
   int32_t clientHeight = 0;
   // A minimised window has a 0 x 0 client area: there is nothing to scale against.
   if (!GetClientSize(window, &clientWidth, &clientHeight) || clientWidth <= 0 || clientHeight <= 0) return;
-  point->x = ScaleCoordinate(point->x, params.width, clientWidth);
-  point->y = ScaleCoordinate(point->y, params.height, clientHeight);
+  // The picture keeps its shape in the window, so the point is measured from the picture's place; a point on the
+  // bars beside it lands on the picture's nearest edge, where the view scrolls.
+  const PictureFit fit = FitPictureToClient(clientWidth, clientHeight, params.width, params.height);
+  if (fit.width <= 0 || fit.height <= 0) return;
+  point->x = std::clamp(ScaleCoordinate(point->x - fit.left, params.width, fit.width), 0, params.width - 1);
+  point->y = std::clamp(ScaleCoordinate(point->y - fit.top, params.height, fit.height), 0, params.height - 1);
 }
 
 int32_t Application::Present() {
@@ -365,6 +372,17 @@ int32_t Application::Idle() {
     minimizeRequested = 0;
   }
   const bool running = active || params.runWhileInactive;
+  // A window nobody can see draws nothing: it sleeps until input or its showing wakes it.
+  if (running && !IsWindowShown(window) && IsFramePaced()) {
+    WaitForWindowInput(kInputWaitMilliseconds);
+    waited = 1;
+    painted = 1;
+    return S_OK;
+  }
+  if (running && WaitForNextFrame()) {
+    painted = 1;
+    return S_OK;
+  }
   if (running) {
     if (skipCount > 0) {
       --skipCount;
@@ -380,6 +398,40 @@ int32_t Application::Idle() {
   }
   painted = 1;
   return S_OK;
+}
+
+bool Application::IsFramePaced() const {
+  if (framePacing == FramePacing::Automatic) return !FramesRunUnpaced();
+  return framePacing == FramePacing::On;
+}
+
+int32_t Application::PacedFrameRate() const {
+  const int32_t rate = WindowRefreshRate(window);
+  return rate > 0 ? rate : kDefaultRefreshRate;
+}
+
+bool Application::WaitForNextFrame() {
+  if (!IsFramePaced()) {
+    nextFrameDue = 0;
+    return false;
+  }
+  const uint64_t frequency = ClockCounterFrequency();
+  uint64_t now = 0;
+  if (frequency == 0 || !ReadClockCounter(now)) return false;
+  const uint64_t period = frequency / static_cast<uint64_t>(PacedFrameRate());
+  if (nextFrameDue != 0 && now < nextFrameDue) {
+    // Waiting for input instead of sleeping keeps clicks and keys as quick as the frames; whole milliseconds
+    // only, so a frame may come up to one early and the rate still holds on average.
+    const auto milliseconds = static_cast<int32_t>((nextFrameDue - now) * 1000 / frequency);
+    if (milliseconds > 0) {
+      WaitForWindowInput(milliseconds);
+      return true;
+    }
+  }
+  // Due times follow each other by one period, so the rate holds however the waits fall; a frame later than a
+  // whole period starts the count again rather than hurrying to catch up.
+  nextFrameDue = nextFrameDue != 0 && now < nextFrameDue + period ? nextFrameDue + period : now + period;
+  return false;
 }
 
 int32_t Application::FilterKey(int32_t*) { return 0; }

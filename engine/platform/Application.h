@@ -19,6 +19,10 @@ constexpr uint32_t kDisplayBuffer = 0x10;  // the plain display picture
 // Message that asks the window to leave full screen and minimise itself.
 constexpr uint32_t kMinimizeRequestMessage = WM_USER + 1;
 
+// How frames are paced: by the screen's refresh unless frames run unpaced anyway (FramesRunUnpaced), always, or
+// never.
+enum class FramePacing { Automatic, On, Off };
+
 // Size of the error text and of the window class name, terminator included.
 constexpr int32_t kApplicationTextSize = 260;
 
@@ -102,6 +106,12 @@ class Application {
   void ScaleMousePos(Point* point) const;
   // Copies the display picture to the window: 0 done, 1 inactive, E_FAIL when it cannot be shown.
   int32_t Present();
+  // Chooses how frames are paced from the next idle step on.
+  void SetFramePacing(FramePacing pacing) { framePacing = pacing; }
+  // Whether the idle steps wait for the next refresh between frames now.
+  bool IsFramePaced() const;
+  // Frames a second the pacing aims at: the screen's refresh rate, 60 when it does not say.
+  int32_t PacedFrameRate() const;
 
   WindowHandle GetWindow() const { return window; }
   StartupParams& GetParams() { return params; }
@@ -125,6 +135,8 @@ class Application {
   bool FindDisplayMode(DisplayMode* mode, int32_t width, int32_t height, int32_t bitsPerPixel, int32_t maxRefresh);
   // One pass of the loop without messages: pending requests, then a frame or a wait for input.
   int32_t Idle();
+  // While frames are paced and the next is not due: waits for input or the due time and returns true.
+  bool WaitForNextFrame();
   // Non-zero swallows the key before any key handler sees it.
   int32_t FilterKey(int32_t* key);
   // Called when the window becomes active again, before full screen is restored.
@@ -150,6 +162,8 @@ class Application {
   int32_t displayHeight = 0;
   int32_t displayBitsPerPixel = 0;
   uint8_t keyStates[kKeyStateCount];
+  FramePacing framePacing = FramePacing::Automatic;
+  uint64_t nextFrameDue = 0;  // clock counter reading at which the next paced frame runs; 0: at once
 
  private:
   // What a dispatcher entry receives: the message, its position already in display pixels, and the table's button.

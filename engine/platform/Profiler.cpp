@@ -18,7 +18,9 @@ constexpr int32_t kMaxNameLength = static_cast<int32_t>(sizeof(ProfileSection::n
 struct ProfilerState {
   Array<ProfileSection> sections;
   Array<Stopwatch> stack;
-  bool enabled = false;
+  bool enabled = false;    // requested or shown
+  bool requested = false;  // InitProfiler asked for a profile
+  bool shown = false;      // the statistics overlay shows it
   // Times the once-per-second update of the table.
   Stopwatch secondTimer;
   // Copied for each new section, so a push reads the clock only to start, not to learn its frequency again.
@@ -30,7 +32,15 @@ ProfilerState& State() {
   return state;
 }
 
-ProfileSection* FindSection(Array<ProfileSection>& sections, const char* name, int32_t length) {
+// The row whose label is this very address: section names are the code's literals, so each call site finds its
+// row without comparing text.
+ProfileSection* FindSectionByLabel(Array<ProfileSection>& sections, const char* label) {
+  for (ProfileSection& section : sections)
+    if (section.label == label) return &section;
+  return nullptr;
+}
+
+ProfileSection* FindSectionByName(Array<ProfileSection>& sections, const char* name, int32_t length) {
   // Lengths differ far more often than names agree, so they are compared first.
   for (ProfileSection& section : sections) {
     if (section.nameLength == length && std::memcmp(section.name, name, static_cast<size_t>(length)) == 0) {
@@ -62,7 +72,7 @@ void DrawProfileRow(Font& font, int32_t x, int32_t y, int32_t column, int32_t ro
 
 }  // namespace
 
-void InitProfiler() {
+void ReserveProfiler() {
   ProfilerState& state = State();
   state.sections.SetGrowBy(kGrowBy);
   state.stack.SetGrowBy(kGrowBy);
@@ -71,15 +81,34 @@ void InitProfiler() {
   state.stack.Resize(kPreallocated, true);
   state.secondTimer.Restart();
   state.sectionTemplate = Stopwatch();
+}
+
+void InitProfiler() {
+  ReserveProfiler();
+  ProfilerState& state = State();
+  state.requested = true;
   state.enabled = true;
 }
 
 void ShutdownProfiler() {
   ProfilerState& state = State();
+  state.requested = false;
+  state.shown = false;
   state.enabled = false;
   state.sections.Free();
   state.stack.Free();
 }
+
+void SetProfilerShown(bool shown) {
+  ProfilerState& state = State();
+  state.shown = shown;
+  const bool enabled = state.requested || shown;
+  // Sections begun while it was on and ended after it went off are dropped with the stack.
+  if (!enabled) state.stack.SetCount(0);
+  state.enabled = enabled;
+}
+
+bool IsProfilerOn() { return State().enabled; }
 
 void ProfileBegin() {
   ProfilerState& state = State();
@@ -98,8 +127,15 @@ void ProfileEnd(const char* name) {
   const float seconds = static_cast<float>(state.stack[state.stack.Count() - 1].Elapsed());
   state.stack.SetCount(state.stack.Count() - 1);
   if (!name) name = "";
+  if (ProfileSection* section = FindSectionByLabel(state.sections, name)) {
+    section->time += seconds;
+    ++section->calls;
+    return;
+  }
+  // A name at a new address (its first end, or the same text from another place) is matched by its text once.
   const int32_t length = static_cast<int32_t>(std::min<size_t>(std::strlen(name), kMaxNameLength));
-  if (ProfileSection* section = FindSection(state.sections, name, length)) {
+  if (ProfileSection* section = FindSectionByName(state.sections, name, length)) {
+    section->label = name;
     section->time += seconds;
     ++section->calls;
     return;
@@ -107,6 +143,7 @@ void ProfileEnd(const char* name) {
   ProfileSection added{};
   std::memcpy(added.name, name, static_cast<size_t>(length));
   added.nameLength = length;
+  added.label = name;
   added.time = seconds;
   added.calls = 1;
   state.sections.Add(added);

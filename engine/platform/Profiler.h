@@ -12,6 +12,8 @@ struct ProfileSection {
   // At most 31 characters; longer names are cut.
   char name[32];
   int32_t nameLength;
+  // The name as the code last handed it; the row is found by this address, so a section's end compares no text.
+  const char* label;
   // Seconds accumulated since the last draw.
   float time;
   // Seconds per frame over the last whole second.
@@ -26,10 +28,17 @@ struct ProfileSection {
   int32_t calls;
 };
 
-// Sizes the table and the stopwatch stack (100 entries each, growing by 16) and turns profiling on.
+// Sizes the table and the stopwatch stack (100 entries each, growing by 16) without turning profiling on: until
+// a profile is asked for or the statistics overlay shows it, sections read no clock.
+void ReserveProfiler();
+// Sizes the table and the stack as ReserveProfiler does and turns profiling on: a profile is asked for.
 void InitProfiler();
 // Turns profiling off and forgets the table and the stack.
 void ShutdownProfiler();
+// Whether the statistics overlay shows the profile; profiling runs while it does or while a profile is asked for.
+void SetProfilerShown(bool shown);
+// Whether sections are timed now.
+bool IsProfilerOn();
 
 // Starts timing a section; sections nest, and a section's time includes the sections inside it.
 void ProfileBegin();

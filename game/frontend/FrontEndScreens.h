@@ -144,7 +144,12 @@ class FrontEndScreens {
  private:
   // The full-screen picture at the back buffer's size, or scaled to its height, centred with black bars.
   bool DrawBackground(const char* name);
-  void DrawClouds(const FrameInfo& frame);
+  // Moves the two cloud layers on by the frame's time (and sizes their picture to the screen); DrawClouds adds
+  // them where they now stand.
+  void MoveClouds(const FrameInfo& frame);
+  void DrawClouds();
+  // Rows of the backdrop drawn through all its layers at a time: a band of a 1920-pixel screen stays in the cache.
+  static constexpr int32_t kBackdropBandRows = 16;
   // Draws the title picture's name again through its mask, so the clouds pass behind it.
   void DrawTitleName();
   void DrawTitleButtons(const FrameInfo& frame);

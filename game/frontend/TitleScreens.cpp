@@ -119,7 +119,7 @@ bool FrontEndScreens::DrawBackground(const char* name) {
   return true;
 }
 
-void FrontEndScreens::DrawClouds(const FrameInfo& frame) {
+void FrontEndScreens::MoveClouds(const FrameInfo& frame) {
   Bitmap& target = host.GetBackBuffer();
   Bitmap* clouds = nullptr;
   if (Failed(LoadResPicture("title clouds.bmp", &clouds)) || !clouds || !clouds->pixels) return;
@@ -131,6 +131,14 @@ void FrontEndScreens::DrawClouds(const FrameInfo& frame) {
   for (int32_t layer = 0; layer < 2; ++layer) {
     cloudOffsets[layer] += speeds[layer] * step;
     if (cloudOffsets[layer] > clouds->width) cloudOffsets[layer] = 0.0f;
+  }
+}
+
+void FrontEndScreens::DrawClouds() {
+  Bitmap& target = host.GetBackBuffer();
+  Bitmap* clouds = nullptr;
+  if (Failed(LoadResPicture("title clouds.bmp", &clouds)) || !clouds || !clouds->pixels) return;
+  for (int32_t layer = 0; layer < 2; ++layer) {
     const int32_t x = static_cast<int32_t>(cloudOffsets[layer]);
     target.BlitRop(*clouds, 0, 0, clouds->width, clouds->height, x, 0, BlitOp::Add);
     // The second copy ends where the first begins, so no column is left without this layer.
@@ -139,9 +147,19 @@ void FrontEndScreens::DrawClouds(const FrameInfo& frame) {
 }
 
 void FrontEndScreens::DrawTitleBackdrop(bool withName) {
-  if (!DrawBackground("title.jpg")) host.GetBackBuffer().Fill(0);
-  DrawClouds(host.GetFrame());
-  if (withName) DrawTitleName();
+  Bitmap& target = host.GetBackBuffer();
+  MoveClouds(host.GetFrame());
+  // Band by band of rows, each through every layer while its rows are still in the cache: the backdrop then
+  // writes the screen's memory once instead of once per layer, and every pixel comes out as before.
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  target.GetClip(left, top, right, bottom);
+  for (int32_t bandTop = top; bandTop < bottom; bandTop += kBackdropBandRows) {
+    target.SetClip(left, bandTop, right, std::min(bandTop + kBackdropBandRows, bottom));
+    if (!DrawBackground("title.jpg")) target.Fill(0);
+    DrawClouds();
+    if (withName) DrawTitleName();
+  }
+  target.SetClip(left, top, right, bottom);
 }
 
 void FrontEndScreens::DrawTitleName() {

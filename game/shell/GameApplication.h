@@ -80,6 +80,9 @@ class GameApplication : public Application {
   int32_t LoadBitmap(const char* name, Bitmap** picture);
   // Frees a cached picture by name: 0, 1 when it is not cached, E_POINTER without a loader.
   int32_t ReleaseBitmap(const char* name);
+  // The frames shown in the last whole second, and the average time a present took in it (seconds).
+  float FramesPerSecond() const { return framesPerSecond; }
+  double AveragePresentTime() const { return averagePresentTime; }
   int32_t PreloadSoundFile(const char* name);
   int32_t UnloadSoundFile(const char* name);
 

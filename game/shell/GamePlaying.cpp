@@ -217,6 +217,7 @@ int32_t Game::DrawPlayingScreen() {
   }
 
   worldView.UpdateParticles(step);
+  worldView.fogFollows = true;
   worldView.DrawWorld(frameContext);
   ProfileBegin();
   worldView.DrawFogOverlay();
@@ -338,6 +339,16 @@ void Game::DrawConfirmation() {
 }
 
 void Game::DrawDebugOverlay() {
+  // Sections read the clock only while their table is on screen (or a profile was asked for).
+  SetProfilerShown(settings.ShowStats == 2);
+  if (settings.ShowStats != 0) {
+    if (Font* font = FindFont("Debug")) {
+      backBuffer.SetClip(0, 0, backBuffer.width, backBuffer.height);
+      font->PrintfTo(&backBuffer, 4, 4, 0, "%.1f fps  present %.2f ms", static_cast<double>(FramesPerSecond()),
+                     AveragePresentTime() * 1000.0);
+      if (settings.ShowStats == 2) DrawProfile(4, 4 + font->GetLineHeight(), font, true, true, 0);
+    }
+  }
   if (!gameInterface.DrawDebugOverlay()) return;
   // The pool warning is written out at once; a log that was collecting goes on collecting.
   const bool collecting = gameLog.IsBuffered();

@@ -255,7 +255,7 @@ int32_t LoadSettings(GameSettings& settings, ProfileTable& profile, WebServices&
   result.seed = input.seed;
   GetUiLanguageCode(result.uiLanguage);
   EngineLog("Locale %s\n", result.uiLanguage.Text() ? result.uiLanguage.Text() : "");
-  InitProfiler();
+  ReserveProfiler();
   SetUsePackFile(true);
   SetUseLooseFiles(true);
   SetLoadBufferSize(2000000);

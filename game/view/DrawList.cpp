@@ -163,12 +163,7 @@ void WorldView::DrawCloakIcon(FrameContext& context, Unit* object) {
 void WorldView::DrawWorld(FrameContext& context) {
   if (tacticalMapShown || !context.Target) return;
   Bitmap& target = *context.Target;
-  const int32_t viewLeft = static_cast<int32_t>(cameraOffset.x) + viewRect.left;
-  const int32_t viewTop = static_cast<int32_t>(cameraOffset.y) + viewRect.top;
-  if (terrainPicture) {
-    target.Blit(*terrainPicture, viewLeft + world.tileWidth / 2, viewTop + world.tileHeight / 2, viewRect.Width(),
-                viewRect.Height(), viewRect.left, viewRect.top);
-  }
+  DrawExploredTerrain(target);
   int32_t index = 0;
   DrawObjectLayers(context, index, kLowLayers);
   RenderParticles(context, underUnitParticles);

@@ -1,4 +1,5 @@
 // The overlays over the world view: the fog of war, the radar blips and the tile debug view.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -149,6 +150,70 @@ void WorldView::DrawFogOverlay() {
     black.Fill(*target, top, bottom, 255);
     dim.Fill(*target, top, bottom, kHalf);
   }
+}
+
+void WorldView::DrawExploredTerrain(Bitmap& target) {
+  if (!terrainPicture) return;
+  const int32_t tileWidth = world.tileWidth, tileHeight = world.tileHeight;
+  // Screen pixel (x, y) shows terrain pixel (x + sourceX, y + sourceY).
+  const int32_t sourceX = static_cast<int32_t>(cameraOffset.x) + tileWidth / 2;
+  const int32_t sourceY = static_cast<int32_t>(cameraOffset.y) + tileHeight / 2;
+  const int32_t viewLeft = viewRect.left, viewRight = viewRect.right;
+  auto copyRows = [&](int32_t top, int32_t bottom, int32_t left, int32_t right) {
+    if (bottom > top && right > left)
+      target.Blit(*terrainPicture, left + sourceX, top + sourceY, right - left, bottom - top, left, top);
+  };
+  const Player* user = world.localPlayer;
+  const int32_t mapWidth = world.mapWidth, mapHeight = world.mapHeight;
+  const Array<uint16_t>& words = VisibilityWords();
+  // Only where the fog overlay will paint the unexplored tiles black may their copy be left out.
+  if (!fogFollows || !fogOfWar || tacticalMapShown || !target.pixels || !user || tileWidth <= 2 || tileHeight <= 2 ||
+      int64_t(words.Count()) < int64_t(mapWidth) * mapHeight) {
+    copyRows(viewRect.top, viewRect.bottom, viewLeft, viewRight);
+    return;
+  }
+  const uint32_t mask = user->VisionMask;
+  // The tiles and their screen places exactly as the fog overlay reckons them.
+  const TileRange range = VisibleTiles(cameraOffset, viewRect, tileWidth, tileHeight, mapWidth, mapHeight);
+  int32_t copiedTo = viewRect.top;  // rows above this are done
+  for (int32_t row = range.top; row < range.bottom; ++row) {
+    const int32_t top = static_cast<int32_t>(float(row * tileHeight) - cameraOffset.y) - tileHeight / 2;
+    const int32_t bottom = top + tileHeight;
+    const int32_t innerTop = std::max(top + 1, copiedTo);
+    const int32_t innerBottom = std::min(bottom - 1, static_cast<int32_t>(viewRect.bottom));
+    if (innerBottom <= innerTop) continue;
+    copyRows(copiedTo, innerTop, viewLeft, viewRight);
+    // Across the row's inside: copy up to each run of unexplored tiles, skip the run's inside.
+    int32_t copiedFrom = viewLeft;
+    int32_t runLeft = 0;
+    int32_t runRight = 0;
+    bool inRun = false;
+    auto closeRun = [&]() {
+      if (!inRun) return;
+      inRun = false;
+      const int32_t skipLeft = std::max(runLeft + 1, copiedFrom);
+      const int32_t skipRight = std::min(runRight - 1, viewRight);
+      if (skipRight <= skipLeft) return;
+      copyRows(innerTop, innerBottom, copiedFrom, skipLeft);
+      copiedFrom = skipRight;
+    };
+    for (int32_t column = range.first; column < range.last; ++column) {
+      const int32_t left = static_cast<int32_t>(float(column * tileWidth) - cameraOffset.x) - tileWidth / 2;
+      const int32_t right = left + tileWidth;
+      if (right <= 0 || left >= target.width ||
+          KnowledgeOf(words[column + row * mapWidth], mask) != Knowledge::Unexplored) {
+        closeRun();
+        continue;
+      }
+      if (!inRun) runLeft = left;
+      inRun = true;
+      runRight = right;
+    }
+    closeRun();
+    copyRows(innerTop, innerBottom, copiedFrom, viewRight);
+    copiedTo = innerBottom;
+  }
+  copyRows(copiedTo, viewRect.bottom, viewLeft, viewRight);
 }
 
 void WorldView::DrawRadarBlips() {

@@ -68,6 +68,13 @@ class WorldView final : private EffectLoadListener {
   // frame: the fog of war after the world, the tile debug view after the placement preview, and the radar
   // blips after the objects' overlays. None is drawn while the tactical map is shown.
   void DrawFogOverlay();
+  // Copies the terrain picture into the view; while fogFollows, it leaves out the inside of the unexplored tiles
+  // that the fog paints black anyway (a pixel's margin of them is copied, so rounding never leaves a gap the fog
+  // misses).
+  void DrawExploredTerrain(Bitmap& target);
+  // The fog overlay is drawn over this frame's world (the Playing frame sets it), so the terrain under the
+  // unexplored tiles need not be copied first.
+  bool fogFollows = false;
   void DrawRadarBlips();
   void DrawTileDebug();
   // What the overlays read besides the world, handed in by the shell: the terrain map's fog mask sets, the

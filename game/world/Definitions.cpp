@@ -361,6 +361,8 @@ int32_t Definitions::CloneUnitDefinition(Obj* parent, const Obj* definition, Uni
     const int32_t result = CloneUnitDefinition(made, child, nullptr);
     if (result < 0) return result;
   }
+  // New parts may play: the world's step looks at the unit's animations again.
+  if (target) target->AnimationsAsleep = 0;
   return 0;
 }
 

@@ -132,6 +132,9 @@ class Unit : public Obj {
   float SearchTimer = 0;
   float RetargetTimer = 0;
   float DisabledTime = 0;  // while > 0 the unit is disabled
+  // None of the unit's animations can move on (none plays, or each has played its passes): the world's step skips
+  // its part tree until something starts one again.
+  uint8_t AnimationsAsleep = 0;
   int32_t Stance = StanceAttack;
   uint32_t DamageDealt = 0;
   uint32_t UnitId = 0;  // the serial number from the world's counter (TakeUnitId)

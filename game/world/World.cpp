@@ -10,6 +10,7 @@
 
 #include "engine/core/EngineLog.h"
 #include "engine/core/Result.h"
+#include "game/world/Ani.h"
 #include "game/world/AniInst.h"
 #include "game/world/FrameContext.h"
 #include "game/world/PathRequest.h"
@@ -125,14 +126,44 @@ void DigestBarrels(Fnv1a& digest, const Obj* part) {
 }
 
 // Advances the instances of a part tree; the parts are the object's own, so the tree is walked once.
-void AdvancePartTree(Obj* part, float step) {
+// The type number of an animation instance; the flag test comes first, so most parts cost no virtual call.
+constexpr int32_t kAniInstTypeId = 42;
+
+// Whether the instance's frame can still move on. A picture of one frame that loops for ever never shows another
+// frame, however its position runs, so it counts as standing still (trees, rocks and ore fields are such).
+bool CanAdvance(const AniInst& instance) {
+  if (!instance.Ani || !instance.Playing || !(instance.FPS > 0)) return false;
+  const int32_t loopFor = instance.Ani->LoopFor;
+  if (loopFor == 0) return instance.Ani->NumFrames > 1;
+  return instance.Plays < loopFor;
+}
+
+// Sets the playing byte of the animations of the part's default and idle groups, recursively.
+void SetPartAnimationsRunning(Obj* part, bool running) {
+  for (Obj* child : part->Children) {
+    if (!child || child->StateGroup > 1) continue;
+    SetPartAnimationsRunning(child, running);
+    if (!child->HasClassFlags(ClassFlag::Animation) || child->GetTypeId() != kAniInstTypeId) continue;
+    auto* animation = static_cast<AniInst*>(child);
+    if (animation->FPS != 0) animation->Playing = running ? 1 : 0;
+  }
+}
+
+// True when an instance of the tree can still move on after this step.
+bool AdvancePartTree(Obj* part, float step) {
+  bool moving = false;
   for (Obj* child : part->Children) {
     if (!child) continue;
-    if (child->HasClassFlags(ClassFlag::Animation)) {
-      if (AniInst* instance = dynamic_cast<AniInst*>(child)) instance->Advance(step);
+    if (child->HasClassFlags(ClassFlag::Animation) && child->GetTypeId() == kAniInstTypeId) {
+      auto* instance = static_cast<AniInst*>(child);
+      if (CanAdvance(*instance)) {
+        instance->Advance(step);
+        moving = moving || CanAdvance(*instance);
+      }
     }
-    AdvancePartTree(child, step);
+    if (AdvancePartTree(child, step)) moving = true;
   }
+  return moving;
 }
 
 }  // namespace
@@ -201,20 +232,18 @@ int32_t World::ResetPools(int32_t memoryPoolSize, const ObjectPoolSizes& mapShar
 void World::AdvanceAnimations(float step) {
   if (!(step > 0)) return;
   for (Unit* object : objects) {
-    // A disabled object's animations stand still, on screen or off.
-    if (!object || object->DisabledTime > 0) continue;
-    AdvancePartTree(object, step);
+    // A disabled object's animations stand still, on screen or off; trees, rocks and ore whose pictures never
+    // move are passed over until something starts one of their animations.
+    if (!object || object->DisabledTime > 0 || object->AnimationsAsleep) continue;
+    if (!AdvancePartTree(object, step)) object->AnimationsAsleep = 1;
   }
 }
 
 void World::SetAnimationsRunning(Obj* object, bool running) {
-  for (Obj* child : object->Children) {
-    if (!child || child->StateGroup > 1) continue;
-    SetAnimationsRunning(child, running);
-    if (!child->HasClassFlags(ClassFlag::Animation)) continue;
-    AniInst* animation = dynamic_cast<AniInst*>(child);
-    if (animation && animation->FPS != 0) animation->Playing = running ? 1 : 0;
-  }
+  if (!object) return;
+  SetPartAnimationsRunning(object, running);
+  // A started animation wakes its unit, so the next step advances it again.
+  if (running && object->HasClassFlags(ClassFlag::Unit)) static_cast<Unit*>(object)->AnimationsAsleep = 0;
 }
 
 // Object list.

@@ -244,8 +244,8 @@ class World {
   // What follows a death: an object without owner is drawn into the ground and removed; an owned one is
   // removed by its own object step, which leaves its wreck.
   void OnObjectDestroyed(Unit* object, uint8_t skipEffects);
-  // Landing: the step its own pass fills in.
-  void UpdateLanding(Unit* unit, bool force);
+  // The landing control of an aircraft for the step; here only its take-off climb, which its speed follows.
+  void UpdateLanding(Unit* unit, bool force, float step);
 
   // The tile ahead at (tileX, tileY): crushes the trees and enemy soldiers a crusher runs over there and gives
   // the first object that blocks the unit on it, else null.

@@ -42,3 +42,29 @@ TEST(WindowDisplayTest, PaddedDesktopFormatsCountAsThirtyTwoBits) {
   EXPECT_EQ(width, desktop.width);
   EXPECT_EQ(height, desktop.height);
 }
+
+TEST(WindowDisplayTest, APictureKeepsItsShapeInAnyClientArea) {
+  struct Case {
+    int32_t clientWidth;
+    int32_t clientHeight;
+    PictureFit fit;
+  };
+  const Case cases[] = {
+      {640, 480, {0, 0, 640, 480}},        // its own size
+      {1280, 960, {0, 0, 1280, 960}},      // a whole multiple fills it
+      {1920, 1080, {320, 60, 1280, 960}},  // the largest whole multiple, with bars all round
+      {1000, 480, {180, 0, 640, 480}},     // wider: bars left and right
+      {320, 200, {27, 0, 266, 200}},       // smaller and wider: the height decides
+      {320, 480, {0, 120, 320, 240}},      // smaller and taller: the width decides
+      {1, 1, {0, 0, 1, 1}},                // never less than a pixel
+      {0, 480, {0, 0, 0, 0}},              // a minimised window: nothing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.clientWidth) + " x " + std::to_string(c.clientHeight));
+    const PictureFit fit = FitPictureToClient(c.clientWidth, c.clientHeight, 640, 480);
+    EXPECT_EQ(fit.left, c.fit.left);
+    EXPECT_EQ(fit.top, c.fit.top);
+    EXPECT_EQ(fit.width, c.fit.width);
+    EXPECT_EQ(fit.height, c.fit.height);
+  }
+}

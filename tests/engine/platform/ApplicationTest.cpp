@@ -6,14 +6,17 @@
 #include <SDL.h>
 #include <signal.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Result.h"
+#include "engine/os/Clock.h"
 #include "engine/os/KeyCodes.h"
 #include "engine/os/WindowInternal.h"
 #include "engine/os/WindowMessageBox.h"
@@ -511,7 +514,7 @@ TEST(ApplicationTest, PresentPutsThePicturesPixelsInTheWindow) {
     int32_t clientWidth;
     int32_t clientHeight;
   };
-  for (const Case c : {Case{640, 480}, Case{1280, 960}, Case{320, 200}}) {
+  for (const Case c : {Case{640, 480}, Case{1280, 960}, Case{320, 200}, Case{1920, 1080}}) {
     SCOPED_TRACE(std::to_string(c.clientWidth) + " x " + std::to_string(c.clientHeight));
     RecordingApplication application;
     application.onFrame = [&](int32_t) {
@@ -523,19 +526,78 @@ TEST(ApplicationTest, PresentPutsThePicturesPixelsInTheWindow) {
       SDL_Surface* surface = SDL_GetWindowSurface(application.SdlWindow());
       EXPECT_EQ(surface->w, c.clientWidth);
       EXPECT_EQ(surface->h, c.clientHeight);
+      // The picture keeps its shape: scaled into its place, black bars beside it.
+      const PictureFit fit = FitPictureToClient(c.clientWidth, c.clientHeight, 640, 480);
       int32_t wrong = 0;
       for (int32_t y = 0; y < surface->h; ++y) {
         const auto* row =
             reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
         for (int32_t x = 0; x < surface->w; ++x) {
-          const int32_t sourceX = x * 640 / c.clientWidth;
-          const int32_t sourceY = y * 480 / c.clientHeight;
-          if ((row[x] & 0x00FFFFFFu) != pixels[sourceY * 640 + sourceX]) ++wrong;
+          const bool inside = x >= fit.left && x < fit.left + fit.width && y >= fit.top && y < fit.top + fit.height;
+          const uint32_t expected =
+              inside ? pixels[(y - fit.top) * 480 / fit.height * 640 + (x - fit.left) * 640 / fit.width] : 0u;
+          if ((row[x] & 0x00FFFFFFu) != expected) ++wrong;
         }
       }
       EXPECT_EQ(wrong, 0);
+      // A click on the picture lands on the picture pixel shown there; one on a bar, on the nearest edge.
+      Point centre{fit.left + fit.width / 2, fit.top + fit.height / 2};
+      application.ScaleMousePos(&centre);
+      EXPECT_EQ(centre, Point(320, 240));
+      Point corner{0, 0};
+      application.ScaleMousePos(&corner);
+      EXPECT_EQ(corner, Point(0, 0));
+      Point beyond{c.clientWidth + 50, c.clientHeight + 50};
+      application.ScaleMousePos(&beyond);
+      EXPECT_EQ(beyond, Point(639, 479));
       return application.RequestQuit();
     };
     EXPECT_EQ(application.StartDefault(), S_OK);
   }
 }
+
+namespace {
+
+TEST(ApplicationTest, PacedFramesComeOneRefreshApartAndAHiddenWindowDrawsNothing) {
+  // Under the dummy driver frames run unpaced unless pacing is asked for.
+  RecordingApplication unpaced;
+  EXPECT_FALSE(unpaced.IsFramePaced());
+  unpaced.SetFramePacing(FramePacing::On);
+  EXPECT_TRUE(unpaced.IsFramePaced());
+
+  // Each read of the test clock moves it 1 ms on, so the idle steps between frames let it run to the next due time.
+  TestClock clock;
+  clock.readStepMilliseconds = 1;
+  SetTestClock(&clock);
+  RecordingApplication application;
+  application.SetFramePacing(FramePacing::On);
+  std::vector<uint32_t> frameTimes;
+  std::thread closer;
+  application.onFrame = [&](int32_t frame) {
+    frameTimes.push_back(clock.tickMilliseconds);
+    if (frame < 5) return 0;
+    // Hidden, the window gets no frame: the loop sleeps until the quit that arrives a while later.
+    SDL_HideWindow(application.SdlWindow());
+    EXPECT_FALSE(IsWindowShown(application.GetWindow()));
+    closer = std::thread([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);
+    });
+    return 0;
+  };
+  EXPECT_EQ(application.StartDefault(), S_OK);
+  if (closer.joinable()) closer.join();
+  SetTestClock(nullptr);
+  EXPECT_EQ(frameTimes.size(), 5u);
+  const uint32_t period = 1000 / static_cast<uint32_t>(application.PacedFrameRate());
+  for (size_t i = 2; i < frameTimes.size(); ++i) {
+    SCOPED_TRACE(i);
+    // Whole milliseconds of waiting: a frame may come up to one early, and no later than the clock's step.
+    EXPECT_GE(frameTimes[i] - frameTimes[i - 1], period - 1);
+    EXPECT_LE(frameTimes[i] - frameTimes[i - 1], period + clock.readStepMilliseconds);
+  }
+}
+
+}  // namespace

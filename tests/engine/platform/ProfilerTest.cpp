@@ -106,6 +106,45 @@ TEST_F(ProfilerTest, DisabledProfilerRecordsNothing) {
   EXPECT_TRUE(log.empty());
 }
 
+TEST_F(ProfilerTest, AReservedProfilerReadsNoClockUntilItsTableIsShown) {
+  ShutdownProfiler();
+  ReserveProfiler();
+  // Every read of the clock would move it on.
+  clock.readStepMilliseconds = 1;
+  const uint32_t before = clock.tickMilliseconds;
+  ProfileBegin();
+  ProfileEnd("world step");
+  EXPECT_FALSE(IsProfilerOn());
+  EXPECT_EQ(clock.tickMilliseconds, before);
+  EXPECT_EQ(ProfileSections().Count(), 0);
+
+  SetProfilerShown(true);
+  ProfileBegin();
+  ProfileEnd("world step");
+  ASSERT_NE(Row("world step"), nullptr);
+  EXPECT_EQ(Row("world step")->calls, 1);
+  // A section still open when the table goes away is dropped with it.
+  ProfileBegin();
+  SetProfilerShown(false);
+  EXPECT_EQ(ProfileDepth(), 0);
+  const uint32_t hidden = clock.tickMilliseconds;
+  ProfileBegin();
+  ProfileEnd("world step");
+  EXPECT_EQ(clock.tickMilliseconds, hidden);
+  EXPECT_EQ(Row("world step")->calls, 1);
+}
+
+TEST_F(ProfilerTest, OneNameAtTwoAddressesIsOneRow) {
+  const char first[] = "draw gui";
+  const char second[] = "draw gui";
+  for (const char* name : {first, second, first, second}) {
+    ProfileBegin();
+    ProfileEnd(name);
+  }
+  ASSERT_EQ(ProfileSections().Count(), 1);
+  EXPECT_EQ(ProfileSections()[0].calls, 4);
+}
+
 TEST_F(ProfilerTest, LongNamesAreCutTo31Characters) {
   const std::string longName(40, 'x');
   for (int i = 0; i < 2; ++i) {

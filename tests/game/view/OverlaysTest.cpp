@@ -378,3 +378,47 @@ TEST_F(OverlaysTest, TheTileDebugViewOutlinesKindsAndOccupantsOnlyWithShowStats3
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OverlaysTest, TerrainLeftOutUnderTheFogLooksTheSameOnceTheFogIsDrawn) {
+  // A 6 x 5 map of 8-pixel tiles whose terrain picture has a colour of its own at every pixel.
+  world.SetMapSize(6, 5, 8, 8);
+  ASSERT_TRUE(world.pathGrid.InitPathGrid(6, 5));
+  Bitmap terrainPicture;
+  ASSERT_TRUE(terrainPicture.Create(48, 40));
+  for (int32_t y = 0; y < 40; ++y)
+    for (int32_t x = 0; x < 48; ++x) terrainPicture.pixels[y * 48 + x] = 0x010000u * uint32_t(x + 1) + uint32_t(y + 1);
+  view->terrainPicture = &terrainPicture;
+  MakeFogMasks(false);
+  SetKnowledge(world, {"uuusuu", "udssdu", "uussuu", "uuuuuu", "suuuud"});
+  Bitmap whole;
+  ASSERT_TRUE(screen.Create(40, 32));
+  ASSERT_TRUE(whole.Create(40, 32));
+  view->viewRect = Rect(0, 0, 40, 32);
+  for (const Vector2D camera : {Vector2D(0, 0), Vector2D(3.5f, 2.25f), Vector2D(-5, -3), Vector2D(9.75f, 11.5f)}) {
+    SCOPED_TRACE(std::to_string(camera.x) + ", " + std::to_string(camera.y));
+    view->cameraOffset = camera;
+    // The whole terrain copied (as without fog), then the fog: the picture the player always saw.
+    context.Target = &whole;
+    whole.Fill(0x123456);
+    view->fogOfWar = 0;
+    view->DrawExploredTerrain(whole);
+    view->fogOfWar = 1;
+    view->DrawFogOverlay();
+    // Only the explored terrain copied, then the fog over stale pixels.
+    context.Target = &screen;
+    screen.Fill(0x123456);
+    view->fogFollows = true;
+    view->DrawExploredTerrain(screen);
+    view->DrawFogOverlay();
+    view->fogFollows = false;
+    int32_t differing = 0;
+    for (int32_t y = 0; y < 32; ++y)
+      for (int32_t x = 0; x < 40; ++x) differing += screen.GetPixel(x, y) != whole.GetPixel(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+  }
+  view->terrainPicture = nullptr;
+}
+
+}  // namespace

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "game/world/Ani.h"
+#include "game/world/AniInst.h"
 #include "game/world/Movement.h"
 #include "game/world/PathBudget.h"
 #include "tests/game/world/MotionTestSupport.h"
@@ -234,6 +236,57 @@ TEST_F(ObjectUpdateTest, TheStepKeepsItsOwnClockAndServesNoPathWhilePaused) {
   world.ResetWorld();
   EXPECT_EQ(world.gameTime, 0.0f) << "a new world's clock starts from nothing";
   EXPECT_EQ(world.passFrames, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// An object with one animation instance of the definition, bound as the clone of a unit type binds it.
+AniInst* AddAnimation(Unit* unit, Ani& definition) {
+  auto* instance = new AniInst();
+  instance->Bind(&definition);
+  unit->Children.Add(instance);
+  return instance;
+}
+
+TEST_F(ObjectUpdateTest, OnlyAnimationsThatCanShowAnotherFrameAreAdvancedUntilOneStartsAgain) {
+  struct Case {
+    const char* name;
+    int32_t frames;
+    int32_t loopFor;
+    bool staysAwake;  // after the first steps
+  };
+  const Case cases[] = {
+      {"one frame for ever (a tree)", 1, 0, false},
+      {"frames for ever", 4, 0, true},
+      {"frames for two passes", 4, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ani definition;
+    definition.NumFrames = c.frames;
+    definition.LoopFor = c.loopFor;
+    definition.FPS = 10;
+    Unit* unit = Add(100, 100, 0);
+    AniInst* instance = AddAnimation(unit, definition);
+    // Two passes of four frames at 10 a second end within a second; twenty steps of 0.1 s are plenty.
+    for (int32_t i = 0; i < 20; ++i) world.AdvanceAnimations(0.1f);
+    EXPECT_EQ(unit->AnimationsAsleep != 0, !c.staysAwake);
+
+    // Starting the animations again wakes the unit, and its frames move on.
+    if (c.loopFor != 0) {
+      EXPECT_EQ(instance->Playing, 0);
+      World::SetAnimationsRunning(unit, true);
+      EXPECT_EQ(unit->AnimationsAsleep, 0);
+      const float before = instance->FramePos;
+      world.AdvanceAnimations(0.1f);
+      EXPECT_NE(instance->FramePos, before);
+    }
+    unit->Children.Clear();
+    delete instance;
+    world.DeleteAllObjects();
+  }
 }
 
 }  // namespace
