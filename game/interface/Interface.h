@@ -166,6 +166,53 @@ class Interface final : public MouseView, public MousePanels, public MouseWorldA
   // Resizes the picture to that height keeping its proportions; nothing when it already has that height.
   static void ScalePictureToHeight(Bitmap* picture, int32_t height);
 
+  // The research screen (ResearchScreen.cpp), open while the mouse mode is kMouseResearchScreen. Its pictures,
+  // fonts and colours, which the shell fills before it draws; whatever is missing is left out.
+  struct ResearchLook {
+    static constexpr int32_t kPaletteSize = 48;
+    const Bitmap* background = nullptr;  // the chart
+    const Bitmap* info = nullptr;        // the description's background
+    Font* techStats = nullptr;
+    Font* buttons = nullptr;
+    Font* techTitle = nullptr;
+    Font* techDesc = nullptr;
+    uint32_t palette[kPaletteSize] = {};  // the first row of "colors.bmp"
+    uint8_t smartphoneControls = 0;
+  };
+  // One technology of the chart as the screen shows it.
+  struct ResearchCard {
+    Unit* type = nullptr;
+    Rect box{0, 0, 0, 0};
+    bool locked = false;
+    bool researched = false;
+    bool queued = false;
+  };
+  // The "Research" menu item: the screen opens over the selected lab.
+  void OpenResearchScreen();
+  // Draws the chart of the selected lab's technologies into target; closes the screen (and gives 1) when the
+  // selection is not one lab of the local player with a chart. Always 1 otherwise.
+  int32_t DrawResearchScreen(Bitmap& target, Point mouse, float realFrameTime);
+  // A click while the screen is open: its buttons, or an open card researched through the world's commands.
+  void ResearchScreenClick(Point point, int32_t button) override;
+  // The cards of the selected lab's chart, the chart's top left at (originX, originY): their number.
+  int32_t CollectResearchCards(Array<ResearchCard>& cards, int32_t originX, int32_t originY) const;
+  // The chart's top left for the screen, the scroll held between the chart's edges (a narrow chart centred).
+  void ChartOrigin(int32_t screenWidth, int32_t screenHeight, int32_t& x0, int32_t& y0);
+  // The screen's buttons: page left, page right, close.
+  static constexpr int32_t kCommandResearchLeft = 113;
+  static constexpr int32_t kCommandResearchRight = 114;
+  static constexpr int32_t kCommandResearchClose = 115;
+  static Rect ResearchButton(int32_t command, int32_t screenWidth, int32_t screenHeight);
+  ResearchLook researchLook;
+  int32_t researchScroll = 0;  // the chart's sideways scroll in pixels
+  int32_t researchScrollStep = 160;
+  int32_t researchCardWidth = 160;
+  int32_t researchCardHeight = 100;
+  int32_t researchCardMargin = 6;
+  int32_t researchSelection = 0;  // the card chosen with the keyboard; -1 with no cards
+  Point researchScreenSize{640, 480};
+  Array<ResearchCard> researchCards;
+
   MouseDispatch mouseDispatch;
   CommandMenu commandMenu;
   TextPanel helpPanel;
@@ -213,6 +260,8 @@ class Interface final : public MouseView, public MousePanels, public MouseWorldA
   void PlayObjectSound(const char* event, const Unit* object);
   void RaiseGameEvent(const char* name);
   Player* LocalPlayer() const;
+  // The selection's one lab of the local player, else null.
+  Unit* ResearchLab() const;
   // A command of the local player: its Number and no units yet.
   Command LocalCommand(CommandKind kind) const;
   // Adds the local player's own selected units to the command, in selection order.

@@ -122,6 +122,15 @@ int32_t Interface::ExecuteCommand(int32_t commandId) {
       statisticsPage = 1;
       if (ButtonPanel* buttons = frontEnd.GetButtonPanel()) buttons->ClearButtons();
       break;
+    case kCommandResearchLeft:
+      researchScroll += researchScrollStep;
+      break;
+    case kCommandResearchRight:
+      researchScroll -= researchScrollStep;
+      break;
+    case kCommandResearchClose:
+      mouseDispatch.mouseMode = kMouseIdle;
+      break;
     default:
       break;
   }

@@ -19,9 +19,14 @@ bool FillSequence(const char* pattern, const char* conversions, const char* cons
     const char next = at[1];
     if (next == '%') {
       filled += '%';
-    } else if (next != '\0' && next == conversions[used]) {
+    } else if (next != '\0' && next == conversions[used] && next != 'f') {
       filled += arguments[used] != nullptr ? arguments[used] : "";
       ++used;
+    } else if (conversions[used] == 'f' && next == '.' && at[2] == '0' && at[3] == 'f') {
+      // A whole amount: its argument is already written without decimals.
+      filled += arguments[used] != nullptr ? arguments[used] : "";
+      ++used;
+      at += 2;
     } else {
       return false;
     }

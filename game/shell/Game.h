@@ -69,6 +69,8 @@ class Game : public GameApplication, public Serializable, public StateSwitch, pu
   int32_t OnActivate() override;
   int32_t OnDisplayReady() override;
   int32_t ExitInstance() override;
+  // The run's one summary line of the game being played, ended with the result ("frames": the frame limit).
+  void LogGameSummary(const char* result);
   int32_t OnDestroy() override;
   int32_t OnKeyDown(int32_t key, uint32_t flags) override;
   int32_t OnKeyUp(int32_t key, uint32_t flags) override;
@@ -211,6 +213,8 @@ class Game : public GameApplication, public Serializable, public StateSwitch, pu
   // title through the screen host).
   void UpdatePlayingWorld();
   int32_t DrawPlayingScreen();
+  // The research screen over the cleared screen, with the pictures and fonts the shell holds.
+  void DrawResearchScreen();
   void DrawDebugOverlay();
   PlayingFrameState playing;
   // Steps of the Playing frame: the black bands and clip of the map's part of the view, the intelligence reports,

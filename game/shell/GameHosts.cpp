@@ -2,6 +2,7 @@
 // load.
 #include "game/shell/GameHosts.h"
 
+#include "engine/core/Random.h"
 #include "engine/core/Result.h"
 #include "engine/os/Clock.h"
 #include "engine/os/Web.h"
@@ -251,6 +252,22 @@ void GameWorldHost::AddScorchMark(const Unit* object) { game.terrainMap.AddScorc
 void GameWorldHost::UpdateTracks(Unit* object) {
   if (game.settings.DrawTracks != 0) game.terrainMap.UpdateTracks(game.frameContext, object);
 }
+
+void GameWorldHost::PlayFactoryBuildSound(const Unit* factory) {
+  game.worldView.unitSounds.PlayFactoryBuildSound(factory);
+}
+
+void GameWorldHost::SpawnWeldEffect(const Unit* object, Vector2D position) {
+  const float now = game.world.gameTime;
+  if (!object || !object->HasClassFlags2(ClassFlag2::InSoundField) || now < nextWeldSound) return;
+  const float fraction = float(Rand()) / 32767.0f;
+  nextWeldSound = now + (Rand() % 100 < 80 ? fraction : 1.0f + 4.0f * fraction);
+  game.sound.PlaySoundEvent(kSoundWeld, &position);
+}
+
+void GameWorldHost::RefreshPanels() { game.world.commandMenuDirty = 1; }
+
+void GameWorldHost::OpenResearchScreen() { game.gameInterface.OpenResearchScreen(); }
 
 void GameLoadingProgress::UpdateLoadingBar(int32_t stage, float fraction) {
   game.frontEnd.screens.UpdateLoadingBar(stage, fraction);

@@ -35,9 +35,15 @@ class GameWorldHost final : public WorldHost {
   void ShakeScreen(float seconds) override;
   void AddScorchMark(const Unit* object) override;
   void UpdateTracks(Unit* object) override;
+  // The factory's working sound and the weld sound of work, both in the sound field and now and then.
+  void PlayFactoryBuildSound(const Unit* factory) override;
+  void SpawnWeldEffect(const Unit* object, Vector2D position) override;
+  void RefreshPanels() override;
+  void OpenResearchScreen() override;
 
  private:
   Game& game;
+  float nextWeldSound = 0;
 };
 
 // What the front end's keys, clicks and commands ask of the game.

@@ -173,7 +173,7 @@ bool Game::ChooseGameRules() {
   if (settings.Mutator > list.Count() - 1) settings.Mutator = list.Count() - 1;
   newGame.mutatorName = NameOf(list[settings.Mutator]);
   settings.MutatorName = newGame.mutatorName;
-  Campaign::ReadUnitList(list[settings.Mutator], world.definitions.missionNotAllowed);
+  Campaign::ReadUnitList(list[settings.Mutator], world.definitions.mutatorNotAllowed);
 
   // Landscape and climate: 0 picks one at random each game, from the world's stream (they make the world);
   // the settings keep 0.

@@ -144,6 +144,11 @@ GameRules GameRulesOf(const GameSettings& settings) {
   rules.AutoCreateGroups = settings.AutoCreateGroups;
   rules.InstantBuild = settings.InstantBuild;
   rules.BuildScale = settings.BuildScale;
+  rules.AccelerateBuildMult = settings.AccelerateBuildMult;
+  rules.IgnorePrecedences = settings.IgnorePrecedences;
+  rules.RestrictUnitsByTechLevel = settings.RestrictUnitsByTechLevel;
+  rules.Population = settings.Population;
+  rules.EnemyStatMult = settings.EnemyStatMult;
   return rules;
 }
 
@@ -310,6 +315,7 @@ int32_t Game::MakeNewWorld() {
   Stopwatch total;
   ResetGameState();
   newGame.mapAttempts = 0;
+  ++newGame.gamesStarted;
   clocks.gameOver = 0;
   // The world plays by the settings as they stand now, whatever the menus change during the game.
   world.rules = GameRulesOf(settings);

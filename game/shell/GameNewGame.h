@@ -26,7 +26,8 @@ struct GameStartState {
   String climateName;      // the chosen "terraintexture"
   String pendingLoadFile;  // a saved game to load at the next game start; empty: a new world
   CouponRequest couponRequest;
-  int32_t mapAttempts = 0;  // the maps the last InitGame generated
+  int32_t mapAttempts = 0;   // the maps the last InitGame generated
+  int32_t gamesStarted = 0;  // worlds made in this run, counted from 1 by the summary line
   // Why the last InitGame failed, as the player is told: the data (file, element or unit) and the reason, or the
   // pool that ran out; empty when the cause is not known. While maps are tried, why the last one was refused.
   String failure;

@@ -49,6 +49,20 @@ constexpr int32_t kIntelTopicCount = static_cast<int32_t>(sizeof(kIntelTopics) /
 
 }  // namespace
 
+void Game::DrawResearchScreen() {
+  Interface::ResearchLook& look = gameInterface.researchLook;
+  const GuiPictures& pictures = startup.guiPictures;
+  look.background = pictures.TechPicture;
+  look.info = pictures.Info1;
+  look.techStats = FindFont("TechStats");
+  look.buttons = FindFont("Buttons");
+  look.techTitle = FindFont("TechTitle");
+  look.techDesc = FindFont("TechDesc");
+  for (int32_t i = 0; i < Interface::ResearchLook::kPaletteSize; ++i) look.palette[i] = pictures.GetGuiColour(i);
+  look.smartphoneControls = settings.SmartphoneControls != 0 ? 1 : 0;
+  gameInterface.DrawResearchScreen(backBuffer, Point(mouseX, mouseY), realFrameTime);
+}
+
 int32_t Game::DrawPlayingFrame() {
   UpdatePlayingWorld();
   return DrawPlayingScreen();
@@ -231,6 +245,7 @@ int32_t Game::DrawPlayingScreen() {
 
   if (gameInterface.mouseDispatch.mouseMode == kMouseResearchScreen) {
     backBuffer.SetClip(0, 0, backBuffer.width, backBuffer.height);
+    DrawResearchScreen();
     return S_OK;
   }
 

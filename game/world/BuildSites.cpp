@@ -290,7 +290,7 @@ void BuildSites::BuildWallRun(Player* owner, int32_t margin, const char* wallTyp
     if (wall->MaxHealth != 0 && (now - wall->LastHitTime > kRecentHit || now < kRecentHit) &&
         !wall->HasClass("NotSalvagable")) {
       const float fraction = wall->HasClassFlags(ClassFlag::Built) ? wall->Health / wall->MaxHealth * 0.5f : 1.0f;
-      world.AddOre(owner, int32_t(wall->Cost * fraction), false);
+      world.production.AddOre(owner, int32_t(wall->Cost * fraction), false);
     }
     wall->Kill(world.frameContext, world.random);
     world.OnObjectDestroyed(wall, 0);

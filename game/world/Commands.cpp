@@ -87,6 +87,10 @@ const Commands::Handler Commands::kHandlers[] = {
     {CommandKind::PlaceBuilding, "PlaceBuilding", CheckNearPoint, &Commands::ApplyPlaceBuilding},
     {CommandKind::PlaceLine, "PlaceLine", CheckNearPoint, &Commands::ApplyPlaceLine},
     {CommandKind::CancelPlacement, "CancelPlacement", 0, &Commands::ApplyCancelPlacement},
+    {CommandKind::QueueItem, "QueueItem", CheckUnits, &Commands::ApplyQueueItem},
+    {CommandKind::DequeueItem, "DequeueItem", CheckUnits, &Commands::ApplyDequeueItem},
+    {CommandKind::InfiniteBuild, "InfiniteBuild", CheckUnits, &Commands::ApplyInfiniteBuild},
+    {CommandKind::Research, "Research", CheckUnits, &Commands::ApplyResearch},
 };
 
 Commands::Commands(World& world) : world(world) { units.SetGrowBy(32); }
@@ -378,6 +382,68 @@ CommandResult Commands::ApplySetRally(const Command& command) {
     unit->BuildRally = command.point;
     ++result.rallied;
   }
+  return result;
+}
+
+CommandResult Commands::ApplyQueueItem(const Command& command) {
+  CommandResult result;
+  const char* name = command.typeName.Text() ? command.typeName.Text() : "";
+  bool refusedByRules = false;
+  for (Unit* unit : units) {
+    if (!unit->HasClassFlags2(ClassFlag2::Factory) && !unit->HasClassFlags(ClassFlag::Lab)) continue;
+    const int32_t queued = world.production.QueueBuildItem(unit, name, true);
+    if (queued == 0) {
+      ++result.queued;
+    } else if (queued == 1) {
+      refusedByRules = true;
+    }
+  }
+  if (result.queued == 0) return Refused(refusedByRules ? CommandRefusal::NotAllowed : CommandRefusal::NoUnits);
+  return result;
+}
+
+CommandResult Commands::ApplyDequeueItem(const Command& command) {
+  CommandResult result;
+  const char* name = command.typeName.Text() ? command.typeName.Text() : "";
+  for (Unit* unit : units) {
+    if (world.production.DequeueItem(unit, name) == 0) ++result.queued;
+  }
+  if (result.queued == 0) return Refused(CommandRefusal::NotAllowed);
+  return result;
+}
+
+CommandResult Commands::ApplyInfiniteBuild(const Command&) {
+  CommandResult result;
+  for (Unit* unit : units) {
+    if (!unit->HasClassFlags2(ClassFlag2::Factory)) continue;
+    if ((unit->ClassFlags3 & ClassFlag3::InfiniteBuild) != 0) {
+      world.production.RemoveInfiniteBuilds(unit);
+      ++result.queued;
+    } else if (world.production.AddInfiniteBuilds(unit)) {
+      ++result.queued;
+    }
+  }
+  if (result.queued == 0) return Refused(CommandRefusal::NotAllowed);
+  return result;
+}
+
+CommandResult Commands::ApplyResearch(const Command& command) {
+  if (units.Count() != 1 || !units[0]->HasClassFlags(ClassFlag::Lab)) return Refused(CommandRefusal::NotAllowed);
+  Unit* lab = units[0];
+  const char* name = command.typeName.Text() ? command.typeName.Text() : "";
+  const Unit* technology = world.definitions.FindUnitDef(name);
+  if (!technology || !technology->HasClassFlags(ClassFlag::Stat)) return Refused(CommandRefusal::UnknownUnit);
+  // A technology is researched once: neither an owned nor a queued one is taken again, nor a locked one.
+  int32_t queued = 0;
+  for (const Unit* object : world.playerObjects) {
+    if (object && object->Owner == player) queued += SpatialIndex::CountQueuedInFactory(object, technology->Name);
+  }
+  if (queued > 0 || world.CollectPlayerObjects(player, technology->Name, nullptr, ClassFlag::Stat) > 0 ||
+      world.production.CheckPrecedences(player, technology) != 0)
+    return Refused(CommandRefusal::NotAllowed);
+  if (world.production.QueueBuildItem(lab, name, true) != 0) return Refused(CommandRefusal::NotAllowed);
+  CommandResult result;
+  result.queued = 1;
   return result;
 }
 

@@ -22,6 +22,10 @@ enum class CommandKind : uint8_t {
   PlaceBuilding = 6,    // the placement object goes onto the tile under the point
   PlaceLine = 7,        // pieces of the placement object's type from origin to point; the object itself goes back
   CancelPlacement = 8,  // the placement object goes back, its cost refunded
+  QueueItem = 9,        // the factories or labs queue the item named typeName (charged at once)
+  DequeueItem = 10,     // the factories or labs take back their last entry named typeName (refunded)
+  InfiniteBuild = 11,   // the factories start or stop repeating what they have queued
+  Research = 12,        // the one lab researches the technology named typeName, when open to the player
 };
 
 // Options a command carries: the issuing player's choices at the time, so that a replay repeats them.
@@ -76,6 +80,7 @@ struct CommandResult {
   int32_t unableToAttack = 0;  // units that may not engage the target though it is in their range
   int32_t firing = 0;          // manual-fire units that began their firing sequence
   int32_t rallied = 0;         // factories that took the rally point
+  int32_t queued = 0;          // factories or labs whose queue (or repeating) changed
   uint8_t launchWaiting = 0;   // a lone missile waits for the launch at the point to be confirmed
   bool Applied() const { return refusal == CommandRefusal::None; }
 };
@@ -132,6 +137,10 @@ class Commands {
   CommandResult ApplyPlaceBuilding(const Command& command);
   CommandResult ApplyPlaceLine(const Command& command);
   CommandResult ApplyCancelPlacement(const Command& command);
+  CommandResult ApplyQueueItem(const Command& command);
+  CommandResult ApplyDequeueItem(const Command& command);
+  CommandResult ApplyInfiniteBuild(const Command& command);
+  CommandResult ApplyResearch(const Command& command);
 
   // The unit's Move, FindPath and Wait orders go.
   void ClearTravelOrders(Unit* unit);

@@ -54,11 +54,11 @@ void World::UpdateConstruction(Unit* object, float step) {
     if (owner->ai.WallUnderConstruction && owner->ai.WallUnderConstruction != object) return;
     owner->ai.WallUnderConstruction = object;
   }
-  if (object->HasClassFlags(ClassFlag::MegaUnit) && !CheckPrecedences(owner, object)) return;
+  if (object->HasClassFlags(ClassFlag::MegaUnit) && production.CheckPrecedences(owner, object) != 0) return;
   if (object->ProductionTime == 0 && object->HasClassFlags(ClassFlag::MegaUnit) && owner && owner != localPlayer &&
       !(localPlayer && owner == localPlayer->Ally) && !rules.EditMode && host)
     host->OnObjectEvent(ObjectEvent::MegaUnitStarted, object);
-  const float rate = rules.BuildScale;
+  const float rate = production.AcceleratedBuildRate(object, object, step, true);
   object->ProductionTime += rate * step;
   // A BuildTime of 0 has nothing to wait for; its health is full at once.
   if (object->BuildTime > 0) {
@@ -114,7 +114,8 @@ int32_t World::CompleteUnit(Unit* object) {
     ++owner->stats.BuildingsCreated;
     if (host) host->OnObjectEvent(ObjectEvent::Completed, object);
     if (owner == localPlayer) commandMenuDirty = 1;
-    if (object->HasClassFlags2(ClassFlag2::Extractor) || object->CoolingPerSecond > 0) ApplyCoolingTowers(owner);
+    if (object->HasClassFlags2(ClassFlag2::Extractor) || object->CoolingPerSecond > 0)
+      production.ApplyCoolingTowers(owner);
   } else if (object->HasClassFlags(ClassFlag::Wall)) {
     if (host) host->OnObjectEvent(ObjectEvent::Completed, object);
   } else {
@@ -132,7 +133,7 @@ int32_t World::CompleteUnit(Unit* object) {
     ++owner->stats.MegaUnitsBuilt;
   }
   if (object->HasClassFlags(ClassFlag::Missile)) ++owner->stats.MissilesBuilt;
-  ApplyTechnology(object);
+  production.ApplyTechnology(object);
   if (owner != localPlayer) return 1;
   if (owner->Selection.Members.Count() > 0) commandMenuDirty = 1;
   if (!object->HasClassFlags(ClassFlag::Wall)) {

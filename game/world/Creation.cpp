@@ -61,7 +61,7 @@ Unit* World::StartBuilding(const char* name, Player* player, bool checkRequireme
     return nullptr;
   }
   if ((unit->ClassFlags3 & ClassFlag3::NotPlayerOwned) == 0) unit->Owner = player;
-  if (checkRequirements && !CheckBuildRequirements(unit, unit->Owner, true)) {
+  if (checkRequirements && unit->Owner && production.CheckBuildRequirements(unit, unit->Owner, true) != 0) {
     UnlinkObject(unit);
     return nullptr;
   }
@@ -88,8 +88,8 @@ void World::PrepareNewObject(Unit* unit, Player* player) {
 }
 
 void World::CompleteTechnology(Unit* unit, Player* player) {
-  ApplyTechnologyToOwned(unit);
-  ApplyTechnology(unit);
+  production.ApplyTechnologyToOwned(unit);
+  production.ApplyTechnology(unit);
   unit->ClassFlags |= ClassFlag::Built;
   // A technology that cannot join the world is no use to anyone; its slot goes back.
   if (AddObject(unit) < 0) {
@@ -149,7 +149,7 @@ int32_t World::PlaceHeadquarters(Player* player, Unit** placed) {
     return E_FAIL;
   }
   if ((unit->ClassFlags3 & ClassFlag3::NotPlayerOwned) == 0) unit->Owner = player;
-  if (!CheckBuildRequirements(unit, unit->Owner, true)) {
+  if (unit->Owner && production.CheckBuildRequirements(unit, unit->Owner, true) != 0) {
     UnlinkObject(unit);
     return E_FAIL;
   }
@@ -288,20 +288,6 @@ int32_t World::CreateMapObject(const char* name, int32_t tileX, int32_t tileY, i
   if (out) *out = object;
   return 0;
 }
-
-bool World::CheckBuildRequirements(Unit*, Player*, bool) { return true; }
-
-bool World::CheckPrecedences(Player*, Unit*) { return true; }
-
-void World::ApplyTechnology(Unit*) {}
-
-void World::ApplyTechnologyToOwned(Unit*) {}
-
-void World::ApplyOwnedTechnologies(Unit*) {}
-
-void World::ApplyCoolingTowers(Player*) {}
-
-int32_t World::AddOre(Player*, int32_t, bool) { return 0; }
 
 void World::AddKill(Unit* unit, uint8_t) {
   if (unit) ++unit->Kills;

@@ -112,6 +112,9 @@ class Definitions {
   Array<Unit*> aiLimitedTypes;           // built once or in limited numbers
   Array<String> missionAllowed;          // sorted names the mission allows
   Array<String> missionNotAllowed;       // sorted names the mission forbids
+  Array<String> mutatorNotAllowed;       // sorted names the chosen mutator forbids, asked before the mission's
+  uint8_t missionRunning = 0;            // a campaign mission runs: its lists count
+  uint8_t missionNotAllowedAll = 0;      // the mission forbids everything its allowed list does not name
   int32_t unitLoadIndex = 0;             // next schema child to load; only ever grows
   String loadFailure;                    // why the last LoadUnits failed: the unit and what of it, for the player
   uint8_t aiListsBuilt = 0;

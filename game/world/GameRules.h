@@ -15,5 +15,10 @@ struct GameRules {
   int32_t EbbUnits = 1;                  // floating and hovering units bob and hover while they stand
   int32_t AutoCreateGroups = 0;          // the local player's new armed units join the group of their domain
   int32_t InstantBuild = 0;
-  float BuildScale = 1.0f;  // construction speed
+  float BuildScale = 1.0f;               // construction speed
+  float AccelerateBuildMult = 2.0f;      // the rate of accelerated building, paid for by a second cost
+  int32_t IgnorePrecedences = 0;         // every precedence passes
+  int32_t RestrictUnitsByTechLevel = 1;  // computer players start nothing above their technology level
+  int32_t Population = 750;              // the population limit of every player
+  int32_t EnemyStatMult = 15;            // per cent the weakest and strongest computer players lose or gain
 };

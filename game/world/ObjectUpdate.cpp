@@ -76,7 +76,7 @@ void World::UpdateObject(Unit* object, const StepContext& context) {
   }
 
   object->FireTimer += step;
-  if (!(object->DisabledTime > 0)) UpdateProduction(object, context);
+  if (!(object->DisabledTime > 0)) production.UpdateProduction(object, context);
 
   const bool ebb = rules.EbbUnits != 0;
   // The idle animations (hovering, bobbing, a gun's swivel) move world state, so they run by the game step, the
@@ -150,12 +150,11 @@ void World::UpdateObjects(const StepContext& context) {
       continue;
     UpdateObject(object, context);
     const bool actor = (object->ClassFlags & kActors) != 0 || object->HasClassFlags2(ClassFlag2::Mine);
-    if (!actor || !object->HasClassFlags(ClassFlag::Built) || !Alive(object) || object->DisabledTime > 0 ||
-        object->BuildTime > 0)
-      continue;
+    // A built object has no construction time left, whatever BuildTime its type gives it.
+    if (!actor || !object->HasClassFlags(ClassFlag::Built) || !Alive(object) || object->DisabledTime > 0) continue;
     combat.UpdateTargeting(context, object);
     CarryOutOrder(context, object);
-    IssueOrders(context, object);
+    production.IssueOrders(context, object);
   }
 }
 
@@ -233,6 +232,7 @@ void World::Step(float step, bool paused, PathBudget& pathBudget) {
   if (!paused) DefendAgainstMissiles();
   RegenerateObjects(step, gameTime, paused);
   combat.UpdateProjectiles(context);
+  production.ProcessInfiniteBuilds();
   if (!paused) paths.ServePathRequests(pathBudget);
   UpdateObjectList();
   combat.InterceptByShields();

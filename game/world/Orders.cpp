@@ -84,6 +84,10 @@ int32_t World::CarryOutOrder(const StepContext& context, Unit* unit) {
     case OrderLaunchMissile:
     case OrderExplode:
       return combat.CarryOutFireOrder(context, unit, order);
+    case OrderScavenge:
+      return production.CarryOutScavenge(unit);
+    case OrderDumpDebris:
+      return production.CarryOutDumpDebris(unit);
     default:
       break;
   }

@@ -160,7 +160,7 @@ int32_t Placement::PlaceBuilding(Unit* object, int32_t tileX, int32_t tileY, uin
     if (object->HasClassFlags(ClassFlag::Static) && !object->HasClassFlags(ClassFlag::Wall))
       ++owner->ai.UnderConstruction;
   }
-  world.ApplyOwnedTechnologies(object);
+  world.production.ApplyOwnedTechnologies(object);
 
   const TileBox footprint = FootprintOf(object, world.tileWidth, world.tileHeight);
   if ((object->HasClassFlags(ClassFlag::Building) || object->HasClassFlags2(ClassFlag2::RemoveBuildOn)) &&

@@ -175,6 +175,7 @@ World::World() {
   playerObjects.SetGrowBy(64);
   projectiles.SetGrowBy(32);
   obstacles.SetGrowBy(32);
+  debrisObjects.SetGrowBy(32);
   gates.SetGrowBy(16);
   statsSampleTimes.SetGrowBy(32);
   doomed.SetGrowBy(64);
@@ -205,6 +206,7 @@ void World::ResetWorld() {
   gameTime = 0;
   passFrames = 0;
   placement.Reset();
+  production.Reset();
   buildSites.siteSearchRadius = 0;
   // The first visibility pass of the next world is player 0's and runs at once.
   visibility.Reset();
@@ -278,6 +280,7 @@ void World::UpdateObjectList() {
   playerObjects.Clear();
   obstacles.Clear();
   projectiles.Clear();
+  debrisObjects.Clear();
   const bool haveCells = spatial.CellsMatchMap();
 
   const bool rebuild = objectListChanged != 0;
@@ -298,6 +301,8 @@ void World::UpdateObjectList() {
       ++spatial.treesKept;
       continue;
     }
+    // The scavengers' search walks these alone, whatever the trees and the rest of the list do.
+    if (object->Debris != 0 && !object->HasClassFlags2(ClassFlag2::Tree)) debrisObjects.Add(object);
     if (!object->HasClassFlags(ClassFlag::Stat)) {
       int32_t tileX = 0;
       int32_t tileY = 0;
@@ -362,6 +367,7 @@ void World::UnlinkAndDestroy(Array<Obj*>& batch, bool fromDerivedLists) {
     if (unit->HasClassFlags(ClassFlag::Ammo)) continue;
     RemoveFromSelections(unit);
     RemoveFromTransports(unit);
+    production.RemoveInfiniteBuilds(unit);
     paths.RemovePathRequests(unit, 1);
     if (placementObject == unit) placementObject = nullptr;
   }
@@ -379,7 +385,7 @@ void World::UnlinkAndDestroy(Array<Obj*>& batch, bool fromDerivedLists) {
     }
   }
   // Objects destroyed outside the pass may have been appended to a derived list by their maker.
-  for (Array<Unit*>* list : {&playerObjects, &projectiles, &obstacles}) {
+  for (Array<Unit*>* list : {&playerObjects, &projectiles, &obstacles, &debrisObjects}) {
     if (!fromDerivedLists) break;
     for (int32_t i = 0; i < list->Count(); ++i) {
       if (set.Holds((*list)[i])) list->RemoveRange(i--, 1);
@@ -401,6 +407,7 @@ int32_t World::DeleteAllObjects() {
   playerObjects.Clear();
   obstacles.Clear();
   projectiles.Clear();
+  debrisObjects.Clear();
   drawList.Clear();
   // The cells would otherwise point at free slots until the next world is built.
   spatial.Clear();
@@ -687,6 +694,18 @@ uint64_t World::Digest() const {
     DigestBarrels(digest, object);
     digest.Float(object->FireTimer);
     digest.Float(object->Altitude);
+    // What production and ore decide.
+    digest.Int(object->BuildQueue.Count());
+    for (const String& item : object->BuildQueue) digest.Text(item);
+    digest.Float(object->ProductionTime);
+    digest.Int(object->OreCarried);
+    digest.Int(object->Debris);
+    digest.Float(object->Conversion);
+  }
+  digest.Int(production.infiniteBuilds.Count());
+  for (const InfiniteBuildEntry& entry : production.infiniteBuilds) {
+    digest.Word(entry.factory ? entry.factory->UnitId : 0);
+    digest.Text(entry.itemType ? entry.itemType->Name : String());
   }
   digest.Int(players.Count());
   for (const Player* player : players) {
@@ -698,6 +717,8 @@ uint64_t World::Digest() const {
     }
     digest.Float(counts.PowerUsage);
     digest.Float(counts.PowerOutput);
+    digest.Int(player->TechLevel);
+    digest.Int(player->ResearchPoints);
   }
   // The path requests in queue order.
   for (const PathRequest* request = paths.pathRequests; request; request = request->next) {

@@ -16,6 +16,7 @@
 #include "game/world/PathRequests.h"
 #include "game/world/Placement.h"
 #include "game/world/Player.h"
+#include "game/world/Production.h"
 #include "game/world/PlayerTables.h"
 #include "game/world/SpatialIndex.h"
 #include "game/world/StepContext.h"
@@ -98,6 +99,8 @@ class World {
   Commands commands{*this};
   // Targeting, weapons, projectiles and the orders that fire.
   Combat combat{*this};
+  // The build rules and queues, technologies, ore, repair and the next orders of idle units.
+  Production production{*this};
 
   // The object list.
   // Puts a new object into the world, its position held on the map; it joins the derived lists at the next
@@ -130,6 +133,7 @@ class World {
   Array<Unit*> playerObjects;          // owned, not Ammo, as of the last pass
   Array<Unit*> projectiles;            // owned Ammo, as of the last pass
   Array<Unit*> obstacles;              // unowned, Occupy non-zero, MaxHealth 0, as of the last pass
+  Array<Unit*> debrisObjects;          // not trees, Debris non-zero, in list order, as of the last pass
   Array<Unit*> gates;                  // placed gates
   Array<Unit*> drawList;               // objects drawn this frame, marked OnScreen
   Array<TransportJob*> transportJobs;  // owned
@@ -215,14 +219,7 @@ class World {
   int32_t CollectPlayerObjects(const Player* owner, const String& typeName, Array<Unit*>* out, uint32_t mask) const;
   // How worthwhile attacking the target from origin is: its worth less its defences, discounted by distance.
   int32_t ScoreAttackTarget(Vector2D origin, const Unit* target, const Array<Unit*>& list);
-  // Build rules, technologies, ore and kills as making objects meets them.
-  bool CheckBuildRequirements(Unit* object, Player* owner, bool notify);
-  bool CheckPrecedences(Player* owner, Unit* object);
-  void ApplyTechnology(Unit* object);
-  void ApplyTechnologyToOwned(Unit* technology);
-  void ApplyOwnedTechnologies(Unit* object);
-  void ApplyCoolingTowers(Player* player);
-  int32_t AddOre(Player* player, int32_t amount, bool gathered);
+  // Kills as making veterans meets them.
   void AddKill(Unit* unit, uint8_t announce);
 
   FrameContext* frameContext = nullptr;  // what definitions load with and parts re-read; not owned
@@ -251,9 +248,6 @@ class World {
   // What follows a death: an object without owner is drawn into the ground and removed; an owned one is
   // removed by its own object step, which leaves its wreck.
   void OnObjectDestroyed(Unit* object, uint8_t skipEffects);
-  // Production, construction, new orders, landing: the steps their own passes fill in.
-  void UpdateProduction(Unit* object, const StepContext& context);
-  int32_t IssueOrders(const StepContext& context, Unit* unit);
   // The landing control of an aircraft for the step; here only its take-off climb, which its speed follows.
   void UpdateLanding(Unit* unit, bool force, float step);
 

@@ -66,8 +66,17 @@ class WorldHost {
   // The moving ground object lays its track marks (every other step).
   virtual void UpdateTracks(Unit* /*object*/) {}
 
+  // The factory is at work this step: its working sound is kept up.
+  virtual void PlayFactoryBuildSound(const Unit* /*factory*/) {}
+  // Welding sparks of the object's work (a repair or a conversion under way) fly at the point.
+  virtual void SpawnWeldEffect(const Unit* /*object*/, Vector2D /*position*/) {}
+
   // Reports upward. The local player's selection changed: the command menu is to be built again.
   virtual void RebuildCommandMenu() {}
+  // The local player's panels are to be drawn again (a queue changed without changing the world).
+  virtual void RefreshPanels() {}
+  // The local player asked a lab for research: the research screen opens.
+  virtual void OpenResearchScreen() {}
   // The unit types load in full: the loading bar (and the plain progress line) stand at fraction 0-1.
   virtual void ShowUnitLoadProgress(float) {}
 

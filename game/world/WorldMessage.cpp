@@ -37,6 +37,13 @@ WorldMessage& WorldMessage::Number(int32_t value) {
   return Append(*this, argument);
 }
 
+WorldMessage& WorldMessage::Amount(float value) {
+  MessageArgument argument;
+  argument.kind = MessageArgument::Amount;
+  argument.amount = value;
+  return Append(*this, argument);
+}
+
 String FillWorldMessage(const WorldMessage& message, const GameTexts* texts) {
   const char* english = message.english ? message.english : "";
   const char* text = texts ? texts->GetText(message.text, english) : english;
@@ -50,6 +57,11 @@ String FillWorldMessage(const WorldMessage& message, const GameTexts* texts) {
         std::snprintf(numbers[i], sizeof(numbers[i]), "%d", argument.number);
         filled[i] = numbers[i];
         conversions[i] = 'd';
+        break;
+      case MessageArgument::Amount:
+        std::snprintf(numbers[i], sizeof(numbers[i]), "%.0f", static_cast<double>(argument.amount));
+        filled[i] = numbers[i];
+        conversions[i] = 'f';
         break;
       case MessageArgument::ObjectName:
         filled[i] = World::GetUnitDisplayName(argument.object, texts);

@@ -13,16 +13,17 @@ class Unit;
 // One argument of a message: a text the world holds (a player's name), an object whose name the language gives,
 // or a number.
 struct MessageArgument {
-  enum Kind : uint8_t { Text, ObjectName, Number };
+  enum Kind : uint8_t { Text, ObjectName, Number, Amount };
   Kind kind = Text;
   const char* text = nullptr;
   const Unit* object = nullptr;
   int32_t number = 0;
+  float amount = 0;  // written whole ("%.0f")
 };
 
 // A message for one player (null: every player): the language text's number, its English default, and its
-// arguments in the order of the text's conversions ("%s" for texts and names, "%d" for numbers). The world never
-// formats it: it names no language and no text of one is ever used as a printf format.
+// arguments in the order of the text's conversions ("%s" for texts and names, "%d" for numbers, "%.0f" for amounts).
+// The world never formats it: it names no language and no text of one is ever used as a printf format.
 struct WorldMessage {
   static constexpr int32_t kMaxArguments = 3;
 
@@ -33,6 +34,7 @@ struct WorldMessage {
   WorldMessage& Text(const char* value);
   WorldMessage& Name(const Unit* object);
   WorldMessage& Number(int32_t value);
+  WorldMessage& Amount(float value);
 
   const Player* player = nullptr;
   int32_t text = 0;

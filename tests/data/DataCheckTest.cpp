@@ -731,14 +731,75 @@ TEST(DataCheckTest, UnitRosterNamesEveryTypeAndFrame) {
       for (TiXmlElement* group : Children(menu, "group"))
         for (TiXmlElement* item : Children(group, "item"))
           used.emplace_back(Attribute(type, "Name"), Attribute(item, "Unit"));
-    for (const char* list : {"technology", "precedences"})
-      for (TiXmlElement* entries = type->FirstChildElement(list); entries; entries = entries->NextSiblingElement(list))
-        for (TiXmlElement* entry = entries->FirstChildElement(); entry; entry = entry->NextSiblingElement())
-          used.emplace_back(Attribute(type, "Name"), Attribute(entry, "Unit"));
+    for (TiXmlElement* entries : Children(type, "technology"))
+      for (TiXmlElement* entry = entries->FirstChildElement(); entry; entry = entry->NextSiblingElement())
+        used.emplace_back(Attribute(type, "Name"), Attribute(entry, "Unit"));
+    for (TiXmlElement* entries : Children(type, "precedences"))
+      for (TiXmlElement* entry : Children(entries, "precedence"))
+        if (Attribute(entry, "Name") != "Power" && !Attribute(entry, "Value").empty())
+          used.emplace_back(Attribute(type, "Name"), Attribute(entry, "Value"));
   }
   EXPECT_GT(used.size(), 40u);
   for (const auto& [where, name] : used)
     EXPECT_TRUE(names.count(name)) << where << " names " << name << ", no unit type";
+}
+
+// Whether the type's first "classes" list names the class.
+bool NamesClass(TiXmlElement* type, const char* className) {
+  TiXmlElement* classes = type->FirstChildElement("classes");
+  for (TiXmlElement* entry : Children(classes, "class"))
+    if (Attribute(entry, "Name") == className) return true;
+  return false;
+}
+
+TEST(DataCheckTest, ProductionDataReadsAsTheWorldReadsIt) {
+  DataFolder data;
+  ASSERT_TRUE(data.Opened());
+  XmlFile schema("schema.xml");
+  ASSERT_TRUE(schema.loaded) << schema.document.ErrorDesc();
+  std::map<std::string, TiXmlElement*> byName;
+  for (TiXmlElement* type : Children(schema.TopLevel("schema"), "unit")) byName[Attribute(type, "Name")] = type;
+  int32_t factories = 0, charts = 0;
+  for (const auto& [name, type] : byName) {
+    // A precedence is read by its Name and Value; any other form reads as nothing.
+    for (TiXmlElement* list : Children(type, "precedences")) {
+      for (TiXmlElement* entry = list->FirstChildElement(); entry; entry = entry->NextSiblingElement()) {
+        EXPECT_EQ(std::string(entry->Value()), "precedence") << name;
+        const std::string kind = Attribute(entry, "Name");
+        EXPECT_TRUE(kind == "Unit" || kind == "CantHave" || kind == "Power") << name << ": precedence " << kind;
+      }
+    }
+    // A factory is found for an item by its first menu's first group, so that group lists what it makes.
+    if (NamesClass(type, "Factory")) {
+      ++factories;
+      TiXmlElement* menu = type->FirstChildElement("menu");
+      TiXmlElement* group = menu ? menu->FirstChildElement("group") : nullptr;
+      bool makes = false;
+      for (TiXmlElement* item : Children(group, "item")) {
+        auto found = byName.find(Attribute(item, "Unit"));
+        makes = makes || (found != byName.end() && found->second->Attribute("BuildTime"));
+      }
+      EXPECT_TRUE(makes) << name << ": its first menu group names nothing it makes";
+    }
+    // The research chart places each technology by its own Pos.
+    for (TiXmlElement* chart : Children(type, "technology")) {
+      ++charts;
+      for (TiXmlElement* entry = chart->FirstChildElement(); entry; entry = entry->NextSiblingElement()) {
+        auto found = byName.find(Attribute(entry, "Unit"));
+        ASSERT_NE(found, byName.end()) << name;
+        EXPECT_EQ(Attribute(found->second, "Type"), "Stat") << found->first << " is no technology";
+        EXPECT_FALSE(Attribute(found->second, "Pos").empty()) << found->first << " has no place on the chart";
+      }
+    }
+    // Extractors and scavengers earn by their ScavengeAmount.
+    if (NamesClass(type, "Extractor") || NamesClass(type, "Scavenge")) {
+      int amount = 0;
+      EXPECT_EQ(type->QueryIntAttribute("ScavengeAmount", &amount), TIXML_SUCCESS) << name;
+      EXPECT_GT(amount, 0) << name;
+    }
+  }
+  EXPECT_GT(factories, 3);
+  EXPECT_GT(charts, 0);
 }
 
 TEST(DataCheckTest, EveryUnitTypeLoadsWithItsPictures) {

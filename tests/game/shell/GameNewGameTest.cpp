@@ -328,12 +328,12 @@ TEST_F(GameNewGameTest, TheLoadingScreenHoldsTheMutatorAndGoesBackToTheTitleOnEa
     StartPlaying(game);
     EXPECT_EQ(game.settings.Mutator, 2);
     EXPECT_EQ(game.newGame.mutatorName, String("No Superweapons"));
-    ASSERT_EQ(world.definitions.missionNotAllowed.Count(), 4);
-    EXPECT_TRUE(std::is_sorted(world.definitions.missionNotAllowed.begin(), world.definitions.missionNotAllowed.end(),
+    ASSERT_EQ(world.definitions.mutatorNotAllowed.Count(), 4);
+    EXPECT_TRUE(std::is_sorted(world.definitions.mutatorNotAllowed.begin(), world.definitions.mutatorNotAllowed.end(),
                                [](const String& a, const String& b) { return a < b; }));
     game.settings.Mutator = 0;
     StartPlaying(game);
-    EXPECT_EQ(world.definitions.missionNotAllowed.Count(), 0);
+    EXPECT_EQ(world.definitions.mutatorNotAllowed.Count(), 0);
     // Random landscape and climate are drawn and named; the settings keep 0.
     game.settings.Landscape = 0;
     game.settings.Climate = 0;

@@ -60,6 +60,8 @@ TEST_F(CreationTest, NewObjectsTakeTheirOwnersStanceAndGunsAreReady) {
 
 TEST_F(CreationTest, ATechnologyIsCompletedAtOnceAndAnnouncedWithoutFormats) {
   human->ai.AgentsCount = 1;
+  // The check asks for the technology's two research points.
+  computer->ResearchPoints = 2;
   EXPECT_EQ(world.StartBuilding("Armor", computer, true), nullptr);
   ASSERT_EQ(world.objects.Count(), 1);
   Unit* technology = world.objects[0];
@@ -192,6 +194,7 @@ TEST_F(CreationTest, HeadquartersGoNearResourcesButNotOnThemAndTryTheNextTileWhe
   // An empty start area leaves nothing behind.
   Player nobody;
   nobody.StartArea = Rect{5, 5, 5, 9};
+  nobody.counts.Credits = 3000;
   const std::vector<uint32_t> before = PoolsInUse();
   EXPECT_EQ(world.PlaceHeadquarters(&nobody, nullptr), 1);
   EXPECT_EQ(PoolsInUse(), before);
