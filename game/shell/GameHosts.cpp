@@ -232,6 +232,27 @@ void GameWorldHost::DrawIntoTerrain(Unit* object) {
   view.DrawUnit(object, object, stamp, origin, 0);
 }
 
+void GameWorldHost::FlashScreen(float seconds) { game.worldView.StartFlash(seconds); }
+
+void GameWorldHost::AddShockParticles(Vector2D centre, float radius, int32_t count, float duration) {
+  game.worldView.AddShockParticles(centre, radius, count, duration);
+}
+
+void GameWorldHost::StopSoundsOf(const Unit* object) {
+  game.soundManager.Stop(-1, reinterpret_cast<uintptr_t>(object), 0);
+}
+
+void GameWorldHost::PlaySound(int32_t soundEvent, const Unit* object, const Vector2D* position) {
+  if (!position && object) position = &object->Pos;
+  game.sound.PlaySoundEvent(soundEvent, position);
+}
+
+void GameWorldHost::MegaUnitAttacked(const Unit* victim) {
+  if (game.worldView.TakeMegaVoice(victim)) game.sound.PlaySoundEvent(kSoundMegaUnitResponse, nullptr);
+}
+
+void GameWorldHost::ResetHeadquartersWarning() { game.playing.headquartersWarningTimer = 0.0f; }
+
 void GameLoadingProgress::UpdateLoadingBar(int32_t stage, float fraction) {
   game.frontEnd.screens.UpdateLoadingBar(stage, fraction);
 }

@@ -30,6 +30,14 @@ class GameWorldHost final : public WorldHost {
   int32_t SpawnEffect(int32_t kind, Unit* object, Unit* source, const Vector2D* position) override;
   // Draws the object through the world view into the terrain picture, in its owner's colour.
   void DrawIntoTerrain(Unit* object) override;
+  // The blasts' and stuns' effects go to the world view; their sounds to the game's sound events.
+  void FlashScreen(float seconds) override;
+  void AddShockParticles(Vector2D centre, float radius, int32_t count, float duration) override;
+  void StopSoundsOf(const Unit* object) override;
+  void PlaySound(int32_t soundEvent, const Unit* object, const Vector2D* position) override;
+  // The view decides whether the victim is seen and the voice has rested.
+  void MegaUnitAttacked(const Unit* victim) override;
+  void ResetHeadquartersWarning() override;
 
  private:
   Game& game;

@@ -144,6 +144,8 @@ GameRules GameRulesOf(const GameSettings& settings) {
   rules.AutoCreateGroups = settings.AutoCreateGroups;
   rules.InstantBuild = settings.InstantBuild;
   rules.BuildScale = settings.BuildScale;
+  rules.MoveAttackOn = settings.MoveAttackOn;
+  rules.UnitHelpTileRadius = settings.UnitHelpTileRadius;
   return rules;
 }
 

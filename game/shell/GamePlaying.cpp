@@ -73,6 +73,7 @@ void Game::UpdatePlayingWorld() {
   ReportIntelligence();
   WarnAboutHeadquarters();
   sound.unitSounds.Update(world.playerObjects, step, paused);
+  worldView.AdvanceEffectTimers(paused ? 0.0f : step);
 
   if (gameInterface.mouseDispatch.mouseMode == kMouseResearchScreen) backBuffer.Clear();
 

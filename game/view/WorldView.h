@@ -139,6 +139,27 @@ class WorldView final : private EffectLoadListener {
   // The visibility word of the tile holding a world point, or all bits when it lies outside the array.
   uint32_t TileVisibility(float x, float y) const;
 
+  // Particle effects the world asks for (ParticleEffects.cpp); each draws from the shared stream.
+  // Sparking arcs: count of them at random points of the disc of radius around centre (a point outside the disc
+  // is drawn again), each of a random "Shock" animation living duration x 0.9 to 1.1 seconds; none without a
+  // "Shock" animation, and none that the full pool cannot give.
+  void AddShockParticles(Vector2D centre, float radius, int32_t count, float duration);
+  // A weld spark at (x, y) from the camera over the object's construction, while the object is in the sound field
+  // and the spark timer has run out; a player's sites share one rate. True when the spark's turn came (shown or
+  // not, when no weld animation or instance was free): the caller plays the Weld sound for the object then.
+  bool SpawnWeldEffect(Unit* object, float x, float y);
+  // The white flash of a blast: it starts now and lasts duration seconds of real time.
+  void StartFlash(float duration);
+  // Whether the voice that answers a mega unit's attack on the victim may play now: the victim is on screen and
+  // the voice has rested; it then rests 5 to 60 s.
+  bool TakeMegaVoice(const Unit* victim);
+  // Counts the effects' timers down by the frame's game step.
+  void AdvanceEffectTimers(float step);
+  float weldTimer = 0;       // seconds until the next weld spark may show
+  float megaVoiceTimer = 0;  // seconds until the mega unit's answer may be heard again
+  float flashTime = 0;       // seconds since the white flash started
+  float flashDuration = 0;   // the flash's length; 0 none
+
   Array<Part*> emitters;                    // every live emitter, from the "Emitter" pool
   AnimatedParticleList particles;           // drawn among the ground objects
   AnimatedParticleList underUnitParticles;  // drawn under the units

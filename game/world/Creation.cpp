@@ -299,10 +299,12 @@ void World::ApplyTechnologyToOwned(Unit*) {}
 
 void World::ApplyOwnedTechnologies(Unit*) {}
 
+void World::RemoveInfiniteBuilds(Unit* factory) {
+  if (factory) factory->ClassFlags3 &= ~ClassFlag3::InfiniteBuild;
+}
+
+void World::RemoveInfiniteBuildItem(Unit*, const Unit*) {}
+
 void World::ApplyCoolingTowers(Player*) {}
 
 int32_t World::AddOre(Player*, int32_t, bool) { return 0; }
-
-void World::AddKill(Unit* unit, uint8_t) {
-  if (unit) ++unit->Kills;
-}

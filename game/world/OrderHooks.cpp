@@ -1,5 +1,5 @@
-// The steps the object pass and the orders call whose work lies with targeting, order issuing, production,
-// landing and destruction, in their smallest form (no target sought, nothing produced), and the engagement rule
+// The steps the object pass and the orders call whose work lies with targeting, order issuing, production
+// and landing, in their smallest form (no target sought, nothing produced), and the engagement rule
 // that orders, commands and the interface share.
 #include "game/world/World.h"
 #include "game/world/WorldHost.h"
@@ -12,10 +12,3 @@ void World::UpdateProduction(Unit* object, const StepContext& context) {
 int32_t World::IssueOrders(const StepContext&, Unit*) { return 0; }
 
 void World::UpdateLanding(Unit*, bool) {}
-
-void World::OnObjectDestroyed(Unit* object, uint8_t) {
-  if (!object || object->Owner) return;
-  // A tree or rock stays on the ground as a picture; an owned object leaves its wreck in its own step.
-  if (host) host->DrawIntoTerrain(object);
-  object->ClassFlags2 |= ClassFlag2::Remove;
-}
