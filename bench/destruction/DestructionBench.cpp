@@ -57,7 +57,8 @@ Unit* MakeWall(Player* owner, int32_t column, int32_t row) {
                        ClassFlag::Wall | ClassFlag::Ground;
   piece->Owner = owner;
   piece->Pos = {float(column * kTile), float(row * kTile)};
-  piece->Health = piece->MaxHealth = 400;
+  // Standing pieces outlast every blast; the falling ones are brought down to 400 before their frame.
+  piece->Health = piece->MaxHealth = 1.0e6f;
   piece->CollisionRad = 24;
   return piece;
 }
@@ -101,7 +102,8 @@ struct DestructionWorld {
           ClassFlag::Attackable | ClassFlag::Static | ClassFlag::Built | ClassFlag::Building | ClassFlag::Ground;
       building->Pos = Anywhere();
       building->Owner = &players[i % kPlayers];
-      building->Health = building->MaxHealth = 800;
+      // The buildings outlast every blast, so the world keeps its 20 000 objects.
+      building->Health = building->MaxHealth = 1.0e6f;
       building->CollisionRad = 24;
       world.AddObject(building);
     }
@@ -112,6 +114,7 @@ struct DestructionWorld {
     }
     for (int32_t i = 0; i < kGuns; ++i) {
       Unit* gun = MakeArmed(&players[i % kPlayers], Anywhere());
+      gun->Health = gun->MaxHealth = 3000;
       world.AddObject(gun);
       guns.push_back(gun);
     }
@@ -165,7 +168,10 @@ struct DestructionWorld {
       piece->Health = 400;
       fallingWalls.push_back(piece);
     }
+    // The killers are healed of last frame's blasts, so they live through the run.
     for (Unit* gun : guns) {
+      gun->Health = gun->MaxHealth;
+      gun->Armor = 50;
       gun->LastAlarmTime = -100;
       gun->Target = nullptr;
       gun->Orders.Clear();

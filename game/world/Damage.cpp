@@ -130,11 +130,14 @@ void Combat::ExplodeOnDeath(Unit* object, bool shock) {
   Array<Unit*>& objects = world.objects;
   for (int32_t i = 0; i < objects.Count(); ++i) {
     Unit* other = objects[i];
-    if (!other || other == object || !other->HasClassFlags(ClassFlag::Attackable) || PassedOver(other)) continue;
-    if (!hurtsOwnSide && other->Owner == object->Owner) continue;
+    // The flags the blast's weapons must meet come first: they share the object's first bytes, so the many objects
+    // it cannot touch (trees, most of all) cost one read each.
+    if (!other || other == object || (other->ClassFlags & object->AttackMask) == 0 ||
+        !other->HasClassFlags(ClassFlag::Attackable) || other->HasClassFlags(ClassFlag::Dead))
+      continue;
     const float reach = object->Range + other->CollisionRad;
     if (!(object->Pos.DistanceSquared(other->Pos) < reach * reach)) continue;
-    if (!CanEngage(object, other)) continue;
+    if (other->Destroyed || (!hurtsOwnSide && other->Owner == object->Owner) || !CanEngage(object, other)) continue;
     if (stuns && other->Owner && !other->HasClassFlags(ClassFlag::Ammo)) {
       if (other->HasClassFlags(ClassFlag::Airborne) && other->Altitude != 0) {
         // An aircraft in flight is brought down outright, and the blast does it no further harm.
