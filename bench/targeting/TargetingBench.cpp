@@ -1,7 +1,7 @@
 // The combat system's per-frame costs on a 120 x 120 map with four players: the targeting of 1 000 armed units
-// among 3 000 other objects (moving, engaged at the borders of the players' territories, and idle out of range
-// deep inside them with wide searches), the same with every search walking all player objects, the projectile collision
-// pass over 2 000 shots, and a laser beam 200 tiles long.
+// among 3 000 other objects (moving on their move orders and scanning as they go, engaged in pairs, and idle out of
+// range deep inside their territories with wide searches), the same with every search walking all player objects,
+// the projectile collision pass over 2 000 shots, and a laser beam 200 tiles long.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "engine/core/Random.h"
 #include "game/world/Combat.h"
 #include "game/world/ObjectPools.h"
+#include "game/world/Order.h"
 #include "game/world/StepContext.h"
 #include "game/world/World.h"
 
@@ -31,6 +32,8 @@ constexpr float kStep = 1.0f / 22.0f;
 // The territories the players hold, and how far inside them the idle guns stand.
 constexpr float kTerritory = kMapPixels / 4;
 constexpr float kInland = 330.0f;
+// The moving guns' speed in pixels per second.
+constexpr float kMovingSpeed = 60.0f;
 
 // A gun with one barrel holding one muzzle.
 Unit* MakeGun(Player* owner, Vector2D at, float range) {
@@ -80,9 +83,10 @@ struct TargetingWorld {
       world.players.Add(&players[i]);
     }
     world.localPlayer = &players[0];
+    // Trees and buildings stand on the ground, as the definitions make every object that names no domain.
     for (int32_t i = 0; i < kTrees; ++i) {
       Unit* tree = new Unit();
-      tree->ClassFlags |= ClassFlag::Attackable | ClassFlag::Static;
+      tree->ClassFlags |= ClassFlag::Attackable | ClassFlag::Static | ClassFlag::Ground;
       tree->ClassFlags2 |= ClassFlag2::Tree;
       tree->Pos = {Coordinate(0, kMapPixels - 1), Coordinate(0, kMapPixels - 1)};
       tree->CollisionRad = 12;
@@ -90,7 +94,8 @@ struct TargetingWorld {
     }
     for (int32_t i = 0; i < kBuildings; ++i) {
       Unit* building = new Unit();
-      building->ClassFlags |= ClassFlag::Attackable | ClassFlag::Static | ClassFlag::Built | ClassFlag::Building;
+      building->ClassFlags |=
+          ClassFlag::Attackable | ClassFlag::Static | ClassFlag::Built | ClassFlag::Building | ClassFlag::Ground;
       building->Pos = {Coordinate(0, kMapPixels - 1), Coordinate(0, kMapPixels - 1)};
       building->Owner = &players[Territory(building->Pos)];
       building->Health = building->MaxHealth = 500;
@@ -105,20 +110,32 @@ struct TargetingWorld {
       gun->FireTimer = role == Role::Idle ? 100.0f : Coordinate(0, 1);
       gun->SearchTimer = Coordinate(0, 2);
       gun->RetargetTimer = Coordinate(0, 0.1f);
-      if (role == Role::Moving) gun->Velocity = {20, 0};
+      if (role == Role::Moving) {
+        // Armies on the march cross every territory, their own and their enemies'.
+        gun->Owner = &players[random.Range(0, kPlayers)];
+        Vector2D heading(1, 0);
+        RotateVector(heading, Coordinate(0, 360));
+        gun->Velocity = heading * kMovingSpeed;
+      }
       world.AddObject(gun);
       armed.push_back(gun);
       roles.push_back(role);
     }
-    // Each engaged gun is an enemy standing 100 px from a gun that is not idle, with that gun as its target.
+    // The engaged guns stand in pairs of enemies 100 px apart, each the other's target; an odd one out stands
+    // below the first of them and shoots at it.
+    std::vector<Unit*> engaged;
     for (size_t i = 0; i < armed.size(); ++i) {
-      if (roles[i] != Role::Engaged) continue;
-      size_t j = static_cast<size_t>(random.Range(0, kArmed));
-      while (roles[j] == Role::Idle || j == i) j = (j + 1) % armed.size();
-      armed[i]->Pos = armed[j]->Pos + Vector2D(100, 0);
-      world.ClampToMap(armed[i]->Pos);
-      armed[i]->Owner = &players[(armed[j]->Owner->Number) % kPlayers];
-      armed[i]->Target = armed[j];
+      if (roles[i] == Role::Engaged) engaged.push_back(armed[i]);
+    }
+    for (size_t i = 0; i < engaged.size(); i += 2) {
+      const bool pair = i + 1 < engaged.size();
+      Unit* first = pair ? engaged[i] : engaged[0];
+      Unit* second = pair ? engaged[i + 1] : engaged[i];
+      second->Pos = first->Pos + (pair ? Vector2D(first->Pos.x < kMapPixels / 2 ? 100 : -100, 0) : Vector2D(0, 60));
+      world.ClampToMap(second->Pos);
+      second->Owner = &players[first->Owner->Number % kPlayers];
+      second->Target = first;
+      if (pair) first->Target = second;
     }
     world.UpdateObjectList();
   }
@@ -134,7 +151,7 @@ struct TargetingWorld {
     const int32_t row = std::min(int32_t(at.y / kTerritory), 3);
     return (column + 2 * row) % kPlayers;
   }
-  // A point deep inside a territory, beyond every enemy gun's reach.
+  // A point deep inside a territory, beyond the reach of every enemy standing in a territory of its own.
   Vector2D Inland() {
     const float column = float(random.Range(0, 4));
     const float row = float(random.Range(0, 4));
@@ -142,14 +159,24 @@ struct TargetingWorld {
             row * kTerritory + Coordinate(kInland, kTerritory - kInland)};
   }
 
-  // What the object pass does around targeting, outside the timing: the reload clocks run, the idle units forget
-  // what their wide search found (so they search again), and the shots of the last frame go.
+  // What the object pass does around targeting, outside the timing: the reload clocks run, the moving guns go on
+  // along their move orders (turning back at the map's edges) without taking a target of their own, the idle
+  // units forget what their wide search found (so they search again), and the shots of the last frame go.
   void PrepareFrame() {
     context.GameTime += kStep;
     for (size_t i = 0; i < armed.size(); ++i) {
       Unit* gun = armed[i];
       gun->FireTimer += kStep;
-      if (roles[i] == Role::Idle) {
+      if (roles[i] == Role::Moving) {
+        gun->Pos += gun->Velocity * kStep;
+        if (gun->Pos.x < 0 || gun->Pos.x > world.worldWidth) gun->Velocity.x = -gun->Velocity.x;
+        if (gun->Pos.y < 0 || gun->Pos.y > world.worldHeight) gun->Velocity.y = -gun->Velocity.y;
+        world.ClampToMap(gun->Pos);
+        gun->Target = nullptr;
+        if (gun->Orders.Count() == 0) {
+          gun->InsertOrder(0, OrderMove, 0, gun->Pos + gun->Velocity * 100.0f, nullptr, -1, 0);
+        }
+      } else if (roles[i] == Role::Idle) {
         gun->Target = nullptr;
         gun->Orders.Clear();
       }

@@ -27,11 +27,37 @@ bool IsMoving(const Unit* unit) { return !(unit->Velocity == Vector2D(0, 0)); }
 // The heading from one point toward another: 0 up the screen, 90 toward larger x.
 float HeadingTo(Vector2D from, Vector2D to) { return FastAngleDeg(to.x - from.x, to.y - from.y) + 90.0f; }
 
+// An angle brought into [0, 360) by fmod. The common angles skip the division: each short way gives what fmod gives
+// (taking 360 from an angle between 360 and 720 is exact).
 float Wrapped(float angle) {
+  if (angle >= 0.0f && angle < 360.0f) return angle;
+  if (angle >= 360.0f && angle < 720.0f) return angle - 360.0f;
+  if (angle < 0.0f && angle > -360.0f) return angle + 360.0f;
   float result = std::fmod(angle, 360.0f);
   if (result < 0) result += 360.0f;
   return result;
 }
+
+// RotateVector, with the turn by 0 (cosine 1, sine 0, whatever the tables hold) worked out without them.
+void RotateBy(Vector2D& vector, float degrees) {
+  if (degrees == 0.0f) {
+    vector.Set(1.0f * vector.x - 0.0f * vector.y, 0.0f * vector.x + 1.0f * vector.y);
+    return;
+  }
+  RotateVector(vector, degrees);
+}
+
+// The part's position seen from its parent's origin turned by angle, added to the origin. A part at its parent's
+// origin adds nothing: the rotated zero could differ from it only in the sign of a zero, which no heading reads.
+void AddPartOffset(Vector2D& origin, const Obj* part, float angle) {
+  if (part->Pos == Vector2D(0, 0)) return;
+  Vector2D offset = part->Pos;
+  RotateBy(offset, angle);
+  origin += offset;
+}
+
+// Whether aiming the part could turn a barrel: a barrel itself, or a part holding others.
+bool MayHoldBarrel(const Obj* part) { return part->HasClassFlags(ClassFlag::Barrel) || part->Children.Count() > 0; }
 
 void ClearTurretMoving(Unit* unit) {
   if (unit->HasClassFlags2(ClassFlag2::HasTurret)) unit->ClassFlags2 &= ~ClassFlag2::TurretMoving;
@@ -39,6 +65,40 @@ void ClearTurretMoving(Unit* unit) {
 
 bool IsBuiltMine(const Unit* object) {
   return object->HasClassFlags(ClassFlag::Built) && object->HasClassFlags2(ClassFlag2::Mine);
+}
+
+// The owners whose objects a search with these flags may take, as cell summary bits: the searcher's own, or
+// every other but its ally's.
+uint32_t SearchedOwners(const SpatialIndex& spatial, const Unit* unit, uint32_t flags) {
+  if (flags & TargetSearch::OwnOnly) return spatial.OwnerBit(unit->Owner);
+  uint32_t owners = SpatialIndex::kAllOwners & ~spatial.OwnBit(unit->Owner);
+  if (unit->Owner) owners &= ~spatial.OwnBit(unit->Owner->Ally);
+  return owners;
+}
+
+// Calls visit on every candidate of a search around the unit within radius, in the order of the list the search
+// reads: the objects of the cells around the unit, row by row (an object once for each cell it is in), while the
+// radius is below half the world's width, else the player objects. A cell whose summary has none of the wanted bits
+// holds no candidate that could pass and is passed over.
+template <typename Visit>
+void VisitCandidates(const World& world, bool scanEveryObject, const Unit* unit, float radius, uint32_t wanted,
+                     Visit&& visit) {
+  const int32_t halfWorld = world.mapWidth * world.tileWidth / 2;
+  if (scanEveryObject || !(static_cast<float>(halfWorld) > radius)) {
+    for (Unit* candidate : world.playerObjects) visit(candidate);
+    return;
+  }
+  const SpatialIndex& spatial = world.spatial;
+  CellRange range;
+  if (!spatial.CellsNearPoint(unit->Pos, radius, range)) return;
+  const int32_t across = spatial.CellsAcross();
+  for (int32_t row = range.firstRow; row <= range.lastRow; ++row) {
+    for (int32_t column = range.firstColumn; column <= range.lastColumn; ++column) {
+      const int32_t cell = row * across + column;
+      if ((spatial.Summary(cell) & wanted) == 0) continue;
+      for (Unit* candidate : spatial.cells[cell]) visit(candidate);
+    }
+  }
 }
 
 }  // namespace
@@ -67,12 +127,11 @@ bool Combat::CanEngage(const Unit* attacker, const Unit* target) const {
 }
 
 bool Combat::AimPart(Obj* part, Vector2D target, Vector2D origin, float angle, float step, float* delta) {
-  if (!part) return false;
+  // A part that is no barrel and holds no parts turns nothing and faces nothing.
+  if (!part || !MayHoldBarrel(part)) return false;
   bool aimed = false;
   if (part->HasClassFlags(ClassFlag::Barrel)) {
-    Vector2D offset = part->Pos;
-    RotateVector(offset, angle);
-    origin += offset;
+    AddPartOffset(origin, part, angle);
     const float heading = Wrapped(HeadingTo(origin, target) - angle);
     const float difference = AngleDifference(part->Rot, heading);
     if (delta) *delta = difference;
@@ -88,13 +147,12 @@ bool Combat::AimPart(Obj* part, Vector2D target, Vector2D origin, float angle, f
     }
     angle = Wrapped(angle + part->Rot);
   } else if (part->HasClassFlags(ClassFlag::Transform)) {
-    Vector2D offset = part->Pos;
-    RotateVector(offset, angle);
-    origin += offset;
+    AddPartOffset(origin, part, angle);
     angle = Wrapped(angle + part->Rot);
   }
   for (Obj* child : part->Children) {
-    if (!child || child->DrawLayer == 0 || child->HasClassFlags(ClassFlag::Animation)) continue;
+    if (!child || child->DrawLayer == 0 || child->HasClassFlags(ClassFlag::Animation) || !MayHoldBarrel(child))
+      continue;
     if (AimPart(child, target, origin, angle, step, delta)) aimed = true;
   }
   return aimed;
@@ -108,19 +166,12 @@ bool Combat::AimDelta(const Obj* part, Vector2D point, Vector2D from, float offs
   return std::fabs(difference) < 20.0f;
 }
 
-const Array<Unit*>& Combat::Candidates(const Unit* unit, float radius) {
-  const int32_t halfWorld = world.mapWidth * world.tileWidth / 2;
-  if (scanEveryObject || !(static_cast<float>(halfWorld) > radius)) return world.playerObjects;
-  scratchCandidates.Clear();
-  world.spatial.CollectObjectsNearPoint(unit->Pos, radius, scratchCandidates);
-  return scratchCandidates;
-}
-
 bool Combat::ScanQualifies(const Unit* unit, const Unit* candidate, uint32_t required, bool withTerrainRule) const {
   if (!candidate->HasClassFlags(required) || candidate->HasClassFlags(ClassFlag::Stat) || candidate == unit ||
       !candidate->Owner || candidate->HasClassFlags(ClassFlag::Dead) || candidate->HasClassFlags(ClassFlag::Ammo))
     return false;
-  if (candidate->Owner == unit->Owner || World::AreAllied(unit, candidate)) return false;
+  // The searcher has an owner: the allies are its owner's.
+  if (candidate->Owner == unit->Owner || unit->Owner->Ally == candidate->Owner) return false;
   if (!CanEngage(unit, candidate)) return false;
   const float distanceSquared = unit->Pos.DistanceSquared(candidate->Pos);
   if (distanceSquared < unit->MinRange * unit->MinRange ||
@@ -143,19 +194,19 @@ bool Combat::ScanQualifies(const Unit* unit, const Unit* candidate, uint32_t req
 
 Unit* Combat::ScanInRange(Unit* unit, bool withTerrainRule) {
   if (!unit->Owner) return nullptr;
-  const Array<Unit*>& candidates = Candidates(unit, unit->Range);
   // Armed enemies first; the weakest wins, the earlier of two equally weak.
   const uint32_t passes[2] = {ClassFlag::Attackable | ClassFlag::Commandable | ClassFlag::Gun, ClassFlag::Attackable};
+  const uint32_t owners = SearchedOwners(world.spatial, unit, 0);
   Unit* best = nullptr;
   for (int32_t pass = 0; pass < 2 && !best; ++pass) {
     if (pass == 1 && dontAutoAttackUnarmed != 0) break;
-    for (int32_t i = 0; i < candidates.Count(); ++i) {
-      Unit* candidate = candidates[i];
-      if (!candidate || !ScanQualifies(unit, candidate, passes[pass], withTerrainRule)) continue;
-      if (!best || candidate->Health < best->Health) best = candidate;
-    }
+    const uint32_t required = passes[pass];
+    VisitCandidates(world, scanEveryObject, unit, unit->Range, SpatialIndex::WantedSummary(required, owners),
+                    [&](Unit* candidate) {
+                      if (!candidate || !ScanQualifies(unit, candidate, required, withTerrainRule)) return;
+                      if (!best || candidate->Health < best->Health) best = candidate;
+                    });
   }
-  scratchCandidates.Clear();
   return best;
 }
 
@@ -170,7 +221,8 @@ bool Combat::CandidatePasses(const Unit* unit, const Unit* candidate, uint32_t f
   if (((flags & TargetSearch::DeadOnly) != 0) != candidate->HasClassFlags(ClassFlag::Dead)) return false;
   if (flags & TargetSearch::OwnOnly) {
     if (candidate->Owner != unit->Owner) return false;
-  } else if (candidate->Owner == unit->Owner || World::AreAllied(unit, candidate)) {
+  } else if (candidate->Owner == unit->Owner || unit->Owner->Ally == candidate->Owner) {
+    // The searcher has an owner: the allies are its owner's.
     return false;
   }
   if ((flags & TargetSearch::NotGrouped) && (candidate->ClassFlags3 & ClassFlag3::Grouped) != 0) return false;
@@ -208,23 +260,26 @@ Unit* Combat::FindBestTarget(Unit* unit, uint32_t flags, uint32_t required, Arra
   if (nearest && !weakest && !withinRange && !out && !scanEveryObject && world.spatial.CellsMatchMap() &&
       world.spatial.cells.Count() > 0)
     return FindNearestInCells(unit, flags, required, excluded, required2);
-  const Array<Unit*>& candidates = withinRange ? Candidates(unit, unit->Range) : world.playerObjects;
   Unit* best = nullptr;
   float bestDistanceSquared = 0;
   float bestHealth = 0;
-  for (int32_t i = 0; i < candidates.Count(); ++i) {
-    Unit* candidate = candidates[i];
-    if (!candidate || !CandidatePasses(unit, candidate, flags, required, excluded, required2)) continue;
+  auto consider = [&](Unit* candidate) {
+    if (!candidate || !CandidatePasses(unit, candidate, flags, required, excluded, required2)) return;
     const float distanceSquared = unit->Pos.DistanceSquared(candidate->Pos);
     // A later candidate at an equal distance wins; an equally weak one does not.
-    if (nearest && best && distanceSquared > bestDistanceSquared) continue;
-    if (weakest && best && !(candidate->Health < bestHealth)) continue;
+    if (nearest && best && distanceSquared > bestDistanceSquared) return;
+    if (weakest && best && !(candidate->Health < bestHealth)) return;
     if (out) out->Add(candidate);
     best = candidate;
     bestDistanceSquared = nearest || withinRange ? distanceSquared : 0;
     bestHealth = candidate->Health;
+  };
+  if (withinRange) {
+    VisitCandidates(world, scanEveryObject, unit, unit->Range,
+                    SpatialIndex::WantedSummary(required, SearchedOwners(world.spatial, unit, flags)), consider);
+  } else {
+    for (Unit* candidate : world.playerObjects) consider(candidate);
   }
-  scratchCandidates.Clear();
   return best;
 }
 
@@ -237,6 +292,7 @@ Unit* Combat::FindNearestInCells(Unit* unit, uint32_t flags, uint32_t required, 
   const Vector2D at = unit->Pos;
   const int32_t column = std::clamp(int32_t(std::floor(at.x / cellWidth)), 0, across - 1);
   const int32_t row = std::clamp(int32_t(std::floor(at.y / cellHeight)), 0, down - 1);
+  const uint32_t wanted = SpatialIndex::WantedSummary(required, SearchedOwners(world.spatial, unit, flags));
   Unit* best = nullptr;
   float bestDistanceSquared = 0;
   auto consider = [&](Unit* candidate) {
@@ -257,7 +313,9 @@ Unit* Combat::FindNearestInCells(Unit* unit, uint32_t flags, uint32_t required, 
       const bool edgeRow = y == top || y == bottom;
       for (int32_t x = std::max(left, 0); x <= std::min(right, across - 1); ++x) {
         if (!edgeRow && x != left && x != right) continue;
-        for (Unit* candidate : spatial.cells[y * across + x]) consider(candidate);
+        const int32_t cell = y * across + x;
+        if ((spatial.Summary(cell) & wanted) == 0) continue;
+        for (Unit* candidate : spatial.cells[cell]) consider(candidate);
       }
     }
     // Everything outside the searched block stands at least this far away: the cells at the grid's edge hold
@@ -315,7 +373,9 @@ Unit* Combat::FindTarget(Unit* unit) {
 int32_t Combat::UpdateTargeting(const StepContext& context, Unit* unit) {
   if (!unit || unit->Stance == StanceHold) return 0;
   const float step = context.TimeStep;
-  Unit* target = AsUnit(unit->Target.Get());
+  // The unit's own target, read once: each read of the handle is a look-up.
+  Obj* ownTarget = unit->Target.Get();
+  Unit* target = AsUnit(ownTarget);
   if (unit->HasClassFlags2(ClassFlag2::Transport)) {
     if (Obj* carried = unit->Link.Get()) {
       carried->Pos = unit->Pos;
@@ -335,19 +395,22 @@ int32_t Combat::UpdateTargeting(const StepContext& context, Unit* unit) {
     unit->RetargetTimer = world.random.Fraction() * 0.05f;
     if (Unit* found = ScanInRange(unit, false)) {
       target = found;
-      if (unit->Stance == StanceEngage || unit->Stance == StancePatrol) unit->Target = found;
+      if (unit->Stance == StanceEngage || unit->Stance == StancePatrol) {
+        unit->Target = found;
+        ownTarget = found;
+      }
     } else if (unit->HasClassFlags(ClassFlag::Infantry)) {
       // Soldiers face where they go.
       AimPart(unit, unit->Pos + unit->Velocity, Vector2D(0, 0), 0, step, nullptr);
     }
   }
 
-  if (unit->Target && !target) {
+  if (ownTarget && !target) {
     ClearTurretMoving(unit);
     return 0;
   }
   if (target)
-    Engage(context, unit, target);
+    Engage(context, unit, target, ownTarget == target);
   else
     IdleSearch(unit);
   return 0;
@@ -380,7 +443,7 @@ void Combat::IdleSearch(Unit* unit) {
   unit->Target = FinishSearch(unit, found);
 }
 
-void Combat::Engage(const StepContext& context, Unit* unit, Unit* target) {
+void Combat::Engage(const StepContext& context, Unit* unit, Unit* target, bool ownTarget) {
   const float step = context.TimeStep;
   if (target->Owner == unit->Owner && target->HasClassFlags(ClassFlag::Repair)) return;
   unit->StateTimer = 0;
@@ -413,16 +476,21 @@ void Combat::Engage(const StepContext& context, Unit* unit, Unit* target) {
     World::SetAnimationsRunning(unit, true);
   }
   const float distanceSquared = unit->Pos.DistanceSquared(target->Pos);
-  if (unit->Target == target && !unit->HasClassFlags2(ClassFlag2::CantHover)) {
+  if (ownTarget && !unit->HasClassFlags2(ClassFlag2::CantHover)) {
     // The harder computer players close in under a shield before they stop to fight.
     const bool underShield = unit->Owner && unit->Owner->Type >= PlayerNormal && target->ShieldRad != 0 &&
                              distanceSquared > 0.7f * target->ShieldRad * target->ShieldRad;
     if (!underShield) {
       unit->ReturnPoint = Vector2D(0, 0);
       unit->Velocity = Vector2D(0, 0);
-      world.RemoveOrders(unit, OrderMove);
-      world.paths.RemovePathRequests(unit, 0);
-      world.RemoveOrders(unit, OrderFindPath);
+      // Taking the FindPath orders away drops the unit's path requests too; a unit without orders may still have
+      // requests to drop.
+      if (unit->Orders.Count() > 0) {
+        world.RemoveOrders(unit, OrderMove);
+        world.RemoveOrders(unit, OrderFindPath);
+      } else {
+        world.paths.RemovePathRequests(unit, 0);
+      }
     }
   }
   if (unit->Stance == StanceDefend && World::IsCloaked(unit)) return;

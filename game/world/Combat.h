@@ -48,7 +48,7 @@ float AngleDifference(float a, float b);
 
 // Decides what every armed unit shoots at, fires its weapons, flies the projectiles and catches them on shields,
 // and carries out the orders that fire (aimed super weapons, missile defence, lasers, launched missiles). It owns
-// the scratch lists its searches share; no search runs inside another.
+// the scratch lists its beams and missile defence use.
 class Combat {
  public:
   explicit Combat(World& owner) : world(owner) {}
@@ -132,9 +132,6 @@ class Combat {
   bool scanEveryObject = false;
 
  private:
-  // The candidates of a search around the unit within radius: the cells' objects (in the scratch list) while
-  // the radius is below half the world's width, else the player objects.
-  const Array<Unit*>& Candidates(const Unit* unit, float radius);
   // Step 6 of the targeting pass, the scan while moving: the weakest armed enemy in range, else any.
   Unit* ScanInRange(Unit* unit, bool withTerrainRule);
   // Every test of FindBestTarget on one candidate but the comparison with the best so far.
@@ -147,7 +144,8 @@ class Combat {
   // Steps 8.7 to 8.9 of the targeting pass: the stance's rule, the wide search, the user's sight and the unarmed.
   Unit* FinishSearch(Unit* unit, Unit* found);
   void IdleSearch(Unit* unit);
-  void Engage(const StepContext& context, Unit* unit, Unit* target);
+  // Fights the target: ownTarget tells whether it is the unit's Target (not one of opportunity).
+  void Engage(const StepContext& context, Unit* unit, Unit* target, bool ownTarget);
   void Chase(Unit* unit, Unit* target);
   // Turns the unit's barrels to the point for a fire order; true once aimed.
   bool AimForOrder(Unit* unit, Vector2D point, float step);
@@ -162,7 +160,6 @@ class Combat {
   void Spawn(int32_t kind, Unit* object, Unit* source, const Vector2D* position);
 
   World& world;
-  Array<Unit*> scratchCandidates;  // the cells' objects of the current search
   Array<Unit*> laserTargets;       // the victims of the current beam
   Array<Unit*> beamCandidates;     // the objects a beam may meet
   Array<Unit*> missileCandidates;  // what the missile defence found

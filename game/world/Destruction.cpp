@@ -94,6 +94,8 @@ void World::OnObjectDestroyed(Unit* object, uint8_t skipEffects) {
     for (Unit* other : objects) {
       if (other && other->Link.Get() == object) {
         other->Link = nullptr;
+        // The cells' summaries name the owners of the last refill.
+        if (other->Owner) spatial.OwnersChanged();
         other->Owner = nullptr;
       }
     }

@@ -12,6 +12,8 @@
 #include "game/world/World.h"
 
 void NormalizeAngle(float& angle) {
+  // An angle already in [0, 360) is what fmod would leave.
+  if (angle >= 0.0f && angle < 360.0f) return;
   const bool negative = angle < 0;
   angle = std::fmod(angle, 360.0f);
   if (negative) angle += 360.0f;

@@ -406,7 +406,7 @@ int32_t World::CarryOutMove(const StepContext& context, Unit* unit, const Order&
   }
 
   if (unit->HasClassFlags(ClassFlag::Airborne)) {
-    UpdateLanding(unit, false);
+    UpdateLanding(unit, false, dt);
     if (unit->Altitude < 1.0f) {
       const float factor = 0.7f * (1.0f - unit->Altitude) - 1.0f;
       unit->Velocity *= factor * factor;

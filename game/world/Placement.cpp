@@ -225,6 +225,8 @@ int32_t Placement::ClaimPlaceRequirement(Unit* object) {
     if (!other || other == object || !other->HasClass(resourceClass)) continue;
     if (!FootprintOf(other, world.tileWidth, world.tileHeight).Overlaps(footprint)) continue;
     other->Link = object;
+    // The cells' summaries name the owners of the last refill.
+    if (other->Owner != object->Owner) world.spatial.OwnersChanged();
     other->Owner = object->Owner;
   }
   return 0;

@@ -33,15 +33,6 @@ int32_t CellRadius(float radius) {
   return TruncateHeld(std::min(radius, kLargestCoordinate));
 }
 
-// The cell range a square of half-side radius around (px, py) meets, held to the grid.
-struct CellRange {
-  int32_t firstColumn;
-  int32_t lastColumn;
-  int32_t firstRow;
-  int32_t lastRow;
-  bool Empty() const { return lastColumn < firstColumn || lastRow < firstRow; }
-};
-
 CellRange SquareCells(int32_t px, int32_t py, int32_t radius, int32_t cellWidth, int32_t cellHeight, int32_t across,
                       int32_t down) {
   // Positions and radii are held far inside the int32 range, so the bounds cannot overflow.
@@ -53,7 +44,45 @@ CellRange SquareCells(int32_t px, int32_t py, int32_t radius, int32_t cellWidth,
   return range;
 }
 
+// Where each kind's owner bits stand in a summary.
+constexpr uint32_t kOwnedShift = 0;
+constexpr uint32_t kAttackableShift = 8;
+constexpr uint32_t kArmedShift = 16;
+constexpr uint32_t kStandingShift = 24;
+constexpr uint32_t kArmed = ClassFlag::Attackable | ClassFlag::Commandable | ClassFlag::Gun;
+constexpr uint32_t kStanding = ClassFlag::Attackable | ClassFlag::Static;
+
 }  // namespace
+
+uint32_t SpatialIndex::OwnerBit(const Player* owner) const {
+  if (!owner) return 0;
+  const int32_t index = owner->Number - 1;
+  const bool listed = index >= 0 && index < 7 && index < world.players.Count() && world.players[index] == owner;
+  return listed ? 1u << index : 0x80u;
+}
+
+uint32_t SpatialIndex::OwnBit(const Player* owner) const {
+  const uint32_t bit = OwnerBit(owner);
+  return bit == 0x80u ? 0 : bit;
+}
+
+uint32_t SpatialIndex::SummaryOf(const Unit* object) const {
+  const uint32_t bit = OwnerBit(object->Owner);
+  if (bit == 0) return 0;
+  uint32_t bits = bit << kOwnedShift;
+  if (object->HasClassFlags(ClassFlag::Attackable)) bits |= bit << kAttackableShift;
+  if (object->HasClassFlags(kArmed)) bits |= bit << kArmedShift;
+  if (object->HasClassFlags(kStanding)) bits |= bit << kStandingShift;
+  return bits;
+}
+
+uint32_t SpatialIndex::WantedSummary(uint32_t requiredFlags, uint32_t owners) {
+  owners &= kAllOwners;
+  if ((requiredFlags & kArmed) == kArmed) return owners << kArmedShift;
+  if ((requiredFlags & kStanding) == kStanding) return owners << kStandingShift;
+  if ((requiredFlags & ClassFlag::Attackable) != 0) return owners << kAttackableShift;
+  return owners << kOwnedShift;
+}
 
 SpatialIndex::SpatialIndex(World& owner) : world(owner) {
   scratchCells.SetGrowBy(32);
@@ -68,23 +97,31 @@ int32_t SpatialIndex::CellsDown() const { return cellTilesY > 0 ? world.mapHeigh
 bool SpatialIndex::MakeCells() {
   cells.Free();
   cellTreeCounts.Free();
+  cellSummaries.Free();
   maxCellCount = 0;
   treesKept = 0;
   const int32_t count = CellsAcross() * CellsDown();
   if (count <= 0) return true;
-  if (!cells.SetSize(count, false) || !cellTreeCounts.SetSize(count, false)) {
+  if (!cells.SetSize(count, false) || !cellTreeCounts.SetSize(count, false) || !cellSummaries.SetSize(count, false)) {
     EngineLog("World: no memory for %d spatial cells\n", count);
     cells.Free();
     cellTreeCounts.Free();
+    cellSummaries.Free();
     return false;
   }
   for (int32_t& run : cellTreeCounts) run = 0;
+  for (uint32_t& summary : cellSummaries) summary = 0;
   return true;
 }
 
 void SpatialIndex::Clear() {
   for (SpatialCell& cell : cells) cell.Clear();
   for (int32_t& run : cellTreeCounts) run = 0;
+  for (uint32_t& summary : cellSummaries) summary = 0;
+}
+
+void SpatialIndex::OwnersChanged() {
+  for (uint32_t& summary : cellSummaries) summary = ~uint32_t(0);
 }
 
 bool SpatialIndex::CellsMatchMap() const {
@@ -96,6 +133,7 @@ bool SpatialIndex::CellsMatchMap() const {
 
 void SpatialIndex::BeginRefill(bool rebuild) {
   treesKept = 0;
+  const bool summarised = cellSummaries.Count() == cells.Count();
   for (int32_t i = 0; i < cells.Count(); ++i) {
     SpatialCell& cell = cells[i];
     if (rebuild) {
@@ -103,6 +141,11 @@ void SpatialIndex::BeginRefill(bool rebuild) {
     } else if (cellTreeCounts[i] < cell.Count()) {
       cell.SetCount(cellTreeCounts[i]);
     }
+    if (!summarised) continue;
+    // The trees that stay keep their part of the summary.
+    uint32_t summary = 0;
+    for (const Unit* tree : cell) summary |= SummaryOf(tree);
+    cellSummaries[i] = summary;
   }
 }
 
@@ -146,9 +189,12 @@ void SpatialIndex::InsertIntoCells(Unit* object) {
   const CellRange range = SquareCells(RoundPixel(object->Pos.x), RoundPixel(object->Pos.y), radius, cellWidth,
                                       cellHeight, CellsAcross(), CellsDown());
   const int32_t across = CellsAcross();
+  const uint32_t summary = SummaryOf(object);
+  const bool summarised = cellSummaries.Count() == cells.Count();
   for (int32_t row = range.firstRow; row <= range.lastRow; ++row) {
     for (int32_t column = range.firstColumn; column <= range.lastColumn; ++column) {
       cells[row * across + column].Add(object);
+      if (summarised) cellSummaries[row * across + column] |= summary;
     }
   }
 }
@@ -174,32 +220,32 @@ void SpatialIndex::QueryCellsInRect(int32_t left, int32_t top, int32_t right, in
   }
 }
 
-void SpatialIndex::QueryCellsNearPoint(Vector2D point, float radius, Array<int32_t>& out) const {
-  out.Clear();
+bool SpatialIndex::CellsNearPoint(Vector2D point, float radius, CellRange& range) const {
   const int32_t across = CellsAcross();
   const int32_t down = CellsDown();
   const int32_t cellWidth = cellTilesX * world.tileWidth;
   const int32_t cellHeight = cellTilesY * world.tileHeight;
-  if (cells.Count() != across * down || across <= 0 || cellWidth <= 0 || cellHeight <= 0) return;
-  if (!OnMapCoordinate(point.x) || !OnMapCoordinate(point.y)) return;
-  const CellRange range =
+  if (cells.Count() != across * down || across <= 0 || cellWidth <= 0 || cellHeight <= 0) return false;
+  if (!OnMapCoordinate(point.x) || !OnMapCoordinate(point.y)) return false;
+  range =
       SquareCells(RoundPixel(point.x), RoundPixel(point.y), CellRadius(radius), cellWidth, cellHeight, across, down);
-  if (range.Empty()) return;
+  return !range.Empty();
+}
+
+void SpatialIndex::QueryCellsNearPoint(Vector2D point, float radius, Array<int32_t>& out) const {
+  out.Clear();
+  CellRange range;
+  if (!CellsNearPoint(point, radius, range)) return;
+  const int32_t across = CellsAcross();
   for (int32_t row = range.firstRow; row <= range.lastRow; ++row) {
     for (int32_t column = range.firstColumn; column <= range.lastColumn; ++column) out.Add(row * across + column);
   }
 }
 
 void SpatialIndex::CollectObjectsNearPoint(Vector2D point, float radius, Array<Unit*>& out) const {
+  CellRange range;
+  if (!CellsNearPoint(point, radius, range)) return;
   const int32_t across = CellsAcross();
-  const int32_t down = CellsDown();
-  const int32_t cellWidth = cellTilesX * world.tileWidth;
-  const int32_t cellHeight = cellTilesY * world.tileHeight;
-  if (cells.Count() != across * down || across <= 0 || cellWidth <= 0 || cellHeight <= 0) return;
-  if (!OnMapCoordinate(point.x) || !OnMapCoordinate(point.y)) return;
-  const CellRange range =
-      SquareCells(RoundPixel(point.x), RoundPixel(point.y), CellRadius(radius), cellWidth, cellHeight, across, down);
-  if (range.Empty()) return;
   for (int32_t row = range.firstRow; row <= range.lastRow; ++row) {
     for (int32_t column = range.firstColumn; column <= range.lastColumn; ++column) {
       for (Unit* object : cells[row * across + column]) out.Add(object);

@@ -264,7 +264,8 @@ class World {
   // Production, construction, new orders, landing: the steps their own passes fill in.
   void UpdateProduction(Unit* object, const StepContext& context);
   int32_t IssueOrders(const StepContext& context, Unit* unit);
-  void UpdateLanding(Unit* unit, bool force);
+  // The landing control of an aircraft for the step; here only its take-off climb, which its speed follows.
+  void UpdateLanding(Unit* unit, bool force, float step);
 
   // The tile ahead at (tileX, tileY): crushes the trees and enemy soldiers a crusher runs over there and gives
   // the first object that blocks the unit on it, else null.

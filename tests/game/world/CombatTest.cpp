@@ -236,31 +236,55 @@ TEST_F(CombatTest, FindBestTargetFlags) {
 }
 
 TEST_F(CombatTest, TheCellsFindWhatTheWholeListFinds) {
+  // Nine players, so the two beyond the seventh share one bit of the cells' summaries.
+  std::vector<Player*> owners = {user, ally, enemy};
+  while (owners.size() < 9) owners.push_back(AddPlayer());
   RandomStream random(46);
   for (int32_t seed = 0; seed < 3; ++seed) {
     std::vector<Unit*> units;
-    for (int32_t i = 0; i < 100; ++i) {
-      Player* owner = i % 3 == 0 ? user : (i % 3 == 1 ? ally : enemy);
+    for (int32_t i = 0; i < 120; ++i) {
+      Player* owner = owners[static_cast<size_t>(random.Range(0, 9))];
       const float x = 10.0f + random.Fraction() * 940.0f;
       const float y = 10.0f + random.Fraction() * 940.0f;
-      Unit* unit = i % 2 == 0 ? AddGun(x, y, owner) : AddTarget(x, y, owner);
+      Unit* unit = nullptr;
+      switch (i % 4) {
+        case 0:
+        case 1:
+          unit = AddGun(x, y, owner);
+          break;
+        case 2:
+          unit = AddTarget(x, y, owner);
+          break;
+        default:
+          unit = AddTarget(x, y, owner, ClassFlag::Static);
+          break;
+      }
       unit->Health = 1.0f + random.Fraction() * 99.0f;
       unit->Range = 40.0f + random.Fraction() * 200.0f;
       units.push_back(unit);
+      // Ownerless trees and rocks are never taken.
+      if (i % 10 == 0) Add(y, x, ClassFlag::Unit | ClassFlag::Attackable | ClassFlag::Static | ClassFlag::Ground);
     }
     Refresh();
     int32_t found = 0;
+    using namespace TargetSearch;
     for (Unit* unit : units) {
-      for (uint32_t flags : {TargetSearch::InRangeSearch, TargetSearch::WideSearch}) {
-        for (uint32_t required : {ClassFlag::Attackable, ClassFlag::Attackable | ClassFlag::Gun}) {
+      for (uint32_t flags : {InRangeSearch, WideSearch, WideSearch | OwnOnly, Nearest | WithinRange | OwnOnly}) {
+        for (uint32_t required : {0u, ClassFlag::Attackable, ClassFlag::Attackable | ClassFlag::Gun,
+                                  ClassFlag::Attackable | ClassFlag::Commandable | ClassFlag::Gun,
+                                  ClassFlag::Attackable | ClassFlag::Static}) {
           world.combat.scanEveryObject = true;
           Unit* scanned = world.combat.FindBestTarget(unit, flags, required, nullptr, 0, 0);
           world.combat.scanEveryObject = false;
           Unit* celled = world.combat.FindBestTarget(unit, flags, required, nullptr, 0, 0);
-          EXPECT_EQ(celled, scanned);
-          found += scanned && flags == TargetSearch::InRangeSearch ? 1 : 0;
+          EXPECT_EQ(celled, scanned) << "flags " << flags << ", required " << required;
+          found += scanned && flags == InRangeSearch ? 1 : 0;
         }
       }
+      world.combat.scanEveryObject = true;
+      Unit* scanned = world.combat.FindTarget(unit);
+      world.combat.scanEveryObject = false;
+      EXPECT_EQ(world.combat.FindTarget(unit), scanned) << "the scan of a group member";
     }
     EXPECT_GT(found, 20) << "the worlds are crowded enough to find targets";
     world.DeleteAllObjects();

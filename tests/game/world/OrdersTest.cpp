@@ -182,6 +182,22 @@ TEST_F(OrdersTest, MoveStepEdgeCases) {
          EXPECT_EQ(t.enemy->ai.Defeated, 9);
          t.world.rules.VictoryType = 0;
        }},
+      {"a missile launched from the ground climbs in its first second and then flies at its full speed",
+       [](OrdersTest& t) {
+         Unit* unit = t.AddVehicle(100, 100, t.user, 160);
+         unit->ClassFlags = (unit->ClassFlags & ~ClassFlag::Ground) | ClassFlag::Missile | ClassFlag::Airborne;
+         unit->ClassFlags2 |= ClassFlag2::CantHover;
+         unit->Rot = 90;
+         QueueMove(unit, 900, 100);
+         return unit;
+       },
+       12,
+       [](OrdersTest& t, Unit* unit) {
+         EXPECT_EQ(unit->Altitude, 1.0f);
+         const float before = unit->Pos.x;
+         t.Frames(10);
+         EXPECT_NEAR(unit->Pos.x - before, 160.0f, 0.5f) << "a second at altitude 1 covers the whole Speed";
+       }},
       {"a landing aircraft touches down at its last waypoint and becomes a ground object",
        [](OrdersTest& t) {
          Unit* unit = t.AddVehicle(100, 100, t.user);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/world/World.h"
+#include "tests/game/world/WorldPlayers.h"
 #include "tests/game/world/WorldTestSupport.h"
 
 using worldtest::MakeUnit;
@@ -99,6 +100,59 @@ TEST_F(SpatialIndexTest, CollectObjectsNearPointListsAnObjectOncePerCell) {
   ASSERT_EQ(out.Count(), 3);
   EXPECT_EQ(out[1], wide);
   EXPECT_EQ(out[2], wide);
+}
+
+TEST_F(SpatialIndexTest, CellSummariesNameTheOwnersAndKindsInEachCell) {
+  World world;
+  world.SetMapSize(20, 20, 48, 48);  // 5 x 5 cells of 192 pixels
+  std::vector<Player*> players;
+  for (int32_t i = 0; i < 9; ++i) players.push_back(worldtest::AddPlayer(world));
+  Player stray;  // numbered like the second player but not in the world's list
+  stray.Number = 2;
+  const uint32_t armed = ClassFlag::Attackable | ClassFlag::Commandable | ClassFlag::Gun;
+  const uint32_t standing = ClassFlag::Attackable | ClassFlag::Static;
+  struct Case {
+    const char* what;
+    Player* owner;
+    uint32_t flags;
+    uint32_t summary;  // of the object's cell, its only object
+  } cases[] = {
+      {"an armed unit of the second player", players[1], armed, 0x00020202},
+      {"a building of the third", players[2], standing, 0x04000404},
+      {"a shot of the first is owned but no kind", players[0], ClassFlag::Ammo, 0x00000001},
+      {"a tree has no owner", nullptr, standing, 0},
+      {"the eighth and ninth players share the last bit", players[8], armed, 0x00808080},
+      {"an owner outside the list shares it too", &stray, ClassFlag::Attackable, 0x00008080},
+  };
+  const int32_t count = static_cast<int32_t>(sizeof(cases) / sizeof(cases[0]));
+  for (int32_t i = 0; i < count; ++i) {
+    Unit* object =
+        MakeUnit(100.0f + 192.0f * float(i % 5), 100.0f + 192.0f * float(i / 5), cases[i].flags, 0, cases[i].owner);
+    world.AddObject(object);
+  }
+  world.UpdateObjectList();
+  for (int32_t i = 0; i < count; ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ(world.spatial.Summary(i), cases[i].summary);
+  }
+  EXPECT_EQ(world.spatial.Summary(24), 0u) << "an empty cell";
+  EXPECT_EQ(world.spatial.OwnBit(players[1]), 0x02u);
+  EXPECT_EQ(world.spatial.OwnBit(players[8]), 0u) << "a shared bit is never left out of a search";
+  EXPECT_EQ(SpatialIndex::WantedSummary(armed, 0x06), 0x00060000u);
+  EXPECT_EQ(SpatialIndex::WantedSummary(standing | ClassFlag::Built, 0x06), 0x06000000u);
+  EXPECT_EQ(SpatialIndex::WantedSummary(ClassFlag::Attackable | ClassFlag::Gun, 0x06), 0x00000600u);
+  EXPECT_EQ(SpatialIndex::WantedSummary(ClassFlag::Ground, 0x106), 0x00000006u);
+
+  // An owner changed between two refills: every cell holds every owner until the next refill.
+  world.spatial.OwnersChanged();
+  EXPECT_EQ(world.spatial.Summary(24), ~0u);
+  world.UpdateObjectList();
+  EXPECT_EQ(world.spatial.Summary(24), 0u);
+  EXPECT_EQ(world.spatial.Summary(1), 0x04000404u);
+  world.DeleteAllObjects();
+  world.players.Clear();
+  world.localPlayer = nullptr;
+  for (Player* player : players) delete player;
 }
 
 TEST_F(SpatialIndexTest, SelectObjectsAppliesEveryTestAndTheAbilityBits) {
