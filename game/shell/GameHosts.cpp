@@ -258,16 +258,30 @@ void GameWorldHost::PlayFactoryBuildSound(const Unit* factory) {
 }
 
 void GameWorldHost::SpawnWeldEffect(const Unit* object, Vector2D position) {
-  const float now = game.world.gameTime;
-  if (!object || !object->HasClassFlags2(ClassFlag2::InSoundField) || now < nextWeldSound) return;
-  const float fraction = float(Rand()) / 32767.0f;
-  nextWeldSound = now + (Rand() % 100 < 80 ? fraction : 1.0f + 4.0f * fraction);
-  game.sound.PlaySoundEvent(kSoundWeld, &position);
+  // The view shows the spark when its turn comes; the weld is heard then.
+  if (game.worldView.SpawnWeldEffect(const_cast<Unit*>(object), position.x, position.y))
+    game.sound.PlaySoundEvent(kSoundWeld, &position);
 }
 
 void GameWorldHost::RefreshPanels() { game.world.commandMenuDirty = 1; }
 
 void GameWorldHost::OpenResearchScreen() { game.gameInterface.OpenResearchScreen(); }
+
+void GameWorldHost::FlashScreen(float seconds) { game.worldView.StartFlash(seconds); }
+
+void GameWorldHost::AddShockParticles(Vector2D centre, float radius, int32_t count, float duration) {
+  game.worldView.AddShockParticles(centre, radius, count, duration);
+}
+
+void GameWorldHost::StopSoundsOf(const Unit* object) {
+  game.soundManager.Stop(-1, reinterpret_cast<uintptr_t>(object), 0);
+}
+
+void GameWorldHost::MegaUnitAttacked(const Unit* victim) {
+  if (game.worldView.TakeMegaVoice(victim)) game.sound.PlaySoundEvent(kSoundMegaUnitResponse, nullptr);
+}
+
+void GameWorldHost::ResetHeadquartersWarning() { game.playing.headquartersWarningTimer = 0.0f; }
 
 void GameLoadingProgress::UpdateLoadingBar(int32_t stage, float fraction) {
   game.frontEnd.screens.UpdateLoadingBar(stage, fraction);

@@ -40,10 +40,16 @@ class GameWorldHost final : public WorldHost {
   void SpawnWeldEffect(const Unit* object, Vector2D position) override;
   void RefreshPanels() override;
   void OpenResearchScreen() override;
+  // The blasts' and stuns' effects go to the world view; their sounds to the game's sound events.
+  void FlashScreen(float seconds) override;
+  void AddShockParticles(Vector2D centre, float radius, int32_t count, float duration) override;
+  void StopSoundsOf(const Unit* object) override;
+  // The view decides whether the victim is seen and the voice has rested.
+  void MegaUnitAttacked(const Unit* victim) override;
+  void ResetHeadquartersWarning() override;
 
  private:
   Game& game;
-  float nextWeldSound = 0;
 };
 
 // What the front end's keys, clicks and commands ask of the game.

@@ -1,20 +1,13 @@
 // Leaving a running game: the local player's resignation and the way back to the title.
 #include "game/shell/Game.h"
 
-namespace {
-
-// The local player's defeat state once it has resigned.
-constexpr int32_t kDefeatedResigned = 5;
-
-}  // namespace
-
 bool GameSessionHost::IsGameOver() const { return game.clocks.gameOver != 0; }
 
 String GameSessionHost::ResignLocalPlayer() {
   Player* local = game.world.localPlayer;
   // A player already out of the game cannot resign again, so the message is never repeated.
   if (local == nullptr || local->ai.Defeated != 0) return String();
-  local->ai.Defeated = kDefeatedResigned;
+  local->ai.Defeated = DefeatedResigned;
   return local->Name;
 }
 

@@ -149,6 +149,8 @@ GameRules GameRulesOf(const GameSettings& settings) {
   rules.RestrictUnitsByTechLevel = settings.RestrictUnitsByTechLevel;
   rules.Population = settings.Population;
   rules.EnemyStatMult = settings.EnemyStatMult;
+  rules.MoveAttackOn = settings.MoveAttackOn;
+  rules.UnitHelpTileRadius = settings.UnitHelpTileRadius;
   return rules;
 }
 

@@ -86,6 +86,7 @@ void Game::UpdatePlayingWorld() {
   // What the shell reads of the world after its step: reports and warnings.
   ReportIntelligence();
   WarnAboutHeadquarters();
+  worldView.AdvanceEffectTimers(paused ? 0.0f : step);
 
   if (gameInterface.mouseDispatch.mouseMode == kMouseResearchScreen) backBuffer.Clear();
 

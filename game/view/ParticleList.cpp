@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "engine/core/MathHelpers.h"
 #include "game/world/AniInst.h"
 
 ParticleList::ParticleList() {
@@ -129,6 +130,23 @@ AniInst* AnimatedParticleList::TakeInstance(Ani* definition) {
   freeIndexes.SetCount(free - 1);
   AniInst* instance = &instancePool[index];
   instance->Bind(definition);
+  return instance;
+}
+
+AniInst* AnimatedParticleList::AddAnimatedParticle(Ani* definition, Vector2D point, Vector2D velocity, int32_t angle,
+                                                   float distance, float speed, float lifetime) {
+  AniInst* instance = TakeInstance(definition);
+  if (!instance) return nullptr;
+  const Vector2D direction(CosDeg(angle), SinDeg(angle));
+  Particle particle;
+  particle.position = point + direction * distance;
+  particle.velocity = velocity + direction * speed;
+  particle.lifetime = lifetime;
+  particle.animation = instance;
+  if (!Append(particle)) {
+    OnRemove(particle);
+    return nullptr;
+  }
   return instance;
 }
 

@@ -73,6 +73,11 @@ class AnimatedParticleList : public ParticleList {
 
   // A pool instance bound to the definition, or null when the pool is empty.
   AniInst* TakeInstance(Ani* definition);
+  // A particle of the animation at point + distance along angle (whole degrees), moving at velocity + speed
+  // along the same angle, for lifetime seconds: the instance it shows, or null when the pool (or the list) is
+  // full and nothing was added.
+  AniInst* AddAnimatedParticle(Ani* definition, Vector2D point, Vector2D velocity, int32_t angle, float distance,
+                               float speed, float lifetime);
   // Index of the particle holding the instance, or -1.
   int32_t FindParticle(const AniInst* instance) const;
   // Removes the particle holding the instance (OnRemove first); false when none does.

@@ -23,7 +23,6 @@ constexpr int32_t kSoundBuiltBuildingBig = 31;
 constexpr int32_t kSoundBuiltBuildingSmall = 32;
 constexpr int32_t kSoundBuiltWall = 33;
 constexpr int32_t kSoundResearchComplete = 58;
-constexpr int32_t kSoundLevelUp = 63;
 constexpr int32_t kSoundMegaUnitStarted = 100;
 
 constexpr float kMaxFlybyWait = 5.0f;

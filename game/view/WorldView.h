@@ -226,6 +226,22 @@ class WorldView final : private EffectLoadListener {
   float realFrameTime = 0.0f;
   uint8_t titleDemo = 0;
   SoundCues* soundCues = nullptr;
+  // Particle effects the world asks for (ParticleEffects.cpp); each draws from the shared stream.
+  // Sparking arcs: count of them at random points of the disc of radius around centre (a point outside the disc
+  // is drawn again), each of a random "Shock" animation living duration x 0.9 to 1.1 seconds; none without a
+  // "Shock" animation, and none that the full pool cannot give.
+  void AddShockParticles(Vector2D centre, float radius, int32_t count, float duration);
+  // A weld spark at (x, y) from the camera over the object's construction, while the object is in the sound field
+  // and the spark timer has run out; a player's sites share one rate. True when the spark's turn came (shown or
+  // not, when no weld animation or instance was free): the caller plays the Weld sound for the object then.
+  bool SpawnWeldEffect(Unit* object, float x, float y);
+  // Whether the voice that answers a mega unit's attack on the victim may play now: the victim is on screen and
+  // the voice has rested; it then rests 5 to 60 s.
+  bool TakeMegaVoice(const Unit* victim);
+  // Counts the effects' timers down by the frame's game step.
+  void AdvanceEffectTimers(float step);
+  float weldTimer = 0;       // seconds until the next weld spark may show
+  float megaVoiceTimer = 0;  // seconds until the mega unit's answer may be heard again
 
   Array<Part*> emitters;                    // every live emitter, from the "Emitter" pool
   AnimatedParticleList particles;           // drawn among the ground objects

@@ -44,6 +44,10 @@ class AIGroup : public Serializable {
   // references wait in SavedLeader and SavedMembers for the world to relink them.
   int32_t Serialize(Archive& archive) override;
 
+  // Whether every member carries all bits of a in its ClassFlags or, with b non-zero, all bits of b; true for an
+  // empty group.
+  bool AllMembersHaveFlags(uint32_t a, uint32_t b) const;
+
   int32_t State = AIGroupNone;
   ObjectHandle<Obj> Leader;
   Vector2D GatherPt{0, 0};  // (0, 0) = none

@@ -29,6 +29,18 @@ inline constexpr uint32_t InRangeSearch = WithinRange | Weakest | AttackRule | T
 inline constexpr uint32_t WideSearch = Nearest | AttackRule | TerrainRule | NoFasterJets;
 }  // namespace TargetSearch
 
+// Orders the damage and under-attack rules give, by their tags.
+namespace OrderTag {
+inline constexpr uint16_t MineFuse = 40646;             // a mine set off waits out its fuse
+inline constexpr uint16_t MineGoesOff = 40647;          // and explodes
+inline constexpr uint16_t HelpAgainstAttacker = 18547;  // a friend or defender sent at the attacker
+inline constexpr uint16_t TransportHome = 18168;        // a computer player's transport under fire goes home
+inline constexpr uint16_t LeaderHome = 18199;           // so does its damaged leader
+inline constexpr uint16_t VeteranHome = 18220;          // and its badly damaged veteran
+inline constexpr uint16_t FleeToProtector = 18249;      // an unarmed unit runs to an armed friend
+inline constexpr uint16_t WaitAtProtector = 18250;      // and waits there a second
+}  // namespace OrderTag
+
 // Always true: the object filter that lets every object pass.
 uint8_t AcceptAnyObject(const Obj* first, const Obj* second);
 // b - a brought into [-180, 180] degrees.
@@ -94,11 +106,21 @@ class Combat {
   // The laser's beam width from its type: 30 when not given, and never below 1.
   static float LaserBeamWidth(const Unit* unit);
 
-  // What the damage rules do; they are filled by the damage and kills of the world.
+  // Damage (Damage.cpp). Every hit passes over a victim that is already dead or destroyed.
+  // A beam's hit: the damage rule at full damage; a kill is credited and destroyed; a hit building's owner
+  // learns where its base is attacked; the victim's side answers (after a kill too); the hit effect shows.
   void ApplyDirectHit(Unit* attacker, Unit* victim);
+  // A blast's or an order's hit: a mine is set off instead of damaged; else the damage rule, the side's answer
+  // while the victim lives, or the kill credited and the victim destroyed.
   void ApplyWeaponHit(Unit* attacker, Unit* victim);
+  // The explosion of a dying or detonating object: its sparking arcs when shock is set, then area damage within
+  // its Range, stunning (and downing aircraft in flight) for a Stun weapon. An unbuilt mine does nothing.
   void ExplodeOnDeath(Unit* object, bool shock);
+  // Kills (Kills.cpp). The kill of the victim goes to the killer (a projectile's launcher) and its owner: the
+  // count, the level, the destroyed building and the first enemy mega unit's research points.
   void CreditKill(Unit* killer, Unit* victim);
+  // Under attack (UnderAttack.cpp). The victim's side answers the attacker (null: unknown), at most once every
+  // 10 s of game time per victim: friends join, the victim answers, computer players send units home or flee.
   void HandleUnderAttack(Unit* victim, Unit* attacker);
   // Aircraft taking off to chase, and units waiting for a transport job: the transports' and aircraft's rules.
   void TakeOffAircraft(Unit* unit);

@@ -19,7 +19,6 @@ constexpr const char* kEnglishBuilt = "%s built.";
 constexpr int16_t kVeteranKills = 11;
 constexpr int32_t kVeteranLevel = 5;
 constexpr int32_t kVictoryMegaProject = 5;
-constexpr int32_t kDefeatedByMegaUnit = 11;
 
 // Neighbour slots of the 3 x 3 table: (1 - dy) x 3 + (1 - dx).
 constexpr int32_t kSlotSouth = 1;
@@ -129,7 +128,7 @@ int32_t World::CompleteUnit(Unit* object) {
     --owner->ai.UnderConstruction;
   if (object->HasClassFlags2(ClassFlag2::PlaceRequirements)) placement.ClaimPlaceRequirement(object);
   if (object->HasClassFlags(ClassFlag::MegaUnit)) {
-    if (rules.VictoryType == kVictoryMegaProject) SetOtherPlayersDefeated(owner, kDefeatedByMegaUnit);
+    if (rules.VictoryType == kVictoryMegaProject) SetOtherPlayersDefeated(owner, DefeatedMegaUnitBuilt);
     ++owner->stats.MegaUnitsBuilt;
   }
   if (object->HasClassFlags(ClassFlag::Missile)) ++owner->stats.MissilesBuilt;
@@ -212,23 +211,58 @@ void World::ReconnectWalls() {
     table[kSlotWest] = pieceAt(column - 1, row);
     table[kSlotSouth] = pieceAt(column, row + 1);
     table[kSlotNorth] = pieceAt(column, row - 1);
-    const bool east = table[kSlotEast], west = table[kSlotWest];
-    const bool south = table[kSlotSouth], north = table[kSlotNorth];
-    int32_t state = StateCorner;
-    if (east && west && !south && !north) {
-      state = StateSpan;
-      piece->Rot = 0;
-    } else if (south && north && !east && !west) {
-      state = StateSpan;
-      piece->Rot = 90;
-    } else {
-      // The last pair the piece has sets its rotation.
-      if (south && west) piece->Rot = 0;
-      if (west && north) piece->Rot = 90;
-      if (north && east) piece->Rot = 180;
-      if (east && south) piece->Rot = 270;
-    }
-    EnterGroupState(piece, state, frameContext);
+    ShapeWallPiece(piece, table[kSlotEast], table[kSlotWest], table[kSlotSouth], table[kSlotNorth]);
+  }
+}
+
+void World::ShapeWallPiece(Unit* piece, bool east, bool west, bool south, bool north) {
+  int32_t state = StateCorner;
+  if (east && west && !south && !north) {
+    state = StateSpan;
+    piece->Rot = 0;
+  } else if (south && north && !east && !west) {
+    state = StateSpan;
+    piece->Rot = 90;
+  } else {
+    // The last pair the piece has sets its rotation.
+    if (south && west) piece->Rot = 0;
+    if (west && north) piece->Rot = 90;
+    if (north && east) piece->Rot = 180;
+    if (east && south) piece->Rot = 270;
+  }
+  EnterGroupState(piece, state, frameContext);
+}
+
+void World::ReconnectWallsAround(const Unit* fallen) {
+  int32_t column = 0, row = 0;
+  if (!fallen || !CenterTile(fallen, column, row)) return;
+  // Only the pieces beside the fallen one lose a neighbour, and each one's shape depends on its four direct
+  // neighbours alone, so the pieces within two tiles decide everything that changes.
+  constexpr int32_t kReach = 2;
+  constexpr int32_t kSide = 2 * kReach + 1;
+  const uint32_t mask = ClassFlag::Unit | ClassFlag::Built | ClassFlag::Connectable;
+  bool occupied[kSide][kSide] = {};
+  // Pieces seldom stack; more than this many beside one tile are left as they are.
+  Unit* beside[16] = {};
+  int32_t besideCount = 0;
+  for (Unit* object : objects) {
+    if (!object || (object->ClassFlags & mask) != mask || object->HasClassFlags(ClassFlag::Dead)) continue;
+    int32_t x = 0, y = 0;
+    if (!CenterTile(object, x, y)) continue;
+    const int32_t dx = x - column, dy = y - row;
+    if (dx < -kReach || dx > kReach || dy < -kReach || dy > kReach) continue;
+    occupied[dy + kReach][dx + kReach] = true;
+    // The pieces to re-shape are the owned ones on the four tiles beside the fallen piece.
+    if (object->Owner && (dx == 0) != (dy == 0) && (dx == 1 || dx == -1 || dy == 1 || dy == -1) &&
+        besideCount < int32_t(sizeof beside / sizeof beside[0]))
+      beside[besideCount++] = object;
+  }
+  for (int32_t i = 0; i < besideCount; ++i) {
+    Unit* piece = beside[i];
+    int32_t x = 0, y = 0;
+    CenterTile(piece, x, y);
+    const int32_t gx = x - column + kReach, gy = y - row + kReach;
+    ShapeWallPiece(piece, occupied[gy][gx + 1], occupied[gy][gx - 1], occupied[gy + 1][gx], occupied[gy - 1][gx]);
   }
 }
 

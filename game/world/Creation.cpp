@@ -289,6 +289,3 @@ int32_t World::CreateMapObject(const char* name, int32_t tileX, int32_t tileY, i
   return 0;
 }
 
-void World::AddKill(Unit* unit, uint8_t) {
-  if (unit) ++unit->Kills;
-}

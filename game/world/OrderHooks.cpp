@@ -11,10 +11,3 @@ void World::UpdateLanding(Unit* unit, bool, float step) {
   // aircraft rules'.
   if (unit && unit->State == 0 && unit->Altitude < 1.0f) unit->Altitude = std::min(unit->Altitude + step, 1.0f);
 }
-
-void World::OnObjectDestroyed(Unit* object, uint8_t) {
-  if (!object || object->Owner) return;
-  // A tree or rock stays on the ground as a picture; an owned object leaves its wreck in its own step.
-  if (host) host->DrawIntoTerrain(object);
-  object->ClassFlags2 |= ClassFlag2::Remove;
-}

@@ -424,7 +424,8 @@ void World::FinishJourney(Unit* unit, Vector2D waypoint, float dt) {
   if (!(unit->ClassFlags3 & ClassFlag3::Grouped)) unit->SpeedLimit = 0;
   unit->Pos = waypoint;
   if (unit->HasClassFlags(ClassFlag::Missile)) {
-    if (rules.VictoryType == 2 && unit->Name == "Ruziror I") SetOtherPlayersDefeated(unit->Owner, 9);
+    if (rules.VictoryType == 2 && unit->Name == "Ruziror I")
+      SetOtherPlayersDefeated(unit->Owner, DefeatedMissileLanded);
     unit->InsertOrder(OrderTag::MissileExplode, OrderExplode, 0, {0, 0}, nullptr, -1, 0);
   }
   if (!IsZero(unit->ReturnPoint) &&

@@ -47,6 +47,7 @@ constexpr void VisitAIState(State& s, Visitor&& visit) {
   visit(s.LastSentMassAttack);
   visit(s.AccelerateCharge);
   visit(s.Work128);
+  visit(s.ProtectAlertTime);
   visit(s.Offense);
   visit(s.Defense);
   visit(s.Economy);
@@ -234,6 +235,28 @@ int32_t TransferRecordList(Archive& archive, Array<Record>& list, int32_t record
 }
 
 }  // namespace
+
+const char* DefeatReasonName(int32_t reason) {
+  struct Entry {
+    int32_t reason;
+    const char* name;
+  };
+  static constexpr Entry kNames[] = {
+      {DefeatedPlaying, "Playing"},
+      {DefeatedNoUnits, "NoUnits"},
+      {DefeatedSurrendered, "Surrendered"},
+      {DefeatedResigned, "Resigned"},
+      {DefeatedGaveUp, "GaveUp"},
+      {DefeatedLeaderLost, "LeaderLost"},
+      {DefeatedMissileLanded, "MissileLanded"},
+      {DefeatedHeadquartersLost, "HeadquartersLost"},
+      {DefeatedMegaUnitBuilt, "MegaUnitBuilt"},
+      {DefeatedTechRaceLost, "TechRaceLost"},
+  };
+  for (const Entry& entry : kNames)
+    if (entry.reason == reason) return entry.name;
+  return "Unknown";
+}
 
 const char* PlayerTypeName(int32_t type) {
   if (type < 0 || type >= kPlayerTypeCount) return "Unknown";

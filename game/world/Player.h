@@ -31,10 +31,27 @@ inline constexpr int32_t kPlayerTypeCount = 8;
 // The name of a player type; types outside the table are named "Unknown".
 const char* PlayerTypeName(int32_t type);
 
+// Why a player is out of the game: the value of its Defeated word. Any value but Playing is a defeat; the saved
+// word keeps the number.
+enum DefeatReason : int32_t {
+  DefeatedPlaying = 0,
+  DefeatedNoUnits = 1,            // it lost its last unit
+  DefeatedSurrendered = 2,        // a computer player gave in
+  DefeatedResigned = 5,           // the user resigned
+  DefeatedGaveUp = 6,             // a computer player with nothing left to fight with
+  DefeatedLeaderLost = 8,         // its leader unit was destroyed (Assassination)
+  DefeatedMissileLanded = 9,      // another side's "Ruziror I" arrived (Arms Race)
+  DefeatedHeadquartersLost = 10,  // its headquarters was destroyed (All Your Base)
+  DefeatedMegaUnitBuilt = 11,     // another side finished a mega unit (Mega Project)
+  DefeatedTechRaceLost = 12,      // another side reached the third technology level first
+};
+// The name of a Defeated value for the debug view ("Playing", "LeaderLost" ...); "Unknown" for another number.
+const char* DefeatReasonName(int32_t reason);
+
 // The computer player's parameters and working state, saved as one 368-byte block. The words without a name
 // here are the computer player's to give meaning; they start at 0 and are carried through saved games.
 struct PlayerAIState {
-  int32_t Defeated = 0;  // 0 playing; set by the defeat, surrender and victory rules
+  int32_t Defeated = DefeatedPlaying;  // a DefeatReason; set by the defeat, surrender and victory rules
   int32_t NextUnitType = 0;
   int32_t UnderConstruction = 0;  // unbuilt objects, recounted every frame
   int32_t ResearchType = -1;
@@ -64,7 +81,8 @@ struct PlayerAIState {
   float LastBuiltUnit = 0;
   float LastSentMassAttack = 0;
   float AccelerateCharge = 0;  // the part of a credit still owed for accelerated building
-  int32_t Work128[4] = {};
+  int32_t Work128[3] = {};
+  float ProtectAlertTime = 0;  // game time one of its ProtectUnit objects was last attacked
   float Offense = 0;
   float Defense = 0;
   float Economy = 0;

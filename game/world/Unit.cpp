@@ -474,12 +474,6 @@ bool Unit::CanAttack(const Unit* other) const {
   return (AttackMask & other->ClassFlags) != 0;
 }
 
-int32_t Unit::ApplyDamage(Unit*, bool) {
-  // A shot is spent on the first thing it damages.
-  if (HasClassFlags(ClassFlag::Ammo)) ClassFlags2 |= ClassFlag2::Remove;
-  return 1;
-}
-
 int32_t Unit::TestProjectileHit(Unit* victim, RandomStream& random) {
   if (!victim) return 1;
   if (Target.Id() != 0 && Target.Get() != victim && victim->HasClassFlags2(ClassFlag2::BulletsTravelOver)) return 1;

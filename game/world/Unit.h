@@ -84,9 +84,19 @@ class Unit : public Obj {
   // Whether the unit's weapons may attack the other object: its AttackMask shares a bit with the other's flags,
   // and a torpedo never takes a vehicle on land or water.
   bool CanAttack(const Unit* other) const;
-  // The damage of this attacker on the victim (a shield's share when shieldHit): 1 while the victim survives,
-  // 0 when it was destroyed. A shot is spent by it.
-  int32_t ApplyDamage(Unit* victim, bool shieldHit);
+  // The damage rule of this attacker on the victim at gameTime (a shield's share when shieldHit): the armour
+  // takes its share of the damage and wears by it, the rest comes off Health; a shot is spent by it and its
+  // launcher credited with the damage done. True when the victim's Health is 0 or less.
+  bool DealDamage(Unit* victim, bool shieldHit, float gameTime);
+  // The damage rule and, when the victim dies by it, its death: 1 while the victim survives, 0 when it died. It
+  // credits no kill and runs nothing of the destruction: that is the caller's.
+  int32_t ApplyDamage(FrameContext* frameContext, RandomStream& random, float gameTime, Unit* victim, bool shieldHit);
+  // The veteran level 1 to 10 that the unit's Kills reach.
+  int32_t GetLevel() const;
+  // The Kills total at which the next level starts; 0 at level 10.
+  int32_t KillsForNextLevel() const;
+  // Armed, and no mega unit.
+  bool IsArmedNonMega() const;
   // This projectile against the victim: 0 hit, 1 miss. Touching circles hit; a victim that may be missed rolls
   // once per projectile from random; a victim with collision circles must be met by one of them.
   int32_t TestProjectileHit(Unit* victim, RandomStream& random);
@@ -140,7 +150,7 @@ class Unit : public Obj {
   uint32_t UnitId = 0;  // the serial number from the world's counter (TakeUnitId)
   uint32_t ClassFlags3 = 0;
   int16_t Debris = 0;
-  int16_t Kills = 0;
+  int16_t Kills = 0;  // kills credited to the unit; its level follows from them
   int16_t TilesMoved = 0;
   int16_t ScorchSize = 0;
   uint8_t TechPoints = 0;
@@ -208,6 +218,9 @@ class Unit : public Obj {
   Unit* ProducedType = nullptr;  // definition of the item being produced
   float BuildTime = 0;
   int32_t AiTargetScore = 0;
+
+  // Set once the world has run the destruction steps for the object, so nothing destroys it twice; not saved.
+  uint8_t Destroyed = 0;
 
   // What a loaded record referred to, until the saved-game loader relinks it: ObjectIds of the Target, the
   // HitRollTarget and each order's target (in order), and the owner's player Number; 0 for none.

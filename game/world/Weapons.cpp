@@ -8,6 +8,7 @@
 
 #include "engine/core/MathHelpers.h"
 #include "engine/core/Result.h"
+#include "game/services/SoundEvents.h"
 #include "game/world/Combat.h"
 #include "game/world/FrameContext.h"
 #include "game/world/Movement.h"
@@ -84,13 +85,6 @@ bool Outside(Vector2D point, float width, float height) {
 
 void RemoveFront(Unit* unit) { unit->Orders.RemoveRange(0, 1); }
 
-// The numbered sound events the weapons tell of.
-constexpr int32_t kSoundUnitFire = 1;
-constexpr int32_t kSoundBulletHit = 5;
-constexpr int32_t kSoundBulletHitGround = 7;
-constexpr int32_t kSoundBulletHitWater = 8;
-constexpr int32_t kSoundBulletHitShield = 10;
-constexpr int32_t kSoundBulletHitTree = 11;
 
 // Tells the layers above of a sound; nothing the world does waits on it.
 void PlaySound(World& world, int32_t event, const Unit* object, const Unit* emitter, const Vector2D* position) {
@@ -304,7 +298,8 @@ void Combat::InterceptByShields() {
           const float distanceSquared = victim->Pos.DistanceSquared(projectile->Pos);
           const float inner = victim->ShieldRad - kShieldRing;
           if (distanceSquared >= inner * inner && distanceSquared <= victim->ShieldRad * victim->ShieldRad) {
-            const int32_t survived = projectile->ApplyDamage(victim, true);
+            const int32_t survived =
+                projectile->ApplyDamage(world.frameContext, world.random, world.gameTime, victim, true);
             if (survived) {
               if (launcher) HandleUnderAttack(victim, launcher);
             } else {
@@ -333,12 +328,7 @@ int32_t Combat::ApplyProjectileHit(Unit* projectile, Unit* victim) {
   if (projectile->TestProjectileHit(victim, world.random) != 0) return 1;
   if (projectile->Owner) ++projectile->Owner->stats.ShotsHit;
   Unit* launcher = AsUnit(projectile->Link.Get());
-  projectile->ApplyDamage(victim, false);
-  bool killed = false;
-  if (victim->Health <= 0 && !victim->HasClassFlags(ClassFlag::Dead)) {
-    victim->Kill(world.frameContext, world.random);
-    killed = true;
-  }
+  const bool killed = projectile->ApplyDamage(world.frameContext, world.random, world.gameTime, victim, false) == 0;
   if (launcher && victim->HasClassFlags(ClassFlag::Building) && victim->Owner) {
     victim->Owner->BasePoint = victim->Pos;
     victim->Owner->BaseTime = world.gameTime;
@@ -556,16 +546,11 @@ void Combat::CarryOutLaunchMissile(Unit* unit) {
 
 void Combat::CarryOutExplode(Unit* unit) {
   RemoveFront(unit);
-  world.OnObjectDestroyed(unit, 0);
   unit->ClassFlags2 |= ClassFlag2::Remove;
+  // A unit destroyed already (shot down, or set off twice) explodes no second time.
+  if (unit->Destroyed) return;
+  // It dies before its blast, so the blast neither reaches it nor destroys it a second time.
+  if (!unit->HasClassFlags(ClassFlag::Dead)) unit->Kill(world.frameContext, world.random);
+  world.OnObjectDestroyed(unit, 0);
+  if (world.host) world.host->PlaySound(kSoundBulletHit, unit->HasClass("GlobalHitSound") ? nullptr : unit, nullptr);
 }
-
-void Combat::ApplyDirectHit(Unit*, Unit*) {}
-
-void Combat::ApplyWeaponHit(Unit*, Unit*) {}
-
-void Combat::ExplodeOnDeath(Unit*, bool) {}
-
-void Combat::CreditKill(Unit*, Unit*) {}
-
-void Combat::HandleUnderAttack(Unit*, Unit*) {}

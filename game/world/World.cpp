@@ -198,6 +198,7 @@ void World::ResetWorld() {
   placementObject = nullptr;
   objectsDeleted = 0;
   commandMenuDirty = 0;
+  buildingLossAnnounced = 0;
   // The timers and counters of the passes start again, as in a world just made.
   regenTimer = 0;
   crowdCellIndex = 0;
@@ -694,6 +695,12 @@ uint64_t World::Digest() const {
     DigestBarrels(digest, object);
     digest.Float(object->FireTimer);
     digest.Float(object->Altitude);
+    // What the damage decides: the kills, the armour's wear, the stun, the state and the last answer to a hit.
+    digest.Int(object->Kills);
+    digest.Float(object->Armor);
+    digest.Float(object->DisabledTime);
+    digest.Int(object->State);
+    digest.Float(object->LastAlarmTime);
     // What production and ore decide.
     digest.Int(object->BuildQueue.Count());
     for (const String& item : object->BuildQueue) digest.Text(item);
@@ -718,7 +725,17 @@ uint64_t World::Digest() const {
     digest.Float(counts.PowerUsage);
     digest.Float(counts.PowerOutput);
     digest.Int(player->TechLevel);
+    digest.Int(player->ai.Defeated);
     digest.Int(player->ResearchPoints);
+    const PlayerStatistics& stats = player->stats;
+    digest.Float(stats.DamageDone);
+    digest.Float(stats.DamageTaken);
+    for (int32_t value : {stats.CreditsSpent, stats.BuildingsCreated, stats.BuildingsDestroyed, stats.BuildingsLost,
+                          stats.ShotsFired, stats.ShotsHit, stats.NumTechs, stats.NumKilled, stats.NumDeaths,
+                          stats.NumCreated, stats.CreditsGathered, stats.CreditsExtracted, stats.MegaUnitsBuilt,
+                          stats.MissilesBuilt, stats.RequirementsBuilt, stats.MegaUnitsKilled}) {
+      digest.Int(value);
+    }
   }
   // The path requests in queue order.
   for (const PathRequest* request = paths.pathRequests; request; request = request->next) {

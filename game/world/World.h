@@ -245,9 +245,18 @@ class World {
   void MoveByHeading(Unit* object, float angleX, float angleY, float amountX, float amountY);
   // Turns the object, when it is a Barrel, and its shown parts that are no animations by degrees.
   static void RotateBarrels(Obj* object, float degrees);
-  // What follows a death: an object without owner is drawn into the ground and removed; an owned one is
-  // removed by its own object step, which leaves its wreck.
+  // Destruction (Destruction.cpp). What follows an object's death, once per object: it leaves the lists, marks,
+  // selections, groups, jobs and requests that refer to it, walls beside it re-shape, its effects and sounds
+  // play (with skipEffects only its sparks or smoke and its sounds: no explosion, scorch, blast or flash), a
+  // carried unit dies with its transport, and its owner books the loss: defeat where one object decides the
+  // game, the headquarters warning, lost abilities, the refund of a factory's queue, statistics and messages.
+  // An object without owner is drawn into the ground and removed; an owned one is removed by its own object step,
+  // which leaves its wreck. A projectile, and an object destroyed already, change nothing.
   void OnObjectDestroyed(Unit* object, uint8_t skipEffects);
+  // Re-shapes the built wall pieces beside the tile of a fallen piece, as a re-shape of every piece would.
+  void ReconnectWallsAround(const Unit* fallen);
+  // The help topic for the user's first lost building has been asked for in this game.
+  uint8_t buildingLossAnnounced = 0;
   // The landing control of an aircraft for the step; here only its take-off climb, which its speed follows.
   void UpdateLanding(Unit* unit, bool force, float step);
 
@@ -299,7 +308,8 @@ class World {
   TerrainKind ObjectTerrainKind(const Unit* object) const;
 
   // Determinism.
-  // 64-bit FNV-1a over the objects in UnitId order, the players' counts, the path requests, the tile flags, the
+  // 64-bit FNV-1a over the objects in UnitId order (with their kills, armour, stun, state and last answer to a
+  // hit), the players' counts, defeat, research points and statistics, the path requests, the tile flags, the
   // random stream, the clock and the step count.
   uint64_t Digest() const;
 
@@ -312,6 +322,8 @@ class World {
   void CompleteTechnology(Unit* unit, Player* player);
   // Gives every built connectable piece its span or corner by its neighbours.
   void ReconnectWalls();
+  // Gives one piece its span or corner by which of its four direct neighbours hold a piece.
+  void ShapeWallPiece(Unit* piece, bool east, bool west, bool south, bool north);
   // The centre tile of an object, false when its position is too far off to have one.
   bool CenterTile(const Unit* object, int32_t& tileX, int32_t& tileY) const;
   // The unlink steps shared by the pass, UnlinkObject and DeleteAllObjects for a batch of objects (parts

@@ -57,6 +57,24 @@ class WorldHost {
 
   // The screen shakes for that many seconds at normal game speed.
   virtual void ShakeScreen(float /*seconds*/) {}
+  // The screen flashes white for that many seconds (a blast that whites it out).
+  virtual void FlashScreen(float /*seconds*/) {}
+  // Sparking arcs over a disc: count of them within radius of centre, each living about duration seconds. Where
+  // they fall and how long each lives is the view's to draw.
+  virtual void AddShockParticles(Vector2D /*centre*/, float /*radius*/, int32_t /*count*/, float /*duration*/) {}
+  // Every sound playing for the object stops (it was destroyed; its wreck is silent).
+  virtual void StopSoundsOf(const Unit* /*object*/) {}
+  // A numbered sound event plays for the object (null: none) at the position (null: the object's, or none).
+  void PlaySound(int32_t soundEvent, const Unit* object, const Vector2D* position) {
+    PlaySound(soundEvent, object, nullptr, position);
+  }
+  // A mega unit hit the victim: the voice that answers it may play (the view decides whether the victim is on
+  // screen and whether the voice has rested long enough).
+  virtual void MegaUnitAttacked(const Unit* /*victim*/) {}
+  // The named help topic is shown to the user, once per topic.
+  virtual void ShowHelpTopicOnce(const char* /*topic*/) {}
+  // The user's headquarters was destroyed: its warnings start counting afresh.
+  virtual void ResetHeadquartersWarning() {}
 
   // Terrain marks. The object is drawn once into the terrain picture as it looks now, in its owner's colour, so
   // that it stays on the ground (a wreck, a crushed tree).

@@ -1048,6 +1048,45 @@ TEST(DataCheckTest, ArmedTypesCarryAMuzzleAndTheirShotsASpeed) {
   EXPECT_TRUE(classNames(types["Ruziror I"]).count("Countdown") && classNames(types["Ruziror I"]).count("CameraShake"));
 }
 
+// What dying and destruction need of the data: a picture for every wreck, the mega unit's blast and flash, the arcs
+// and sparks, and the help topics a lost headquarters and building raise.
+TEST(DataCheckTest, WhatCanDieHasAWreckAndTheBlastsWhatTheyNeed) {
+  XmlFile schema("schema.xml");
+  ASSERT_TRUE(schema.loaded);
+  std::map<std::string, TiXmlElement*> types;
+  int32_t mortal = 0;
+  for (TiXmlElement* type : Children(schema.TopLevel("schema"), "unit")) {
+    const std::string name = Attribute(type, "Name");
+    types[name] = type;
+    // A type with health is attackable; a Stat or one of no health (rocks, ore) never dies.
+    double maxHealth = 0;
+    if (type->QueryDoubleAttribute("MaxHealth", &maxHealth) != TIXML_SUCCESS || maxHealth <= 0 ||
+        Attribute(type, "Type") == "Stat")
+      continue;
+    ++mortal;
+    bool dead = false;
+    for (TiXmlElement* part : Children(type, "object")) dead = dead || Attribute(part, "StateGroup") == "Dead";
+    EXPECT_TRUE(dead) << name << " can die but has no Dead group";
+  }
+  EXPECT_GT(mortal, 20);
+  ASSERT_TRUE(types.count("Colossus"));
+  std::set<std::string> colossus;
+  for (TiXmlElement* list : Children(types["Colossus"], "classes"))
+    for (TiXmlElement* entry : Children(list, "class")) colossus.insert(Attribute(entry, "Name"));
+  EXPECT_TRUE(colossus.count("DestroyAreaOnDeath"));
+  EXPECT_TRUE(colossus.count("ScreenWhiteout"));
+  EXPECT_FALSE(Attribute(types["Colossus"], "AttackOnDeath").empty());
+  std::set<std::string> animations;
+  for (TiXmlElement* animation : Children(schema.TopLevel("animations"), "animation"))
+    animations.insert(Attribute(animation, "Name"));
+  EXPECT_TRUE(animations.count("Shock Arc"));
+  EXPECT_TRUE(animations.count("Weld Spark"));
+  std::set<std::string> topics;
+  for (TiXmlElement* topic : Children(schema.TopLevel("help"), "help")) topics.insert(Attribute(topic, "Name"));
+  EXPECT_TRUE(topics.count("HQ Destroyed"));
+  EXPECT_TRUE(topics.count("Building Destroyed"));
+}
+
 }  // namespace
 
 // The terrain's pictures: seven sets of 32 masks, 13 splotches of one size, and every picture a climate names.
