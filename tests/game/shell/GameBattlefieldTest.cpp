@@ -20,7 +20,6 @@
 namespace gametest {
 namespace {
 
-constexpr int32_t kTile = 48;
 constexpr int32_t kSetUpFrame = 3;
 constexpr int32_t kClickFrame = 30;
 constexpr int32_t kLastFrame = 200;
@@ -51,25 +50,6 @@ class GameBattlefieldTest : public SeededSkirmishTest {
     SeededSkirmishTest::TearDown();
   }
 
-  // A block of tiles where a tank may stand everywhere and nothing stands; its centre.
-  static bool FindField(World& world, Unit* probe, Vector2D& centre) {
-    for (int32_t row = 6; row + 9 < world.mapHeight - 4; ++row) {
-      for (int32_t column = 6; column + 14 < world.mapWidth - 4; ++column) {
-        bool open = true;
-        for (int32_t y = row; y < row + 9 && open; ++y)
-          for (int32_t x = column; x < column + 14 && open; ++x)
-            open = world.placement.CheckPlaceRequirementsAt(probe, x, y) != 0;
-        const Vector2D middle(float((column + 7) * kTile), float((row + 4) * kTile));
-        for (const Unit* object : world.objects)
-          open = open && object->Pos.DistanceSquared(middle) > float(9 * kTile * 9 * kTile);
-        if (open) {
-          centre = middle;
-          return true;
-        }
-      }
-    }
-    return false;
-  }
   static Unit* Make(World& world, const char* name, Player* owner, Vector2D at, bool finished = true) {
     Unit* unit = world.StartBuilding(name, owner, false);
     EXPECT_NE(unit, nullptr) << name;
@@ -111,7 +91,7 @@ class GameBattlefieldTest : public SeededSkirmishTest {
         for (const String& name : world.unitSounds) battle.loaded = battle.loaded || name.length > 12;
         Unit* probe = world.StartBuilding("Rover Tank", user, false);
         ASSERT_NE(probe, nullptr);
-        const bool found = FindField(world, probe, centre);
+        const bool found = FindOpenField(world, probe, centre);
         world.UnlinkObject(probe);
         ASSERT_TRUE(found) << "no open field on the map";
         tanks = {Make(world, "Rover Tank", user, centre + Vector2D(-160, -40)),

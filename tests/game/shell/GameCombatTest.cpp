@@ -16,7 +16,6 @@
 namespace gametest {
 namespace {
 
-constexpr int32_t kTile = 48;
 // The Playing frame the fight is set up in, the one the click comes in, and the last one.
 constexpr int32_t kSetUpFrame = 3;
 constexpr int32_t kClickFrame = 60;
@@ -43,26 +42,6 @@ class GameCombatTest : public SeededSkirmishTest {
   void SetUp() override {
     SeededSkirmishTest::SetUp();
     StartSeededSkirmish("<property name=\"VictoryType\" value=\"1\"/>");
-  }
-
-  // A block of tiles, 14 across and 9 down, where a tank may stand on every tile and nothing stands; its centre.
-  static bool FindField(World& world, Unit* probe, Vector2D& centre) {
-    for (int32_t row = 6; row + 9 < world.mapHeight - 4; ++row) {
-      for (int32_t column = 6; column + 14 < world.mapWidth - 4; ++column) {
-        bool open = true;
-        for (int32_t y = row; y < row + 9 && open; ++y)
-          for (int32_t x = column; x < column + 14 && open; ++x)
-            open = world.placement.CheckPlaceRequirementsAt(probe, x, y) != 0;
-        const Vector2D middle(float((column + 7) * kTile), float((row + 4) * kTile));
-        for (const Unit* object : world.objects)
-          open = open && object->Pos.DistanceSquared(middle) > float(9 * kTile * 9 * kTile);
-        if (open) {
-          centre = middle;
-          return true;
-        }
-      }
-    }
-    return false;
   }
 
   static Unit* Make(World& world, const char* name, Player* owner, Vector2D at) {
@@ -111,7 +90,7 @@ class GameCombatTest : public SeededSkirmishTest {
       if (playing == kSetUpFrame) {
         Unit* probe = world.StartBuilding("Rover Tank", user, false);
         ASSERT_NE(probe, nullptr);
-        const bool found = FindField(world, probe, centre);
+        const bool found = FindOpenField(world, probe, centre);
         world.UnlinkObject(probe);
         ASSERT_TRUE(found) << "no open field on the map";
         far = Vector2D(centre.x < world.worldWidth / 2 ? world.worldWidth : 0,

@@ -26,26 +26,6 @@ constexpr int32_t kSettleFrames = 30;
 // The fighters hit harder than their type, so the fight ends in a few hundred frames.
 constexpr float kAttackFactor = 4.0f;
 
-// A block of tiles, 14 across and 9 down, where a tank may stand on every tile and nothing stands; its centre.
-bool FindField(World& world, Unit* probe, Vector2D& centre) {
-  for (int32_t row = 6; row + 9 < world.mapHeight - 4; ++row) {
-    for (int32_t column = 6; column + 14 < world.mapWidth - 4; ++column) {
-      bool open = true;
-      for (int32_t y = row; y < row + 9 && open; ++y)
-        for (int32_t x = column; x < column + 14 && open; ++x)
-          open = world.placement.CheckPlaceRequirementsAt(probe, x, y) != 0;
-      const Vector2D middle(float((column + 7) * kTile), float((row + 4) * kTile));
-      for (const Unit* object : world.objects)
-        open = open && object->Pos.DistanceSquared(middle) > float(9 * kTile * 9 * kTile);
-      if (open) {
-        centre = middle;
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
 Unit* Make(World& world, const char* name, Player* owner, Vector2D at) {
   Unit* unit = world.StartBuilding(name, owner, false);
   EXPECT_NE(unit, nullptr) << name;
@@ -118,7 +98,7 @@ class GameDestructionTest : public SeededSkirmishTest {
       if (playing == kSetUpFrame) {
         Unit* probe = world.StartBuilding("Rover Tank", user, false);
         ASSERT_NE(probe, nullptr);
-        const bool found = FindField(world, probe, centre);
+        const bool found = FindOpenField(world, probe, centre);
         world.UnlinkObject(probe);
         ASSERT_TRUE(found) << "no open field on the map";
         const auto field = [&](const char* name, Player* owner, Vector2D offset, std::vector<uint32_t>& side) {

@@ -42,27 +42,6 @@ class GameEconomyTest : public SeededSkirmishTest {
     StartSeededSkirmish();
   }
 
-  // A block of 14 x 9 tiles where a Land Factory may stand on every tile and nothing stands; its centre tile.
-  static bool FindField(World& world, Unit* probe, int32_t& centreX, int32_t& centreY) {
-    for (int32_t row = 6; row + 9 < world.mapHeight - 4; ++row) {
-      for (int32_t column = 6; column + 14 < world.mapWidth - 4; ++column) {
-        bool open = true;
-        for (int32_t y = row; y < row + 9 && open; ++y)
-          for (int32_t x = column; x < column + 14 && open; ++x)
-            open = world.placement.CheckPlaceRequirementsAt(probe, x, y) != 0;
-        const Vector2D middle(float((column + 7) * kTile), float((row + 4) * kTile));
-        for (const Unit* object : world.objects)
-          open = open && object->Pos.DistanceSquared(middle) > float(9 * kTile * 9 * kTile);
-        if (open) {
-          centreX = column + 7;
-          centreY = row + 4;
-          return true;
-        }
-      }
-    }
-    return false;
-  }
-
   // A finished object of the type at a point; the owner may be none.
   static Unit* Make(World& world, const char* name, Player* owner, Vector2D at) {
     Unit* unit = world.StartBuilding(name, owner, false);
@@ -104,7 +83,7 @@ class GameEconomyTest : public SeededSkirmishTest {
         Unit* probe = world.StartBuilding("Land Factory", user, false);
         ASSERT_NE(probe, nullptr);
         int32_t cx = 0, cy = 0;
-        const bool found = FindField(world, probe, cx, cy);
+        const bool found = FindOpenField(world, probe, cx, cy);
         world.UnlinkObject(probe);
         ASSERT_TRUE(found) << "no open field on the map";
         const auto tile = [](int32_t x, int32_t y) { return Vector2D(float(x * kTile), float(y * kTile)); };

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "engine/core/Result.h"
+#include "game/world/Unit.h"
+#include "game/world/World.h"
 #include "engine/files/LoadFile.h"
 #include "engine/os/Clock.h"
 #include "engine/os/Window.h"
@@ -160,6 +162,37 @@ class GameTest : public testing::Test {
   std::string savedDataHome;
   std::string savedConfigHome;
 };
+
+// The centre tile of a block 14 tiles across and 9 down, away from the map's edge, where the probe may stand on
+// every tile and no object stands within 9 tiles of its middle; false when the map has none.
+inline bool FindOpenField(World& world, Unit* probe, int32_t& centreX, int32_t& centreY) {
+  constexpr float kTileSize = 48.0f;
+  for (int32_t row = 6; row + 9 < world.mapHeight - 4; ++row) {
+    for (int32_t column = 6; column + 14 < world.mapWidth - 4; ++column) {
+      bool open = true;
+      for (int32_t y = row; y < row + 9 && open; ++y)
+        for (int32_t x = column; x < column + 14 && open; ++x)
+          open = world.placement.CheckPlaceRequirementsAt(probe, x, y) != 0;
+      const Vector2D middle(float(column + 7) * kTileSize, float(row + 4) * kTileSize);
+      for (const Unit* object : world.objects)
+        open = open && object->Pos.DistanceSquared(middle) > 81.0f * kTileSize * kTileSize;
+      if (open) {
+        centreX = column + 7;
+        centreY = row + 4;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+// The same field's centre point.
+inline bool FindOpenField(World& world, Unit* probe, Vector2D& centre) {
+  int32_t x = 0;
+  int32_t y = 0;
+  if (!FindOpenField(world, probe, x, y)) return false;
+  centre = Vector2D(float(x) * 48.0f, float(y) * 48.0f);
+  return true;
+}
 
 // A skirmish that starts by itself on the built data, seeded so that it repeats: two players (or the number
 // given) on the smallest map, no tutorial question, plus the settings a test adds (XML property lines).
