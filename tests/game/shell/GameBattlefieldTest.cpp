@@ -50,19 +50,6 @@ class GameBattlefieldTest : public SeededSkirmishTest {
     SeededSkirmishTest::TearDown();
   }
 
-  static Unit* Make(World& world, const char* name, Player* owner, Vector2D at, bool finished = true) {
-    Unit* unit = world.StartBuilding(name, owner, false);
-    EXPECT_NE(unit, nullptr) << name;
-    if (!unit) return nullptr;
-    unit->Pos = at;
-    EXPECT_EQ(world.AddObject(unit), 0);
-    if (finished) {
-      if (!unit->HasClassFlags(ClassFlag::Built)) world.CompleteUnit(unit);
-      unit->BuildTime = 0;
-    }
-    unit->Health = unit->MaxHealth;
-    return unit;
-  }
   static void Look(TestGame& game, Vector2D at) {
     const Rect region = game.guiLayout.ViewRect;
     game.worldView.cameraOffset =
@@ -94,16 +81,16 @@ class GameBattlefieldTest : public SeededSkirmishTest {
         const bool found = FindOpenField(world, probe, centre);
         world.UnlinkObject(probe);
         ASSERT_TRUE(found) << "no open field on the map";
-        tanks = {Make(world, "Rover Tank", user, centre + Vector2D(-160, -40)),
-                 Make(world, "Rover Tank", user, centre + Vector2D(-160, 40))};
-        Make(world, "Rifleman", user, centre + Vector2D(-130, 90));
-        Make(world, "Gunship", user, centre + Vector2D(-200, -100));
-        Unit* factory = Make(world, "Land Factory", user, centre + Vector2D(-250, 120), false);
+        tanks = {PlaceAt(world, "Rover Tank", user, centre + Vector2D(-160, -40)),
+                 PlaceAt(world, "Rover Tank", user, centre + Vector2D(-160, 40))};
+        PlaceAt(world, "Rifleman", user, centre + Vector2D(-130, 90));
+        PlaceAt(world, "Gunship", user, centre + Vector2D(-200, -100));
+        Unit* factory = PlaceAt(world, "Land Factory", user, centre + Vector2D(-250, 120), false);
         if (factory) factory->ProductionTime = factory->BuildTime / 2;
-        tower = Make(world, "Beam Tower", enemy, centre + Vector2D(60, 60));
-        shield = Make(world, "Shield Wall", enemy, centre + Vector2D(130, 0));
-        Make(world, "Flak Track", enemy, centre + Vector2D(40, -80));
-        Make(world, "Rover Tank", enemy, centre + Vector2D(20, 20));
+        tower = PlaceAt(world, "Beam Tower", enemy, centre + Vector2D(60, 60));
+        shield = PlaceAt(world, "Shield Wall", enemy, centre + Vector2D(130, 0));
+        PlaceAt(world, "Flak Track", enemy, centre + Vector2D(40, -80));
+        PlaceAt(world, "Rover Tank", enemy, centre + Vector2D(20, 20));
         // The tanks are selected and drive at the enemy, laying tracks.
         user->Selection.Members.Clear();
         for (Unit* tank : tanks) user->Selection.Members.Add(tank);

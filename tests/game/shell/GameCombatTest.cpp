@@ -44,18 +44,6 @@ class GameCombatTest : public SeededSkirmishTest {
     StartSeededSkirmish("<property name=\"VictoryType\" value=\"1\"/>");
   }
 
-  static Unit* Make(World& world, const char* name, Player* owner, Vector2D at) {
-    Unit* unit = world.StartBuilding(name, owner, false);
-    EXPECT_NE(unit, nullptr) << name;
-    if (!unit) return nullptr;
-    unit->Pos = at;
-    EXPECT_EQ(world.AddObject(unit), 0);
-    if (!unit->HasClassFlags(ClassFlag::Built)) world.CompleteUnit(unit);
-    unit->BuildTime = 0;
-    unit->Health = unit->MaxHealth;
-    return unit;
-  }
-
   static Point ScreenPoint(TestGame& game, Vector2D at) {
     const WorldView& view = game.worldView;
     return Point(int32_t(at.x - view.cameraOffset.x), int32_t(at.y - view.cameraOffset.y));
@@ -95,15 +83,15 @@ class GameCombatTest : public SeededSkirmishTest {
         ASSERT_TRUE(found) << "no open field on the map";
         far = Vector2D(centre.x < world.worldWidth / 2 ? world.worldWidth : 0,
                        centre.y < world.worldHeight / 2 ? world.worldHeight : 0);
-        tank = Make(world, "Rover Tank", user, centre + Vector2D(-150, -40));
-        ours = {tank, Make(world, "Rover Tank", user, centre + Vector2D(-150, 40)),
-                Make(world, "Gun Turret", user, centre + Vector2D(-180, 110)),
-                Make(world, "Flak Track", user, centre + Vector2D(-160, -110))};
-        Make(world, "Aegis Battery", user, centre + Vector2D(-280, 0));
-        Make(world, "Gunship", enemy, centre + Vector2D(10, -70));
-        tower = Make(world, "Beam Tower", enemy, centre + Vector2D(40, 60));
-        shield = Make(world, "Shield Wall", enemy, centre + Vector2D(110, 0));
-        Unit* missile = Make(world, "Ruziror I", enemy, centre + Vector2D(100, -20));
+        tank = PlaceAt(world, "Rover Tank", user, centre + Vector2D(-150, -40));
+        ours = {tank, PlaceAt(world, "Rover Tank", user, centre + Vector2D(-150, 40)),
+                PlaceAt(world, "Gun Turret", user, centre + Vector2D(-180, 110)),
+                PlaceAt(world, "Flak Track", user, centre + Vector2D(-160, -110))};
+        PlaceAt(world, "Aegis Battery", user, centre + Vector2D(-280, 0));
+        PlaceAt(world, "Gunship", enemy, centre + Vector2D(10, -70));
+        tower = PlaceAt(world, "Beam Tower", enemy, centre + Vector2D(40, 60));
+        shield = PlaceAt(world, "Shield Wall", enemy, centre + Vector2D(110, 0));
+        Unit* missile = PlaceAt(world, "Ruziror I", enemy, centre + Vector2D(100, -20));
         ASSERT_NE(missile, nullptr);
         missileId = missile->ObjectId;
         Command launch;

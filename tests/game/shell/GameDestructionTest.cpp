@@ -26,18 +26,6 @@ constexpr int32_t kSettleFrames = 30;
 // The fighters hit harder than their type, so the fight ends in a few hundred frames.
 constexpr float kAttackFactor = 4.0f;
 
-Unit* Make(World& world, const char* name, Player* owner, Vector2D at) {
-  Unit* unit = world.StartBuilding(name, owner, false);
-  EXPECT_NE(unit, nullptr) << name;
-  if (!unit) return nullptr;
-  unit->Pos = at;
-  EXPECT_EQ(world.AddObject(unit), 0);
-  if (!unit->HasClassFlags(ClassFlag::Built)) world.CompleteUnit(unit);
-  unit->BuildTime = 0;
-  unit->Health = unit->MaxHealth;
-  return unit;
-}
-
 void Look(TestGame& game, Vector2D at) {
   const Rect region = game.guiLayout.ViewRect;
   game.worldView.cameraOffset =
@@ -102,7 +90,7 @@ class GameDestructionTest : public SeededSkirmishTest {
         world.UnlinkObject(probe);
         ASSERT_TRUE(found) << "no open field on the map";
         const auto field = [&](const char* name, Player* owner, Vector2D offset, std::vector<uint32_t>& side) {
-          Unit* unit = Make(world, name, owner, centre + offset);
+          Unit* unit = PlaceAt(world, name, owner, centre + offset);
           if (!unit) return static_cast<Unit*>(nullptr);
           unit->Attack *= kAttackFactor;
           side.push_back(unit->ObjectId);
@@ -214,9 +202,9 @@ TEST_F(GameDestructionTest, TheObjectThatDecidesTheGameDefeatsItsOwner) {
         enemy->Headquarters = hq;
         Unit* victim = std::string(c.victim) == "Headquarters"
                            ? hq
-                           : Make(world, c.victim, enemy, hq->Pos + Vector2D(3 * kTile, 0));
+                           : PlaceAt(world, c.victim, enemy, hq->Pos + Vector2D(3 * kTile, 0));
         ASSERT_NE(victim, nullptr);
-        Unit* hammer = Make(world, "Rover Tank", user, victim->Pos + Vector2D(0, 4 * kTile));
+        Unit* hammer = PlaceAt(world, "Rover Tank", user, victim->Pos + Vector2D(0, 4 * kTile));
         ASSERT_NE(hammer, nullptr);
         hammer->Attack = victim->Health + victim->Armor + 1;
         world.combat.ApplyWeaponHit(hammer, victim);

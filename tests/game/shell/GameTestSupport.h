@@ -194,6 +194,21 @@ inline bool FindOpenField(World& world, Unit* probe, Vector2D& centre) {
   return true;
 }
 
+// An object of the type placed at a point at full health; a finished one is completed and has no build time left.
+inline Unit* PlaceAt(World& world, const char* name, Player* owner, Vector2D at, bool finished = true) {
+  Unit* unit = world.StartBuilding(name, owner, false);
+  EXPECT_NE(unit, nullptr) << name;
+  if (!unit) return nullptr;
+  unit->Pos = at;
+  EXPECT_EQ(world.AddObject(unit), 0);
+  if (finished) {
+    if (!unit->HasClassFlags(ClassFlag::Built)) world.CompleteUnit(unit);
+    unit->BuildTime = 0;
+  }
+  unit->Health = unit->MaxHealth;
+  return unit;
+}
+
 // A skirmish that starts by itself on the built data, seeded so that it repeats: two players (or the number
 // given) on the smallest map, no tutorial question, plus the settings a test adds (XML property lines).
 class SeededSkirmishTest : public GameTest {
