@@ -258,9 +258,9 @@ void GameWorldHost::PlayFactoryBuildSound(const Unit* factory) {
 }
 
 void GameWorldHost::SpawnWeldEffect(const Unit* object, Vector2D position) {
-  // The view shows the spark when its turn comes; the weld is heard then.
-  if (game.worldView.SpawnWeldEffect(const_cast<Unit*>(object), position.x, position.y))
-    game.sound.PlaySoundEvent(kSoundWeld, &position);
+  // The view shows the spark (placed from the camera) when its turn comes; the weld is heard then.
+  const Vector2D onScreen = position - game.worldView.cameraOffset;
+  if (game.worldView.SpawnWeldEffect(object, onScreen.x, onScreen.y)) game.sound.PlaySoundEvent(kSoundWeld, &position);
 }
 
 void GameWorldHost::RefreshPanels() { game.world.commandMenuDirty = 1; }

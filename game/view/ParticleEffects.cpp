@@ -46,7 +46,7 @@ void WorldView::AddShockParticles(Vector2D centre, float radius, int32_t count, 
   }
 }
 
-bool WorldView::SpawnWeldEffect(Unit* object, float x, float y) {
+bool WorldView::SpawnWeldEffect(const Unit* object, float x, float y) {
   if (!object || !object->HasClassFlags2(ClassFlag2::InSoundField) || !(weldTimer < 0)) return false;
   // A player's construction sites share one rate of sparks.
   const int32_t sites = object->Owner ? object->Owner->ai.UnderConstruction : 0;

@@ -234,7 +234,7 @@ class WorldView final : private EffectLoadListener {
   // A weld spark at (x, y) from the camera over the object's construction, while the object is in the sound field
   // and the spark timer has run out; a player's sites share one rate. True when the spark's turn came (shown or
   // not, when no weld animation or instance was free): the caller plays the Weld sound for the object then.
-  bool SpawnWeldEffect(Unit* object, float x, float y);
+  bool SpawnWeldEffect(const Unit* object, float x, float y);
   // Whether the voice that answers a mega unit's attack on the victim may play now: the victim is on screen and
   // the voice has rested; it then rests 5 to 60 s.
   bool TakeMegaVoice(const Unit* victim);
