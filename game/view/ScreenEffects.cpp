@@ -133,6 +133,11 @@ void WorldView::DrawWaterTiles(FrameContext& context, Bitmap& target, const Bitm
     for (int32_t column = firstColumn; column <= lastColumn; ++column) {
       const int32_t screenX = column * tileWidth - originX;
       const int32_t textureX = PositiveModulo(scrollX + column * tileWidth, water.width);
+      // Water deep in the unexplored land would only be painted black by the fog.
+      if (&target == frame.Target && FogBlackensAround(column, row, screenX, screenY)) {
+        closeRun(column);
+        continue;
+      }
       if (isWater(column, row)) {
         switch (mode) {
           case 0:
