@@ -427,8 +427,8 @@ TEST_F(OverlaysTest, WaterLeftOutDeepInTheUnexploredLandLooksTheSameOnceTheFogIs
   world.SetMapSize(10, 8, 8, 8);
   ASSERT_TRUE(world.pathGrid.InitPathGrid(10, 8));
   MakeFogMasks(false);
-  SetKnowledge(world, {"ssssssssss", "sduuuuuuds", "suuuuuuuus", "suuuuuuuus", "suuuuuuuus", "sduuuuuuss",
-                       "ssssssssss", "ssssssssss"});
+  SetKnowledge(world, {"ssssssssss", "sduuuuuuds", "suuuuuuuus", "suuuuuuuus", "suuuuuuuus", "sduuuuuuss", "ssssssssss",
+                       "ssssssssss"});
   Bitmap mask, water, scratch;
   ASSERT_TRUE(mask.Create(10, 8));
   mask.Fill(0);
