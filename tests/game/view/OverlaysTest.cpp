@@ -447,6 +447,8 @@ TEST_F(OverlaysTest, WaterLeftOutDeepInTheUnexploredLandLooksTheSameOnceTheFogIs
     coastMasks.Add(coasts.back().get());
   }
   ASSERT_TRUE(scratch.Create(8, 8));
+  const int32_t tileWidth = context.TileWidth, tileHeight = context.TileHeight;
+  context.TileWidth = context.TileHeight = 8;
   context.TileScratch = &scratch;
   Bitmap whole;
   ASSERT_TRUE(screen.Create(72, 56));
@@ -484,6 +486,8 @@ TEST_F(OverlaysTest, WaterLeftOutDeepInTheUnexploredLandLooksTheSameOnceTheFogIs
   EXPECT_EQ(screen.GetPixel(5 * 8 - 4 + 4, 3 * 8 - 4 + 4), 0x606060u);
   EXPECT_NE(screen.GetPixel(2 * 8 - 4 + 4, 6 * 8 - 4 + 4), 0x606060u) << "water on seen tiles";
   context.TileScratch = nullptr;
+  context.TileWidth = tileWidth;
+  context.TileHeight = tileHeight;
   settings.StippledWater = 0;
 }
 
