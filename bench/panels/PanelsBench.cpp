@@ -126,8 +126,8 @@ struct PanelScene {
     background.Fill(0x203040);
     // The interface reads its schema through the roles, from the document they hold.
     schemaLoaded = roles.schemaDocument.LoadFile("schema.xml");
-    menu = roles.schemaDocument.FirstChildElement("menu");
-    if (!menu) {
+    dumpMenu = roles.schemaDocument.FirstChildElement("menu");
+    if (!dumpMenu) {
       everyType.Parse("<menu><group Name=\"All\"/></menu>");
       TiXmlElement* group = everyType.FirstChildElement()->FirstChildElement();
       const TiXmlElement* types = roles.schemaDocument.FirstChildElement("schema");
@@ -137,7 +137,7 @@ struct PanelScene {
         item.SetAttribute("Unit", type->Attribute("Name") ? type->Attribute("Name") : "");
         group->InsertEndChild(item);
       }
-      menu = everyType.FirstChildElement();
+      dumpMenu = everyType.FirstChildElement();
     }
   }
   ~PanelScene() {
@@ -172,7 +172,7 @@ struct PanelScene {
   Unit* tank = nullptr;
   Array<Unit*> selection;
   TiXmlDocument everyType;
-  const TiXmlElement* menu = nullptr;
+  const TiXmlElement* dumpMenu = nullptr;
   bool schemaLoaded = false;
 };
 
@@ -218,7 +218,7 @@ void CentreWork() {
 size_t dumpBytes = 0;
 void DumpWork() {
   PanelScene& scene = *Scene();
-  dumpBytes = size_t(scene.ui->DumpMenusHtml(scene.menu).length);
+  dumpBytes = size_t(scene.ui->DumpMenusHtml(scene.dumpMenu).length);
 }
 
 // The median of single runs, in seconds.

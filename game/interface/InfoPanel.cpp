@@ -68,6 +68,8 @@ int32_t Interface::DrawInfoPanel(bool click) {
         panelList.Add(object);
     DrawSelectionPanel(panelList, columns, x, y, panelLook.groupIcon);
     panelList.Clear();
+    // A click that no line took is dropped, so it cannot act on the lines of a later selection.
+    panelClickPoint = Point(0, 0);
     return 1;
   }
   int32_t clip[4];
@@ -82,6 +84,7 @@ int32_t Interface::DrawInfoPanel(bool click) {
     DrawObjectDetail(selection[0], clip);
   }
   target->SetClip(clip[0], clip[1], clip[2], clip[3]);
+  panelClickPoint = Point(0, 0);
   return 0;
 }
 

@@ -166,7 +166,11 @@ ItemFacts FactsOfElement(const TiXmlElement* element) {
   facts.id = IntAttribute(element, "Id", 0) & 0xFF;
   const char* type = element->Attribute("Type");
   if (type && std::strcmp(type, "Stat") == 0) facts.flags |= ClassFlag::Stat;
+  // The flags a type's loading derives from its statistics.
+  facts.flags |= ClassFlag::Unit;
   if (element->Attribute("RepeatRate")) facts.flags |= ClassFlag::Gun;
+  if (element->Attribute("MaxHealth")) facts.flags |= ClassFlag::Attackable;
+  facts.flags |= element->Attribute("Speed") ? ClassFlag::Mobile : ClassFlag::Static;
   if (const TiXmlElement* classes = element->FirstChildElement("classes")) {
     for (const TiXmlElement* entry = classes->FirstChildElement("class"); entry;
          entry = entry->NextSiblingElement("class")) {

@@ -127,12 +127,14 @@ void Interface::DrawSelectionPanel(const Array<Unit*>& list, int32_t columns[4],
   if (total < 1) return;
 
   const bool selected = local->Selection.Members.Count() > 0;
+  const bool hint = selected && roles.settings.UnselectCount < kUnselectHintCount;
+  const Rect hintBox(x + 10, y + h - 20, x + 10 + w - 40, y + h - 20 + 2 * lh);
   {
     PanelPen headline(panelLook.radar ? panelLook.radar : font, panelLook.target, panelLook.drawnText,
                       panelLook.drawnColours);
     headline.Colour(panelLook.palette[kColourHeadline]);
-    if (selected && roles.settings.UnselectCount < kUnselectHintCount) {
-      headline.Box(x + 10, y + h - 20, w - 40, 2 * lh,
+    if (hint) {
+      headline.Box(hintBox.left, hintBox.top, hintBox.right - hintBox.left, 2 * lh,
                    String(texts.GetText(197, "Click here to unselect all units and see the default build menu.")));
     } else if (selected) {
       headline.Draw(x + w / 2, y + h - lh, FillNumbered(texts, 196, "%d Units Selected", "d", {IntText(total)}),
@@ -162,6 +164,15 @@ void Interface::DrawSelectionPanel(const Array<Unit*>& list, int32_t columns[4],
       const String label(line.last ? World::GetUnitDisplayName(line.last, &texts) : "");
       if (clicked && lineCount == 1) CenterViewOnCluster(local->Selection.Members);
       DrawPanelLine(line, clicked, label, columns, y, font, row);
+    }
+    // The hint keeps its word: a click on it that no line took empties the selection.
+    const Point click = panelClickPoint;
+    if (hint && (click.x != 0 || click.y != 0) && click.x >= hintBox.left && click.x < hintBox.right &&
+        click.y >= hintBox.top && click.y < hintBox.bottom) {
+      panelClickPoint = Point(0, 0);
+      roles.sounds.PlaySoundEvent(55, nullptr);
+      local->Selection.Members.Clear();
+      world.SelectionChanged();
     }
     return;
   }

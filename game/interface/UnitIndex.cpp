@@ -163,11 +163,18 @@ void Interface::DrawUnitIndex(bool click, const Bitmap* background) {
     DrawItemDescription(techStats, type, width / 4 + L, height / 4 - L, width / 2, height / 2);
     PanelPen block(listFont, target, panelLook.drawnText, panelLook.drawnColours);
     int32_t y = height / 4 - L;
+    // The values start after the widest label, so a long label never runs into its value.
+    int32_t valueX = 3 * L;
+    for (const char* label : {"Class", texts.GetText(381, "Tech Level"), texts.GetText(kTextTerrain, "Terrain"),
+                              texts.GetText(108, "Attacks ")}) {
+      const int32_t end = L + block.Width(String(label)) + block.Blank();
+      valueX = end > valueX ? end : valueX;
+    }
     const auto row = [&](const String& label, const String& value) {
       block.Colour(kLabelColour);
       block.Draw(L, y, label);
       block.Colour(kValueColour);
-      block.Draw(3 * L, y, value);
+      block.Draw(valueX, y, value);
       y += L;
     };
     row(String("Class"), String(ClassName(type)));

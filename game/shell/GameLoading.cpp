@@ -315,7 +315,10 @@ int32_t Game::DrawLoadingScreen() {
   };
   describe(unit, content.unit, at.unitBox);
   describe(technology, content.tech, at.techBox);
-  if (at.preview.right - at.preview.left > 2 * s) gameInterface.DrawMessageLine(GetText(205, "LOCALE"), at.preview);
+  // The location's heading lines up with the other headings.
+  if (at.preview.right - at.preview.left > 2 * s)
+    gameInterface.DrawMessageLine(GetText(205, "LOCALE"),
+                                  Rect(at.preview.left - s, at.preview.top, at.preview.right, at.preview.bottom));
   ReleaseBitmap("hires\\loading.jpg");
   char shownName[192];
   std::snprintf(shownName, sizeof(shownName), "hires\\%s", name);

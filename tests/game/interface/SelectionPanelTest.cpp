@@ -124,6 +124,25 @@ TEST_F(SelectionPanelTest, AClickOnALineSelectsItsObjects) {
   }
 }
 
+TEST_F(SelectionPanelTest, TheHintClearsTheSelectionAndAClickNoLineTakesIsDropped) {
+  me.Selection.Members.Add(Own("A", 100, 100, 0));
+  me.Selection.Members.Add(Own("B", 100, 100, 0));
+  // The hint lies at the panel's bottom, below both lines.
+  ui->mouseDispatch.mouse = Point(400, 356 + 120 - 15);
+  ASSERT_EQ(ui->InfoPanelClick(ui->mouseDispatch.mouse), 0);
+  Panel();
+  EXPECT_TRUE(me.Selection.Members.Count() == 0);
+  EXPECT_EQ(ui->panelClickPoint.y, 0);
+  // Without the hint the same click is only dropped: it never acts on a later selection's lines.
+  roles.settingsRecord.UnselectCount = 10;
+  me.Selection.Members.Add(Own("A", 100, 100, 0));
+  me.Selection.Members.Add(Own("B", 100, 100, 0));
+  ASSERT_EQ(ui->InfoPanelClick(ui->mouseDispatch.mouse), 0);
+  Panel();
+  EXPECT_EQ(me.Selection.Members.Count(), 2);
+  EXPECT_EQ(ui->panelClickPoint.y, 0);
+}
+
 TEST_F(SelectionPanelTest, ClickingTheOnlyLineCentresTheView) {
   roles.settingsRecord.UnselectCount = 10;
   me.Selection.Members.Add(Own("A", 1000, 1000, 0));

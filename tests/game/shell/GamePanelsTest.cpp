@@ -3,9 +3,11 @@
 // selected, a build item's pop-up, and the "printinfo" dump in the log.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "engine/graphics/PictureFiles.h"
 #include "engine/os/Window.h"
 #include "engine/os/WindowMessages.h"
 #include "tests/game/shell/GameTestSupport.h"
@@ -49,7 +51,8 @@ class GamePanelsTest : public SeededSkirmishTest {
 };
 
 TEST_F(GamePanelsTest, HeadquartersBoxOfKindsArmyLinesAndPopUp) {
-  StartSeededSkirmish();
+  // Wide enough for the panel beside the command area.
+  StartSeededSkirmish("<property name=\"ResolutionString\" value=\"1024x768x32 60Hz\"/>");
   TestGame game;
   enum class Step { WaitForGame, ClickHeadquarters, ReadHeadquarters, Box, ReadBox, ReadLine, ReadArmy, Done };
   Step step = Step::WaitForGame;
@@ -65,8 +68,10 @@ TEST_F(GamePanelsTest, HeadquartersBoxOfKindsArmyLinesAndPopUp) {
     switch (step) {
       case Step::WaitForGame: {
         if (running.State() != GameState::Playing || !user) return;
-        headquarters = static_cast<Unit*>(user->Headquarters.Get());
+        for (Unit* object : world.objects)
+          if (object->Owner == user && object->Name == "Headquarters") headquarters = object;
         ASSERT_NE(headquarters, nullptr);
+        ASSERT_GE(running.backBuffer.width, 800);
         Unit* probe = world.StartBuilding("Rover Tank", user, false);
         ASSERT_NE(probe, nullptr);
         const bool found = FindOpenField(world, probe, centre);
@@ -116,10 +121,18 @@ TEST_F(GamePanelsTest, HeadquartersBoxOfKindsArmyLinesAndPopUp) {
         EXPECT_TRUE(Has(drawn, "Rover Tank")) << "a line per kind";
         EXPECT_TRUE(Has(drawn, "Flak Track"));
         EXPECT_TRUE(Has(drawn, "Rifleman"));
-        // The second line is the Flak Track's: clicking it keeps that kind alone.
+        // A picture of the frame for a reader, when a folder is named for it.
+        if (const char* folder = std::getenv("TIDEFRONT_PANEL_SHOTS"))
+          SaveBmp((std::string(folder) + "/box-of-kinds.bmp").c_str(), &running.backBuffer);
+        // Clicking the Flak Track's line keeps that kind alone.
+        int32_t line = 0;
+        for (const String& text : drawn) {
+          if (text == "Flak Track") break;
+          if (text == "Rover Tank" || text == "Rifleman") ++line;
+        }
         Font* font = ui.panelLook.groupIcon;
         ASSERT_NE(font, nullptr);
-        lineY = running.guiLayout.InfoPos.y + font->GetLineHeight() + font->GetLineHeight() / 2;
+        lineY = running.guiLayout.InfoPos.y + line * font->GetLineHeight() + font->GetLineHeight() / 2;
         Click(running, Point(running.guiLayout.InfoPos.x + 20, lineY));
         drawn.Clear();
         step = Step::ReadLine;
