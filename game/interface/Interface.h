@@ -354,6 +354,7 @@ class Interface final : public MouseView, public MousePanels, public MouseWorldA
   int32_t BuildUnitIndexList();
   Array<const TiXmlElement*> requirementScratch;
   Array<Unit*> panelList;     // the objects the selection panel shows; empty between calls
+  int32_t linesBottom = 0;    // the selection panel's lines end above its headline
   Array<Unit*> panelScratch;  // one category's objects; empty between calls
   Array<int32_t> clusterCellStart;
   Array<int32_t> clusterFill;

@@ -89,7 +89,7 @@ void Interface::DrawPanelLine(const PanelLine& line, bool clicked, const String&
   const int32_t lh = pen.LineHeight();
   const GuiLayout& layout = roles.layout;
   // A line that would pass the panel's bottom is left out; the next is tried at the same height.
-  if (y + lh > layout.InfoPos.y + layout.InfoSize.y) return;
+  if (y + lh > linesBottom) return;
   if (clicked) panelClickPoint = Point(0, 0);
   Bitmap& target = *panelLook.target;
   const uint32_t* palette = panelLook.palette;
@@ -128,20 +128,26 @@ void Interface::DrawSelectionPanel(const Array<Unit*>& list, int32_t columns[4],
 
   const bool selected = local->Selection.Members.Count() > 0;
   const bool hint = selected && roles.settings.UnselectCount < kUnselectHintCount;
-  const Rect hintBox(x + 10, y + h - 20, x + 10 + w - 40, y + h - 20 + 2 * lh);
+  Font* headlineFont = panelLook.radar ? panelLook.radar : font;
+  const int32_t headlineHeight = headlineFont->GetLineHeight();
+  // The hint is wrapped to the panel's width and sits at its bottom, all of it inside the panel; the lines stop
+  // above the headline, so neither covers the other.
+  const String hintText(texts.GetText(197, "Click here to unselect all units and see the default build menu."));
+  int32_t widest = 0;
+  const int32_t hintHeight = hint ? headlineFont->MeasureTextBox(hintText.Text(), w - 20, &widest) : headlineHeight;
+  const Rect hintBox(x + 10, y + h - hintHeight - 1, x + w - 10, y + h);
+  linesBottom = hintBox.top;
   {
-    PanelPen headline(panelLook.radar ? panelLook.radar : font, panelLook.target, panelLook.drawnText,
-                      panelLook.drawnColours);
+    PanelPen headline(headlineFont, panelLook.target, panelLook.drawnText, panelLook.drawnColours);
     headline.Colour(panelLook.palette[kColourHeadline]);
     if (hint) {
-      headline.Box(hintBox.left, hintBox.top, hintBox.right - hintBox.left, 2 * lh,
-                   String(texts.GetText(197, "Click here to unselect all units and see the default build menu.")));
+      headline.Box(hintBox.left, hintBox.top, hintBox.right - hintBox.left, hintHeight + 1, hintText);
     } else if (selected) {
-      headline.Draw(x + w / 2, y + h - lh, FillNumbered(texts, 196, "%d Units Selected", "d", {IntText(total)}),
-                    TextCentre);
+      headline.Draw(x + w / 2, y + h - headlineHeight,
+                    FillNumbered(texts, 196, "%d Units Selected", "d", {IntText(total)}), TextCentre);
     } else {
-      headline.Draw(x + w / 2, y + h - lh, FillNumbered(texts, 195, "%d Total Units", "d", {IntText(total)}),
-                    TextCentre);
+      headline.Draw(x + w / 2, y + h - headlineHeight,
+                    FillNumbered(texts, 195, "%d Total Units", "d", {IntText(total)}), TextCentre);
     }
   }
 

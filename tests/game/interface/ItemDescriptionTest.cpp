@@ -111,7 +111,7 @@ TEST_F(ItemDescriptionTest, TheBigIconShowsOnlyFromEightHundredPixels) {
   EXPECT_TRUE(Stats("<unit Name=\"A\"/>", true).empty());
 }
 
-TEST_F(ItemDescriptionTest, MusclesCountOnlyDrawnPartsForInfantry) {
+TEST_F(ItemDescriptionTest, MuzzlesCountOnlyDrawnPartsForInfantry) {
   Unit* soldier = Make(0, 0);
   Unit* hidden = Make(0, 0);
   Unit* muzzle = Make(0, 0, ClassFlag::Muzzle);

@@ -83,8 +83,8 @@ TEST_F(SelectionPanelTest, TheArmyShowsItsFixedLinesAndOnlyFilledOptionalOnes) {
 
 TEST_F(SelectionPanelTest, ALinePastTheBottomIsLeftOut) {
   const int32_t lh = font.GetLineHeight();
-  // Three lines fit; the fourth category is left out and the next tried at the same height.
-  roles.layout.InfoSize = Point(166, 3 * lh);
+  // Three lines fit above the headline; the fourth category is left out and the next tried at the same height.
+  roles.layout.InfoSize = Point(166, 4 * lh + 1);
   Own("Depot", 100, 100, ClassFlag::Built | ClassFlag::Building);
   const std::vector<std::string> texts = Panel();
   EXPECT_TRUE(Has(texts, "Sea"));
@@ -128,7 +128,7 @@ TEST_F(SelectionPanelTest, TheHintClearsTheSelectionAndAClickNoLineTakesIsDroppe
   me.Selection.Members.Add(Own("A", 100, 100, 0));
   me.Selection.Members.Add(Own("B", 100, 100, 0));
   // The hint lies at the panel's bottom, below both lines.
-  ui->mouseDispatch.mouse = Point(400, 356 + 120 - 15);
+  ui->mouseDispatch.mouse = Point(400, 356 + 120 - 3);
   ASSERT_EQ(ui->InfoPanelClick(ui->mouseDispatch.mouse), 0);
   Panel();
   EXPECT_TRUE(me.Selection.Members.Count() == 0);
@@ -166,12 +166,16 @@ TEST_F(SelectionPanelTest, CentringFindsTheDensestObjectAsEveryPairWould) {
   ui->scriptedViewMove = 0;
   // Random lists: the first object with the most neighbours within the radius (320) wins.
   SeedRand(5);
+  std::vector<Unit*> units;
+  for (int32_t i = 0; i < 64; ++i) units.push_back(Make(0, 0));
   for (int round = 0; round < 20; ++round) {
     list.Clear();
     const int32_t count = 5 + Rand() % 60;
     const float spread = float(200 + Rand() % 4000);
-    for (int32_t i = 0; i < count; ++i)
-      list.Add(Make(float(Rand()) / 32767.0f * spread, float(Rand()) / 32767.0f * spread));
+    for (int32_t i = 0; i < count; ++i) {
+      units[size_t(i)]->Pos = Vector2D(float(Rand()) / 32767.0f * spread, float(Rand()) / 32767.0f * spread);
+      list.Add(units[size_t(i)]);
+    }
     int32_t best = -1;
     Vector2D expected(0, 0);
     for (const Unit* r : list) {

@@ -172,6 +172,15 @@ TEST_F(GamePanelsTest, HeadquartersBoxOfKindsArmyLinesAndPopUp) {
 
 TEST_F(GamePanelsTest, PrintInfoDumpsTheMenusIntoTheLog) {
   StartSeededSkirmish();
+  // Data without a top-level build menu gets a small one, so the dump has something to show.
+  const std::filesystem::path schema = dataFolder / "schema.xml";
+  std::ifstream in(schema, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  in.close();
+  if (text.str().find("\n<menu") == std::string::npos)
+    std::ofstream(schema, std::ios::binary | std::ios::app)
+        << "\n<menu><group Name=\"Base\"><item Unit=\"Headquarters\"/><item Unit=\"Land Factory\"/></group></menu>\n";
   TestGame game;
   game.afterFrame = [&](TestGame&) { clock.Advance(45); };
   SetRunFrameLimit(30);
