@@ -265,6 +265,8 @@ int32_t Game::DrawPlayingScreen() {
   backBuffer.SetClip(0, 0, backBuffer.width, backBuffer.height);
   RefreshInterfaceFlag();
   if (!statsShown && !guiHidden) ClearPanelArea();
+  // The information panel comes after the command menu in the panel step.
+  if (!statsShown && !guiHidden && gameState == GameState::Playing) gameInterface.DrawInfoPanel(false);
 
   ProfileBegin();
   messages.Advance(step);
