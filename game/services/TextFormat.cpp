@@ -19,11 +19,13 @@ bool FillSequence(const char* pattern, const char* conversions, const char* cons
     const char next = at[1];
     if (next == '%') {
       filled += '%';
-    } else if (next != '\0' && next == conversions[used] && next != 'f') {
+    } else if (next != '\0' && next == conversions[used] && next != 'f' && next != 'g' && next != 'z') {
       filled += arguments[used] != nullptr ? arguments[used] : "";
       ++used;
-    } else if (conversions[used] == 'f' && next == '.' && at[2] == '0' && at[3] == 'f') {
-      // A whole amount: its argument is already written without decimals.
+    } else if ((conversions[used] == 'f' && next == '.' && at[2] == '0' && at[3] == 'f') ||
+               (conversions[used] == 'g' && next == '.' && at[2] == '1' && at[3] == 'f') ||
+               (conversions[used] == 'z' && next == '0' && at[2] == '2' && at[3] == 'd')) {
+      // A conversion of three letters: its argument is already written as it asks.
       filled += arguments[used] != nullptr ? arguments[used] : "";
       ++used;
       at += 2;
