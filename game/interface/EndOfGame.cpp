@@ -439,9 +439,9 @@ void Interface::DrawChartPage(Bitmap& target, int32_t page) {
     return;
   }
   const Array<Player*>& players = world.players;
-  const int32_t x = at.x;
+  int32_t x = at.x;
   const int32_t y = at.y;
-  const int32_t w = size.x;
+  int32_t w = size.x;
   const int32_t h = size.y;
   const int32_t bottom = y + h;
 
@@ -468,6 +468,19 @@ void Interface::DrawChartPage(Bitmap& target, int32_t page) {
   Font* axis = endGameLook.axis;
   const int32_t line = axis ? axis->GetLineHeight() : 10;
   const uint32_t ink = endGameLook.ink;
+  // The value labels stand left of the chart; a layout that leaves them too little room moves the chart in, so
+  // no label is cut at the screen's edge.
+  if (axis) {
+    char lowText[32];
+    char highText[32];
+    std::snprintf(lowText, sizeof(lowText), "%d", lowest);
+    std::snprintf(highText, sizeof(highText), "%d", highest);
+    const int32_t room = std::max(axis->GetTextWidth(lowText), axis->GetTextWidth(highText)) + 8;
+    if (x < room) {
+      w -= room - x;
+      x = room;
+    }
+  }
   target.DrawRect(x, y, x + w, bottom, ink, 255);
   if (axis) axis->DrawString(&target, x, bottom + 4, 0, text(kMinutes));
   char label[32];
@@ -493,30 +506,67 @@ void Interface::DrawChartPage(Bitmap& target, int32_t page) {
   const float timeScale = latest > earliest ? float(w) / (latest - earliest) : 1.0f;
   const float valueScale = highest > lowest ? float(h) / float(highest - lowest) : 1.0f;
   const bool thick = width >= kNarrowWidth;
+  // A line of the chart; wide screens draw it thicker, with a dot where it starts. A steep line (one pixel
+  // column or two) is the upright strokes its points would make, filled as rectangles rather than dot by dot.
+  const int32_t pad = thick ? 1 : 0;
+  const auto upright = [&target, pad](int32_t column, int32_t from, int32_t to, uint32_t colour) {
+    target.FillRect(column - pad, std::min(from, to) - pad, column + 1 + pad, std::max(from, to) + 1 + pad, colour,
+                    255);
+  };
+  const auto segment = [&target, thick, &upright](int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {
+    if (x1 - x0 <= 1 && x0 - x1 <= 1) {
+      const int32_t middle = (y0 + y1) / 2;
+      upright(x0, y0, middle, colour);
+      upright(x1, middle, y1, colour);
+      return;
+    }
+    target.DrawLine(x0, y0, x1, y1, colour);
+    if (!thick) return;
+    target.FillCircle(x0, y0, 1, colour, 255);
+    target.DrawLine(x0 + 1, y0 + 1, x1 + 1, y1 + 1, colour);
+    target.DrawLine(x0 - 1, y0 - 1, x1 - 1, y1 - 1, colour);
+    target.DrawLine(x0 + 1, y0 - 1, x1 + 1, y1 - 1, colour);
+    target.DrawLine(x0 - 1, y0 + 1, x1 - 1, y1 + 1, colour);
+  };
   for (int32_t i = 0; i < players.Count(); ++i) {
     const Player* player = players[i];
     const uint32_t colour = player->Color;
     const int32_t count = std::min(samples, player->History.Count());
+    // Samples that fall on one pixel column make one upright stroke from their lowest to their highest point,
+    // which is what their many short lines would have covered; the columns are then joined in order.
+    bool inColumn = false;
+    bool joined = false;
+    int32_t columnX = 0;
+    int32_t firstY = 0;
+    int32_t lastY = 0;
+    int32_t topY = 0;
+    int32_t bottomY = 0;
     int32_t previousX = 0;
     int32_t previousY = 0;
+    const auto finishColumn = [&]() {
+      if (joined) segment(previousX, previousY, columnX, firstY, colour);
+      if (bottomY > topY) upright(columnX, topY, bottomY, colour);
+      previousX = columnX;
+      previousY = lastY;
+      joined = true;
+    };
     for (int32_t s = 0; s < count; ++s) {
       // Each player is drawn a pixel further in, so equal lines of two players stay apart.
       const int32_t pointX = x + i + int32_t((times[s] - earliest) * timeScale);
       const int32_t pointY =
           y + i + int32_t(float(h) - float(SampledCounter(player->History[s], chart.counter) - lowest) * valueScale);
-      if (s > 0) {
-        target.DrawLine(previousX, previousY, pointX, pointY, colour);
-        if (thick) {
-          target.FillCircle(previousX, previousY, 1, colour, 255);
-          target.DrawLine(previousX + 1, previousY + 1, pointX + 1, pointY + 1, colour);
-          target.DrawLine(previousX - 1, previousY - 1, pointX - 1, pointY - 1, colour);
-          target.DrawLine(previousX + 1, previousY - 1, pointX + 1, pointY - 1, colour);
-          target.DrawLine(previousX - 1, previousY + 1, pointX - 1, pointY + 1, colour);
-        }
+      if (inColumn && pointX == columnX) {
+        lastY = pointY;
+        topY = std::min(topY, pointY);
+        bottomY = std::max(bottomY, pointY);
+        continue;
       }
-      previousX = pointX;
-      previousY = pointY;
+      if (inColumn) finishColumn();
+      inColumn = true;
+      columnX = pointX;
+      firstY = lastY = topY = bottomY = pointY;
     }
+    if (inColumn) finishColumn();
   }
 
   // The legend, top left inside the chart.

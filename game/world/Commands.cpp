@@ -597,7 +597,8 @@ CommandResult Commands::ApplySalvage(const Command&) {
 
 CommandResult Commands::ApplyConvert(const Command& command) {
   const char* typeName = command.typeName.Text() ? command.typeName.Text() : "";
-  if (!*typeName || !world.definitions.FindUnitDef(typeName)) return Refused(CommandRefusal::UnknownUnit);
+  // The type loads with its first object; a name the schema lacks makes none.
+  if (!*typeName) return Refused(CommandRefusal::UnknownUnit);
   CommandResult result;
   // The player's selection becomes what the units turned into, with those that stayed as they were.
   Array<Unit*> chosen;

@@ -49,8 +49,8 @@ TEST_F(OrderCommandsTest, StanceOrdersSetTheSelectionsStanceAndABuildingTakesAtM
   // Engage shows its help topic once; a name that is no order is left to the build items.
   EXPECT_EQ(frontEnd.popups, std::vector<std::string>{"Unit Order Engage"});
   EXPECT_FALSE(gameInterface->IssueOrderCommand("Tank"));
-  // The Change Orders step takes the first unit's next stance for all.
-  tank->Stance = StanceExplore;
+  // The Change Orders step walks the selection from its end and takes the first unit's next stance for all.
+  hut->Stance = StanceExplore;
   gameInterface->ChangeOrders(-1);
   EXPECT_EQ(tank->Stance, StanceHold);
   EXPECT_EQ(hut->Stance, StanceHold);

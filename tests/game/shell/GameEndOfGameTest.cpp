@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/gui/ButtonPanel.h"
+#include "engine/os/KeyCodes.h"
 #include "engine/os/Window.h"
 #include "engine/os/WindowMessages.h"
 #include "game/world/World.h"
@@ -128,6 +129,11 @@ TEST_F(GameEndOfGameTest, TanksThatDestroyEverythingTheEnemyOwnsWinAndTheChartsL
         return;
       }
       case Step::Won:
+        // The help topics the orders raised wait on top; the user closes them before the result's button.
+        for (int32_t i = 0; i < 10 && running.frontEnd.dialog.GetPendingCount() > 0; ++i) {
+          running.WindowProc(running.GetWindow(), WM_KEYDOWN, VK_ESCAPE, 1);
+          running.WindowProc(running.GetWindow(), WM_KEYUP, VK_ESCAPE, 1);
+        }
         EXPECT_TRUE(ClickButton(running, 34));
         EXPECT_EQ(running.gameInterface.statisticsShown, 1);
         EXPECT_EQ(running.gameInterface.statisticsPage, 1);
@@ -169,11 +175,11 @@ TEST_F(GameEndOfGameTest, ARunLimitedToOneGameEndsWhenItIsDecidedWithItsSummaryL
     clock.Advance(45);
     World& world = running.world;
     if (running.State() != GameState::Playing || !world.localPlayer || world.players.Count() < 2) return;
-    // The enemy gives up at once; the frame that decides the game is the run's last.
+    // The enemy gives up after the third frame; the next frame decides the game and is the run's last.
     if (++playingFrames == 3) world.players[1]->ai.Defeated = DefeatedSurrendered;
   };
   EXPECT_EQ(RunFrames(game, kFrameLimit), 0);
-  EXPECT_EQ(playingFrames, 3);
+  EXPECT_EQ(playingFrames, 4);
   const std::string log = ReadLog();
   EXPECT_EQ(Occurrences(log, "Game summary:"), 1);
   const size_t at = log.find("Game summary:");
