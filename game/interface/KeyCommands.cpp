@@ -273,6 +273,10 @@ int32_t Interface::ExecuteCommand(int32_t commandId) {
       settings.DrawTracks = settings.DrawTracks ? 0 : 1;
       break;
     case kCommandLeaveCharts:
+      // A user who is out of a game that goes on without him leaves it lost; a decided game counted its result.
+      if (local && local->ai.Defeated != 0 && !roles.session.IsGameOver() &&
+          roles.states.State() == GameScreen::Playing)
+        ++settings.Losses;
       // Back to the title: the session stops the game's sounds, records the profile and empties the world.
       statisticsShown = 0;
       shareMenuShown = 0;
