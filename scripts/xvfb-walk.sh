@@ -24,9 +24,10 @@ case "${1:-}" in
     Xvfb "$DISPLAY" -screen 0 "${WALK_SCREEN:-1024x768}x24" >/dev/null 2>&1 &
     echo $! >"$home/xvfb.pid"
     sleep 1
+    # The subshell becomes the game (exec), so the pid kept is the game's own and stop can end it.
     (cd "$build" && HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" SDL_AUDIODRIVER=dummy \
-      TIDEFRONT_SEED="${TIDEFRONT_SEED:-7}" ./tidefront >"$home/game.out" 2>&1 &
-      echo $! >"$home/game.pid")
+      TIDEFRONT_SEED="${TIDEFRONT_SEED:-7}" exec ./tidefront >"$home/game.out" 2>&1) &
+    echo $! >"$home/game.pid"
     # The splash holds for two seconds before the title.
     sleep 4
     ;;
@@ -51,8 +52,14 @@ case "${1:-}" in
     sleep 0.3
     ;;
   stop)
-    kill "$(cat "$home/game.pid")" 2>/dev/null || true
-    sleep 1
+    # The game ends the normal way on SIGTERM and writes its settings; the display goes only once it has gone.
+    game="$(cat "$home/game.pid" 2>/dev/null || true)"
+    if [[ -n "$game" ]] && kill -TERM "$game" 2>/dev/null; then
+      for _ in $(seq 1 100); do
+        kill -0 "$game" 2>/dev/null || break
+        sleep 0.1
+      done
+    fi
     kill "$(cat "$home/xvfb.pid")" 2>/dev/null || true
     ;;
   *)

@@ -6,7 +6,7 @@
 namespace {
 
 // Every switch the program reads; a new one is added here, so the start checks it with the others.
-constexpr RunSwitch kRunSwitches[] = {kRunFramesSwitch, kSeedSwitch};
+constexpr RunSwitch kRunSwitches[] = {kRunFramesSwitch, kRunGamesSwitch, kSeedSwitch};
 
 // The value as the message shows it: printable characters only, cut short, so a hostile value cannot garble the
 // terminal.

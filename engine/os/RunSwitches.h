@@ -13,6 +13,8 @@ struct RunSwitch {
 
 // End the run after this many frames.
 inline constexpr RunSwitch kRunFramesSwitch{"TIDEFRONT_RUN_FRAMES", 1, 2147483647};
+// End the run after this many decided games.
+inline constexpr RunSwitch kRunGamesSwitch{"TIDEFRONT_RUN_GAMES", 1, 2147483647};
 // Seed both random streams and step the world by a fixed time, so one seed repeats a game.
 inline constexpr RunSwitch kSeedSwitch{"TIDEFRONT_SEED", 0, 4294967295};
 

@@ -29,6 +29,9 @@ volatile sig_atomic_t terminationRequested = 0;
 int64_t runFrameLimit = 0;
 int64_t runFramesCounted = 0;
 bool runLimitRead = false;
+int64_t runGameLimit = 0;
+int64_t runGamesCounted = 0;
+bool runGameLimitRead = false;
 
 constexpr int32_t kProgramIconId = 101;
 
@@ -360,6 +363,23 @@ bool CountRunLimitFrame() {
   ReadRunFrameLimit();
   if (runFrameLimit <= 0) return false;
   return ++runFramesCounted == runFrameLimit;
+}
+
+void SetRunGameLimit(int64_t games) {
+  runGameLimitRead = true;
+  runGameLimit = std::max<int64_t>(games, 0);
+  runGamesCounted = 0;
+}
+
+bool CountRunLimitGame() {
+  // TIDEFRONT_RUN_GAMES, read once unless SetRunGameLimit came first.
+  if (!runGameLimitRead) {
+    runGameLimitRead = true;
+    uint64_t games = 0;
+    if (ReadRunSwitch(kRunGamesSwitch, games)) runGameLimit = static_cast<int64_t>(games);
+  }
+  if (runGameLimit <= 0) return false;
+  return ++runGamesCounted == runGameLimit;
 }
 
 int64_t RunLimitFramesRun() { return runFrameLimit > 0 && runFramesCounted >= runFrameLimit ? runFramesCounted : 0; }

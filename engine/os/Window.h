@@ -117,3 +117,7 @@ void SetRunFrameLimit(int64_t frames);
 bool CountRunLimitFrame();
 // The frames run when the run limit was reached (the run is ending through it), else 0.
 int64_t RunLimitFramesRun();
+// Ends the run after this many decided games (0: no limit); TIDEFRONT_RUN_GAMES in the environment sets it too.
+void SetRunGameLimit(int64_t games);
+// Counts one decided game; true when the game limit has just been reached.
+bool CountRunLimitGame();

@@ -40,7 +40,7 @@ class FrontEnd final : public FrontEndClicks, public TitleDemonstration {
   // A negative id takes the button under the mouse; the front end's own commands first, then the interface's.
   int32_t ExecuteCommand(int32_t id) override;
   void PopupAnswered(int32_t dialogId, int32_t answer) override { input.PopupAnswered(dialogId, answer); }
-  void ShowPopup(const char* name) override { screens.ShowPopup(name, -1, -1); }
+  bool ShowPopup(const char* name) override { return screens.ShowPopup(name, -1, -1); }
   void ShowInGameMenu() override;
 
   OptionMenu optionMenu;

@@ -96,17 +96,18 @@ void FrontEndScreens::PlayTitleDemo(int32_t demo) {
   }
 }
 
-void FrontEndScreens::ShowPopup(const char* name, int32_t x, int32_t y) {
-  if (roles.states.State() == GameScreen::TitleDemo || !name) return;
+bool FrontEndScreens::ShowPopup(const char* name, int32_t x, int32_t y) {
+  if (roles.states.State() == GameScreen::TitleDemo || !name) return false;
   Bitmap& target = host.GetBackBuffer();
   if (std::strcmp(name, "Launch Initiated") == 0) {
     popups.Ask(&target, roles.texts.GetText(218, "Do you want to launch your ICBM?"), kPopupLaunch, -1, -1);
-    return;
+    return true;
   }
   if (std::strcmp(name, "Kill Units") == 0) {
     popups.Ask(&target, roles.texts.GetText(219, "Do you want to kill the selected units?"), kPopupKillUnits, -1, -1);
-    return;
+    return true;
   }
+  bool queued = false;
   if (std::strcmp(name, "Ask Coupon") == 0) {
     const CouponOffer offer = CouponOfferOf(roles.settings, couponRect);
     const int64_t left = offer.startTime + static_cast<int64_t>(offer.validHours * 3600.0f) - roles.clock.GetTimeNow();
@@ -115,8 +116,9 @@ void FrontEndScreens::ShowPopup(const char* name, int32_t x, int32_t y) {
     text += ".  ";
     text += second;
     popups.Ask(&target, text.Text(), kPopupCoupon, -1, -1);
+    queued = true;
   }
-  if (roles.settings.Language != 0) return;
+  if (roles.settings.Language != 0) return queued;
   host.EndHelpMode();
   // Help topics are texts of the data: they are shown as written, never read as formats.
   const TiXmlElement* help = roles.schema.FirstChildElement("help");
@@ -126,13 +128,14 @@ void FrontEndScreens::ShowPopup(const char* name, int32_t x, int32_t y) {
     const char* topicName = topic->Attribute("Name");
     if (topicName && std::strcmp(topicName, name) == 0) description = topic->Attribute("Desc");
   }
-  if (!description || !*description) return;
+  if (!description || !*description) return queued;
   String text(name);
   text += "\r\n\r\n";
   text += description;
   // The welcome states that the base is online; it asks nothing, so it is answered with OK like every topic.
   popups.Add(&target, text.Text(), x, y, kPopupInformation,
              std::strcmp(name, "System Online") == 0 ? kPopupSystemOnline : 0, -1, -1);
+  return true;
 }
 
 void FrontEndScreens::RestartTutorial() {

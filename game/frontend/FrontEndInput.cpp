@@ -35,6 +35,7 @@ constexpr int32_t kInGameMenuPage = 7;
 
 // Front-end commands.
 constexpr int32_t kCommandLeave = 116;
+constexpr int32_t kCommandOrderPage = 117;
 constexpr int32_t kCommandOrderAndQuit = 118;
 constexpr int32_t kCommandShareLong = 119;
 constexpr int32_t kCommandShareShort = 120;
@@ -230,6 +231,12 @@ int32_t FrontEndInput::ExecuteCommand(int32_t id) {
       } else {
         title.ReturnToTitle();
       }
+      break;
+    case kCommandOrderPage:
+      // The window gives way only to a page that will open; without one the button is not shown either.
+      if (!host.CanOpenOrderPage()) return 0;
+      host.MinimizeWindow();
+      host.VisitOrderPage("ingame");
       break;
     case kCommandOrderAndQuit:
       VisitOrderPageAndQuit();

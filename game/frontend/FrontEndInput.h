@@ -42,6 +42,9 @@ class FrontEndHost {
   virtual void ShareStats(bool /*longForm*/) {}
   virtual void OpenShareUrl(int32_t network, const char* suffix) = 0;
   virtual void CloseShareMenu() {}
+  // Whether an order page can be opened (a web host or a stored order link), and the window's minimising.
+  virtual bool CanOpenOrderPage() const { return false; }
+  virtual void MinimizeWindow() {}
   virtual void ToggleFullScreen() = 0;
   virtual void RestartDebriefingClock() {}
   // The keys of the loading and playing screens, which the in-game interface handles.
@@ -85,8 +88,8 @@ class FrontEndInput {
   // A recorded pop-up answer this side handles: the news notice and the quit question.
   void PopupAnswered(int32_t dialogId, int32_t answer);
 
-  // Carries out the commands 116 (order page or leave), 118 (order page and quit), 119 and 120 (share): the
-  // id carried out, or 0 for any other id.
+  // Carries out the commands 116 (order page or leave), 117 (the order page from a game), 118 (order page and
+  // quit), 119 and 120 (share): the id carried out, or 0 for any other id.
   int32_t ExecuteCommand(int32_t id);
   // With the order page asked for: opens it and ends the program. Otherwise ends the program from the
   // demonstration screen and returns to it from anywhere else.

@@ -93,7 +93,7 @@ class FrontEndScreens {
   // Replaces the world behind the title by demonstration game n (0 to 5).
   void PlayTitleDemo(int32_t demo);
   // Queues a named pop-up: the missile and kill questions, the coupon offer, help topics, "System Online".
-  void ShowPopup(const char* name, int32_t x, int32_t y);
+  bool ShowPopup(const char* name, int32_t x, int32_t y);
   // The tutorial offered again: the waiting pop-ups cleared, the automatic help forgotten, "System Online" shown.
   void RestartTutorial();
   // The title's picture with its drifting clouds, and with its name over them when asked: behind the title's menu,

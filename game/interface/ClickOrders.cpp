@@ -63,8 +63,8 @@ void Interface::TellLocalPlayer(const char* text) {
   if (messages) messages->AddText(LocalPlayer(), text);
 }
 
-// Orders by click raise no game event.
-void Interface::RaiseGameEvent(const char*) {}
+// A game event of the user's orders shows its help topic the first time.
+void Interface::RaiseGameEvent(const char* name) { ShowHelpTopicOnce(name); }
 
 Command Interface::LocalCommand(CommandKind kind) const {
   Command command;

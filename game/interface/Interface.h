@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/core/Array.h"
+#include "engine/core/String.h"
 #include "engine/core/Vector2D.h"
 #include "game/interface/CommandMenu.h"
 #include "game/interface/MouseDispatch.h"
@@ -15,6 +16,7 @@
 
 class Application;
 class Bitmap;
+class ButtonPanel;
 class ControlSettings;
 class Font;
 class MessageList;
@@ -46,8 +48,75 @@ class Interface final : public MouseView, public MousePanels, public MouseWorldA
   int32_t OnKeyDown(int32_t key, uint32_t flags);
   int32_t OnKeyUp(int32_t key, uint32_t flags);
 
-  // Carries out one GUI command by its id; 0.
+  // Carries out one GUI command by its id (KeyCommands.cpp): the id carried out, 0 for an id outside 17 to 124,
+  // one without effect or one that had nothing to act on, and E_OUTOFMEMORY when a group cannot be made. Every
+  // id carried out to its end plays "MenuChange".
   int32_t ExecuteCommand(int32_t commandId);
+  // Sets the bit of the first class-flag word named so ("Unit" to "MegaUnit") in mask: false for another name.
+  static bool AddClassFlagByName(const char* name, uint32_t& mask);
+
+  // Order and group commands (OrderCommands.cpp). The orders tab's order names: true when the name is one of
+  // them (and it was carried out), false for any other name, which is then a unit type to build.
+  bool IssueOrderCommand(const char* name);
+  // Sets the stance of the selection (-1: each step to the first unit's next stance); the message names it.
+  void ChangeOrders(int32_t stance);
+  // Selects the local player's armed, built, mobile units of a kind: all bits of a (any with a 0), or of b when
+  // b is not 0, and not all bits of c when c is not 0.
+  void SelectAllOfKind(uint32_t a, uint32_t b, uint32_t c);
+  // Centres the view on the player's (null: anyone's) last live "Headquarters"; the view stays without one.
+  void CenterViewOnHQ(const Player* player);
+  // The user's group n (0-9) by the pending mode and the held keys: set, add, remove or select. 0, or
+  // E_OUTOFMEMORY when the groups cannot be made.
+  int32_t GroupCommand(int32_t group);
+  // The topic's pop-up, the first time only while the tutorial help is on and not behind the title: true when
+  // it was shown now. A topic is remembered only once its pop-up was queued.
+  bool ShowHelpTopicOnce(const char* topic);
+  // The group commands' ids (37 + group) and the pending group modes the commands 48 to 51 set.
+  static constexpr int32_t kCommandFirstGroup = 37;
+  static constexpr int32_t kGroupModeKeep = 48;
+  static constexpr int32_t kGroupModeSet = 49;
+  static constexpr int32_t kGroupModeAdd = 50;
+  static constexpr int32_t kGroupModeRemove = 51;
+  // The pending group mode: 0 none, or one of the modes above.
+  int32_t pendingGroupMode = 0;
+  int32_t currentGroup = 0;
+  float groupPressTime = 1000.0f;  // seconds since the last group select, advanced by the view's update
+  uint8_t rallyPointMode = 0;      // the next map click sets the rally point of the selected factories
+
+  // The end of a game (EndOfGame.cpp). What ShowWinners found in one frame.
+  struct GameEnd {
+    bool ended = false;  // the game was decided in this frame
+    int32_t winner = 0;  // the last player alive that the rule names (from 1), 0 for none
+  };
+  // Decides once per frame whether a skirmish is over; at that moment the sounds and weather stop, the result
+  // is counted (only when countResult: a real game, not the demonstration) and the winners are announced.
+  // gameOver is the game's latch, set here.
+  GameEnd ShowWinners(uint8_t& gameOver, bool countResult);
+  // The pictures and fonts of the end-of-game screens; whatever is missing is left out.
+  struct EndGameLook {
+    Font* menuFont = nullptr;                 // the option menu's: the result line
+    Font* buttons = nullptr;                  // "Buttons"
+    Font* totals = nullptr;                   // "ChartTotals"
+    Font* title = nullptr;                    // "ChartTitle"
+    Font* axis = nullptr;                     // "ChartAxis"
+    const Bitmap* statsBackground = nullptr;  // "stats bg.bmp"
+    uint32_t ink = 0xC8C8B4;                  // the charts' axes and grid: pixel (32, 0) of "colors.bmp"
+    uint32_t backdrop = 0x101820;             // pixel (33, 0)
+    uint8_t orderPage = 0;                    // an order page may be opened (a host is configured): the button shows
+  };
+  EndGameLook endGameLook;
+  // The result line and its one button over the paused game, into target.
+  void DrawEndGamePanel(Bitmap& target, Point mouse);
+  // The statistics pages (1 the totals, 2 to 9 the charts) or the share choice, with their buttons.
+  int32_t DrawStatsCharts(Bitmap& target, Point mouse);
+  // The share text of the finished game (long or short form).
+  String ShareStats(bool full, uint32_t randomNumber) const;
+  uint8_t shareMenuShown = 0;
+  // Where the last totals page put its table and how wide it made a player's column.
+  Point totalsPosition{0, 0};
+  int32_t totalsColumn = 0;
+  // The statistics charts are on screen.
+  bool AreStatsChartsShown() const override { return statisticsShown != 0; }
   // The game is over or the local player is out of it: Exit leads to the charts and from them to the title.
   bool IsGameDecided() const;
 
@@ -274,6 +343,11 @@ class Interface final : public MouseView, public MousePanels, public MouseWorldA
   MouseDispatch mouseDispatch;
   CommandMenu commandMenu;
   TextPanel helpPanel;
+  uint8_t fullMinimap = 1;            // the minimap's larger layout
+  uint8_t missionPanelCollapsed = 0;  // the mission panel shows only its tab
+  int32_t editTool = 0;               // the editor's brush: 0 none, 1 trees, 2 fog, 3 terrain, 4 erase
+  int32_t editToolStyle = 0;          // the brush's style
+  int32_t GetEditTool() const override { return editTool; }
   uint8_t statisticsShown = 0;  // the end-of-game charts are on screen
   int32_t statisticsPage = 1;   // the chart they show
 
@@ -311,9 +385,20 @@ class Interface final : public MouseView, public MousePanels, public MouseWorldA
   int32_t PlaceAtCursor(Point mouse, Vector2D point);
   OrderOutcome GiveOrders(const Array<Unit*>& hits, Vector2D point, bool modifierHeld, bool sameType);
   void GiveOrderFeedback(Unit* target, Vector2D point, const OrderOutcome& outcome);
+  // Parts of the commands: the speed steps, the group's view centring, the "Convert" target, the order
+  // command's shared end, and the end of game's pages.
+  void StepGameSpeed(int32_t id);
+  void CenterViewOnSelection();
+  String HoveredConvertType() const;
+  void FinishOrderCommand();
+  void DrawTotalsPage(Bitmap& target);
+  void DrawChartPage(Bitmap& target, int32_t page);
+  void AddChartButtons(ButtonPanel& buttons, int32_t width, int32_t height);
+  // Whether a unit takes the order commands of the local player (developer mode: any unit).
+  bool MayCommand(const Unit* unit) const;
   // Whether the key bound to the action is down in the application's key table.
   bool IsActionKeyHeld(int32_t action) const;
-  // The local player's notice; the voices and game events, which do nothing.
+  // The local player's notice; the voices, which do nothing; a game event, which shows its help topic once.
   void TellLocalPlayer(const char* text);
   void PlayObjectSound(const char* event, const Unit* object);
   void RaiseGameEvent(const char* name);

@@ -52,6 +52,7 @@ Vector2D Interface::ViewHalfSize() const {
 
 void Interface::UpdateView(float frameTime, bool testMode) {
   viewStillTime += frameTime;
+  groupPressTime += frameTime;
   const OptionMenu* menu = frontEnd.GetOptionMenu();
   if ((menu && menu->GetCurrentPage() != 0) || roles.states.State() == GameScreen::TitleDemo) return;
   const GameSettings& settings = roles.settings;

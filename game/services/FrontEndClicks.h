@@ -31,8 +31,8 @@ class FrontEndClicks {
   virtual int32_t ExecuteCommand(int32_t id) = 0;
   // A pop-up's recorded answer (1 yes, 2 no), taken once.
   virtual void PopupAnswered(int32_t dialogId, int32_t answer) = 0;
-  // Shows the named pop-up (a confirmation or a help topic) over the playing screen.
-  virtual void ShowPopup(const char* /*name*/) {}
+  // Shows the named pop-up (a confirmation or a help topic) over the playing screen: true when one was queued.
+  virtual bool ShowPopup(const char* /*name*/) { return false; }
   // Opens the in-game menu over the playing screen, its "Music Track" item fitted to the playlist.
   virtual void ShowInGameMenu() = 0;
 

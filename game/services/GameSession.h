@@ -41,6 +41,8 @@ class GameSession {
   // The local player's name when it is still in the game, after marking it resigned; empty otherwise.
   virtual String ResignLocalPlayer() { return String(); }
   virtual void AddMessageForAll(const char* /*text*/) {}
+  // Sound off when it runs, on again when it does not.
+  virtual void ToggleSound() {}
   // The saved-game slots 1 to 5: a slot's header (false when there is none; the slot shows "Empty"), its load
   // and its save.
   virtual bool ReadSaveHeader(int32_t /*slot*/, SaveSlotHeader& /*header*/) { return false; }

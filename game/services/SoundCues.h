@@ -14,6 +14,8 @@ class SoundCues {
   // Starts a sound file looping at full loudness (the weather's rain), and stops every copy of it.
   virtual void StartLoop(const char* file) = 0;
   virtual void StopLoop(const char* file) = 0;
+  // Every sound playing stops (the game has ended).
+  virtual void StopAllSounds() {}
 
  protected:
   ~SoundCues() = default;

@@ -69,8 +69,9 @@ class Game : public GameApplication, public Serializable, public StateSwitch, pu
   int32_t OnActivate() override;
   int32_t OnDisplayReady() override;
   int32_t ExitInstance() override;
-  // The run's one summary line of the game being played, ended with the result ("frames": the frame limit).
-  void LogGameSummary(const char* result);
+  // The run's one summary line of the game being played, ended with the result ("over": decided, "frames": the
+  // frame limit) and the winner's number (from 1; 0 for none).
+  void LogGameSummary(const char* result, int32_t winner = 0);
   int32_t OnDestroy() override;
   int32_t OnKeyDown(int32_t key, uint32_t flags) override;
   int32_t OnKeyUp(int32_t key, uint32_t flags) override;
@@ -231,6 +232,10 @@ class Game : public GameApplication, public Serializable, public StateSwitch, pu
   // The option menu's page over the paused game, alone or with a confirmation's question.
   void DrawInGameMenu();
   void DrawConfirmation();
+  // The end of the game: the winners decided once per frame (the summary and the run's game limit with them),
+  // and the result panel or the statistics over the decided game.
+  void DecideGame();
+  void DrawEndOfGame();
   // What InitializeGame loads, in order; each returns 0 or a failure that ends the start-up.
   void LoadBitmapStream(Stopwatch& totalWatch);
   int32_t LoadSchema(Stopwatch& sectionWatch);

@@ -6,6 +6,7 @@
 #include "engine/core/Result.h"
 #include "engine/os/Clock.h"
 #include "engine/os/Web.h"
+#include "engine/platform/SystemHelpers.h"
 #include "engine/text/Font.h"
 #include "game/shell/Game.h"
 #include "game/shell/Offers.h"
@@ -39,6 +40,18 @@ void GameFrontEndHost::WaitMilliseconds(int32_t milliseconds) {
 void GameFrontEndHost::EndProgram() { game.RequestQuit(); }
 
 void GameFrontEndHost::OpenShareUrl(int32_t network, const char* suffix) { ::OpenShareUrl(network, suffix); }
+
+void GameFrontEndHost::ShareStats(bool longForm) {
+  const String text = game.gameInterface.ShareStats(longForm, static_cast<uint32_t>(RandomRange(0, 10)));
+  // A clipboard that refuses the text leaves the share page to open without it.
+  SetClipboardText(text.Text());
+}
+
+void GameFrontEndHost::CloseShareMenu() { game.gameInterface.shareMenuShown = 0; }
+
+bool GameFrontEndHost::CanOpenOrderPage() const { return !game.settings.WebHost.IsEmpty() || game.orderUrlFound; }
+
+void GameFrontEndHost::MinimizeWindow() { game.RequestMinimize(); }
 
 void GameFrontEndHost::ToggleFullScreen() {
   SwitchFullScreen(game, (game.GetParams().displayFlags & kDisplayFullScreen) == 0);
@@ -87,6 +100,11 @@ void GameSessionHost::ResetWorld() {
   game.clocks.gameOver = 0;
   game.gameInterface.mouseDispatch.mouseMode = kMouseIdle;
   game.gameInterface.statisticsShown = 0;
+  game.gameInterface.statisticsPage = 1;
+  game.gameInterface.shareMenuShown = 0;
+  game.gameInterface.pendingGroupMode = 0;
+  game.gameInterface.rallyPointMode = 0;
+  game.computerPlayers.ResetScheduler();
   game.worldView.guiHidden = 0;
   game.worldView.tacticalMapShown = 0;
   game.worldView.tacticalZoom = 1.0f;
@@ -133,6 +151,13 @@ void GameSessionHost::ReloadDefinitions() {
 }
 
 void GameSessionHost::ClearMessages() { game.messages.Clear(); }
+
+void GameSessionHost::ToggleSound() {
+  if (game.soundManager.IsInitialized())
+    game.soundManager.Shutdown();
+  else
+    game.InitSound();
+}
 
 // The menus.
 
@@ -294,6 +319,8 @@ void GameWorldHost::MegaUnitAttacked(const Unit* victim) {
 }
 
 void GameWorldHost::ResetHeadquartersWarning() { game.playing.headquartersWarningTimer = 0.0f; }
+
+void GameWorldHost::ShowHelpTopicOnce(const char* topic) { game.gameInterface.ShowHelpTopicOnce(topic); }
 
 void GameLoadingProgress::UpdateLoadingBar(int32_t stage, float fraction) {
   game.frontEnd.screens.UpdateLoadingBar(stage, fraction);

@@ -47,6 +47,8 @@ class GameWorldHost final : public WorldHost {
   // The view decides whether the victim is seen and the voice has rested.
   void MegaUnitAttacked(const Unit* victim) override;
   void ResetHeadquartersWarning() override;
+  // The interface shows the topic's pop-up the first time.
+  void ShowHelpTopicOnce(const char* topic) override;
 
  private:
   Game& game;
@@ -63,6 +65,11 @@ class GameFrontEndHost final : public FrontEndHost {
   void WaitMilliseconds(int32_t milliseconds) override;
   void EndProgram() override;
   void OpenShareUrl(int32_t network, const char* suffix) override;
+  // The share text of the finished game goes to the clipboard; the share choice closes.
+  void ShareStats(bool longForm) override;
+  void CloseShareMenu() override;
+  bool CanOpenOrderPage() const override;
+  void MinimizeWindow() override;
   void ToggleFullScreen() override;
   int32_t PlayingKeyDown(int32_t key) override;
   int32_t PlayingKeyUp(int32_t key) override;
@@ -89,6 +96,7 @@ class GameSessionHost final : public GameSession {
   bool IsGameOver() const override;
   String ResignLocalPlayer() override;
   void AddMessageForAll(const char* text) override;
+  void ToggleSound() override;
   void LeaveGame() override;
 
  private:

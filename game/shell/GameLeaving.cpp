@@ -7,7 +7,12 @@ String GameSessionHost::ResignLocalPlayer() {
   Player* local = game.world.localPlayer;
   // A player already out of the game cannot resign again, so the message is never repeated.
   if (local == nullptr || local->ai.Defeated != 0) return String();
-  local->ai.Defeated = DefeatedResigned;
+  // The resignation changes the world, so it goes through the world's commands like every other.
+  Command resign;
+  resign.kind = CommandKind::Defeat;
+  resign.player = uint32_t(game.world.players.Find(local) + 1);
+  resign.value = DefeatedResigned;
+  if (!game.world.commands.Execute(resign).Applied()) return String();
   return local->Name;
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/Result.h"
+#include "engine/os/Window.h"
 #include "engine/platform/Profiler.h"
 #include "engine/text/Font.h"
 #include "game/services/SoundEvents.h"
@@ -22,6 +23,9 @@ constexpr float kNoHeadquartersSoundSeconds = 300.0f;
 constexpr float kHelpFadePerSecond = 4.0f;
 // The interface refreshes while a mouse mode began less than this long ago.
 constexpr float kFreshMouseModeSeconds = 0.1f;
+// The palette entries of the charts' ink and backdrop.
+constexpr int32_t kChartInkColour = 32;
+constexpr int32_t kChartBackdropColour = 33;
 // How dark the game lies under the in-game menu.
 constexpr Opacity kInGameMenuDim = 128;
 
@@ -83,6 +87,16 @@ void Game::UpdatePlayingWorld() {
   }
   ProfileEnd("world step");
 
+  // The computer players take their turn on the statistics the step recounted.
+  ProfileBegin();
+  ComputerPlayers::Announcer announcer;
+  announcer.texts = &languages.GetTextTable();
+  announcer.sounds = &sound;
+  announcer.messages = &messages;
+  computerPlayers.UpdateAI(world, paused ? 0.0f : step, announcer);
+  ProfileEnd("AI");
+  DecideGame();
+
   // What the shell reads of the world after its step: reports and warnings.
   ReportIntelligence();
   WarnAboutHeadquarters();
@@ -121,6 +135,17 @@ void Game::UpdatePlayingWorld() {
     unitSounds.Update(world, step, realFrameTime, settings.ChatterTime);
     ProfileEnd("sound");
   }
+}
+
+void Game::DecideGame() {
+  // Only a game the user plays counts and is summed up; the demonstration behind the title ends unseen.
+  const bool playing = gameState == GameState::Playing;
+  const Interface::GameEnd end = gameInterface.ShowWinners(clocks.gameOver, playing);
+  if (!end.ended) return;
+  clocks.paused = 1;
+  if (!playing) return;
+  LogGameSummary("over", end.winner);
+  if (CountRunLimitGame()) RequestQuit();
 }
 
 void Game::FrameMapView() {
@@ -298,6 +323,10 @@ int32_t Game::DrawPlayingScreen() {
     DrawNotification();
     if (menuPage != 0) DrawInGameMenu();
   }
+  // A decided game shows its result, or the statistics once asked for, over everything else.
+  if ((defeated || clocks.gameOver) && menuPage == 0 && gameState == GameState::Playing) {
+    DrawEndOfGame();
+  }
   ProfileEnd("draw gui");
 
   worldView.UpdateScreenShake(frameContext);
@@ -350,6 +379,28 @@ void Game::DrawHelpBox() {
   backBuffer.FillRect(help.left, help.top, help.right, help.bottom, 0, static_cast<Opacity>(opacity));
   help.font->DrawTextBox(&backBuffer, help.left + 4, help.top + 4, help.right - help.left - 8,
                          help.bottom - help.top - 8, 0, help.text.Text(), nullptr, nullptr, -1);
+}
+
+void Game::DrawEndOfGame() {
+  Interface::EndGameLook& look = gameInterface.endGameLook;
+  const GuiPictures& pictures = startup.guiPictures;
+  look.menuFont = FindFont("Menu");
+  look.buttons = FindFont("Buttons");
+  look.totals = FindFont("ChartTotals");
+  look.title = FindFont("ChartTitle");
+  look.axis = FindFont("ChartAxis");
+  look.statsBackground = pictures.StatsBg;
+  if (pictures.Colors) {
+    look.ink = pictures.GetGuiColour(kChartInkColour);
+    look.backdrop = pictures.GetGuiColour(kChartBackdropColour);
+  }
+  look.orderPage = hosts.frontEnd.CanOpenOrderPage() ? 1 : 0;
+  backBuffer.SetClip(0, 0, backBuffer.width, backBuffer.height);
+  const Point mouse(mouseX, mouseY);
+  if (gameInterface.statisticsShown)
+    gameInterface.DrawStatsCharts(backBuffer, mouse);
+  else
+    gameInterface.DrawEndGamePanel(backBuffer, mouse);
 }
 
 void Game::DrawInGameMenu() {

@@ -189,3 +189,5 @@ void GameSound::Update() {
 
   effectsGain = EffectsGainFor(busySounds);
 }
+
+void GameSound::StopAllSounds() { game.soundManager.Stop(-1, 0, 0); }

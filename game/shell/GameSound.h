@@ -25,6 +25,7 @@ class GameSound final : public SoundCues, public ObjectSoundPlayer {
   int32_t PlaySoundEvent(const char* name) override;
   void StartLoop(const char* file) override;
   void StopLoop(const char* file) override;
+  void StopAllSounds() override;
   // The world objects' sounds through the sound manager, each copy tagged with its object.
   bool IsPlaying(int32_t event, const Obj* object) const override;
   int32_t CountPlaying(int32_t event, const char* name) const override;

@@ -155,33 +155,17 @@ void Game::SaveSettingsAtExit() {
   }
 }
 
-void Game::LogGameSummary(const char* result) {
+void Game::LogGameSummary(const char* result, int32_t winner) {
   String line;
   char part[160];
-  std::snprintf(part, sizeof(part), "Game summary: game=%d result=%s winner=0 time=%.1f victory=%d players=%d",
-                newGame.gamesStarted, result, static_cast<double>(world.gameTime), world.rules.VictoryType,
+  std::snprintf(part, sizeof(part), "Game summary: game=%d result=%s winner=%d time=%.1f victory=%d players=%d",
+                newGame.gamesStarted, result, winner, static_cast<double>(world.gameTime), world.rules.VictoryType,
                 world.players.Count());
   line += part;
   for (int32_t i = 0; i < world.players.Count(); ++i) {
     const Player* player = world.players[i];
-    const PlayerStatistics& stats = player->stats;
-    // The totals in their order; the damage counts are truncated.
-    const int32_t totals[16] = {int32_t(stats.DamageDone),
-                                int32_t(stats.DamageTaken),
-                                stats.CreditsSpent,
-                                stats.BuildingsCreated,
-                                stats.BuildingsDestroyed,
-                                stats.BuildingsLost,
-                                stats.ShotsFired,
-                                stats.ShotsHit,
-                                stats.NumTechs,
-                                stats.NumKilled,
-                                stats.NumDeaths,
-                                stats.NumCreated,
-                                stats.CreditsGathered,
-                                stats.CreditsExtracted,
-                                stats.MegaUnitsBuilt,
-                                stats.MissilesBuilt};
+    int32_t totals[kStatisticsTotalCount];
+    GetStatisticsTotals(player->stats, totals);
     std::snprintf(part, sizeof(part), " p%d=%d,%d", i + 1, player->Type, player->ai.Defeated);
     line += part;
     for (int32_t total : totals) {
@@ -197,7 +181,8 @@ void Game::LogGameSummary(const char* result) {
 int32_t Game::ExitInstance() {
   // A run ended by its frame limit leaves one line by which two runs of one seed can be compared.
   if (const int64_t frames = RunLimitFramesRun(); frames > 0 && world.players.Count() > 0) {
-    LogGameSummary("frames");
+    // A game decided earlier has its summary already.
+    if (!clocks.gameOver) LogGameSummary("frames");
     Log("World digest: %016" PRIx64 " after %" PRId64 " frames\n", world.Digest(), frames);
   }
   SaveSettingsAtExit();

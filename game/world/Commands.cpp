@@ -2,6 +2,7 @@
 // waiting object and its lines, and the command log of repeatable runs.
 #include "game/world/Commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,8 @@
 #include "game/world/AIGroup.h"
 #include "game/world/TransportJob.h"
 #include "game/world/World.h"
+#include "game/world/WorldHost.h"
+#include "game/services/SoundEvents.h"
 
 namespace {
 
@@ -27,6 +30,20 @@ constexpr uint16_t kTagAttackTarget = 18547;
 constexpr uint16_t kTagMissileCountdown = 19684;
 constexpr uint16_t kTagMissileFlight = 19692;
 constexpr uint16_t kTagMissileLaunch = 19693;
+constexpr uint16_t kTagSeekRepair = 44006;
+
+// The developer tools, by the number of their button (the range step up is its own number).
+constexpr int32_t kDeveloperRangeDown = 81;
+constexpr int32_t kDeveloperHealth = 82;
+constexpr int32_t kDeveloperStopAll = 83;
+constexpr int32_t kDeveloperNoTechnologies = 84;
+constexpr int32_t kDeveloperNoTech2 = 85;
+constexpr int32_t kDeveloperNoTech3 = 86;
+constexpr int32_t kDeveloperNoCredits = 87;
+constexpr int32_t kDeveloperRangeUp = 181;
+
+// The search of a damaged unit for the repair site that serves it best.
+constexpr uint32_t kRepairSiteSearch = 0x803;
 
 // Units farther than this many tiles from the group's centre close in to within the spread of the point.
 constexpr float kFormationTiles = 4.0f;
@@ -91,6 +108,18 @@ const Commands::Handler Commands::kHandlers[] = {
     {CommandKind::DequeueItem, "DequeueItem", CheckUnits, &Commands::ApplyDequeueItem},
     {CommandKind::InfiniteBuild, "InfiniteBuild", CheckUnits, &Commands::ApplyInfiniteBuild},
     {CommandKind::Research, "Research", CheckUnits, &Commands::ApplyResearch},
+    {CommandKind::ChangeStance, "ChangeStance", CheckUnits, &Commands::ApplyChangeStance},
+    {CommandKind::SetGroup, "SetGroup", CheckSomeUnits, &Commands::ApplyGroup},
+    {CommandKind::AddToGroup, "AddToGroup", CheckSomeUnits, &Commands::ApplyGroup},
+    {CommandKind::RemoveFromGroup, "RemoveFromGroup", CheckSomeUnits, &Commands::ApplyGroup},
+    {CommandKind::Convert, "Convert", CheckUnits, &Commands::ApplyConvert},
+    {CommandKind::Salvage, "Salvage", CheckUnits, &Commands::ApplySalvage},
+    {CommandKind::DequeueAll, "DequeueAll", CheckUnits, &Commands::ApplyDequeueAll},
+    {CommandKind::Fire, "Fire", CheckUnits, &Commands::ApplyFire},
+    {CommandKind::SeekRepair, "SeekRepair", CheckUnits, &Commands::ApplySeekRepair},
+    {CommandKind::Defeat, "Defeat", 0, &Commands::ApplyDefeat},
+    {CommandKind::Developer, "Developer", CheckSomeUnits, &Commands::ApplyDeveloper},
+    {CommandKind::EndAlliance, "EndAlliance", 0, &Commands::ApplyEndAlliance},
 };
 
 Commands::Commands(World& world) : world(world) { units.SetGrowBy(32); }
@@ -134,13 +163,14 @@ CommandResult Commands::CheckCommand(const Command& command, const Handler& hand
   player = world.players[int32_t(command.player - 1)];
   if (!player) return Refused(CommandRefusal::UnknownPlayer);
 
-  if (handler.checks & CheckUnits) {
-    if (command.units.Count() == 0) return Refused(CommandRefusal::NoUnits);
+  if (handler.checks & (CheckUnits | CheckSomeUnits)) {
+    if ((handler.checks & CheckUnits) && command.units.Count() == 0) return Refused(CommandRefusal::NoUnits);
     for (const uint32_t id : command.units) {
       Unit* unit = world.FindUnit(id);
       // A unit the world removes at the end of this step takes no more orders.
       if (!unit || unit->HasClassFlags2(ClassFlag2::Remove)) return Refused(CommandRefusal::UnknownUnit);
-      if (unit->Owner != player) return Refused(CommandRefusal::ForeignUnit);
+      if (unit->Owner != player && !(command.flags & CommandFlag::AnyOwner))
+        return Refused(CommandRefusal::ForeignUnit);
       if (!units.Add(unit)) return Refused(CommandRefusal::OutOfMemory);
     }
   }
@@ -456,6 +486,296 @@ CommandResult Commands::ApplyLaunchMissile(const Command& command) {
   missile->InsertOrder(kTagMissileFlight, OrderFindPath, 1.0f, command.point, nullptr, -1, 0);
   missile->InsertOrder(kTagMissileLaunch, OrderLaunchMissile, 0.0f, Vector2D(0.0f, 0.0f), nullptr, -1, 0);
   return CommandResult();
+}
+
+bool Commands::TakesStance(const Unit* unit) {
+  return !unit->HasClassFlags(ClassFlag::Dead) && !unit->HasClassFlags(ClassFlag::Ammo) && !Skipped(unit);
+}
+
+CommandResult Commands::ApplyChangeStance(const Command& command) {
+  if (command.value < -1 || command.value > StanceScavenge) return Refused(CommandRefusal::NotAllowed);
+  CommandResult result;
+  int32_t stance = command.value;
+  result.value = -1;
+  // From the last unit to the first, as the selection is walked; the first unit's next stance serves them all.
+  for (int32_t i = units.Count() - 1; i >= 0; --i) {
+    Unit* unit = units[i];
+    if (!TakesStance(unit)) continue;
+    if (stance == -1) stance = unit->Stance + 1 > StanceExplore ? StanceHold : unit->Stance + 1;
+    int32_t taken = stance;
+    if (!unit->HasClassFlags(ClassFlag::Mobile) && taken > StanceAttack) taken = StanceAttack;
+    unit->Stance = taken;
+    if (taken == StanceHold) {
+      // Holding drops everything under way, the path still being searched for too, so nothing moves it later.
+      unit->Target = nullptr;
+      unit->Velocity = Vector2D(0.0f, 0.0f);
+      unit->ReturnPoint = Vector2D(0.0f, 0.0f);
+      world.paths.RemovePathRequests(unit, 0);
+      unit->Orders.Clear();
+    } else if (taken == StanceDefend) {
+      const Obj* current = unit->Target.Get();
+      if (current && !current->HasClassFlags(ClassFlag::Gun)) unit->Target = nullptr;
+    }
+    ++result.attacks;
+  }
+  if (result.attacks == 0) return Refused(CommandRefusal::NoUnits);
+  result.value = stance;
+  return result;
+}
+
+bool Commands::FillGroups() {
+  while (player->Groups.Count() < kPlayerGroupCount) {
+    AIGroup* group = new AIGroup();
+    if (!group) return false;
+    if (!player->Groups.Add(group)) {
+      delete group;
+      return false;
+    }
+  }
+  return true;
+}
+
+CommandResult Commands::ApplyGroup(const Command& command) {
+  if (command.value < 0 || command.value >= kPlayerGroupCount) return Refused(CommandRefusal::NotAllowed);
+  if (!FillGroups()) return Refused(CommandRefusal::OutOfMemory);
+  Array<Unit*>& members = player->Groups[command.value]->Members;
+  CommandResult result;
+  if (command.kind == CommandKind::SetGroup) {
+    for (Unit* member : members) member->ClassFlags3 &= ~ClassFlag3::Grouped;
+    members.Clear();
+  }
+  if (command.kind == CommandKind::RemoveFromGroup) {
+    for (Unit* unit : units) {
+      const int32_t at = members.Find(unit);
+      if (at >= 0) members.RemoveRange(at, 1);
+      unit->ClassFlags3 &= ~ClassFlag3::Grouped;
+      ++result.moved;
+    }
+    return result;
+  }
+  for (Unit* unit : units) {
+    if (unit->Owner != player || members.Find(unit) >= 0) continue;
+    if (!members.Add(unit)) return Refused(CommandRefusal::OutOfMemory);
+    unit->ClassFlags3 |= ClassFlag3::Grouped;
+    ++result.moved;
+  }
+  return result;
+}
+
+int32_t Commands::SalvageUnit(Unit* unit) {
+  int32_t ore = 0;
+  Player* owner = unit->Owner;
+  // What an object pays back: its cost, by its health when built, unless it was hit lately or may not be salvaged.
+  const bool recent = world.gameTime - unit->LastHitTime <= 30.0f && unit->LastHitTime > 0;
+  if (owner && unit->MaxHealth != 0 && !unit->HasClass("NotSalvagable") && (!recent || world.gameTime < 30.0f)) {
+    const float share = unit->HasClassFlags(ClassFlag::Built) ? unit->Health / unit->MaxHealth * 0.5f : 1.0f;
+    const int32_t amount = int32_t(unit->Cost * share);
+    if (amount > 0) ore = world.production.AddOre(owner, amount, false);
+  }
+  if (!unit->HasClassFlags(ClassFlag::Dead)) unit->Kill(world.frameContext, world.random);
+  world.OnObjectDestroyed(unit, 0);
+  return ore > 0 ? ore : 0;
+}
+
+CommandResult Commands::ApplySalvage(const Command&) {
+  CommandResult result;
+  for (int32_t i = units.Count() - 1; i >= 0; --i) {
+    Unit* unit = units[i];
+    if (!TakesStance(unit)) continue;
+    if (unit->Owner == player) {
+      result.value += SalvageUnit(unit);
+    } else {
+      // Developer mode: another player's unit is destroyed, paying nothing back.
+      unit->Kill(world.frameContext, world.random);
+      world.OnObjectDestroyed(unit, 0);
+    }
+    ++result.attacks;
+  }
+  if (result.attacks == 0) return Refused(CommandRefusal::NoUnits);
+  return result;
+}
+
+CommandResult Commands::ApplyConvert(const Command& command) {
+  const char* typeName = command.typeName.Text() ? command.typeName.Text() : "";
+  // The type loads with its first object; a name the schema lacks makes none.
+  if (!*typeName) return Refused(CommandRefusal::UnknownUnit);
+  CommandResult result;
+  // The player's selection becomes what the units turned into, with those that stayed as they were.
+  Array<Unit*> chosen;
+  for (Unit* unit : units) {
+    if (unit->Owner != player || !TakesStance(unit)) continue;
+    int32_t column = 0;
+    int32_t row = 0;
+    world.GetObjectTile(unit, column, row);
+    Unit* replacement = world.StartBuilding(typeName, player, true);
+    if (!replacement) {
+      chosen.Add(unit);
+      continue;
+    }
+    // The site is tested before anything is given up: the old object's own tiles count as free, and a refused
+    // site keeps it where it stands.
+    world.MarkObjectTileFlags(unit, column, row, 0, false);
+    const uint32_t keptFlags = unit->ClassFlags;
+    unit->ClassFlags |= ClassFlag::Dead;
+    const bool fits = world.placement.CheckPlaceRequirementsAt(replacement, column, row) != 0;
+    unit->ClassFlags = keptFlags;
+    world.MarkObjectTileFlags(unit, column, row, 1, false);
+    if (!fits) {
+      world.UnlinkObject(replacement);
+      chosen.Add(unit);
+      continue;
+    }
+    result.value += SalvageUnit(unit);
+    if (world.placement.PlaceBuilding(replacement, column, row, 1, 1) != 0) {
+      world.UnlinkObject(replacement);
+      continue;
+    }
+    chosen.Add(replacement);
+    ++result.moved;
+  }
+  if (command.player != 0 && player == world.localPlayer) player->Selection.Members.Copy(chosen);
+  world.SelectionChanged();
+  if (result.moved == 0) return Refused(CommandRefusal::SiteBlocked);
+  return result;
+}
+
+CommandResult Commands::ApplyDequeueAll(const Command& command) {
+  const int32_t most = command.value > 0 ? command.value : 100;
+  CommandResult result;
+  for (Unit* unit : units) {
+    for (int32_t taken = 0; taken < most && unit->BuildQueue.Count() > 0; ++taken) {
+      const String last = unit->BuildQueue[unit->BuildQueue.Count() - 1];
+      if (world.production.DequeueItem(unit, last.Text() ? last.Text() : "") != 0) {
+        // An entry of a type the schema no longer names goes without a refund, so the loop always ends.
+        unit->BuildQueue.RemoveRange(unit->BuildQueue.Count() - 1, 1);
+      }
+      ++result.queued;
+    }
+  }
+  return result;
+}
+
+CommandResult Commands::ApplyFire(const Command&) {
+  CommandResult result;
+  WorldHost* host = world.host;
+  for (Unit* unit : units) {
+    if (unit->FireTimer < unit->RepeatRate || unit->HasClassFlags(ClassFlag::Dead)) continue;
+    if (host) {
+      if (unit->HasClass("CameraShake")) host->ShakeScreen(1.2f);
+      host->SpawnEffect(EffectProjectile, unit, unit, nullptr);
+      host->SpawnEffect(EffectTrail, unit, unit, nullptr);
+      host->SpawnEffect(EffectMuzzle, unit, unit, &unit->Pos);
+      host->PlaySound(kSoundUnitFire, unit, &unit->Pos);
+    }
+    world.combat.ExplodeOnDeath(unit, unit->HasClassFlags2(ClassFlag2::Stun));
+    if (unit->HasClass("KillOnFire")) {
+      unit->Kill(world.frameContext, world.random);
+      world.OnObjectDestroyed(unit, 0);
+    }
+    unit->FireTimer = 0.0f;
+    ++result.firing;
+  }
+  return result;
+}
+
+CommandResult Commands::ApplySeekRepair(const Command&) {
+  CommandResult result;
+  for (Unit* unit : units) {
+    if (!unit->HasClassFlags(ClassFlag::Mobile) || unit->Health >= unit->MaxHealth || Skipped(unit)) continue;
+    Unit* site = world.combat.FindBestTarget(unit, kRepairSiteSearch, ClassFlag::Repair, nullptr, 0, 0);
+    if (!site) continue;
+    world.RemoveOrders(unit, OrderFindPath);
+    world.RemoveOrders(unit, OrderMove);
+    unit->Stance = StanceAttack;
+    unit->InsertOrder(kTagSeekRepair, OrderFindPath, 1.0f, site->Pos, site, -1, 1);
+    ++result.moved;
+  }
+  return result;
+}
+
+CommandResult Commands::ApplyDefeat(const Command& command) {
+  if (command.value == DefeatedPlaying) return Refused(CommandRefusal::NotAllowed);
+  if (player->ai.Defeated != DefeatedPlaying) return Refused(CommandRefusal::NotAllowed);
+  player->ai.Defeated = command.value;
+  return CommandResult();
+}
+
+CommandResult Commands::ApplyEndAlliance(const Command&) {
+  Player* ally = player->Ally;
+  player->Ally = nullptr;
+  if (ally && ally->Ally == player) ally->Ally = nullptr;
+  return CommandResult();
+}
+
+void Commands::RemoveAtOnce(Unit* object) {
+  if (!object->HasClassFlags(ClassFlag::Dead)) object->Kill(world.frameContext, world.random);
+  world.OnObjectDestroyed(object, 0);
+  object->ClassFlags2 |= ClassFlag2::Remove;
+}
+
+CommandResult Commands::ApplyDeveloper(const Command& command) {
+  CommandResult result;
+  switch (command.value) {
+    case kDeveloperRangeDown:
+    case kDeveloperRangeUp:
+      for (Unit* unit : units) {
+        if (!unit->HasClassFlags(ClassFlag::Gun)) continue;
+        unit->Range += command.value == kDeveloperRangeUp ? 10.0f : -10.0f;
+        ++result.attacks;
+      }
+      break;
+    case kDeveloperHealth:
+      // Repeated presses step the health by tenths: 10 %, 20 % ... 100 %, then 10 % again.
+      for (Unit* unit : units) {
+        if (unit->MaxHealth <= 0) continue;
+        if (unit->Health < unit->MaxHealth)
+          unit->Health = std::min(unit->MaxHealth, unit->Health + unit->MaxHealth * 0.1f);
+        else
+          unit->Health = unit->MaxHealth * 0.1f;
+        ++result.attacks;
+      }
+      break;
+    case kDeveloperStopAll:
+      for (Unit* object : world.objects) {
+        if (object->HasClassFlags2(ClassFlag2::Factory)) {
+          while (object->BuildQueue.Count() > 0) {
+            const String last = object->BuildQueue[object->BuildQueue.Count() - 1];
+            if (world.production.DequeueItem(object, last.Text() ? last.Text() : "") != 0)
+              object->BuildQueue.RemoveRange(object->BuildQueue.Count() - 1, 1);
+          }
+        }
+        if (object->HasClassFlags(ClassFlag::Mobile)) {
+          object->Target = nullptr;
+          object->Velocity = Vector2D(0.0f, 0.0f);
+          object->ReturnPoint = Vector2D(0.0f, 0.0f);
+          ClearTravelOrders(object);
+        }
+        ++result.attacks;
+      }
+      break;
+    case kDeveloperNoTechnologies:
+    case kDeveloperNoTech2:
+    case kDeveloperNoTech3:
+      for (Unit* object : world.objects) {
+        if (object->HasClassFlags2(ClassFlag2::Remove) || object->HasClassFlags(ClassFlag::Dead)) continue;
+        if (command.value == kDeveloperNoTechnologies) {
+          if (!object->HasClassFlags(ClassFlag::Stat)) continue;
+        } else {
+          const bool second = command.value == kDeveloperNoTech2;
+          if (!(object->Name == (second ? "Tech 2" : "Tech 3"))) continue;
+          if (object->Owner) object->Owner->TechLevel = second ? 1 : 2;
+        }
+        RemoveAtOnce(object);
+        ++result.attacks;
+      }
+      break;
+    case kDeveloperNoCredits:
+      player->counts.Credits = 0;
+      break;
+    default:
+      return Refused(CommandRefusal::NotAllowed);
+  }
+  return result;
 }
 
 int32_t Commands::OrderAttackTarget(Unit* attacker, Unit* goal, bool moveAttack) {

@@ -14,18 +14,30 @@ class World;
 
 // What a command asks of its units or of the player's placement.
 enum class CommandKind : uint8_t {
-  Move = 1,             // the units go to the point, keeping their places around their centre
-  Attack = 2,           // the units take on the target; the point is where it was aimed (manual fire, missiles)
-  Repair = 3,           // the mobile repairers among the units go to mend the target
-  SetRally = 4,         // the factories among the units send what they make to the point
-  LaunchMissile = 5,    // the one unit, a missile, flies to the point
-  PlaceBuilding = 6,    // the placement object goes onto the tile under the point
-  PlaceLine = 7,        // pieces of the placement object's type from origin to point; the object itself goes back
-  CancelPlacement = 8,  // the placement object goes back, its cost refunded
-  QueueItem = 9,        // the factories or labs queue the item named typeName (charged at once)
-  DequeueItem = 10,     // the factories or labs take back their last entry named typeName (refunded)
-  InfiniteBuild = 11,   // the factories start or stop repeating what they have queued
-  Research = 12,        // the one lab researches the technology named typeName, when open to the player
+  Move = 1,              // the units go to the point, keeping their places around their centre
+  Attack = 2,            // the units take on the target; the point is where it was aimed (manual fire, missiles)
+  Repair = 3,            // the mobile repairers among the units go to mend the target
+  SetRally = 4,          // the factories among the units send what they make to the point
+  LaunchMissile = 5,     // the one unit, a missile, flies to the point
+  PlaceBuilding = 6,     // the placement object goes onto the tile under the point
+  PlaceLine = 7,         // pieces of the placement object's type from origin to point; the object itself goes back
+  CancelPlacement = 8,   // the placement object goes back, its cost refunded
+  QueueItem = 9,         // the factories or labs queue the item named typeName (charged at once)
+  DequeueItem = 10,      // the factories or labs take back their last entry named typeName (refunded)
+  InfiniteBuild = 11,    // the factories start or stop repeating what they have queued
+  Research = 12,         // the one lab researches the technology named typeName, when open to the player
+  ChangeStance = 13,     // the units take the stance value (-1: the first unit's next stance for all)
+  SetGroup = 14,         // group value (0-9) becomes exactly the player's own units among the units (none: empty)
+  AddToGroup = 15,       // the player's own units among the units join group value
+  RemoveFromGroup = 16,  // the units leave group value
+  Convert = 17,          // each unit is replaced on its tile by a new object of the type typeName
+  Salvage = 18,          // the units are salvaged: the player's own pay back ore, every one dies
+  DequeueAll = 19,       // the factories take back their queues from the last entry, at most value entries each
+  Fire = 20,             // the units whose weapon is ready fire their manual shot where they stand
+  SeekRepair = 21,       // the damaged mobile units go to the best repair site for each
+  Defeat = 22,           // the player is out of the game for the reason value (a DefeatReason), unless already out
+  Developer = 23,        // a developer tool by its button (value): ranges, health, stop all, no technologies, credits
+  EndAlliance = 24,      // the player and its ally are allies no more, either way
 };
 
 // Options a command carries: the issuing player's choices at the time, so that a replay repeats them.
@@ -35,6 +47,7 @@ inline constexpr uint32_t SeeAll = 0x2;        // developer mode: every tile cou
 inline constexpr uint32_t Gates = 0x4;         // a long straight line of walls gets a gate in its middle
 inline constexpr uint32_t Announce = 0x8;      // a cancelled placement is announced to the players
 inline constexpr uint32_t KeepUnbuilt = 0x10;  // in the editor, placed objects stay unbuilt
+inline constexpr uint32_t AnyOwner = 0x20;     // developer mode: the units of every player take the command
 }  // namespace CommandFlag
 
 // One command. Objects are named by their ObjectId and the player by its Number, so a command means the same in
@@ -48,6 +61,7 @@ struct Command {
   uint32_t target = 0;    // the object it is aimed at; 0 for none
   String typeName;        // the placement object's type, checked against the one waiting; empty: any
   uint32_t flags = 0;     // CommandFlag bits
+  int32_t value = 0;      // the kind's number: a stance, a group, a count or a reason
 };
 
 // Why a command was refused; None when it was applied.
@@ -81,6 +95,7 @@ struct CommandResult {
   int32_t firing = 0;          // manual-fire units that began their firing sequence
   int32_t rallied = 0;         // factories that took the rally point
   int32_t queued = 0;          // factories or labs whose queue (or repeating) changed
+  int32_t value = 0;           // the stance taken, the ore salvaged, the objects converted
   uint8_t launchWaiting = 0;   // a lone missile waits for the launch at the point to be confirmed
   bool Applied() const { return refusal == CommandRefusal::None; }
 };
@@ -110,10 +125,11 @@ class Commands {
  private:
   // The tests a kind asks for before its own rules.
   enum Check : uint32_t {
-    CheckUnits = 0x1,      // at least one unit; every one known and the player's
-    CheckTarget = 0x2,     // a known target that is not dead
-    CheckPoint = 0x4,      // the point lies on the map
-    CheckNearPoint = 0x8,  // the point is a number near enough to the map to name a tile
+    CheckUnits = 0x1,       // at least one unit; every one known and the player's
+    CheckTarget = 0x2,      // a known target that is not dead
+    CheckPoint = 0x4,       // the point lies on the map
+    CheckNearPoint = 0x8,   // the point is a number near enough to the map to name a tile
+    CheckSomeUnits = 0x10,  // like CheckUnits, but no units at all is allowed
   };
   // One command kind: its name, its tests and the step that applies it.
   struct Handler {
@@ -141,6 +157,25 @@ class Commands {
   CommandResult ApplyDequeueItem(const Command& command);
   CommandResult ApplyInfiniteBuild(const Command& command);
   CommandResult ApplyResearch(const Command& command);
+  CommandResult ApplyChangeStance(const Command& command);
+  CommandResult ApplyGroup(const Command& command);
+  CommandResult ApplyConvert(const Command& command);
+  CommandResult ApplySalvage(const Command& command);
+  CommandResult ApplyDequeueAll(const Command& command);
+  CommandResult ApplyFire(const Command& command);
+  CommandResult ApplySeekRepair(const Command& command);
+  CommandResult ApplyDefeat(const Command& command);
+  CommandResult ApplyDeveloper(const Command& command);
+  CommandResult ApplyEndAlliance(const Command& command);
+  // A developer tool's kill: the object dies, is handled as destroyed and goes at the next pass.
+  void RemoveAtOnce(Unit* object);
+
+  // The player's ten unit groups, made on first use from the group pool; false when the pool is exhausted.
+  bool FillGroups();
+  // The unit is salvaged: its owner gets the ore it pays back (the amount given), then it dies.
+  int32_t SalvageUnit(Unit* unit);
+  // Whether a unit takes a stance or salvage command: alive, no projectile, under the player's control.
+  static bool TakesStance(const Unit* unit);
 
   // The unit's Move, FindPath and Wait orders go.
   void ClearTravelOrders(Unit* unit);

@@ -349,3 +349,32 @@ int32_t Player::Serialize(Archive& archive) {
   if (result < 0) return result;
   return static_cast<int32_t>(archive.Done() - before);
 }
+
+void GetStatisticsTotals(const PlayerStatistics& stats, int32_t totals[kStatisticsTotalCount]) {
+  const int32_t values[kStatisticsTotalCount] = {int32_t(stats.DamageDone),
+                                                 int32_t(stats.DamageTaken),
+                                                 stats.CreditsSpent,
+                                                 stats.BuildingsCreated,
+                                                 stats.BuildingsDestroyed,
+                                                 stats.BuildingsLost,
+                                                 stats.ShotsFired,
+                                                 stats.ShotsHit,
+                                                 stats.NumTechs,
+                                                 stats.NumKilled,
+                                                 stats.NumDeaths,
+                                                 stats.NumCreated,
+                                                 stats.CreditsGathered,
+                                                 stats.CreditsExtracted,
+                                                 stats.MegaUnitsBuilt,
+                                                 stats.MissilesBuilt};
+  for (int32_t i = 0; i < kStatisticsTotalCount; ++i) totals[i] = values[i];
+}
+
+int32_t SampledCounter(const PlayerCounts& counts, int32_t index) {
+  const int32_t values[] = {
+      counts.Credits,   counts.NumUnits,    counts.Population,          counts.Scavengers,
+      counts.Offensive, counts.Defensive,   counts.Buildings,           counts.Queued,
+      counts.AirUnits,  counts.GroundUnits, counts.SurfaceUnits,        counts.SubUnits,
+      counts.MegaUnits, counts.Word52,      int32_t(counts.PowerUsage), int32_t(counts.PowerOutput)};
+  return index >= 0 && index < int32_t(sizeof(values) / sizeof(values[0])) ? values[index] : 0;
+}

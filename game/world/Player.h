@@ -28,6 +28,8 @@ enum PlayerType : int32_t {
   PlayerIdle = 7,
 };
 inline constexpr int32_t kPlayerTypeCount = 8;
+// The user's unit groups, keys 1 to 0.
+inline constexpr int32_t kPlayerGroupCount = 10;
 // The name of a player type; types outside the table are named "Unknown".
 const char* PlayerTypeName(int32_t type);
 
@@ -165,6 +167,14 @@ struct PlayerStatistics {
 };
 inline constexpr int32_t kPlayerStatisticsBytes = 72;
 
+// The first 16 statistics totals in their order (damage done and taken, truncated; credits spent; buildings
+// created, destroyed, lost; shots fired, hit; technologies; kills; deaths; units created; credits gathered,
+// extracted; mega units; missiles), as the summary line and the end-of-game pages show them.
+inline constexpr int32_t kStatisticsTotalCount = 16;
+void GetStatisticsTotals(const PlayerStatistics& stats, int32_t totals[kStatisticsTotalCount]);
+// A sampled counter of the history by its index in the 16 words of PlayerCounts (the two power words whole).
+int32_t SampledCounter(const PlayerCounts& counts, int32_t index);
+
 // A remembered base site of the computer player.
 struct PlayerBaseSite {
   float x = 0;
@@ -237,7 +247,7 @@ class Player : public Serializable {
   Player* Ally = nullptr;
   AIGroup Selection;                 // its members are the player's selection
   Array<BuildListEntry*> BuildList;  // owned; not saved
-  Array<AIGroup*> Groups;
+  Array<AIGroup*> Groups;            // the user's ten unit groups once one was used (kPlayerGroupCount)
   Array<PlayerCounts> History;
   Array<PlayerBaseSite> BaseSites;
   Array<DangerousLocation> DangerousLocations;

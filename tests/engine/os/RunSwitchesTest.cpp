@@ -53,6 +53,7 @@ TEST(RunSwitchesTest, OnlyPlainDecimalNumbersInTheRangeAreTaken) {
 TEST(RunSwitchesTest, TheFirstRefusedSwitchIsNamedWithItsRangeAndARefusedSeedIsNoSeed) {
   testsupport::ScopedEnvironment environment;
   environment.Set(kRunFramesSwitch.name, nullptr);
+  environment.Set(kRunGamesSwitch.name, nullptr);
   environment.Set(kSeedSwitch.name, nullptr);
   EXPECT_EQ(RefusedRunSwitch(), "");
   environment.Set(kSeedSwitch.name, "4294967295");
@@ -70,6 +71,12 @@ TEST(RunSwitchesTest, TheFirstRefusedSwitchIsNamedWithItsRangeAndARefusedSeedIsN
   EXPECT_EQ(
       RefusedRunSwitch(),
       "TIDEFRONT_RUN_FRAMES is \"?[2Jforever\", but takes only a plain decimal whole number from 1 to 2147483647");
+  // The game limit is checked with the others: no game at all is no limit it takes.
+  environment.Set(kRunFramesSwitch.name, "60");
+  environment.Set(kSeedSwitch.name, "7");
+  environment.Set(kRunGamesSwitch.name, "0");
+  EXPECT_EQ(RefusedRunSwitch(),
+            "TIDEFRONT_RUN_GAMES is \"0\", but takes only a plain decimal whole number from 1 to 2147483647");
 }
 
 }  // namespace

@@ -56,6 +56,9 @@ class RecordingFrontEndHost : public FrontEndHost, public TitleDemonstration, pu
   void WaitMilliseconds(int32_t milliseconds) override { Note("wait " + std::to_string(milliseconds)); }
   void EndProgram() override { Note("end"); }
   void ShareStats(bool longForm) override { Note(longForm ? "share long" : "share short"); }
+  bool CanOpenOrderPage() const override { return orderPageOpens; }
+  void MinimizeWindow() override { Note("minimize"); }
+  bool orderPageOpens = false;
   void OpenShareUrl(int32_t network, const char*) override { Note("share page " + std::to_string(network)); }
   void CloseShareMenu() override { Note("close share"); }
   void SetLanguage() override {
@@ -314,8 +317,12 @@ TEST_F(FrontEndInputTest, TheTitleDemonstrationIgnoresKeysAtFirstThenLeavesOrQui
   EXPECT_EQ(host.Take(), "share long; share page 0; close share; sound MenuChange");
   EXPECT_EQ(input.ExecuteCommand(120), 120);
   EXPECT_EQ(host.Take(), "share short; share page 1; close share; sound MenuChange");
+  // The order button minimises the window only for a page that opens; without one it does nothing.
   EXPECT_EQ(input.ExecuteCommand(117), 0);
   EXPECT_EQ(host.Take(), "");
+  host.orderPageOpens = true;
+  EXPECT_EQ(input.ExecuteCommand(117), 117);
+  EXPECT_EQ(host.Take(), "minimize; order page ingame; sound MenuChange");
 }
 
 TEST_F(FrontEndInputTest, TitleClicksCycleLanguagesKeepingBindingsAndTakeTheCouponWhileValid) {

@@ -118,6 +118,7 @@ TEST_F(KeyCommandsTest, ADecidedGameLeavesByTheChartsToTheTitle) {
   Press(VK_ESCAPE);
   EXPECT_EQ(session.leftGames, 1);
   EXPECT_EQ(session.State(), GameScreen::Title);
+  EXPECT_EQ(session.settingsRecord.Losses, 1) << "the game went on without the user, who left it lost";
   EXPECT_EQ(menu.GetCurrentPage(), 0);
   EXPECT_EQ(gameInterface->statisticsShown, 0);
 }

@@ -23,7 +23,10 @@ class QuietScreens : public FrontEndClicks {
   float GetTitleDemoTime() const override { return 0.0f; }
   int32_t ExecuteCommand(int32_t) override { return 0; }
   void PopupAnswered(int32_t, int32_t) override {}
-  void ShowPopup(const char* name) override { popups.push_back(name); }
+  bool ShowPopup(const char* name) override {
+    popups.push_back(name);
+    return popupQueued;
+  }
   void ShowInGameMenu() override { ++inGameMenuShown; }
 
   OptionMenu* menu = nullptr;
@@ -31,6 +34,7 @@ class QuietScreens : public FrontEndClicks {
   int32_t inGameMenuShown = 0;
   ButtonPanel* buttons = nullptr;
   std::vector<std::string> popups;  // the pop-ups shown, by name
+  bool popupQueued = true;          // what ShowPopup answers: the pop-up was queued
 };
 
 }  // namespace interfacetest

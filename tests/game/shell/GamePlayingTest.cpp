@@ -31,6 +31,9 @@ class PlayingWorld {
     EXPECT_TRUE(game.world.pathGrid.InitPathGrid(kMapTiles, kMapTiles));
     local = AddPlayer("Blue");
     other = AddPlayer("Red");
+    // A side without a unit is out of the game; a post in the far corner keeps each in it.
+    for (Player* player : {local, other})
+      Add(float(kMapTiles * kTile - 10), float(kMapTiles * kTile - 10), ClassFlag::Built | ClassFlag::Static, player);
     game.settings.SoundVolume = 0;
     game.ChangeState(GameState::Playing);
   }
@@ -197,12 +200,16 @@ TEST(GamePlayingTest, IntelligenceReportsComeEveryMinuteAboutAnotherPlayerAndNev
 
   // A game of the local player alone has nobody to report on: the report is skipped, and the frame ends.
   PlayingWorld alone;
+  for (Unit* object : alone.game.world.objects)
+    if (object->Owner == alone.other) object->ClassFlags2 |= ClassFlag2::Remove;
+  alone.game.world.UpdateObjectList();
   alone.game.world.players.Remove(alone.other);
   delete alone.other;
   alone.local->ai.IntelCount = 1;
   alone.game.world.gameTime = 61.0f;
   alone.Frame(0.5f);
-  EXPECT_TRUE(alone.Messages().empty());
+  // The one side left has won; no report follows.
+  EXPECT_EQ(alone.Messages(), std::vector<std::string>{"Blue has won."});
   EXPECT_FLOAT_EQ(alone.game.playing.intelReportTime, alone.game.world.gameTime);
 }
 
@@ -375,6 +382,11 @@ uint64_t BareStepDigest(int32_t steps) {
   EXPECT_TRUE(world.pathGrid.InitPathGrid(kMapTiles, kMapTiles));
   Player* first = worldtest::AddPlayer(world);
   Player* second = worldtest::AddPlayer(world);
+  // The same corner posts as the playing world's.
+  for (Player* player : {first, second}) {
+    const float corner = float(kMapTiles * kTile - 10);
+    EXPECT_EQ(world.AddObject(worldtest::MakeUnit(corner, corner, ClassFlag::Built | ClassFlag::Static, 0, player)), 0);
+  }
   AddSeededTravellers(world, first, second, [&](float x, float y, uint32_t flags, Player* owner) {
     Unit* unit = worldtest::MakeUnit(x, y, flags, 0, owner);
     EXPECT_EQ(world.AddObject(unit), 0);
