@@ -66,6 +66,48 @@ void Interface::TellLocalPlayer(const char* text) {
 // Orders by click raise no game event.
 void Interface::RaiseGameEvent(const char*) {}
 
+bool Interface::IssueOrderCommand(const char* name) {
+  // The order buttons by name; a name that is none of them is a unit type for the caller.
+  struct OrderName {
+    const char* name;
+    void (Interface::*carryOut)();
+  };
+  static constexpr OrderName kOrders[] = {
+      {"Build Fast", &Interface::OrderBuildFast},
+      {"Infinite Build", &Interface::OrderInfiniteBuild},
+      {"Salvage", &Interface::OrderSalvage},
+      {"Convert to Gate", &Interface::OrderConvertToGate},
+      // Taken, so that no order is ever started as an object, but not carried out yet.
+      {"Fire", nullptr},
+      {"Hold", nullptr},
+      {"Defend", nullptr},
+      {"Attack", nullptr},
+      {"Engage", nullptr},
+      {"Patrol", nullptr},
+      {"Explore", nullptr},
+      {"Unselect", nullptr},
+      {"Add To Group", nullptr},
+      {"Remove From Group", nullptr},
+      {"Repair", nullptr},
+      {"Dequeue All", nullptr},
+      {"Lock View", nullptr},
+      {"Convert", nullptr},
+      {"Set Rally", nullptr},
+  };
+  if (!name) return false;
+  for (const OrderName& order : kOrders) {
+    if (std::strcmp(order.name, name) != 0) continue;
+    if (!order.carryOut) return true;
+    (this->*order.carryOut)();
+    // After every order the menu drops its tab and clicked item, and is drawn again.
+    commandMenu.SelectTab(-1);
+    world.SelectionChanged();
+    roles.sounds.PlaySoundEvent("MenuChange");
+    return true;
+  }
+  return false;
+}
+
 Command Interface::LocalCommand(CommandKind kind) const {
   Command command;
   command.kind = kind;

@@ -25,6 +25,7 @@ struct GuiWidgets {
   MessageList* messages = nullptr;
   CommandMenu* commandMenu = nullptr;
   Interface::OverlayLook* overlay = nullptr;
+  Interface::CommandLook* commandLook = nullptr;
 };
 
 // After ScaleGuiLayout: the view and sound values, the colours of "colors.bmp", the message list's box, the

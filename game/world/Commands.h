@@ -14,18 +14,22 @@ class World;
 
 // What a command asks of its units or of the player's placement.
 enum class CommandKind : uint8_t {
-  Move = 1,             // the units go to the point, keeping their places around their centre
-  Attack = 2,           // the units take on the target; the point is where it was aimed (manual fire, missiles)
-  Repair = 3,           // the mobile repairers among the units go to mend the target
-  SetRally = 4,         // the factories among the units send what they make to the point
-  LaunchMissile = 5,    // the one unit, a missile, flies to the point
-  PlaceBuilding = 6,    // the placement object goes onto the tile under the point
-  PlaceLine = 7,        // pieces of the placement object's type from origin to point; the object itself goes back
-  CancelPlacement = 8,  // the placement object goes back, its cost refunded
-  QueueItem = 9,        // the factories or labs queue the item named typeName (charged at once)
-  DequeueItem = 10,     // the factories or labs take back their last entry named typeName (refunded)
-  InfiniteBuild = 11,   // the factories start or stop repeating what they have queued
-  Research = 12,        // the one lab researches the technology named typeName, when open to the player
+  Move = 1,              // the units go to the point, keeping their places around their centre
+  Attack = 2,            // the units take on the target; the point is where it was aimed (manual fire, missiles)
+  Repair = 3,            // the mobile repairers among the units go to mend the target
+  SetRally = 4,          // the factories among the units send what they make to the point
+  LaunchMissile = 5,     // the one unit, a missile, flies to the point
+  PlaceBuilding = 6,     // the placement object goes onto the tile under the point
+  PlaceLine = 7,         // pieces of the placement object's type from origin to point; the object itself goes back
+  CancelPlacement = 8,   // the placement object goes back, its cost refunded
+  QueueItem = 9,         // the factories or labs queue the item named typeName (charged at once)
+  DequeueItem = 10,      // the factories or labs take back their last entry named typeName (refunded)
+  InfiniteBuild = 11,    // the factories start or stop repeating what they have queued
+  Research = 12,         // the one lab researches the technology named typeName, when open to the player
+  StartPlacement = 13,   // a new object of typeName waits for the player to place it, charged at once
+  AccelerateBuild = 14,  // the units' accelerated build is switched, all to the opposite of the last unit's
+  Salvage = 15,          // the units are recycled for ore and destroyed
+  ConvertToGate = 16,    // three walls side by side in a row or column become one gate on their tiles
 };
 
 // Options a command carries: the issuing player's choices at the time, so that a replay repeats them.
@@ -82,6 +86,8 @@ struct CommandResult {
   int32_t rallied = 0;         // factories that took the rally point
   int32_t queued = 0;          // factories or labs whose queue (or repeating) changed
   uint8_t launchWaiting = 0;   // a lone missile waits for the launch at the point to be confirmed
+  int32_t ore = 0;             // ore that salvaged objects paid back
+  int32_t destroyed = 0;       // objects salvaged
   bool Applied() const { return refusal == CommandRefusal::None; }
 };
 
@@ -141,6 +147,10 @@ class Commands {
   CommandResult ApplyDequeueItem(const Command& command);
   CommandResult ApplyInfiniteBuild(const Command& command);
   CommandResult ApplyResearch(const Command& command);
+  CommandResult ApplyStartPlacement(const Command& command);
+  CommandResult ApplyAccelerateBuild(const Command& command);
+  CommandResult ApplySalvage(const Command& command);
+  CommandResult ApplyConvertToGate(const Command& command);
 
   // The unit's Move, FindPath and Wait orders go.
   void ClearTravelOrders(Unit* unit);
