@@ -133,8 +133,11 @@ struct LabScene {
   ~LabScene() {
     ui.reset();
     view.reset();
-    for (Unit* object : world.playerObjects) world.UnlinkObject(object);
+    // Unlinking takes an object out of the derived lists, so the list is emptied before.
+    Array<Unit*> objects;
+    objects.Copy(world.playerObjects);
     world.playerObjects.Clear();
+    for (Unit* object : objects) world.UnlinkObject(object);
     world.players.Clear();
     world.localPlayer = nullptr;
   }
@@ -198,6 +201,7 @@ int main(int argc, char** argv) {
   std::nth_element(frames.begin(), frames.begin() + frames.size() / 2, frames.end());
   std::printf("BuildCommandMenu: %.3f ms\n", reporter.Seconds("BM_BuildCommandMenu") * 1e3);
   std::printf("commandmenu: %.1f us\n", frames[frames.size() / 2]);
+  std::fflush(stdout);
   scene = nullptr;
   benchmark::Shutdown();
   return reporter.ExitCode();

@@ -187,9 +187,12 @@ void Interface::AddOrdersTab(Unit* object) {
 void Interface::GatherTechnologyFacts() {
   liveTechnologies.Clear();
   localFactories.Clear();
+  localHeadquarters = 0;
   const Player* local = LocalPlayer();
   for (const Unit* object : world.playerObjects) {
     if (!object) continue;
+    if (object->Owner == local && object->Name == "Headquarters" && !object->HasClassFlags(ClassFlag::Dead))
+      localHeadquarters = 1;
     if (object->HasClassFlags(ClassFlag::Stat) && !object->HasClassFlags(ClassFlag::Dead))
       liveTechnologies.Add(object);
     else if (object->Owner == local && object->HasClassFlags2(ClassFlag2::Factory) && object->BuildQueue.Count() > 0)
@@ -241,7 +244,6 @@ int32_t Interface::FillCommandMenu(Unit* object, const TiXmlElement* element) {
     return E_FAIL;
   }
   GatherTechnologyFacts();
-  const Obj* headquarters = local ? local->Headquarters.Get() : nullptr;
   for (const TiXmlElement* group = element->FirstChildElement(); group; group = group->NextSiblingElement()) {
     const char* editOnly = group->Attribute("EditOnly");
     if (editOnly && std::atoi(editOnly) != 0 && !editing) break;
@@ -257,7 +259,7 @@ int32_t Interface::FillCommandMenu(Unit* object, const TiXmlElement* element) {
       if (!editing) {
         if (local && roles.settings.RestrictUnitsByTechLevel && type->Level > local->TechLevel) continue;
         if (!world.production.IsUnitAllowed(type)) continue;
-        if (std::strcmp(name, "Headquarters") == 0 && headquarters && headquarters->Name == "Headquarters") continue;
+        if (std::strcmp(name, "Headquarters") == 0 && localHeadquarters) continue;
       }
       const int32_t state = TechnologyState(type, false);
       CommandMenuItem* item = new (std::nothrow) CommandMenuItem;

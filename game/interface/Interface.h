@@ -341,7 +341,8 @@ class Interface final : public MouseView, public MousePanels, public MouseWorldA
   int32_t TechnologyState(const Unit* type, bool buildingsOnly) const;
   Array<const Unit*> liveTechnologies;
   Array<const Unit*> localFactories;
-  float frameClock = 0.0f;  // real seconds, for the overlays that blink
+  float frameClock = 0.0f;     // real seconds, for the overlays that blink
+  uint8_t localHeadquarters = 0;  // the local player owns a live headquarters
   // A command of the local player: its Number and no units yet.
   Command LocalCommand(CommandKind kind) const;
   // Adds the local player's own selected units to the command, in selection order.

@@ -185,8 +185,7 @@ TEST_F(BuildClicksTest, TheSelectionDecidesTheTabsAndButtons) {
   Select({});
   EXPECT_EQ(ItemNames(0), (std::vector<std::string>{"Turbine", "Wall"})) << "a name without a type is left out";
   EXPECT_EQ(ItemNames(1), (std::vector<std::string>{"Land Factory", "Headquarters"}));
-  Unit* headquarters = Built("Headquarters", human, 30, 30);
-  human->Headquarters = headquarters;
+  Built("Headquarters", human, 30, 30);
   Select({});
   EXPECT_EQ(ItemNames(1), (std::vector<std::string>{"Land Factory"})) << "a second headquarters is not offered";
 }
