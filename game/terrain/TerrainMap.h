@@ -8,6 +8,7 @@
 #include "engine/core/Point.h"
 #include "engine/core/String.h"
 #include "engine/graphics/Bitmap.h"
+#include "game/terrain/TrackStamps.h"
 #include "game/world/ObjectPools.h"
 #include "game/world/PathGrid.h"
 
@@ -216,7 +217,7 @@ class TerrainMap {
   void UpdateTracks(const FrameContext& context, Unit* unit);
   Bitmap* footprintPicture = nullptr;  // the infantry's track mask, from the picture cache
   Bitmap footprintPictureCopy;
-  Bitmap trackScratch;            // square, at least the largest track picture and 10 pixels
+  TrackStamps trackStamps;        // the track frames turned to each whole degree the units took
   uint8_t footprintTried = 0;     // the footprint mask was asked for once this climate
   float tileBlendSeconds = 0.0f;  // of the last rendering's tile blends
   float splotchSeconds = 0.0f;    // and its splotch passes

@@ -64,14 +64,12 @@ void TerrainMap::UpdateTracks(const FrameContext& context, Unit* unit) {
   const int32_t centreX = world.tileWidth / 2 + static_cast<int32_t>(unit->Pos.x);
   const int32_t centreY = world.tileHeight / 2 + static_cast<int32_t>(unit->Pos.y);
   const int32_t side = std::max(trackWidth, trackHeight) + 10;
-  if (trackScratch.width < side || trackScratch.height < side) {
-    if (!trackScratch.Create(side, side)) trackScratch.Free();
-  }
+  const bool squareMade = trackStamps.Reserve(side);
   int32_t column = 0, row = 0;
   world.GetObjectTile(unit, column, row);
   if (column < 0 || row < 0 || column >= mapWidth || row >= mapHeight) return;
   if (TileKind(column, row) != static_cast<uint32_t>(TerrainKind::Land)) return;
-  if (!trackScratch.pixels || !frame || !frame->pixels) return;
+  if (!squareMade || !frame || !frame->pixels) return;
 
   // The wear stamp: the ground's own blot, or the worn texture where the tile is worn through.
   const bool infantry = unit->HasClassFlags(ClassFlag::Infantry);
@@ -99,11 +97,14 @@ void TerrainMap::UpdateTracks(const FrameContext& context, Unit* unit) {
     terrainBitmap.BlitMaskedAt(*working, *mask, jitterX - working->width / 2, jitterY - working->height / 2);
   }
 
-  // The track stamp turns with the unit and is blended by its own alpha.
+  // The track stamp turns with the unit and is blended by its own alpha; the frame turned to this whole degree is
+  // kept, and only its pixels with alpha are blended, as the others would leave the ground as it was.
+  const float turn = -unit->Rot;
+  if (!(std::fabs(turn) < 1e9f)) return;
   const int32_t half = side / 2;
-  trackScratch.SetClip(0, 0, trackScratch.width, trackScratch.height);
-  trackScratch.Clear();
-  BlitRotatedScaled(trackScratch, *frame, half, half, static_cast<float>(trackWidth / 2),
-                    static_cast<float>(trackHeight / 2), -unit->Rot, 1.0f, false);
-  terrainBitmap.BlitAlpha(trackScratch, 0, 0, side, side, centreX - half, centreY - half);
+  int32_t left = 0, top = 0;
+  const Bitmap* stamp = trackStamps.Find(*frame, side, static_cast<float>(trackWidth / 2),
+                                         static_cast<float>(trackHeight / 2), static_cast<int32_t>(turn), left, top);
+  if (stamp)
+    terrainBitmap.BlitAlpha(*stamp, 0, 0, stamp->width, stamp->height, centreX - half + left, centreY - half + top);
 }

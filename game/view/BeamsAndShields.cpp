@@ -8,6 +8,8 @@
 #include "engine/core/Random.h"
 #include "engine/graphics/Bitmap.h"
 #include "engine/platform/Profiler.h"
+#include "game/services/SoundCues.h"
+#include "game/services/SoundEvents.h"
 #include "game/view/WorldView.h"
 #include "game/world/Ani.h"
 #include "game/world/AniInst.h"
@@ -335,11 +337,13 @@ void WorldView::DrawConstructionOverlay(FrameContext& context, Unit* object) {
       lastY = y;
     }
   }
-  if (outlined > 0 && !paused && Rand() % 4 == 0) {
-    // The welding happens at the boundary, a burst now and then; where exactly comes from the shared stream.
-    const Vector2D spark(static_cast<float>(lastX + Rand() % cellWidth) + cameraOffset.x,
-                         static_cast<float>(lastY + Rand() % cellHeight) + cameraOffset.y);
-    SpawnEffect(EffectSparks, object, nullptr, &spark);
+  if (outlined > 0 && !paused) {
+    // The welding happens at the boundary cell; where in it comes from the shared stream, and the sparks' own
+    // timer and the owner's count of sites decide whether they show (and are heard) this frame.
+    const int32_t sparkX = lastX + Rand() % cellWidth;
+    const int32_t sparkY = lastY + Rand() % cellHeight;
+    if (SpawnWeldEffect(object, static_cast<float>(sparkX), static_cast<float>(sparkY)) && soundCues)
+      soundCues->PlaySoundEvent(kSoundWeld, &object->Pos);
   }
   if (everyCell) return;
 

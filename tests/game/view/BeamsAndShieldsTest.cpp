@@ -7,11 +7,39 @@
 #include "engine/core/MathHelpers.h"
 #include "engine/core/Random.h"
 #include "engine/graphics/Bitmap.h"
+#include "game/services/SoundCues.h"
+#include "game/services/SoundEvents.h"
 #include "game/world/AniInst.h"
 #include "game/world/Player.h"
 #include "tests/game/view/ViewTestSupport.h"
 
 namespace {
+
+// The weld's picture for the construction grid's sparks.
+constexpr const char* kWeldSchema = R"(
+<animations>
+  <animation Name="None" Image="effects\none.bmp"/>
+  <animation Name="Weld Spark" Image="effects\weld %04d.bmp" FrameEnd="4" FPS="16" Offset="c"/>
+</animations>
+<particlecontrollers/>
+)";
+
+// Notes the sound events asked for and where.
+class WeldCues final : public SoundCues {
+ public:
+  int32_t PlaySoundEvent(int32_t event, const Vector2D* position) override {
+    ++count;
+    last = event;
+    where = position ? *position : Vector2D(-1, -1);
+    return 0;
+  }
+  int32_t PlaySoundEvent(const char*) override { return 1; }
+  void StartLoop(const char*) override {}
+  void StopLoop(const char*) override {}
+  int32_t count = 0;
+  int32_t last = -1;
+  Vector2D where{0, 0};
+};
 
 class BeamsAndShieldsTest : public viewtest::ViewTest {
  protected:
@@ -227,6 +255,46 @@ TEST_F(BeamsAndShieldsTest, TheConstructionGridOutlinesTheRestAndLeavesTheBuildi
   view->DrawConstructionOverlay(drawing, building);
   EXPECT_EQ(target.CountPixelsNot(0), 0);
   building->Owner = &me;
+}
+
+TEST_F(BeamsAndShieldsTest, TheConstructionGridWeldsInItsBoundaryCellByTheSparksTimer) {
+  view.reset();
+  world.definitions.ReleaseParticleControllers();
+  world.definitions.animations.DeleteAll();
+  ASSERT_TRUE(MakeView(kWeldSchema));
+  ASSERT_EQ(view->LoadParticleControllers(0), 0);
+  WeldCues cues;
+  view->soundCues = &cues;
+  view->viewRect = Rect(0, 0, 200, 200);
+  // The same 2 x 2 building half done, seen from a camera one tile in: its 19th cell lies at (24, 72) on screen.
+  view->cameraOffset = Vector2D(48, 48);
+  Unit* building = Place(120, 120, ClassFlag::Attackable | ClassFlag::Transform, ClassFlag2::InSoundField);
+  building->Width = building->Height = 2;
+  building->BuildTime = 10;
+  building->ProductionTime = 5;
+  const uint32_t worldStream = world.random.State();
+  SeedRand(9);
+  view->weldTimer = -1;
+  view->DrawConstructionOverlay(drawing, building);
+  ASSERT_EQ(view->particles.particles.Count(), 1);
+  const Vector2D spark = view->particles.particles[0].position;
+  EXPECT_GE(spark.x, 24.0f + 48.0f);
+  EXPECT_LT(spark.x, 40.0f + 48.0f);
+  EXPECT_GE(spark.y, 72.0f + 48.0f);
+  EXPECT_LT(spark.y, 88.0f + 48.0f);
+  EXPECT_EQ(cues.count, 1);
+  EXPECT_EQ(cues.last, kSoundWeld);
+  EXPECT_EQ(cues.where, building->Pos);
+  EXPECT_GE(view->weldTimer, 0.0f);
+  // The timer runs: no more sparks or sounds until it has run out; none while paused.
+  view->DrawConstructionOverlay(drawing, building);
+  EXPECT_EQ(view->particles.particles.Count(), 1);
+  view->weldTimer = -1;
+  view->paused = 1;
+  view->DrawConstructionOverlay(drawing, building);
+  EXPECT_EQ(view->particles.particles.Count(), 1);
+  EXPECT_EQ(cues.count, 1);
+  EXPECT_EQ(world.random.State(), worldStream);
 }
 
 }  // namespace
