@@ -1,8 +1,11 @@
 // A new game on the default data, headless in the built data folder: from the title's START (the switch to the
 // loading screen) to the end of the first Playing frame, on the smallest map with two players and on the largest
-// with four; the loading screen's stages as the game logs them, and the program's peak memory.
+// with four; the loading screen's stages as the game logs them, and the program's peak memory. Beside the time a
+// player waits (the loading screen stays at least a second and a half to be read) it prints the processor time of
+// the way, the work the start costs, which the hold and the other programs of a shared machine do not lengthen.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,6 +26,16 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
+// Processor seconds of the calling thread.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The processor seconds of each map size's starts, the last run's.
+std::map<int32_t, double> workSeconds;
+
 // Every game runs in the data folder, headless, with user folders that start empty each time.
 benchsupport::BenchEnvironment& TheEnvironment() {
   static benchsupport::BenchEnvironment environment("newgame");
@@ -36,7 +49,9 @@ class NewGame : public Game {
   int32_t mapSize = 0;
   int32_t playerCount = 2;
   SteadyClock::time_point started;
+  double startedWork = 0.0;
   double seconds = 0.0;
+  double work = 0.0;
   bool pressed = false;
 
   int32_t Frame() override {
@@ -50,9 +65,13 @@ class NewGame : public Game {
       settings.AskTutorial = 0;
       pressed = true;
       started = SteadyClock::now();
+      startedWork = ThreadSeconds();
       ChangeState(GameState::InitGame);
     } else if (pressed && seconds == 0.0) {
-      if (State() == GameState::Playing) seconds = std::chrono::duration<double>(SteadyClock::now() - started).count();
+      if (State() == GameState::Playing) {
+        seconds = std::chrono::duration<double>(SteadyClock::now() - started).count();
+        work = ThreadSeconds() - startedWork;
+      }
       RequestQuit();
     }
     return result;
@@ -88,6 +107,7 @@ void BM_NewGame(benchmark::State& state) {
     RunGame(game, 0, nullptr);
     if (game.seconds <= 0.0) state.SkipWithError("the game did not reach its first Playing frame");
     state.SetIterationTime(game.seconds);
+    workSeconds[mapSize] += game.work / static_cast<double>(state.max_iterations);
     log = TheEnvironment().Log();
   }
   const char* const stages[] = {"Loaded effects",           "Loaded units",   "GenerateTerrain", "PlaceTerrainObjects",
@@ -106,6 +126,8 @@ int main(int argc, char** argv) {
   std::printf("new game peak memory: %.0f MB\n", PeakMegabytes());
   std::printf("new game MapSize 0: %.3f s\n", reporter.Seconds("BM_NewGame/0/2"));
   std::printf("new game MapSize 3: %.3f s\n", reporter.Seconds("BM_NewGame/3/4"));
+  std::printf("new game MapSize 0 work: %.3f s\n", workSeconds[0]);
+  std::printf("new game MapSize 3 work: %.3f s\n", workSeconds[3]);
   benchmark::Shutdown();
   return reporter.ExitCode();
 }

@@ -153,7 +153,8 @@ class FrontEndScreens {
   // Draws the title picture's name again through its mask, so the clouds pass behind it.
   void DrawTitleName();
   void DrawTitleButtons(const FrameInfo& frame);
-  void DrawItemDescription();
+  // The current menu item's description line, or the title's notice when it has none.
+  void DrawMenuItemDescription();
   void DrawCouponOffer(const FrameInfo& frame);
   void DrawLanguageFlag();
   // The translated description of the chosen victory type; null when there is none.

@@ -248,7 +248,7 @@ String FrontEndScreens::CurrentDescription() {
   return item->description;
 }
 
-void FrontEndScreens::DrawItemDescription() {
+void FrontEndScreens::DrawMenuItemDescription() {
   Font* font = host.GetMenuDescFont();
   if (!font) return;
   Bitmap& target = host.GetBackBuffer();
@@ -362,7 +362,7 @@ int32_t FrontEndScreens::DrawTitleScreen() {
     menu.DrawDefault();
     if (current) current->description = std::move(ownDescription);
   }
-  DrawItemDescription();
+  DrawMenuItemDescription();
 
   if (fadeLevel > 0.0f) {
     target.FillRect(0, 0, target.width, target.height, 0, static_cast<Opacity>(fadeLevel));

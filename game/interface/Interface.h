@@ -7,6 +7,7 @@
 #include "engine/core/Vector2D.h"
 #include "game/interface/CommandMenu.h"
 #include "game/interface/MouseDispatch.h"
+#include "game/interface/Panels.h"
 #include "game/interface/TextPanel.h"
 #include "game/services/FrontEndClicks.h"
 #include "game/services/GameRoles.h"
@@ -18,6 +19,7 @@ class ControlSettings;
 class Font;
 class MessageList;
 class Obj;
+class PanelPen;
 class Player;
 class TiXmlElement;
 class Unit;
@@ -49,9 +51,65 @@ class Interface final : public MouseView, public MousePanels, public MouseWorldA
   // The game is over or the local player is out of it: Exit leads to the charts and from them to the title.
   bool IsGameDecided() const;
 
-  // The loading screen's location line and the description of a unit or technology of the schema, in a box.
-  void DrawMessageLine(const char* /*text*/, const Rect& /*box*/) {}
-  void FormatItemDescription(const TiXmlElement* /*element*/, const Rect& /*box*/) {}
+  // Item statistics and descriptions (ItemDescription.cpp). The pop-up of a command-menu button or of the
+  // selected object's icon; the big icon only on screens 800 pixels wide or more.
+  void DrawItemStats(const Unit* unit, bool bigIcon);
+  void DrawItemStats(const ItemFacts& facts, bool bigIcon);
+  // A type's description block with its big icon at (x, y): 0, or E_FAIL without a type or an icon picture
+  // (nothing is drawn then).
+  int32_t DrawItemDescription(Font* font, const ItemFacts& facts, int32_t x, int32_t y, int32_t width, int32_t height);
+  int32_t DrawItemDescription(Font* font, const Unit* type, int32_t x, int32_t y, int32_t width, int32_t height);
+  // The loading screen's description of a schema element in the box: the loaded type when there is one, else the
+  // element's own values. Drawing changes nothing of the world.
+  int32_t FormatItemDescription(Font* font, const TiXmlElement* element, const Rect& box);
+  // The loading screen's heading line, its glyphs' bottom the spacing above the box.
+  void DrawMessageLine(const char* text, const Rect& box);
+  // The parts of the object's tree (itself included) whose ClassFlags hold the whole mask; with drawnOnly an
+  // undrawn part counts nothing, nor do its own parts.
+  static int32_t CountPartsWithFlags(const Obj* object, uint32_t mask, bool drawnOnly);
+  // The HTML of a build menu, its groups and items, each factory's own menu nested below it (a type already on the
+  // way down, or a nesting deeper than 8, is not opened again); a dump that would pass its size says so last.
+  struct HtmlDump {
+    String text;
+    Array<const TiXmlElement*> path;  // the types whose menus are open
+    bool cut = false;
+  };
+  String DumpMenusHtml(const TiXmlElement* menu) const;
+  void DumpMenuHtml(const TiXmlElement* menu, int32_t depth, HtmlDump& dump) const;
+  void DumpItemHtml(const ItemFacts& facts, HtmlDump& dump) const;
+  // The icon picture of the facts' type, small or big, the default icon when it has none; null without any.
+  Bitmap* LoadItemIcon(const ItemFacts& facts, bool big) const;
+  // The display name and the description of a type in the chosen language.
+  String DisplayName(const ItemFacts& facts) const;
+  String DescriptionText(const ItemFacts& facts) const;
+
+  // The information and selection panels (InfoPanel.cpp, SelectionPanel.cpp). Without click: draws the panel
+  // (0 for one or several selected objects, 1 for the whole army or no panel). With click: keeps a press inside the
+  // panel for the selection panel's next redraw (0), else 1.
+  int32_t DrawInfoPanel(bool click);
+  int32_t InfoPanelClick(Point point) override;
+  // The lines of the list's kinds (a selection) or of the army's categories (nothing selected); a pending click on
+  // a line selects its objects. columns receives the count, label, gauge and band columns.
+  void DrawSelectionPanel(const Array<Unit*>& list, int32_t columns[4], int32_t& x, int32_t& y, Font* font);
+  // One category line: the list's objects with every required flag and not every excluded one.
+  void DrawSelectionLines(const Array<Unit*>& list, const String& label, uint32_t required, uint32_t excluded,
+                          const int32_t columns[4], int32_t& y, Font* font, bool skipEmpty, int32_t& row);
+  // Moves the view onto the list's densest spot (nothing during a scripted glide).
+  void CenterViewOnCluster(const Array<Unit*>& list);
+  PanelLook panelLook;
+  Point panelClickPoint{0, 0};  // a press the selection panel takes at its next redraw; (0, 0) for none
+
+  // The unit index (UnitIndex.cpp). With click: the entry under the mouse becomes the current one; without:
+  // the list, the current type's description and the buttons over the background.
+  void DrawUnitIndex(bool click, const Bitmap* background);
+  void UnitIndexClick(Point point) override;
+  // The types the index lists: commandable, buildings and technologies the player may control.
+  static bool IsIndexed(const Unit* type);
+  // Steps the current entry to the next listed type backwards (-1) or forwards (1), wrapping.
+  void StepUnitIndex(int32_t direction);
+  // Back to the title.
+  void CloseUnitIndex();
+  int32_t unitIndexEntry = 0;  // the current type: an index into the world's unit types, kept while the program runs
 
   // The playing screen's mouse hooks.
   Rect GetWorldViewRegion() const override;
@@ -238,8 +296,6 @@ class Interface final : public MouseView, public MousePanels, public MouseWorldA
   void UpdateCommandButtonStates();
   void DrawCommandInfo();
   void DrawHoveredItemStats();
-  // The statistics pop-up of a type (the big icon beside it unless bigIcon is clear).
-  void DrawItemStats(const Unit* /*type*/, bool /*bigIcon*/) {}
   // The frame's command panel: button states, the menu, the overlays and the hovered item's pop-up.
   void DrawCommandPanel(float frameClock);
   // A click on a menu item or an Icon key (snap set) or Create Another: an order, a queue in the selected
@@ -351,6 +407,38 @@ class Interface final : public MouseView, public MousePanels, public MouseWorldA
   Vector2D OrderPoint(Vector2D point) const;
   // Sends the selected missile to the point after its countdown when it has one, with the launch's notices.
   void LaunchSelectedMissile(Unit* missile, Vector2D point);
+
+  // Parts of the panels: the pop-up's requirements line; a type's element by name; owned built units named so;
+  // a technology owned or queued; one object's detail view; a time-left line; the panel lines' click, counting and
+  // drawing; the unit index's list (the current entry's place in it, -1 for an empty list).
+  void DrawRequirements(PanelPen& pen, const ItemFacts& facts, int32_t& x, int32_t& y);
+  const TiXmlElement* FindTypeElement(const char* name) const;
+  ItemFacts FactsByName(const char* name) const;
+  int32_t CountOwnedBuilt(const Player* owner, const char* name) const;
+  bool IsAlreadyResearched(const ItemFacts& facts) const;
+  void DumpAppend(HtmlDump& dump, const String& text) const;
+  bool InfoPanelExists() const;
+  void DrawObjectDetail(Unit* object, const int32_t savedClip[4]);
+  void DrawTimeLine(PanelPen& pen, int32_t x, int32_t& y, Unit* payer, const Unit* item, float buildTime, float spent,
+                    const char* word);
+  struct PanelLine {
+    int32_t count = 0;
+    float healthSum = 0;
+    Unit* last = nullptr;
+  };
+  bool TakePanelClick(int32_t y, int32_t lineHeight);
+  void CountLineObject(Unit* object, bool clicked, PanelLine& line);
+  void DrawPanelLine(const PanelLine& line, bool clicked, const String& label, const int32_t columns[4], int32_t& y,
+                     Font* font, int32_t& row);
+  int32_t BuildUnitIndexList();
+  Array<const TiXmlElement*> requirementScratch;
+  Array<Unit*> panelList;     // the objects the selection panel shows; empty between calls
+  int32_t linesBottom = 0;    // the selection panel's lines end above its headline
+  Array<Unit*> panelScratch;  // one category's objects; empty between calls
+  Array<int32_t> clusterCellStart;
+  Array<int32_t> clusterFill;
+  Array<int32_t> clusterOrder;
+  Array<int32_t> unitIndexList;  // indices of the listed unit types
 
   GameRoles roles;
   FrontEndClicks& frontEnd;

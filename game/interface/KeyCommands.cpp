@@ -17,6 +17,10 @@ constexpr int32_t kCommandViewGame = 30;
 constexpr int32_t kCommandPreviousChart = 31;
 constexpr int32_t kCommandNextChart = 32;
 constexpr int32_t kCommandViewStats = 34;
+// The unit index's close, back and next buttons.
+constexpr int32_t kCommandUnitIndexClose = 122;
+constexpr int32_t kCommandUnitIndexBack = 123;
+constexpr int32_t kCommandUnitIndexNext = 124;
 
 }  // namespace
 
@@ -130,6 +134,13 @@ int32_t Interface::ExecuteCommand(int32_t commandId) {
       break;
     case kCommandResearchClose:
       mouseDispatch.mouseMode = kMouseIdle;
+      break;
+    case kCommandUnitIndexClose:
+      CloseUnitIndex();
+      break;
+    case kCommandUnitIndexBack:
+    case kCommandUnitIndexNext:
+      StepUnitIndex(commandId == kCommandUnitIndexNext ? 1 : -1);
       break;
     default:
       break;

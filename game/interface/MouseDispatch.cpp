@@ -167,7 +167,7 @@ int32_t MouseDispatch::ReleaseOnCredits(Point point, int32_t) {
 }
 
 int32_t MouseDispatch::ReleaseOnUnitIndex(Point point, int32_t button) {
-  if (button == 1) frontEnd.UnitIndexClick(point);
+  if (button == 1) panels.UnitIndexClick(point);
   frontEnd.ExecuteCommand(-1);
   return 0;
 }

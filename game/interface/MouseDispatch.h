@@ -89,6 +89,8 @@ class MousePanels {
   // The research screen, the information panel and the group panel (0 when the panel took the click).
   virtual void ResearchScreenClick(Point, int32_t) {}
   virtual int32_t InfoPanelClick(Point) { return 1; }
+  // The unit index: a left release picks the entry under it.
+  virtual void UnitIndexClick(Point) {}
   virtual int32_t GroupPanelClick(Point) { return 1; }
   // The panels redraw in the next frame.
   virtual void RefreshPanelsSoon() {}

@@ -24,7 +24,6 @@ class FrontEndClicks {
   virtual void ControlsPageClick(Point point) = 0;
   virtual void CreditsClick(Point point) = 0;
   virtual void TitleClick(Point point) = 0;
-  virtual void UnitIndexClick(Point /*point*/) {}
   // Seconds the title demonstration has run.
   virtual float GetTitleDemoTime() const = 0;
   // Carries out a button command, the front end's own first, then the interface's; -1 means the button under the

@@ -5,6 +5,31 @@
 
 namespace {
 
+// Conversion letters that stand for a longer form in the text: 'f' a whole amount "%.0f", 'g' one decimal "%.1f",
+// 'z' two digits "%02d".
+struct LongCode {
+  char code;
+  const char* form;
+};
+constexpr LongCode kLongCodes[] = {{'f', ".0f"}, {'g', ".1f"}, {'z', "02d"}};
+
+bool IsLongCode(char code) {
+  for (const LongCode& entry : kLongCodes)
+    if (entry.code == code) return true;
+  return false;
+}
+
+// The length of the long form of code at text (just after the '%'), 0 when the text does not hold it there.
+int32_t LongCodeLength(char code, const char* text) {
+  for (const LongCode& entry : kLongCodes) {
+    if (entry.code != code) continue;
+    int32_t length = 0;
+    while (entry.form[length] != '\0' && text[length] == entry.form[length]) ++length;
+    return entry.form[length] == '\0' ? length : 0;
+  }
+  return 0;
+}
+
 // Writes pattern into out with its conversions, which must be exactly `conversions` in that order, replaced by
 // the arguments; false otherwise.
 bool FillSequence(const char* pattern, const char* conversions, const char* const* arguments, String& out) {
@@ -19,14 +44,14 @@ bool FillSequence(const char* pattern, const char* conversions, const char* cons
     const char next = at[1];
     if (next == '%') {
       filled += '%';
-    } else if (next != '\0' && next == conversions[used] && next != 'f') {
+    } else if (next != '\0' && next == conversions[used] && !IsLongCode(next)) {
       filled += arguments[used] != nullptr ? arguments[used] : "";
       ++used;
-    } else if (conversions[used] == 'f' && next == '.' && at[2] == '0' && at[3] == 'f') {
-      // A whole amount: its argument is already written without decimals.
+    } else if (const int32_t length = LongCodeLength(conversions[used], at + 1); length > 0) {
+      // An amount with a fixed form ("%.0f", "%.1f", "%02d"): its argument is already written in it.
       filled += arguments[used] != nullptr ? arguments[used] : "";
       ++used;
-      at += 2;
+      at += length - 1;
     } else {
       return false;
     }

@@ -13,7 +13,6 @@ String FillTextArgument(const char* text, const char* english, const char* argum
 String FillTextNumber(const char* text, const char* english, int32_t number);
 
 // The text with its conversions, which must be exactly the letters of `conversions` in order ("ddd", "sd"; 'f'
-// stands for "%.0f", a whole amount),
-// replaced by the already formatted arguments and every "%%" by "%"; otherwise the English default filled the
-// same way.
+// stands for "%.0f", a whole amount, 'g' for "%.1f" and 'z' for "%02d"), replaced by the already formatted
+// arguments and every "%%" by "%"; otherwise the English default filled the same way.
 String FillTextArguments(const char* text, const char* english, const char* conversions, const char* const* arguments);

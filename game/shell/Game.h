@@ -174,6 +174,8 @@ class Game : public GameApplication, public Serializable, public StateSwitch, pu
   void DescribeForLoading(const TiXmlElement* element, LoadingPanel& panel);
   void RequestCouponIfDue();
   int32_t LoadDefinitions();
+  // The "printinfo" argument's dump of the build menus into the log.
+  void LogMenuDump();
   bool MakeWorld();
   void HoldLoadingScreen(double shownSeconds);
   void EnterNewGame();

@@ -21,6 +21,7 @@ GuiWidgets Game::Widgets() {
   widgets.commandMenu = &gameInterface.commandMenu;
   widgets.overlay = &gameInterface.overlayLook;
   widgets.commandLook = &gameInterface.commandLook;
+  widgets.panels = &gameInterface.panelLook;
   return widgets;
 }
 

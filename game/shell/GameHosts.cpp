@@ -6,6 +6,7 @@
 #include "engine/core/Result.h"
 #include "engine/os/Clock.h"
 #include "engine/os/Web.h"
+#include "engine/text/Font.h"
 #include "game/shell/Game.h"
 #include "game/shell/Offers.h"
 #include "game/services/SoundEvents.h"
@@ -150,6 +151,17 @@ void GameMenuHost::OpenKeyDefinition() {
 }
 
 void GameMenuHost::RestartSound() { game.InitSound(); }
+
+void GameMenuHost::OpenUnitIndex() {
+  if (Font* font = game.FindFont("Menu")) {
+    font->DrawString(&game.backBuffer, game.backBuffer.width / 2, static_cast<int32_t>(game.backBuffer.height * 0.75f),
+                     TextCentre, "Please Wait");
+    game.Present();
+  }
+  game.hosts.session.ReloadDefinitions();
+  if (game.gameInterface.unitIndexEntry == 0) game.gameInterface.ExecuteCommand(124);
+  game.ChangeState(GameState::UnitIndex);
+}
 
 int32_t GameMenuHost::GetMusicTrackCount() const {
   int count = 0;

@@ -130,6 +130,8 @@ class GameMenuHost final : public MenuHost {
   int32_t GetMusicTrackCount() const override;
   void SelectMusicTrack(int32_t track) override;
   void RequestMinimize() override;
+  // "Please Wait" while the definitions load, the first entry when none was shown yet, then the index.
+  void OpenUnitIndex() override;
 
  private:
   Game& game;

@@ -228,7 +228,8 @@ void Game::GatherLoadingSettings(Array<String>& lines) {
 }
 
 void Game::DescribeForLoading(const TiXmlElement* element, LoadingPanel& panel) {
-  // The name and the description in the chosen language, as the unit index shows them, and a few of its numbers.
+  // The name and the description in the chosen language, as the unit index shows them, and a few of its numbers;
+  // the interface draws it all when the type's icon can be had.
   int id = 0;
   element->QueryIntAttribute("Id", &id);
   const char* name = NameOf(element);
@@ -236,6 +237,7 @@ void Game::DescribeForLoading(const TiXmlElement* element, LoadingPanel& panel) 
   panel.title = GetText(1000 + 2 * id, name);
   panel.text = GetText(1001 + 2 * id, description ? description : "");
   panel.facts = FactsOf(element);
+  panel.described = gameInterface.LoadItemIcon(FactsOfElement(element), true) != nullptr;
 }
 
 int32_t Game::DrawLoadingScreen() {
@@ -288,7 +290,8 @@ int32_t Game::DrawLoadingScreen() {
        element = element->NextSiblingElement())
     list.Add(element);
   content.unit.heading = GetText(203, "UNIT INTEL");
-  if (const TiXmlElement* unit = PickQualifying(list, IsIntelUnit)) DescribeForLoading(unit, content.unit);
+  const TiXmlElement* unit = PickQualifying(list, IsIntelUnit);
+  if (unit) DescribeForLoading(unit, content.unit);
   content.tech.heading = GetText(206, "TECH BRIEF");
   const TiXmlElement* technology = PickQualifying(list, IsTechnology);
   if (!technology) {
@@ -302,7 +305,20 @@ int32_t Game::DrawLoadingScreen() {
   fonts.text = FindFont("Messages");
   fonts.heading = backBuffer.width < 800 || backBuffer.height < 600 ? fonts.text : FindFont("Buttons");
   if (!fonts.heading) fonts.heading = fonts.text;
-  ::DrawLoadingScreen(backBuffer, layout, fonts, content);
+  const LoadingScreenLayout at = ::DrawLoadingScreen(backBuffer, layout, fonts, content);
+  // The unit and the technology: described as loaded when their types are, else from their elements' values.
+  const int32_t s = std::max(layout.LoadingScreenSpacing, 1);
+  const auto describe = [&](const TiXmlElement* element, const LoadingPanel& panel, const Rect& box) {
+    if (!element || !panel.described || box.bottom - box.top <= 2 * s) return;
+    gameInterface.FormatItemDescription(fonts.text, element,
+                                        Rect(box.left + s, box.top + s, box.right - s, box.bottom - s));
+  };
+  describe(unit, content.unit, at.unitBox);
+  describe(technology, content.tech, at.techBox);
+  // The location's heading lines up with the other headings.
+  if (at.preview.right - at.preview.left > 2 * s)
+    gameInterface.DrawMessageLine(GetText(205, "LOCALE"),
+                                  Rect(at.preview.left - s, at.preview.top, at.preview.right, at.preview.bottom));
   ReleaseBitmap("hires\\loading.jpg");
   char shownName[192];
   std::snprintf(shownName, sizeof(shownName), "hires\\%s", name);
@@ -350,7 +366,21 @@ int32_t Game::LoadDefinitions() {
   worldView.unitSounds.LoadSounds(world, sound.soundEvents, settings, gameState == GameState::TitleDemo,
                                   soundManager.IsInitialized());
   Log("Loaded sounds in %.1f\n", static_cast<double>(watch.Elapsed()));
+  if (startup.settingsLoad.printInfo) LogMenuDump();
   return S_OK;
+}
+
+void Game::LogMenuDump() {
+  // The build menus as HTML, line by line into the log; the dump is bounded and says so when it was cut.
+  const TiXmlElement* menu = startup.schema.Document().FirstChildElement("menu");
+  const String dump = gameInterface.DumpMenusHtml(menu);
+  const char* text = dump.Text() ? dump.Text() : "";
+  while (*text) {
+    const char* end = std::strchr(text, '\n');
+    const int32_t length = end ? static_cast<int32_t>(end - text) : static_cast<int32_t>(std::strlen(text));
+    Log("%.*s\n", length, text);
+    text += length + (end ? 1 : 0);
+  }
 }
 
 bool Game::MakeWorld() {

@@ -270,6 +270,8 @@ int32_t Game::DrawPlayingScreen() {
     guiAnimationList.DrawAll();
     gameInterface.DrawCommandPanel(clocks.currentTime);
   }
+  // The information panel comes after the command menu in the panel step.
+  if (!statsShown && !guiHidden && gameState == GameState::Playing) gameInterface.DrawInfoPanel(false);
 
   ProfileBegin();
   messages.Advance(step);

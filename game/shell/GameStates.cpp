@@ -8,11 +8,13 @@ struct Game::StateSteps {
   void (Game::*enter)();
 };
 
-// The credits show over the title's pictures, which are dropped from the picture cache on the way in and out.
+// The credits and the unit index show over the title's pictures, which are dropped from the picture cache on the
+// way in and out.
 // The demonstration behind the title starts unpaused and at game speed 1; its world's clock starts with the
 // world it loads.
 const Game::StateSteps Game::kStateSteps[] = {
     {GameState::Credits, &Game::ReleaseTitlePictures, &Game::ReleaseTitlePictures},
+    {GameState::UnitIndex, &Game::ReleaseTitlePictures, &Game::ReleaseTitlePictures},
     {GameState::TitleDemo, nullptr, &Game::EnterTitleDemo},
 };
 

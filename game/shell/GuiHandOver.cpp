@@ -32,6 +32,26 @@ void SetOverlayLook(Interface::OverlayLook& look, const GuiLayout& layout, const
   look.gather = pictures.Gather;
 }
 
+// The panels' and the unit index's target, fonts, pictures and colours.
+void SetPanelLook(PanelLook& look, Bitmap* target, const FontRegistry& fonts, const GuiPictures& pictures) {
+  look.target = target;
+  look.itemStats = fonts.FindFont("ItemStats");
+  look.itemDesc = fonts.FindFont("ItemDesc");
+  look.status = fonts.FindFont("Status");
+  look.groupIcon = fonts.FindFont("GroupIcon");
+  look.radar = fonts.FindFont("Radar");
+  look.messages = fonts.FindFont("Messages");
+  look.menu = fonts.FindFont("Menu");
+  look.techStats = fonts.FindFont("TechStats");
+  look.buttons = fonts.FindFont("Buttons");
+  look.info1 = pictures.Info1;
+  look.info3 = pictures.Info3;
+  look.unitOrders = pictures.UnitOrders;
+  look.medals = pictures.Medals;
+  look.medalsMega = pictures.MedalsMega;
+  for (int32_t index = 0; index < PanelLook::kPaletteSize; ++index) look.palette[index] = pictures.GetGuiColour(index);
+}
+
 void SetCommandMenuFonts(CommandMenu& menu, const FontRegistry& fonts) {
   menu.TabFont = fonts.FindFont("CommandTab");
   menu.IconFont = fonts.FindFont("CommandIcon");
@@ -85,6 +105,7 @@ void HandOverGuiLayout(GuiLayout& layout, const GuiWidgets& widgets, const FontR
   }
   if (widgets.overlay != nullptr) SetOverlayLook(*widgets.overlay, layout, fonts, pictures);
   if (widgets.commandLook != nullptr) SetCommandLook(*widgets.commandLook, fonts, pictures);
+  if (widgets.panels != nullptr) SetPanelLook(*widgets.panels, widgets.backBuffer, fonts, pictures);
   Font* menuFont = fonts.FindListFont("Menu");
   if (screenHeight < 768 && menuFont != nullptr) menuFont->SetLeading(4);
 }
@@ -111,6 +132,7 @@ void RefreshWidgetFonts(const GuiLayout& layout, const GuiWidgets& widgets, cons
   if (widgets.commandMenu != nullptr) SetCommandMenuFonts(*widgets.commandMenu, fonts);
   if (widgets.overlay != nullptr) SetOverlayLook(*widgets.overlay, layout, fonts, pictures);
   if (widgets.commandLook != nullptr) SetCommandLook(*widgets.commandLook, fonts, pictures);
+  if (widgets.panels != nullptr) SetPanelLook(*widgets.panels, widgets.backBuffer, fonts, pictures);
   ApplyOptionMenuLayout(layout, widgets, fonts);
   SetDialogStyle(layout, widgets, fonts, pictures, smoothScrollBorder);
 }

@@ -26,6 +26,7 @@ struct GuiWidgets {
   CommandMenu* commandMenu = nullptr;
   Interface::OverlayLook* overlay = nullptr;
   Interface::CommandLook* commandLook = nullptr;
+  PanelLook* panels = nullptr;
 };
 
 // After ScaleGuiLayout: the view and sound values, the colours of "colors.bmp", the message list's box, the

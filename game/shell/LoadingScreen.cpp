@@ -81,7 +81,12 @@ void DrawHeading(Bitmap& target, Font* font, const Rect& row, const String& text
 
 // A panel's box: a backing, then the title, the text and the facts, each below the last, cut at the box.
 void DrawPanel(Bitmap& target, Font* font, const Rect& box, const LoadingPanel& panel, int32_t spacing) {
-  if (box.bottom - box.top <= 2 * spacing || !font) return;
+  if (box.bottom - box.top <= 2 * spacing) return;
+  if (panel.described) {
+    target.FillRect(box.left, box.top, box.right, box.bottom, kBackingColour, kBackingOpacity);
+    return;
+  }
+  if (!font) return;
   if (panel.title.IsEmpty() && panel.text.IsEmpty()) return;
   const int32_t line = std::max(font->GetLineHeight(), 1);
   const int32_t width = std::max(box.right - box.left - 2 * spacing, 1);
@@ -111,8 +116,8 @@ void DrawPanel(Bitmap& target, Font* font, const Rect& box, const LoadingPanel& 
 
 }  // namespace
 
-void DrawLoadingScreen(Bitmap& target, const GuiLayout& layout, const LoadingScreenFonts& fonts,
-                       const LoadingScreenContent& content) {
+LoadingScreenLayout DrawLoadingScreen(Bitmap& target, const GuiLayout& layout, const LoadingScreenFonts& fonts,
+                                      const LoadingScreenContent& content) {
   if (content.background && content.background->pixels) {
     target.BlitAt(*content.background, 0, 0);
     target.BlitAt(*content.background, content.background->width, 0);
@@ -148,7 +153,7 @@ void DrawLoadingScreen(Bitmap& target, const GuiLayout& layout, const LoadingScr
   if (p.right - p.left <= 2 * s || p.bottom - p.top <= 2 * s) {
     DrawHeading(target, fonts.heading, at.tipHeading, content.tip.heading);
     DrawPanel(target, fonts.text, at.tipBox, content.tip, s);
-    return;
+    return at;
   }
   if (content.preview && content.preview->pixels) {
     target.BlitKeyed(*content.preview, content.previewOffset.x, content.previewOffset.y,
@@ -171,4 +176,5 @@ void DrawLoadingScreen(Bitmap& target, const GuiLayout& layout, const LoadingScr
 
   DrawHeading(target, fonts.heading, at.tipHeading, content.tip.heading);
   DrawPanel(target, fonts.text, at.tipBox, content.tip, s);
+  return at;
 }

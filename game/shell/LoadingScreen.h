@@ -41,12 +41,14 @@ constexpr float kLoadingBarHeight = 0.9f;
 
 LoadingScreenLayout LayOutLoadingScreen(const GuiLayout& layout, const LoadingScreenMeasures& measures);
 
-// One panel of text: its heading, then a title line, the text wrapped in the box and a line of facts.
+// One panel of text: its heading, then a title line, the text wrapped in the box and a line of facts; or, for
+// a described type, only the backing, the caller drawing the description into the box.
 struct LoadingPanel {
   String heading;
   String title;
   String text;
   String facts;
+  bool described = false;
 };
 
 // What the loading screen shows, gathered by the game.
@@ -68,6 +70,6 @@ struct LoadingScreenFonts {
   Font* text = nullptr;
 };
 
-// Draws the whole loading screen into the target.
-void DrawLoadingScreen(Bitmap& target, const GuiLayout& layout, const LoadingScreenFonts& fonts,
-                       const LoadingScreenContent& content);
+// Draws the whole loading screen into the target; where its parts went.
+LoadingScreenLayout DrawLoadingScreen(Bitmap& target, const GuiLayout& layout, const LoadingScreenFonts& fonts,
+                                      const LoadingScreenContent& content);

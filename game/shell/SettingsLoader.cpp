@@ -296,6 +296,7 @@ int32_t LoadSettings(GameSettings& settings, ProfileTable& profile, WebServices&
     settings.AutoPlay = 1;
     result.testMode = true;
   }
+  result.printInfo = HasArgument(input.arguments, "printinfo");
 
   if (settings.ScreenRotation >= 0 && settings.ScreenRotation <= 3) {
     params.windowStateFlags |= kRotationBits[settings.ScreenRotation];

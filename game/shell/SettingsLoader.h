@@ -75,6 +75,7 @@ struct SettingsLoadResult {
   bool FirstRun = false;     // the settings file gave no settings
   int32_t SessionCount = 0;  // program starts, this one included
   bool testMode = false;     // the developer test flag, set by the argument "test"
+  bool printInfo = false;    // the argument "printinfo": the build menus are dumped as HTML into the log
   // The player's own values of what the "test" argument changes, which the settings file keeps.
   struct {
     uint8_t AutoSave = 0;

@@ -50,20 +50,43 @@ float LatticeValue(int32_t x, int32_t y, uint32_t seed) {
   return static_cast<float>(hash & 0xFFFFu) / 65535.0f;
 }
 
-// Smooth value noise from 0 to 1 at a point of the terrain picture: a lattice of the given cell, eased between
-// its points, so neighbouring tiles read one continuous field.
-float SmoothNoise(int32_t x, int32_t y, int32_t cell, uint32_t seed) {
-  const int32_t cx = x >= 0 ? x / cell : (x - cell + 1) / cell;
-  const int32_t cy = y >= 0 ? y / cell : (y - cell + 1) / cell;
-  float fx = static_cast<float>(x - cx * cell) / static_cast<float>(cell);
-  float fy = static_cast<float>(y - cy * cell) / static_cast<float>(cell);
-  fx = fx * fx * (3.0f - 2.0f * fx);
-  fy = fy * fy * (3.0f - 2.0f * fy);
-  const float top = LatticeValue(cx, cy, seed) + (LatticeValue(cx + 1, cy, seed) - LatticeValue(cx, cy, seed)) * fx;
-  const float bottom =
-      LatticeValue(cx, cy + 1, seed) + (LatticeValue(cx + 1, cy + 1, seed) - LatticeValue(cx, cy + 1, seed)) * fx;
-  return top + (bottom - top) * fy;
-}
+// Smooth value noise from 0 to 1 along one row of the terrain picture: a lattice of the given cell, eased between
+// its points, so neighbouring tiles read one continuous field. The lattice values of the cell the row is in are
+// kept until the row leaves it, so a point costs its easing alone.
+class SmoothNoiseRow {
+ public:
+  SmoothNoiseRow(int32_t y, int32_t cellSize, uint32_t latticeSeed) : cell(cellSize), seed(latticeSeed) {
+    cy = y >= 0 ? y / cell : (y - cell + 1) / cell;
+    fy = static_cast<float>(y - cy * cell) / static_cast<float>(cell);
+    fy = fy * fy * (3.0f - 2.0f * fy);
+  }
+
+  float At(int32_t x) {
+    const int32_t cx = x >= 0 ? x / cell : (x - cell + 1) / cell;
+    if (cx != cachedX || !cached) {
+      cachedX = cx;
+      cached = true;
+      topLeft = LatticeValue(cx, cy, seed);
+      topRight = LatticeValue(cx + 1, cy, seed);
+      bottomLeft = LatticeValue(cx, cy + 1, seed);
+      bottomRight = LatticeValue(cx + 1, cy + 1, seed);
+    }
+    float fx = static_cast<float>(x - cx * cell) / static_cast<float>(cell);
+    fx = fx * fx * (3.0f - 2.0f * fx);
+    const float top = topLeft + (topRight - topLeft) * fx;
+    const float bottom = bottomLeft + (bottomRight - bottomLeft) * fx;
+    return top + (bottom - top) * fy;
+  }
+
+ private:
+  int32_t cell;
+  uint32_t seed;
+  int32_t cy = 0;
+  float fy = 0.0f;
+  int32_t cachedX = 0;
+  bool cached = false;
+  float topLeft = 0.0f, topRight = 0.0f, bottomLeft = 0.0f, bottomRight = 0.0f;
+};
 
 // The edge bends in this many steps, from pulled far back into the layer's own tile to pushed well past it.
 constexpr int32_t kEdgeBends = 17;
@@ -359,15 +382,17 @@ int32_t TerrainMap::RenderTerrain(const String& climate, bool loadTextures, bool
           // tile instead of tracing its square.
           const Bitmap* bent = blend;
           if (edgeMaskScratch.pixels) {
-            for (int32_t py = 0; py < tileHeight; ++py)
+            for (int32_t py = 0; py < tileHeight; ++py) {
+              SmoothNoiseRow broad(dy + py, 3 * tileWidth / 2, edgeSeed);
+              SmoothNoiseRow fine(dy + py, tileWidth / 3 + 1, edgeSeed + 1);
               for (int32_t px = 0; px < tileWidth; ++px) {
-                const int32_t wx = dx + px, wy = dy + py;
-                const float noise = 0.65f * SmoothNoise(wx, wy, 3 * tileWidth / 2, edgeSeed) +
-                                    0.35f * SmoothNoise(wx, wy, tileWidth / 3 + 1, edgeSeed + 1);
+                const int32_t wx = dx + px;
+                const float noise = 0.65f * broad.At(wx) + 0.35f * fine.At(wx);
                 const int32_t step = std::clamp(static_cast<int32_t>(noise * kEdgeBends), 0, kEdgeBends - 1);
                 const uint32_t covered = bends.value[step][(blend->pixels[py * tileWidth + px] >> 8) & 0xFF];
                 edgeMaskScratch.pixels[py * tileWidth + px] = covered * 0x010101u;
               }
+            }
             bent = &edgeMaskScratch;
           }
           scratch->BlitTiled(q, sx, sy, tileWidth, tileHeight, 0, 0);

@@ -152,6 +152,27 @@ void WorldView::DrawFogOverlay() {
   }
 }
 
+bool WorldView::FogBlackensAround(int32_t column, int32_t row, int32_t left, int32_t top) const {
+  const Player* user = world.localPlayer;
+  const Bitmap* target = frame.Target;
+  if (!fogFollows || !fogOfWar || tacticalMapShown || !target || !target->pixels || !user) return false;
+  const int32_t tileWidth = world.tileWidth, tileHeight = world.tileHeight;
+  const int32_t mapWidth = world.mapWidth, mapHeight = world.mapHeight;
+  const Array<uint16_t>& words = VisibilityWords();
+  if (tileWidth <= 2 || tileHeight <= 2 || int64_t(words.Count()) < int64_t(mapWidth) * mapHeight) return false;
+  // The tile with a pixel's margin lies inside the view, whose tiles the overlay covers, and its neighbours are
+  // all on the map: a place reckoned a pixel off the overlay's still falls on black.
+  if (left - 1 < viewRect.left || top - 1 < viewRect.top || left + tileWidth + 1 > viewRect.right ||
+      top + tileHeight + 1 > viewRect.bottom || left - 1 < 0 || top - 1 < 0 || left + tileWidth + 1 > target->width ||
+      top + tileHeight + 1 > target->height)
+    return false;
+  if (column < 1 || row < 1 || column >= mapWidth - 1 || row >= mapHeight - 1) return false;
+  for (int32_t y = row - 1; y <= row + 1; ++y)
+    for (int32_t x = column - 1; x <= column + 1; ++x)
+      if (KnowledgeOf(words[x + y * mapWidth], user->VisionMask) != Knowledge::Unexplored) return false;
+  return true;
+}
+
 void WorldView::DrawExploredTerrain(Bitmap& target) {
   if (!terrainPicture) return;
   const int32_t tileWidth = world.tileWidth, tileHeight = world.tileHeight;

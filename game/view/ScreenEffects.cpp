@@ -114,6 +114,8 @@ void WorldView::DrawWaterTiles(FrameContext& context, Bitmap& target, const Bitm
     if (column < 0 || row < 0 || column >= mask.width || row >= mask.height) return false;
     return (mask.pixels[size_t(row) * mask.width + column] & 0xFFFFFF) == (deep & 0xFFFFFF);
   };
+  // The fog's tiles are the world's: only water of their size and drawn where the fog follows may be left out.
+  const bool fogMayHide = &target == frame.Target && tileWidth == world.tileWidth && tileHeight == world.tileHeight;
   const int32_t firstColumn = std::max(originX / tileWidth, 0);
   const int32_t lastColumn = std::min((originX + target.width) / tileWidth + 1, mask.width - 1);
   const int32_t firstRow = std::max(originY / tileHeight, 0);
@@ -133,6 +135,11 @@ void WorldView::DrawWaterTiles(FrameContext& context, Bitmap& target, const Bitm
     for (int32_t column = firstColumn; column <= lastColumn; ++column) {
       const int32_t screenX = column * tileWidth - originX;
       const int32_t textureX = PositiveModulo(scrollX + column * tileWidth, water.width);
+      // Water deep in the unexplored land would only be painted black by the fog.
+      if (fogMayHide && FogBlackensAround(column, row, screenX, screenY)) {
+        closeRun(column);
+        continue;
+      }
       if (isWater(column, row)) {
         switch (mode) {
           case 0:

@@ -77,6 +77,9 @@ class WorldView final : private EffectLoadListener {
   // The fog overlay is drawn over this frame's world (the Playing frame sets it), so the terrain under the
   // unexplored tiles need not be copied first.
   bool fogFollows = false;
+  // Whether the fog overlay that follows paints the tile at this place of the target (its left and top edge) and
+  // its eight neighbours black: anything drawn within a pixel of the tile then never shows.
+  bool FogBlackensAround(int32_t column, int32_t row, int32_t left, int32_t top) const;
   void DrawRadarBlips();
   void DrawTileDebug();
   // What the overlays read besides the world, handed in by the shell: the terrain map's fog mask sets, the

@@ -8,8 +8,8 @@ using gametest::TestGame;
 namespace {
 
 // A screen change from every state to every other: entering the demonstration behind the title unpauses the game
-// at game speed 1, entering or leaving the credits drops the title's pictures from the picture cache, and no other
-// change touches them.
+// at game speed 1, entering or leaving the credits or the unit index drops the title's pictures from the picture
+// cache, and no other change touches them.
 TEST(GameStatesTest, EachChangeRunsTheLeaveAndEnterStepsOfItsStates) {
   const GameState states[] = {GameState::Title,    GameState::InitGame,   GameState::Playing,
                               GameState::Credits,  GameState::UnitIndex,  GameState::CampaignChart,
@@ -28,8 +28,11 @@ TEST(GameStatesTest, EachChangeRunsTheLeaveAndEnterStepsOfItsStates) {
       const bool entersDemo = to == GameState::TitleDemo && from != GameState::TitleDemo;
       EXPECT_EQ(game.clocks.paused, entersDemo ? 0 : 1);
       EXPECT_FLOAT_EQ(game.settings.UpdateScale, entersDemo ? 1.0f : 2.0f);
-      const bool crossesCredits = from != to && (from == GameState::Credits || to == GameState::Credits);
-      EXPECT_EQ(game.pictureCache.Count(), crossesCredits ? 0 : 1);
+      const auto overTitle = [](GameState state) {
+        return state == GameState::Credits || state == GameState::UnitIndex;
+      };
+      const bool crossesTitlePages = from != to && (overTitle(from) || overTitle(to));
+      EXPECT_EQ(game.pictureCache.Count(), crossesTitlePages ? 0 : 1);
       game.pictureCache.Detach(&title);
     }
   }

@@ -421,4 +421,74 @@ TEST_F(OverlaysTest, TerrainLeftOutUnderTheFogLooksTheSameOnceTheFogIsDrawn) {
   view->terrainPicture = nullptr;
 }
 
+TEST_F(OverlaysTest, WaterLeftOutDeepInTheUnexploredLandLooksTheSameOnceTheFogIsDrawn) {
+  // A 10 x 8 map of 8-pixel tiles, water in a band with coasts, its middle unexplored; the view shows it all.
+  constexpr uint32_t kDeep = 0x0000FF;
+  world.SetMapSize(10, 8, 8, 8);
+  ASSERT_TRUE(world.pathGrid.InitPathGrid(10, 8));
+  MakeFogMasks(false);
+  SetKnowledge(world, {"ssssssssss", "sduuuuuuds", "suuuuuuuus", "suuuuuuuus", "suuuuuuuus", "sduuuuuuss", "ssssssssss",
+                       "ssssssssss"});
+  Bitmap mask, water, scratch;
+  ASSERT_TRUE(mask.Create(10, 8));
+  mask.Fill(0);
+  for (int32_t row = 1; row < 7; ++row)
+    for (int32_t column = 2; column < 9; ++column) mask.PutPixel(column, row, kDeep);
+  ASSERT_TRUE(water.Create(24, 24));
+  for (int32_t y = 0; y < 24; ++y)
+    for (int32_t x = 0; x < 24; ++x) water.pixels[y * 24 + x] = 0x020000u * uint32_t(x) + 0x0200u * uint32_t(y) + 0x40u;
+  // Coast masks of a tile, each covering its own part of the tile.
+  std::vector<std::unique_ptr<Bitmap>> coasts;
+  Array<Bitmap*> coastMasks;
+  for (int32_t code = 0; code < 32; ++code) {
+    coasts.push_back(std::make_unique<Bitmap>());
+    coasts.back()->Create(8, 8);
+    for (int32_t i = 0; i < 64; ++i) coasts.back()->pixels[i] = ((i * 37 + code * 11) % 256) * 0x010101u;
+    coastMasks.Add(coasts.back().get());
+  }
+  ASSERT_TRUE(scratch.Create(8, 8));
+  const int32_t tileWidth = context.TileWidth, tileHeight = context.TileHeight;
+  context.TileWidth = context.TileHeight = 8;
+  context.TileScratch = &scratch;
+  Bitmap whole;
+  ASSERT_TRUE(screen.Create(72, 56));
+  ASSERT_TRUE(whole.Create(72, 56));
+  view->viewRect = Rect(0, 0, 72, 56);
+  for (const Vector2D camera : {Vector2D(0, 0), Vector2D(3.5f, 2.25f), Vector2D(7.75f, 5.5f), Vector2D(12, 9)}) {
+    SCOPED_TRACE(std::to_string(camera.x) + ", " + std::to_string(camera.y));
+    view->cameraOffset = camera;
+    const int32_t originX = static_cast<int32_t>(4.0f + camera.x), originY = static_cast<int32_t>(4.0f + camera.y);
+    for (int32_t style : {0, 3}) {
+      settings.StippledWater = style;
+      // All the water drawn, then the fog: the picture the player always saw.
+      for (const bool follows : {false, true}) {
+        Bitmap& target = follows ? screen : whole;
+        context.Target = &target;
+        target.Fill(0x606060);
+        view->fogFollows = follows;
+        view->DrawWaterTiles(context, target, water, mask, kDeep, originX, originY, 5, 3, coastMasks);
+        view->DrawFogOverlay();
+      }
+      view->fogFollows = false;
+      int32_t differing = 0;
+      for (int32_t y = 0; y < 56; ++y)
+        for (int32_t x = 0; x < 72; ++x) differing += screen.GetPixel(x, y) != whole.GetPixel(x, y) ? 1 : 0;
+      EXPECT_EQ(differing, 0) << style;
+    }
+  }
+  // Some tile was left out: with the fog gone, the inside of the land shows no water there.
+  view->cameraOffset = Vector2D(0, 0);
+  settings.StippledWater = 0;
+  screen.Fill(0x606060);
+  view->fogFollows = true;
+  view->DrawWaterTiles(context, screen, water, mask, kDeep, 4, 4, 5, 3, coastMasks);
+  view->fogFollows = false;
+  EXPECT_EQ(screen.GetPixel(5 * 8 - 4 + 4, 3 * 8 - 4 + 4), 0x606060u);
+  EXPECT_NE(screen.GetPixel(2 * 8 - 4 + 4, 6 * 8 - 4 + 4), 0x606060u) << "water on seen tiles";
+  context.TileScratch = nullptr;
+  context.TileWidth = tileWidth;
+  context.TileHeight = tileHeight;
+  settings.StippledWater = 0;
+}
+
 }  // namespace
