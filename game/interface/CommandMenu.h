@@ -52,9 +52,26 @@ class CommandMenu {
   // Deletes every tab and item; no tab selected, no item clicked.
   void Clear();
 
+  // Lays out every tab and the selected tab's items (their Rects), and draws them when draw is set: the
+  // background, each tab's icon, frame and label (split in two lines at its first blank), each item's icon with
+  // its shade, check glyph and corner label. Nothing without a target, a tab font or a background.
+  void Draw(bool draw);
+  // Sets the hovered flags under the point. A left click on a tab selects it; a left or right click on an item
+  // of the selected tab makes it the clicked item. True when the point is on a tab, on a clicked item, or (for
+  // a hover) anywhere in the item area.
+  bool HitTest(Point point, bool click, int32_t button);
+
   int32_t GetSelectedTab() const { return SelectedTab; }
   int32_t GetTabCount() const { return Tabs.Count(); }
   CommandMenuItem* GetTab(int32_t index) const { return index >= 0 && index < Tabs.Count() ? Tabs[index] : nullptr; }
+  // The item of that tab, or null when either index is out of range.
+  CommandMenuItem* GetItem(int32_t tabIndex, int32_t itemIndex) const;
+  // The first hovered tab, else null.
+  CommandMenuItem* FindHoveredTab() const;
+  // The type name of the clicked item of the selected tab; null when there is none.
+  const char* GetHoveredItemName() const;
+  // The tab's label; the caller passes a valid index.
+  const char* GetTabName(int32_t index) const { return Tabs[index]->Label.Text() ? Tabs[index]->Label.Text() : ""; }
   int32_t GetHoveredItem() const { return HoveredItem; }
   void SetHoveredItem(int32_t index) { HoveredItem = index; }
 

@@ -340,6 +340,61 @@ class Interface final : public MouseView, public MousePanels, public MouseWorldA
   Point researchScreenSize{640, 480};
   Array<ResearchCard> researchCards;
 
+  // The command menu (CommandMenuBuild.cpp, CommandPanel.cpp, BuildClicks.cpp).
+  // Rebuilds the menu for the local player's selection: the selected type's "menu" (or the schema's top-level
+  // one with nothing selected) and, for an own object, its orders tab. 1 without a local player, else 0.
+  int32_t BuildCommandMenu();
+  // Clears the menu and fills a tab per group of the element and an item per allowed type: 0, E_FAIL for no
+  // element, E_OUTOFMEMORY when an item cannot be made.
+  int32_t FillCommandMenu(Unit* object, const TiXmlElement* element);
+  // The orders tab of an own object: the order buttons that suit it.
+  void AddOrdersTab(Unit* object);
+  void AddCommandTab(const char* label, const char* convertTo, Bitmap* icon);
+  // An item for the type or order of that name in the last tab, with its small icon; nothing for no such type.
+  void AddCommandItem(const char* name);
+  // The type's icon from the picture cache ("icons\" or "icons\big\"), the default icon standing in for a
+  // missing one: the cache's result, negative when not even the default loads.
+  int32_t LoadUnitIcon(const Unit* type, Bitmap** picture, bool big);
+  // Fetches the small and big icons of the types loaded since the last call, so play never loads a picture.
+  void PreloadUnitIcons();
+  // Shortens the label into out until it fits width pixels of the font: " of", "(e)" and "-" go, then vowels
+  // from the end, then whole characters from the end. Nothing when width is not positive.
+  static void FitLabelToWidth(Font* font, const char* label, String& out, int32_t width);
+  // Per redrawn frame: the buttons' disabled and owned states, the overlays over the buttons (active orders,
+  // description, other players' research, the item in production) and the hovered item's pop-up.
+  void UpdateCommandButtonStates();
+  void DrawCommandInfo();
+  void DrawHoveredItemStats();
+  // The frame's command panel: button states, the menu, the overlays and the hovered item's pop-up.
+  void DrawCommandPanel(float frameClock);
+  // A click on a menu item or an Icon key (snap set) or Create Another: an order, a queue in the selected
+  // factories, or a new object to place.
+  void ClickBuildItem(const char* name, bool snap);
+  // Salvages the local player's selection (every selected object under GodMode) and tells the ore.
+  void SalvageSelection();
+  // Switches accelerated build on the selection, all to the opposite of the last one's state.
+  void ToggleAccelerateBuild();
+  // The answer to the salvage confirmation: yes salvages the selection.
+  void SalvageAnswered(int32_t answer) override;
+  // The command menu's mouse work.
+  bool CommandMenuPress(Point point) override;
+  bool CommandMenuHitTest(Point point, bool click, int32_t button) override;
+  bool CommandMenuRelease(int32_t button) override;
+
+  // The pictures, font and colours of the command panel, filled by the shell with the GUI layout.
+  struct CommandLook {
+    static constexpr int32_t kPaletteSize = 48;
+    Font* info = nullptr;                   // "CommandInfo"
+    const Bitmap* orderSelected = nullptr;  // "icon order selected.bmp", over the active orders
+    uint32_t palette[kPaletteSize] = {};    // the first row of "colors.bmp"
+  };
+  CommandLook commandLook;
+  const TiXmlElement* shownMenuElement = nullptr;     // the menu element the menu was last built from
+  const TiXmlElement* previousMenuElement = nullptr;  // the one shown before that
+  String ordersLabel;                                 // the orders tab's label, fitted to an icon's width
+  String lastPlacedItem;                              // the type Create Another starts again
+  int32_t iconsPreloaded = 0;                         // the unit types whose icons are fetched
+
   MouseDispatch mouseDispatch;
   CommandMenu commandMenu;
   TextPanel helpPanel;
@@ -405,6 +460,28 @@ class Interface final : public MouseView, public MousePanels, public MouseWorldA
   Player* LocalPlayer() const;
   // The selection's one lab of the local player, else null.
   Unit* ResearchLab() const;
+  // The order buttons of the build and salvage family, each a step of IssueOrderCommand.
+  void OrderBuildFast();
+  void OrderInfiniteBuild();
+  void OrderSalvage();
+  void OrderConvertToGate();
+  // Tells the local player the ore a salvage paid back, or that the units were destroyed.
+  void TellSalvage(int32_t ore);
+  // The selection's objects a command may touch: the local player's own, or every one under GodMode.
+  void AddTouchableSelection(Command& command) const;
+  // Gathers the technologies alive in the world and the local player's factories with a queue: one pass over
+  // the player objects per rebuild or redrawn frame, which the buttons' states then read.
+  void GatherTechnologyFacts();
+  // Whether the player owns a live technology of that name (any name for an empty one).
+  bool PlayerOwnsTechnology(const Player* player, const char* name) const;
+  // Entries of that name queued in the local player's factories (only its buildings when buildingsOnly).
+  int32_t CountQueuedTechnology(const char* name, bool buildingsOnly) const;
+  // A type's technology state: 0 none or no technology, 1 owned, 2 queued.
+  int32_t TechnologyState(const Unit* type, bool buildingsOnly) const;
+  Array<const Unit*> liveTechnologies;
+  Array<const Unit*> localFactories;
+  float frameClock = 0.0f;        // real seconds, for the overlays that blink
+  uint8_t localHeadquarters = 0;  // the local player owns a live headquarters
   // A command of the local player: its Number and no units yet.
   Command LocalCommand(CommandKind kind) const;
   // Adds the local player's own selected units to the command, in selection order.

@@ -217,9 +217,11 @@ void MouseDispatch::CollectPopupAnswers(MessageDialog& dialog) {
   for (int32_t id = 1; id <= kPopupLastId; ++id) {
     const int32_t answer = dialog.TakeAnswer(id);
     if (answer == 0) continue;
-    // The launch confirmation belongs to the selection; every other pop-up to the front end.
+    // The launch and salvage confirmations belong to the selection; every other pop-up to the front end.
     if (id == kPopupMissileLaunch)
       actions.MissileLaunchAnswered(answer);
+    else if (id == kPopupSalvage)
+      actions.SalvageAnswered(answer);
     else
       frontEnd.PopupAnswered(id, answer);
   }

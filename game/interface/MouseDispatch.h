@@ -113,8 +113,9 @@ class MouseWorldActions {
   virtual void ZoomView(Point, int32_t) {}
   // The tactical map's middle-click zoom.
   virtual void TacticalZoomIn(Point) {}
-  // The answer (1 yes, 2 no) to the missile launch confirmation.
+  // The answer (1 yes, 2 no) to the missile launch confirmation, and to the salvage confirmation.
   virtual void MissileLaunchAnswered(int32_t) {}
+  virtual void SalvageAnswered(int32_t) {}
 };
 
 // The map editor's mouse work.

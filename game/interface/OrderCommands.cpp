@@ -19,8 +19,6 @@ struct LanguageText {
   const char* english;
 };
 constexpr LanguageText kChangedOrders{52, "Changed orders to %s."};
-constexpr LanguageText kSalvagedOre{53, "Salvaged %d ore from units."};
-constexpr LanguageText kUnitsDestroyed{54, "Selected units destroyed."};
 constexpr LanguageText kAddedToGroup{67, "Units added to group %d."};
 constexpr LanguageText kRemovedFromGroup{68, "Units removed from group %d."};
 constexpr LanguageText kSetRallyPoint{78, "Click to set the rally point for selected factories."};
@@ -77,6 +75,22 @@ bool Interface::IssueOrderCommand(const char* name) {
     return command;
   };
 
+  // The build and salvage family carry out their own steps.
+  struct OrderStep {
+    const char* name;
+    void (Interface::*carryOut)();
+  };
+  static constexpr OrderStep kOrderSteps[] = {{"Build Fast", &Interface::OrderBuildFast},
+                                              {"Infinite Build", &Interface::OrderInfiniteBuild},
+                                              {"Salvage", &Interface::OrderSalvage},
+                                              {"Convert to Gate", &Interface::OrderConvertToGate}};
+  for (const OrderStep& step : kOrderSteps) {
+    if (std::strcmp(name, step.name) != 0) continue;
+    (this->*step.carryOut)();
+    FinishOrderCommand();
+    return true;
+  }
+
   bool stanceOrder = false;
   for (const StanceOrder& order : kStanceOrders) {
     if (std::strcmp(name, order.name) != 0) continue;
@@ -102,23 +116,6 @@ bool Interface::IssueOrderCommand(const char* name) {
   } else if (std::strcmp(name, "Repair") == 0) {
     const Command command = selectedCommand(CommandKind::SeekRepair);
     if (command.units.Count() > 0) world.commands.Execute(command);
-  } else if (std::strcmp(name, "Salvage") == 0) {
-    const Unit* only = selection.Count() == 1 ? selection[0] : nullptr;
-    // Several units, or one whose loss is hard to undo, are salvaged only when the user confirms.
-    if (selection.Count() > 1 ||
-        (only && (only->Name == "Headquarters" || only->HasClassFlags(ClassFlag::Missile) ||
-                  only->HasClassFlags(ClassFlag::MegaUnit) || only->HasClassFlags2(ClassFlag2::PlaceRequirements)))) {
-      frontEnd.ShowPopup("Kill Units");
-    } else if (only && MayCommand(only)) {
-      const CommandResult result = world.commands.Execute(selectedCommand(CommandKind::Salvage));
-      if (result.Applied() && result.value != 0) {
-        TellLocalPlayer(FillTextNumber(roles.texts.GetText(kSalvagedOre.number, kSalvagedOre.english),
-                                       kSalvagedOre.english, result.value)
-                            .Text());
-      } else if (result.Applied()) {
-        TellLocalPlayer(roles.texts.GetText(kUnitsDestroyed.number, kUnitsDestroyed.english));
-      }
-    }
   } else if (std::strcmp(name, "Dequeue All") == 0) {
     Command command = selectedCommand(CommandKind::DequeueAll);
     command.value = kDequeueAllLimit;

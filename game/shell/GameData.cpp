@@ -20,6 +20,7 @@ GuiWidgets Game::Widgets() {
   widgets.messages = &messages;
   widgets.commandMenu = &gameInterface.commandMenu;
   widgets.overlay = &gameInterface.overlayLook;
+  widgets.commandLook = &gameInterface.commandLook;
   widgets.panels = &gameInterface.panelLook;
   return widgets;
 }

@@ -49,3 +49,16 @@ void GameGuiAnimations::DestroyAll() {
   for (Ani* animation : animations) DestroyInterfaceAni(animation);
   animations.Clear();
 }
+
+void GameGuiAnimations::DrawAll() {
+  // A copy of the context, so the world's drawing keeps its own position and shadows.
+  FrameContext drawing = context;
+  drawing.ShadowOp = 0;
+  drawing.Opacity = 255;
+  drawing.OverlayColor = 0;
+  for (Ani* animation : animations) {
+    drawing.DrawX = animation->Pos.x;
+    drawing.DrawY = animation->Pos.y;
+    animation->Draw(&drawing);
+  }
+}

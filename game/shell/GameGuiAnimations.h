@@ -24,6 +24,8 @@ class GameGuiAnimations final : public GuiAnimationList {
   void BuildFirstRunList() override;
   // Destroys every animation.
   void DestroyAll();
+  // Draws every animation at its own position into the context's target (the HUD behind the panels).
+  void DrawAll();
 
  private:
   FrameContext& context;

@@ -119,6 +119,8 @@ void GameSessionHost::ResetWorld() {
   game.worldView.shakeTime = 0.0f;
   game.worldView.flashTime = game.worldView.flashDuration = 0.0f;
   game.world.ResetWorld();
+  // The old game's buttons go with it.
+  game.gameInterface.commandMenu.Clear();
   // A run that repeats from its seed logs every command with its step, so the game can be followed again.
   game.world.commands.repeatable = game.startup.settingsLoad.repeatable;
   // The Playing frame's clocks and flags start afresh; the message list goes back to its own place.
@@ -132,6 +134,8 @@ void GameSessionHost::LoadInBackground() {
   // loading screen reports that failure.
   if (game.worldView.LoadParticleControllers(1) == 1) return;
   game.world.definitions.LoadUnits(&game.startup.schema.Document(), &game.frameContext, true);
+  // The command menu's icons are fetched as the types arrive, so play never waits for a picture.
+  game.gameInterface.PreloadUnitIcons();
 }
 
 void GameSessionHost::ReloadDefinitions() {
@@ -147,6 +151,7 @@ void GameSessionHost::ReloadDefinitions() {
   watch.Restart();
   game.world.definitions.LoadUnits(&game.startup.schema.Document(), &game.frameContext, false);
   game.world.definitions.BuildAiBaseLists();
+  game.gameInterface.PreloadUnitIcons();
   game.Log("Loaded units in %.1f\n", static_cast<double>(watch.Elapsed()));
 }
 
@@ -301,6 +306,8 @@ void GameWorldHost::SpawnWeldEffect(const Unit* object, Vector2D position) {
 }
 
 void GameWorldHost::RefreshPanels() { game.world.commandMenuDirty = 1; }
+
+void GameWorldHost::RebuildCommandMenu() { game.gameInterface.BuildCommandMenu(); }
 
 void GameWorldHost::OpenResearchScreen() { game.gameInterface.OpenResearchScreen(); }
 

@@ -39,6 +39,8 @@ class GameWorldHost final : public WorldHost {
   void PlayFactoryBuildSound(const Unit* factory) override;
   void SpawnWeldEffect(const Unit* object, Vector2D position) override;
   void RefreshPanels() override;
+  // The interface builds the command menu for the local player's selection.
+  void RebuildCommandMenu() override;
   void OpenResearchScreen() override;
   // The blasts' and stuns' effects go to the world view; their sounds to the game's sound events.
   void FlashScreen(float seconds) override;

@@ -358,6 +358,8 @@ int32_t Game::LoadDefinitions() {
     return result;
   }
   world.definitions.BuildAiBaseLists();
+  // The command menu's icons come with the types, so play never loads a picture.
+  gameInterface.PreloadUnitIcons();
   Log("Loaded units in %.1f\n", static_cast<double>(watch.Elapsed()));
   watch.Restart();
   // Every sound a game may play is read now, so none is read during play; a missing file is only logged.
@@ -417,6 +419,8 @@ void Game::HoldLoadingScreen(double shownSeconds) {
 void Game::EnterNewGame() {
   if (settings.EnableGameMusic == 0) soundManager.StopMusic(nullptr);
   ChangeState(GameState::Playing);
+  // The command menu is built for the new game's (empty) selection by the world's next pass.
+  world.SelectionChanged();
   if (OptionMenu* menu = frontEnd.GetOptionMenu()) menu->SelectPage(0);
   SetLogBuffered(false);
 }

@@ -289,7 +289,12 @@ int32_t Game::DrawPlayingScreen() {
   worldView.DrawRadarBlips();
   backBuffer.SetClip(0, 0, backBuffer.width, backBuffer.height);
   RefreshInterfaceFlag();
-  if (!statsShown && !guiHidden) ClearPanelArea();
+  if (!statsShown && !guiHidden) {
+    ClearPanelArea();
+    // The panels: the HUD's pictures behind them, then the command panel.
+    guiAnimationList.DrawAll();
+    gameInterface.DrawCommandPanel(clocks.currentTime);
+  }
   // The information panel comes after the command menu in the panel step.
   if (!statsShown && !guiHidden && gameState == GameState::Playing) gameInterface.DrawInfoPanel(false);
 

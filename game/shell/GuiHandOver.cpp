@@ -57,6 +57,14 @@ void SetCommandMenuFonts(CommandMenu& menu, const FontRegistry& fonts) {
   menu.IconFont = fonts.FindFont("CommandIcon");
 }
 
+// The command panel's overlays: their font, the active order's frame and the colours.
+void SetCommandLook(Interface::CommandLook& look, const FontRegistry& fonts, const GuiPictures& pictures) {
+  look.info = fonts.FindFont("CommandInfo");
+  look.orderSelected = pictures.IconOrderSelected;
+  for (int32_t index = 0; index < Interface::CommandLook::kPaletteSize; ++index)
+    look.palette[index] = pictures.GetGuiColour(index);
+}
+
 }  // namespace
 
 void HandOverGuiLayout(GuiLayout& layout, const GuiWidgets& widgets, const FontRegistry& fonts,
@@ -96,6 +104,7 @@ void HandOverGuiLayout(GuiLayout& layout, const GuiWidgets& widgets, const FontR
     widgets.optionMenu->SetArrows(false);
   }
   if (widgets.overlay != nullptr) SetOverlayLook(*widgets.overlay, layout, fonts, pictures);
+  if (widgets.commandLook != nullptr) SetCommandLook(*widgets.commandLook, fonts, pictures);
   if (widgets.panels != nullptr) SetPanelLook(*widgets.panels, widgets.backBuffer, fonts, pictures);
   Font* menuFont = fonts.FindListFont("Menu");
   if (screenHeight < 768 && menuFont != nullptr) menuFont->SetLeading(4);
@@ -122,6 +131,7 @@ void RefreshWidgetFonts(const GuiLayout& layout, const GuiWidgets& widgets, cons
                         const GuiPictures& pictures, int32_t smoothScrollBorder) {
   if (widgets.commandMenu != nullptr) SetCommandMenuFonts(*widgets.commandMenu, fonts);
   if (widgets.overlay != nullptr) SetOverlayLook(*widgets.overlay, layout, fonts, pictures);
+  if (widgets.commandLook != nullptr) SetCommandLook(*widgets.commandLook, fonts, pictures);
   if (widgets.panels != nullptr) SetPanelLook(*widgets.panels, widgets.backBuffer, fonts, pictures);
   ApplyOptionMenuLayout(layout, widgets, fonts);
   SetDialogStyle(layout, widgets, fonts, pictures, smoothScrollBorder);

@@ -25,6 +25,7 @@ struct GuiWidgets {
   MessageList* messages = nullptr;
   CommandMenu* commandMenu = nullptr;
   Interface::OverlayLook* overlay = nullptr;
+  Interface::CommandLook* commandLook = nullptr;
   PanelLook* panels = nullptr;
 };
 

@@ -113,13 +113,16 @@ const Commands::Handler Commands::kHandlers[] = {
     {CommandKind::AddToGroup, "AddToGroup", CheckSomeUnits, &Commands::ApplyGroup},
     {CommandKind::RemoveFromGroup, "RemoveFromGroup", CheckSomeUnits, &Commands::ApplyGroup},
     {CommandKind::Convert, "Convert", CheckUnits, &Commands::ApplyConvert},
-    {CommandKind::Salvage, "Salvage", CheckUnits, &Commands::ApplySalvage},
+    {CommandKind::Salvage, "Salvage", 0, &Commands::ApplySalvage},
     {CommandKind::DequeueAll, "DequeueAll", CheckUnits, &Commands::ApplyDequeueAll},
     {CommandKind::Fire, "Fire", CheckUnits, &Commands::ApplyFire},
     {CommandKind::SeekRepair, "SeekRepair", CheckUnits, &Commands::ApplySeekRepair},
     {CommandKind::Defeat, "Defeat", 0, &Commands::ApplyDefeat},
     {CommandKind::Developer, "Developer", CheckSomeUnits, &Commands::ApplyDeveloper},
     {CommandKind::EndAlliance, "EndAlliance", 0, &Commands::ApplyEndAlliance},
+    {CommandKind::StartPlacement, "StartPlacement", 0, &Commands::ApplyStartPlacement},
+    {CommandKind::AccelerateBuild, "AccelerateBuild", CheckUnits, &Commands::ApplyAccelerateBuild},
+    {CommandKind::ConvertToGate, "ConvertToGate", CheckUnits, &Commands::ApplyConvertToGate},
 };
 
 Commands::Commands(World& world) : world(world) { units.SetGrowBy(32); }
@@ -477,6 +480,117 @@ CommandResult Commands::ApplyResearch(const Command& command) {
   return result;
 }
 
+CommandResult Commands::ApplyStartPlacement(const Command& command) {
+  if (world.placementObject) return Refused(CommandRefusal::Busy);
+  const char* name = command.typeName.Text() ? command.typeName.Text() : "";
+  const Unit* type = world.definitions.FindUnitDef(name);
+  if (!type) {
+    // A type not loaded yet loads with its first object.
+    Unit* probe = new Unit();
+    if (probe && world.CreateUnitByName(name, probe) >= 0) type = world.definitions.FindUnitDef(name);
+    world.UnlinkObject(probe);
+  }
+  if (!type) return Refused(CommandRefusal::UnknownUnit);
+  // A technology is researched in a factory or lab; started here it would complete unpaid.
+  if (type->HasClassFlags(ClassFlag::Stat)) return Refused(CommandRefusal::NotAllowed);
+  const bool editing = world.rules.EditMode != 0;
+  if (!editing && world.production.CheckBuildRequirements(type, player, true) != 0)
+    return Refused(CommandRefusal::NotAllowed);
+  Unit* object = world.StartBuilding(name, player, !editing);
+  if (!object) return Refused(CommandRefusal::NotAllowed);
+  // The object is charged once, here, credits and research points alike; placing it charges nothing more and
+  // taking it back refunds both.
+  if (!editing && object->Owner) Production::Charge(object->Owner, object);
+  world.placementObject = object;
+  return CommandResult();
+}
+
+CommandResult Commands::ApplyAccelerateBuild(const Command&) {
+  CommandResult result;
+  // The last unit that may take it decides for all, so a mixed selection ends in one state.
+  int32_t decided = -1;
+  for (int32_t i = units.Count() - 1; i >= 0; --i) {
+    Unit* unit = units[i];
+    if (unit->ClassFlags & (ClassFlag::Dead | ClassFlag::Ammo)) continue;
+    if (decided < 0) decided = unit->HasClassFlags2(ClassFlag2::AccelerateBuild) ? 0 : 1;
+    if (decided)
+      unit->ClassFlags2 |= ClassFlag2::AccelerateBuild;
+    else
+      unit->ClassFlags2 &= ~ClassFlag2::AccelerateBuild;
+    ++result.queued;
+  }
+  if (result.queued == 0) return Refused(CommandRefusal::NotAllowed);
+  return result;
+}
+
+CommandResult Commands::ApplySalvage(const Command& command) {
+  if (command.units.Count() == 0) return Refused(CommandRefusal::NoUnits);
+  for (const uint32_t id : command.units) {
+    Unit* unit = world.FindUnit(id);
+    if (!unit || unit->HasClassFlags2(ClassFlag2::Remove)) return Refused(CommandRefusal::UnknownUnit);
+    // Developer mode salvages any side's objects; otherwise only the player's own.
+    if (unit->Owner != player && !(command.flags & CommandFlag::SeeAll)) return Refused(CommandRefusal::ForeignUnit);
+    if (!units.Add(unit)) return Refused(CommandRefusal::OutOfMemory);
+  }
+  CommandResult result;
+  for (int32_t i = units.Count() - 1; i >= 0; --i) {
+    Unit* unit = units[i];
+    if (unit->HasClassFlags(ClassFlag::Dead) || Skipped(unit)) continue;
+    result.ore += world.SalvageObject(unit);
+    ++result.destroyed;
+  }
+  return result;
+}
+
+CommandResult Commands::ApplyConvertToGate(const Command&) {
+  if (units.Count() != 3) return Refused(CommandRefusal::NotAllowed);
+  struct WallTile {
+    Unit* wall;
+    int32_t column;
+    int32_t row;
+  } tiles[3];
+  for (int32_t i = 0; i < 3; ++i) {
+    Unit* wall = units[i];
+    if (!wall->HasClassFlags(ClassFlag::Wall) || wall->HasClassFlags(ClassFlag::Dead))
+      return Refused(CommandRefusal::NotAllowed);
+    tiles[i].wall = wall;
+    world.GetObjectTile(wall, tiles[i].column, tiles[i].row);
+  }
+  // The walls must stand on three neighbouring tiles of one row or one column, where the gate fits exactly.
+  const bool inRow = tiles[0].row == tiles[1].row && tiles[1].row == tiles[2].row;
+  const bool inColumn = tiles[0].column == tiles[1].column && tiles[1].column == tiles[2].column;
+  if (inRow == inColumn) return Refused(CommandRefusal::NotAllowed);
+  std::sort(tiles, tiles + 3,
+            [inRow](const WallTile& a, const WallTile& b) { return inRow ? a.column < b.column : a.row < b.row; });
+  for (int32_t i = 1; i < 3; ++i) {
+    const int32_t gap = inRow ? tiles[i].column - tiles[i - 1].column : tiles[i].row - tiles[i - 1].row;
+    if (gap != 1) return Refused(CommandRefusal::NotAllowed);
+  }
+  Unit* gate = world.StartBuilding(inRow ? "Gate Horz" : "Gate Vert", player, true);
+  if (!gate) return Refused(CommandRefusal::NotAllowed);
+  const int32_t column = tiles[1].column;
+  const int32_t row = tiles[1].row;
+  gate->Pos = Vector2D(float(column * world.tileWidth + (gate->Width % 2 == 0 ? world.tileWidth / 2 : 0)),
+                       float(row * world.tileHeight + (gate->Height % 2 == 0 ? world.tileHeight / 2 : 0)));
+  Array<Unit*> replaced;
+  for (const WallTile& tile : tiles) replaced.Add(tile.wall);
+  // Nothing changes unless the gate may stand where the walls stand.
+  if (!world.placement.CheckPlaceRequirementsReplacing(gate, replaced, 1)) {
+    world.UnlinkObject(gate);
+    return Refused(CommandRefusal::SiteBlocked);
+  }
+  CommandResult result;
+  for (const WallTile& tile : tiles) {
+    result.ore += world.SalvageObject(tile.wall);
+    ++result.destroyed;
+  }
+  world.placement.replacedObjects = &replaced;
+  const int32_t placed = world.placement.PlaceBuilding(gate, column, row, 1, 1);
+  world.placement.replacedObjects = nullptr;
+  if (placed != 0) world.UnlinkObject(gate);
+  return result;
+}
+
 CommandResult Commands::ApplyLaunchMissile(const Command& command) {
   if (units.Count() != 1 || !units[0]->HasClassFlags(ClassFlag::Missile)) return Refused(CommandRefusal::NotAllowed);
   Unit* missile = units[0];
@@ -562,39 +676,6 @@ CommandResult Commands::ApplyGroup(const Command& command) {
   return result;
 }
 
-int32_t Commands::SalvageUnit(Unit* unit) {
-  int32_t ore = 0;
-  Player* owner = unit->Owner;
-  // What an object pays back: its cost, by its health when built, unless it was hit lately or may not be salvaged.
-  const bool recent = world.gameTime - unit->LastHitTime <= 30.0f && unit->LastHitTime > 0;
-  if (owner && unit->MaxHealth != 0 && !unit->HasClass("NotSalvagable") && (!recent || world.gameTime < 30.0f)) {
-    const float share = unit->HasClassFlags(ClassFlag::Built) ? unit->Health / unit->MaxHealth * 0.5f : 1.0f;
-    const int32_t amount = int32_t(unit->Cost * share);
-    if (amount > 0) ore = world.production.AddOre(owner, amount, false);
-  }
-  if (!unit->HasClassFlags(ClassFlag::Dead)) unit->Kill(world.frameContext, world.random);
-  world.OnObjectDestroyed(unit, 0);
-  return ore > 0 ? ore : 0;
-}
-
-CommandResult Commands::ApplySalvage(const Command&) {
-  CommandResult result;
-  for (int32_t i = units.Count() - 1; i >= 0; --i) {
-    Unit* unit = units[i];
-    if (!TakesStance(unit)) continue;
-    if (unit->Owner == player) {
-      result.value += SalvageUnit(unit);
-    } else {
-      // Developer mode: another player's unit is destroyed, paying nothing back.
-      unit->Kill(world.frameContext, world.random);
-      world.OnObjectDestroyed(unit, 0);
-    }
-    ++result.attacks;
-  }
-  if (result.attacks == 0) return Refused(CommandRefusal::NoUnits);
-  return result;
-}
-
 CommandResult Commands::ApplyConvert(const Command& command) {
   const char* typeName = command.typeName.Text() ? command.typeName.Text() : "";
   // The type loads with its first object; a name the schema lacks makes none.
@@ -625,7 +706,7 @@ CommandResult Commands::ApplyConvert(const Command& command) {
       chosen.Add(unit);
       continue;
     }
-    result.value += SalvageUnit(unit);
+    result.value += world.SalvageObject(unit);
     if (world.placement.PlaceBuilding(replacement, column, row, 1, 1) != 0) {
       world.UnlinkObject(replacement);
       continue;
@@ -836,22 +917,11 @@ CommandResult Commands::ApplyPlaceBuilding(const Command& command) {
   PlacementTile(object, command.point, column, row);
   if (!TileSeen(column, row, command.flags)) return Refused(CommandRefusal::NotVisible);
 
-  // Placing charges the cost again, which the object already took when it was made.
-  Player* owner = object->Owner;
-  const bool charged = !world.rules.EditMode && owner;
-  const int32_t cost = int32_t(object->Cost);
+  // The object was charged when it was started, so placing it pays nothing more.
   const Vector2D kept = object->Pos;
-  if (charged) {
-    owner->counts.Credits += cost;
-    owner->ResearchPoints += object->TechPoints;
-  }
   const uint8_t keepUnbuilt = (command.flags & CommandFlag::KeepUnbuilt) ? 1 : 0;
-  if (world.placement.PlaceBuilding(object, column, row, 1, 1, keepUnbuilt) != 0) {
+  if (world.placement.PlaceBuilding(object, column, row, 0, 1, keepUnbuilt) != 0) {
     // A failure that is no refusal (no room in the object list) leaves the object waiting as a refusal does.
-    if (charged) {
-      owner->counts.Credits -= cost;
-      owner->ResearchPoints -= object->TechPoints;
-    }
     object->Pos = kept;
     if (object->HasClassFlags2(ClassFlag2::PlaceRequirements)) return Refused(CommandRefusal::SiteNeedsResource);
     if (world.placement.placeFailStage == 2) return Refused(CommandRefusal::SiteWrongGround);

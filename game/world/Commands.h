@@ -31,13 +31,16 @@ enum class CommandKind : uint8_t {
   AddToGroup = 15,       // the player's own units among the units join group value
   RemoveFromGroup = 16,  // the units leave group value
   Convert = 17,          // each unit is replaced on its tile by a new object of the type typeName
-  Salvage = 18,          // the units are salvaged: the player's own pay back ore, every one dies
+  Salvage = 18,          // the units are recycled for ore (by their owner's storage room) and destroyed
   DequeueAll = 19,       // the factories take back their queues from the last entry, at most value entries each
   Fire = 20,             // the units whose weapon is ready fire their manual shot where they stand
   SeekRepair = 21,       // the damaged mobile units go to the best repair site for each
   Defeat = 22,           // the player is out of the game for the reason value (a DefeatReason), unless already out
   Developer = 23,        // a developer tool by its button (value): ranges, health, stop all, no technologies, credits
   EndAlliance = 24,      // the player and its ally are allies no more, either way
+  StartPlacement = 25,   // a new object of typeName waits for the player to place it, charged at once
+  AccelerateBuild = 26,  // the units' accelerated build is switched, all to the opposite of the last unit's
+  ConvertToGate = 27,    // three walls side by side in a row or column become one gate on their tiles
 };
 
 // Options a command carries: the issuing player's choices at the time, so that a replay repeats them.
@@ -97,6 +100,8 @@ struct CommandResult {
   int32_t queued = 0;          // factories or labs whose queue (or repeating) changed
   int32_t value = 0;           // the stance taken, the ore salvaged, the objects converted
   uint8_t launchWaiting = 0;   // a lone missile waits for the launch at the point to be confirmed
+  int32_t ore = 0;             // ore that salvaged objects paid back
+  int32_t destroyed = 0;       // objects salvaged
   bool Applied() const { return refusal == CommandRefusal::None; }
 };
 
@@ -166,14 +171,15 @@ class Commands {
   CommandResult ApplySeekRepair(const Command& command);
   CommandResult ApplyDefeat(const Command& command);
   CommandResult ApplyDeveloper(const Command& command);
+  CommandResult ApplyStartPlacement(const Command& command);
+  CommandResult ApplyAccelerateBuild(const Command& command);
+  CommandResult ApplyConvertToGate(const Command& command);
   CommandResult ApplyEndAlliance(const Command& command);
   // A developer tool's kill: the object dies, is handled as destroyed and goes at the next pass.
   void RemoveAtOnce(Unit* object);
 
   // The player's ten unit groups, made on first use from the group pool; false when the pool is exhausted.
   bool FillGroups();
-  // The unit is salvaged: its owner gets the ore it pays back (the amount given), then it dies.
-  int32_t SalvageUnit(Unit* unit);
   // Whether a unit takes a stance or salvage command: alive, no projectile, under the player's control.
   static bool TakesStance(const Unit* unit);
 

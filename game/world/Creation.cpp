@@ -254,10 +254,8 @@ int32_t World::PlaceHeadquarters(Player* player, Unit** placed) {
 void World::CancelUnit(bool announce) {
   Unit* object = placementObject;
   if (!object) return;
-  if (!rules.EditMode && object->Owner) {
-    object->Owner->counts.Credits += int32_t(object->Cost);
-    object->Owner->ResearchPoints += object->TechPoints;
-  }
+  // The object was charged (credits, research points and the spending statistic) when it was started.
+  if (!rules.EditMode && object->Owner) Production::Refund(object->Owner, object);
   if (announce) Tell(WorldMessage(nullptr, kTextCancelledUnit, kEnglishCancelledUnit).Name(object));
   placementObject = nullptr;
   UnlinkObject(object);
@@ -288,4 +286,3 @@ int32_t World::CreateMapObject(const char* name, int32_t tileX, int32_t tileY, i
   if (out) *out = object;
   return 0;
 }
-

@@ -87,17 +87,21 @@ int32_t Production::AddOre(Player* player, int32_t amount, bool gathered) {
   player->counts.Credits += amount;
   if (float(player->counts.Credits) >= player->MetalStorageTotal) {
     player->counts.Credits = capacity;
-    if (player == world.localPlayer && !storageWarningsOff &&
-        world.gameTime - storageWarningTime >= kStorageWarningInterval) {
-      storageWarningTime = world.gameTime;
-      if (world.host) world.host->ShowMessage(WorldMessage(player, kTextStorageFull, kEnglishStorageFull));
-      if (world.gameTime - storageSoundTime >= kStorageSoundInterval) {
-        storageSoundTime = world.gameTime;
-        PlaySound(kSoundNotifyStorageLow, nullptr);
-      }
-    }
+    WarnStorageFull(player);
   }
   return amount;
+}
+
+void Production::WarnStorageFull(Player* player) {
+  if (player != world.localPlayer || storageWarningsOff ||
+      world.gameTime - storageWarningTime < kStorageWarningInterval)
+    return;
+  storageWarningTime = world.gameTime;
+  if (world.host) world.host->ShowMessage(WorldMessage(player, kTextStorageFull, kEnglishStorageFull));
+  if (world.gameTime - storageSoundTime >= kStorageSoundInterval) {
+    storageSoundTime = world.gameTime;
+    PlaySound(kSoundNotifyStorageLow, nullptr);
+  }
 }
 
 void Production::ExtractorTick(Unit* extractor, float step) {

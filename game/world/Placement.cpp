@@ -81,7 +81,10 @@ uint8_t Placement::CheckPlaceRequirements(Unit* object, uint8_t withBuffer) {
                                 ? world.pathGrid.TileCells[world.pathGrid.TileIndex(column, row)].flags
                                 : 0;
       const bool own = footprint.Contains(column, row);
-      const auto blocking = [tile, own, ignoreSame](uint32_t bit) { return (tile & bit) && (!ignoreSame || own); };
+      const bool freed = ReplacedCovers(column, row);
+      const auto blocking = [tile, own, ignoreSame, freed](uint32_t bit) {
+        return (tile & bit) && (!ignoreSame || own) && !freed;
+      };
       const uint32_t kind = TileTerrain(tile);
       if (flags & ClassFlag::Airborne) {
         if (tile & TileFlag::AirborneOccupied) return 0;
@@ -108,6 +111,7 @@ uint8_t Placement::CheckPlaceRequirements(Unit* object, uint8_t withBuffer) {
   for (const Unit* other : world.playerObjects) {
     if (!other || other == object) continue;
     if (other->ClassFlags & (ClassFlag::Mobile | ClassFlag::Dead | ClassFlag::Stat)) continue;
+    if (replacedObjects && replacedObjects->Find(const_cast<Unit*>(other)) >= 0) continue;
     if (other->HasClassFlags2(ClassFlag2::CanBuildOn)) continue;
     if (ignoreSame && other->Name == object->Name) continue;
     if (!DomainsConflict(flags, other->ClassFlags)) continue;
@@ -128,6 +132,20 @@ uint8_t Placement::CheckPlaceRequirements(Unit* object, uint8_t withBuffer) {
     if (FootprintOf(resource, world.tileWidth, world.tileHeight).Overlaps(area)) return 1;
   }
   return 0;
+}
+
+bool Placement::ReplacedCovers(int32_t column, int32_t row) const {
+  if (!replacedObjects) return false;
+  for (const Unit* replaced : *replacedObjects)
+    if (replaced && FootprintOf(replaced, world.tileWidth, world.tileHeight).Contains(column, row)) return true;
+  return false;
+}
+
+uint8_t Placement::CheckPlaceRequirementsReplacing(Unit* object, const Array<Unit*>& replaced, uint8_t withBuffer) {
+  replacedObjects = &replaced;
+  const uint8_t accepted = CheckPlaceRequirements(object, withBuffer);
+  replacedObjects = nullptr;
+  return accepted;
 }
 
 uint8_t Placement::CheckPlaceRequirementsAt(Unit* object, int32_t tileX, int32_t tileY) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "engine/core/Array.h"
+
 class Unit;
 class World;
 
@@ -18,6 +20,8 @@ class Placement {
   uint8_t CheckPlaceRequirements(Unit* object, uint8_t withBuffer);
   // The same check with the object moved to the tile's plain position and back.
   uint8_t CheckPlaceRequirementsAt(Unit* object, int32_t tileX, int32_t tileY);
+  // The same check with the tiles of the objects it replaces counted free (a gate in place of walls).
+  uint8_t CheckPlaceRequirementsReplacing(Unit* object, const Array<Unit*>& replaced, uint8_t withBuffer);
   // Puts the object on the tile, charged and marked: 0 placed, 1 refused (only its position changed), E_FAIL.
   // In edit mode the object is finished at once unless the hand that places it asks to keep it unbuilt.
   int32_t PlaceBuilding(Unit* object, int32_t tileX, int32_t tileY, uint8_t pay, uint8_t withBuffer,
@@ -34,10 +38,14 @@ class Placement {
   void Reset();
 
   int32_t placeFailStage = 0;  // 1 bounds, 2 tiles, 3 objects, 4 requirement
+  // While set, the place checks count these objects and their tiles as free.
+  const Array<Unit*>* replacedObjects = nullptr;
   int32_t placementBatchDepth = 0;
   uint8_t placementBatchHasTrees = 0;
 
  private:
+  // Whether a replaced object stands on the tile.
+  bool ReplacedCovers(int32_t column, int32_t row) const;
   // Kills an object that a new building stands over and handles its destruction.
   void KillBuiltOver(Unit* object);
 

@@ -88,6 +88,8 @@ class Production {
   // Ore.
   // Adds ore to the player within its storage (gathered or extracted): the amount actually added.
   int32_t AddOre(Player* player, int32_t amount, bool gathered);
+  // The local player's storage is full: the message at most once a minute, its sound at most once in five.
+  void WarnStorageFull(Player* player);
   // Every extractor of the player gets the cooling of the towers whose footprints touch its own.
   void ApplyCoolingTowers(Player* player);
   // A repair unit mends its own side's damaged objects and converts foreign ones: 1 when it had orders or found

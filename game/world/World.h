@@ -204,6 +204,10 @@ class World {
   int32_t PlaceHeadquarters(Player* player, Unit** placed);
   // Takes back the placement object: cost and research points refunded, the object destroyed.
   void CancelUnit(bool announce);
+  // Recycles the object for ore and destroys it in every case: the ore credited to its owner (0 for none). Ore
+  // comes only from an owned, salvageable object left unhit for 30 s (or in the game's first 30 s): half its
+  // cost by its health when built, all of it while under construction, within the storage's room.
+  int32_t SalvageObject(Unit* object);
   // Makes and places a world object of that type at the tile, nudged up to jitter pixels: 0, E_FAIL for an
   // unknown name, E_OUTOFMEMORY, or the placement's failure. An object that is not placed is destroyed.
   int32_t CreateMapObject(const char* name, int32_t tileX, int32_t tileY, int32_t jitter, Unit** out);

@@ -426,10 +426,23 @@ TEST(DataCheckTest, PicturesHaveTheirSizeAndKeyColour) {
       EXPECT_GT(notKey, 0) << file.name << " is empty";
     }
   }
-  // Icons are opaque: a pure black or magenta pixel would vanish wherever one is drawn keyed.
-  for (const char* name : {"icons\\default.bmp", "icons\\big\\default.bmp"}) {
+  // Icons are opaque: a pure black or magenta pixel would vanish wherever one is drawn keyed. Every type that
+  // names an icon has it small (40) and big (96).
+  std::vector<std::pair<std::string, int>> icons = {{"icons\\default.bmp", 40}, {"icons\\big\\default.bmp", 96}};
+  XmlFile schema("schema.xml");
+  ASSERT_TRUE(schema.loaded) << schema.document.ErrorDesc();
+  for (TiXmlElement* unit : Children(schema.TopLevel("schema"), "unit")) {
+    const std::string icon = Attribute(unit, "Icon");
+    if (icon.empty()) continue;
+    icons.emplace_back("icons\\" + icon, 40);
+    icons.emplace_back("icons\\big\\" + icon, 96);
+  }
+  EXPECT_GT(icons.size(), 100u);
+  for (const auto& [name, side] : icons) {
     Bitmap icon;
     ASSERT_TRUE(data.ReadPicture(name, icon)) << name;
+    EXPECT_EQ(icon.width, side) << name;
+    EXPECT_EQ(icon.height, side) << name;
     const int pixels = icon.width * icon.height;
     EXPECT_EQ(icon.CountPixelsNot(0), pixels) << name << " holds black";
     EXPECT_EQ(icon.CountPixelsNot(0xFF00FF), pixels) << name << " holds magenta";
@@ -739,6 +752,11 @@ TEST(DataCheckTest, UnitRosterNamesEveryTypeAndFrame) {
         if (Attribute(entry, "Name") != "Power" && !Attribute(entry, "Value").empty())
           used.emplace_back(Attribute(type, "Name"), Attribute(entry, "Value"));
   }
+  // The build menu with nothing selected: four groups, the tab labels 1600 to 1606.
+  const std::vector<TiXmlElement*> topGroups = Children(schema.TopLevel("menu"), "group");
+  EXPECT_EQ(topGroups.size(), 4u) << "the top-level menu";
+  for (TiXmlElement* group : topGroups)
+    for (TiXmlElement* item : Children(group, "item")) used.emplace_back("menu", Attribute(item, "Unit"));
   EXPECT_GT(used.size(), 40u);
   for (const auto& [where, name] : used)
     EXPECT_TRUE(names.count(name)) << where << " names " << name << ", no unit type";

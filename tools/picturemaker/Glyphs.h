@@ -162,6 +162,35 @@ inline std::vector<GlyphPart> MakeGlyph(const std::string& name, float x0, float
             {Union(Union(ring(0.5f, 0.5f, 0.44f, 0.04f), Shape(Ellipse{X(0.5f), Y(0.5f), W(0.18f), W(0.44f)})),
                    seg(0.08f, 0.5f, 0.92f, 0.5f, 0.03f)),
              1}};
+  // The command menu's order and technology symbols.
+  if (name == "eye")  // an eye: a lens with its pupil
+    return {{Both(circle(0.5f, 1.02f, 0.72f), circle(0.5f, -0.02f, 0.72f))}, {circle(0.5f, 0.5f, 0.13f), 1}};
+  if (name == "bolt")  // a lightning bolt
+    return {{poly({0.58f, 0.04f, 0.2f, 0.56f, 0.46f, 0.56f, 0.36f, 0.96f, 0.8f, 0.4f, 0.54f, 0.4f, 0.66f, 0.04f})}};
+  if (name == "infinity") return {{Union(ring(0.3f, 0.5f, 0.17f, 0.07f), ring(0.7f, 0.5f, 0.17f, 0.07f))}};
+  if (name == "plus") return {{Union(box(0.42f, 0.14f, 0.58f, 0.86f, 0.02f), box(0.14f, 0.42f, 0.86f, 0.58f, 0.02f))}};
+  if (name == "minus") return {{box(0.14f, 0.42f, 0.86f, 0.58f, 0.02f)}};
+  if (name == "wrench") {  // an open-jawed spanner on a diagonal
+    Shape head = Cut(circle(0.3f, 0.3f, 0.2f), poly({0.3f, 0.3f, 0.06f, 0.14f, 0.14f, 0.06f}));
+    return {{Union(Cut(head, circle(0.22f, 0.22f, 0.09f)), seg(0.38f, 0.38f, 0.86f, 0.86f, 0.14f))}};
+  }
+  if (name == "gate")  // two posts with a bar between them
+    return {{Union(Union(box(0.08f, 0.18f, 0.26f, 0.86f, 0.02f), box(0.74f, 0.18f, 0.92f, 0.86f, 0.02f)),
+                   Union(box(0.26f, 0.34f, 0.74f, 0.46f, 0.0f), box(0.26f, 0.58f, 0.74f, 0.7f, 0.0f)))}};
+  if (name == "flask")  // a laboratory flask
+    return {{Union(box(0.4f, 0.08f, 0.6f, 0.4f, 0.02f), poly({0.4f, 0.36f, 0.6f, 0.36f, 0.88f, 0.9f, 0.12f, 0.9f}))},
+            {poly({0.3f, 0.62f, 0.7f, 0.62f, 0.82f, 0.86f, 0.18f, 0.86f}), 1}};
+  if (name == "rank2" || name == "rank3") {  // rank chevrons, two or three
+    auto chevron = [&](float v) {
+      return poly({0.1f, v + 0.26f, 0.5f, v, 0.9f, v + 0.26f, 0.9f, v + 0.4f, 0.5f, v + 0.14f, 0.1f, v + 0.4f});
+    };
+    if (name == "rank2") return {{Union(chevron(0.14f), chevron(0.44f))}};
+    return {{Union(Union(chevron(0.04f), chevron(0.31f)), chevron(0.58f))}};
+  }
+  if (name == "bullets")  // three rounds side by side
+    return {{Union(Union(box(0.14f, 0.3f, 0.3f, 0.88f, 0.06f), box(0.42f, 0.3f, 0.58f, 0.88f, 0.06f)),
+                   box(0.7f, 0.3f, 0.86f, 0.88f, 0.06f))},
+            {Union(Union(circle(0.22f, 0.26f, 0.08f), circle(0.5f, 0.26f, 0.08f)), circle(0.78f, 0.26f, 0.08f)), 1}};
   return {};
 }
 

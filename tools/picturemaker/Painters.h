@@ -829,6 +829,41 @@ inline bool PaintPicture(const PictureRecipe& recipe, const FontSource& fonts, B
   return true;
 }
 
+// A command icon from a sprite recipe: its first frame (angle 0) on a dark bevelled plate, opaque, and holding
+// neither key colour. plate=RRGGBB asks for it; zoom scales the sprite onto the icon.
+inline bool PaintSpriteIcon(const PictureRecipe& recipe, const PictureWriter& write, std::string& error) {
+  std::vector<SpritePart> parts;
+  for (const std::string& text : recipe.List("part")) {
+    SpritePart part;
+    if (!ParseSpritePart(text, part, error)) return false;
+    parts.push_back(part);
+  }
+  if (parts.empty() || recipe.name.find("%04d") != std::string::npos) {
+    error = "an icon is one picture drawn from at least one part";
+    return false;
+  }
+  const int width = recipe.width, height = recipe.height;
+  SpriteLayers layers{Layer(width, height), Layer(width, height), Layer(width, height)};
+  const Rgb plate = Hex(recipe.Colour("plate", 0x202830));
+  Bevel(layers.frame, 0, 0, float(width), float(height), 0, Mix(plate, Rgb{1, 1, 1}, 0.12f), Scale(plate, 0.75f),
+        Hex(recipe.Colour("plateedge", 0x0C1014)));
+  const float scale = recipe.Float("scale", 1) * recipe.Float("zoom", 1);
+  PaintSpriteFrame(parts, 0, recipe.Float("phase", 0), scale, false, 0, 0, layers);
+  Bitmap icon;
+  if (!Flatten(layers.frame, std::nullopt, plate, icon)) {
+    error = "no memory for the picture";
+    return false;
+  }
+  // Icons are drawn without a key: neither key colour may appear in them.
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const uint32_t colour = icon.GetPixel(x, y);
+      if (colour == 0x000000) icon.PutPixel(x, y, 0x010101);
+      if (colour == 0xFF00FF) icon.PutPixel(x, y, 0xFE00FE);
+    }
+  return write(recipe.name, icon, error);
+}
+
 // Draws a recipe and hands every picture it makes to the writer: a sprite gives its whole series with shadows and
 // team masks, an effect its frames, a mask set its 32 masks, every other kind the one picture of the recipe's name.
 inline bool PaintPictures(const PictureRecipe& recipe, const FontSource& fonts, const PictureWriter& write,
@@ -841,7 +876,7 @@ inline bool PaintPictures(const PictureRecipe& recipe, const FontSource& fonts, 
     return true;
   }
   if (recipe.kind == "sprite") {
-    if (!PaintSprite(recipe, write, error)) {
+    if (!(recipe.Has("plate") ? PaintSpriteIcon(recipe, write, error) : PaintSprite(recipe, write, error))) {
       error = recipe.name + ": " + error;
       return false;
     }

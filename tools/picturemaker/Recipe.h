@@ -123,24 +123,32 @@ inline bool ParseRecipe(const std::string& text, int line, PictureRecipe& recipe
 
 // "like=<earlier name>": the recipe takes the earlier one's shapes ("part", before its own) and, unless it sets
 // them itself, its "scale", "shadow" and "team", so a wreck or a variant restates only what differs.
+// "like" given twice takes both, the first one's shapes drawn first (a hull, then its turret).
 inline bool TakeLikeness(const std::vector<PictureRecipe>& earlier, PictureRecipe& recipe, std::string& error) {
-  const std::string model = recipe.Text("like");
-  for (const PictureRecipe& candidate : earlier) {
-    if (candidate.name != model) continue;
-    for (const auto& [name, value] : candidate.params) {
-      if (name != "part" && name != "scale" && name != "shadow" && name != "team") continue;
-      auto own = recipe.params.find(name);
-      if (own == recipe.params.end()) {
+  const std::vector<std::string> models = recipe.List("like");
+  recipe.params.erase("like");
+  std::string taken;  // the models' shapes, in order
+  for (const std::string& model : models) {
+    const PictureRecipe* found = nullptr;
+    for (const PictureRecipe& candidate : earlier)
+      if (candidate.name == model) found = &candidate;
+    if (!found) {
+      error = "like names no earlier recipe: " + model;
+      return false;
+    }
+    for (const auto& [name, value] : found->params) {
+      if (name == "part") {
+        taken = taken.empty() ? value : taken + "," + value;
+      } else if ((name == "scale" || name == "shadow" || name == "team") && !recipe.Has(name)) {
         recipe.params[name] = value;
-      } else if (name == "part") {
-        own->second = value + "," + own->second;
       }
     }
-    recipe.params.erase("like");
-    return true;
   }
-  error = "like names no earlier recipe: " + model;
-  return false;
+  if (!taken.empty()) {
+    auto own = recipe.params.find("part");
+    recipe.params["part"] = own == recipe.params.end() ? taken : taken + "," + own->second;
+  }
+  return true;
 }
 
 // Reads a whole recipe table; names must be unique.

@@ -36,7 +36,20 @@ class PlayingRoles : public testsupport::FakeRoles {
     sounds.push_back(name);
     return 0;
   }
+  // Every picture asked for is noted by name; the ones named in `available` are handed out.
+  int32_t GetBitmap(const String& name, Bitmap** picture) override {
+    pictureRequests.push_back(name.Text() ? name.Text() : "");
+    for (const auto& [known, bitmap] : available)
+      if (known == pictureRequests.back()) {
+        *picture = bitmap;
+        return 1;
+      }
+    *picture = nullptr;
+    return E_FAIL;
+  }
   std::vector<std::string> sounds;
+  std::vector<std::string> pictureRequests;
+  std::vector<std::pair<std::string, Bitmap*>> available;
 };
 
 class ClickTest : public placementtest::PlacementTest {
@@ -74,7 +87,6 @@ class ClickTest : public placementtest::PlacementTest {
     SetTestClock(nullptr);
     placementtest::PlacementTest::TearDown();
   }
-
 
   // A left press and release at the screen points, the clock moved on by the milliseconds before the press.
   void Drag(Point from, Point to, uint32_t waitMilliseconds = 1000) {

@@ -110,7 +110,7 @@ class CommandsTest : public placementtest::PlacementTest {
   Unit* Pending(const char* name) {
     Unit* object = Make(name, human);
     if (!object) return nullptr;
-    human->counts.Credits -= int32_t(object->Cost);
+    Production::Charge(human, object);
     world.placementObject = object;
     return object;
   }
@@ -126,6 +126,7 @@ class CommandsTest : public placementtest::PlacementTest {
     ASSERT_TRUE(world.pathGrid.InitPathGrid(kMapTiles, kMapTiles));
     human->VisionMask = 0;
     human->counts.Credits = 10000;
+    human->ResearchPoints = 0;
   }
 };
 

@@ -152,7 +152,8 @@ TEST_F(CreationTest, EveryFailureGivesBackEverySlotItTook) {
   }
 }
 
-TEST_F(CreationTest, CancellingThePlacementObjectRefundsCostAndPointsButNotTheSpending) {
+TEST_F(CreationTest, CancellingThePlacementObjectRefundsCostPointsAndTheSpending) {
+  // The object was charged as it was started: credits, points and the spending statistic all come back.
   human->stats.CreditsSpent = 700;
   human->ResearchPoints = 1;
   world.placementObject = Make("Hut", human);
@@ -160,7 +161,7 @@ TEST_F(CreationTest, CancellingThePlacementObjectRefundsCostAndPointsButNotTheSp
   EXPECT_EQ(world.placementObject, nullptr);
   EXPECT_EQ(human->counts.Credits, 10100);
   EXPECT_EQ(human->ResearchPoints, 3);
-  EXPECT_EQ(human->stats.CreditsSpent, 700);
+  EXPECT_EQ(human->stats.CreditsSpent, 600);
   EXPECT_EQ(host.messages, std::vector<std::string>{"Cancelled unit Hut."});
 
   // In EditMode nothing was charged, so nothing comes back; without announce nothing is said.
