@@ -10,10 +10,6 @@
 
 namespace {
 
-struct LanguageText {
-  int32_t number;
-  const char* english;
-};
 constexpr LanguageText kSalvagedOre{53, "Salvaged %d ore from units."};
 constexpr LanguageText kUnitsDestroyed{54, "Selected units destroyed."};
 constexpr LanguageText kMustPlace{79, "Must place current item."};

@@ -12,11 +12,6 @@
 
 namespace {
 
-// A language text: its number and its English default.
-struct LanguageText {
-  int32_t number;
-  const char* english;
-};
 constexpr LanguageText kLaunchInitiated{5, "%s launch initiated."};
 constexpr LanguageText kPlaceVisible{69, "You must place %s in a visible location."};
 constexpr LanguageText kPlaceOnResource{70, "%s can only be placed on unique resources."};

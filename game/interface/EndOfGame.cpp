@@ -16,11 +16,6 @@
 
 namespace {
 
-// A language text: its number and its English default.
-struct LanguageText {
-  int32_t number;
-  const char* english;
-};
 constexpr LanguageText kTraitors{24, "%s and %s have won, now you must battle each other!"};
 constexpr LanguageText kTeamWon{25, "%s and %s have won."};
 constexpr LanguageText kPlayerWon{26, "%s has won."};
@@ -86,12 +81,6 @@ constexpr int32_t kTotalBuildingsRazed = 4;
 constexpr int32_t kTotalTechnologies = 8;
 
 // The button ids and picture indices of these screens, and their layouts in the shared panel.
-constexpr int32_t kCommandLeaveCharts = 29;
-constexpr int32_t kCommandViewGame = 30;
-constexpr int32_t kCommandPreviousChart = 31;
-constexpr int32_t kCommandNextChart = 32;
-constexpr int32_t kCommandShare = 33;
-constexpr int32_t kCommandViewStats = 34;
 constexpr int32_t kCommandOrderPage = 117;
 constexpr int32_t kCommandShareLong = 119;
 constexpr int32_t kCommandShareShort = 120;
@@ -132,44 +121,6 @@ void FormatGameTime(float seconds, const char* text, const char* english, String
   std::snprintf(rest, sizeof(rest), "%02d", whole % 60);
   const char* const arguments[] = {minutes, rest};
   out = FillTextArguments(text, english, "dz", arguments);
-}
-
-// Takes the first occurrence of part out of the name.
-void RemoveLabelText(String& name, const char* part) {
-  const char* text = name.Text();
-  if (!text || !part || !*part) return;
-  const char* found = std::strstr(text, part);
-  if (!found) return;
-  const int32_t at = int32_t(found - text);
-  String shorter(text, at);
-  shorter += found + std::strlen(part);
-  name = shorter;
-}
-
-// Drops the name's last vowel after its first letter: false when it has none.
-bool DropLastVowel(String& name) {
-  const char* text = name.Text();
-  if (!text) return false;
-  for (int32_t i = name.length - 1; i > 0; --i) {
-    if (!std::strchr("aeiouAEIOU", text[i])) continue;
-    String shorter(text, i);
-    shorter += text + i + 1;
-    name = shorter;
-    return true;
-  }
-  return false;
-}
-
-// Shortens a name to fit room: the usual words first, then vowels from the end, then its last letters.
-void FitLabel(Font* font, String& name, int32_t room) {
-  if (!font || font->GetTextWidth(name.Text()) <= room) return;
-  for (const char* part : {" of", "(e)", "-"}) {
-    RemoveLabelText(name, part);
-    if (font->GetTextWidth(name.Text()) <= room) return;
-  }
-  while (font->GetTextWidth(name.Text()) > room && DropLastVowel(name)) {
-  }
-  while (font->GetTextWidth(name.Text()) > room && name.length > 0) name = String(name.Text(), name.length - 1);
 }
 
 }  // namespace
@@ -398,8 +349,8 @@ void Interface::DrawTotalsPage(Bitmap& target) {
     target.DrawLine(edge, top, edge, bottom, player->Color);
     target.DrawLine(edge + 1, top, edge + 1, bottom, player->Color);
     target.FillRect(edge + 1, top, x + column - line / 2 - 4, bottom, player->Color, 128);
-    String name = player->Name;
-    FitLabel(font, name, column - line);
+    String name;
+    FitLabelToWidth(font, player->Name.Text(), name, column - line);
     font->DrawString(&target, x, top, 0, name.Text());
 
     // The share of the map the player (with its ally) has explored.

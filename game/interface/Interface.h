@@ -73,6 +73,13 @@ class Interface final : public MouseView, public MousePanels, public MouseWorldA
   bool ShowHelpTopicOnce(const char* topic);
   // The group commands' ids (37 + group) and the pending group modes the commands 48 to 51 set.
   static constexpr int32_t kCommandFirstGroup = 37;
+  // The end-of-game panel's and the statistics pages' buttons.
+  static constexpr int32_t kCommandLeaveCharts = 29;
+  static constexpr int32_t kCommandViewGame = 30;
+  static constexpr int32_t kCommandPreviousChart = 31;
+  static constexpr int32_t kCommandNextChart = 32;
+  static constexpr int32_t kCommandShare = 33;
+  static constexpr int32_t kCommandViewStats = 34;
   static constexpr int32_t kGroupModeKeep = 48;
   static constexpr int32_t kGroupModeSet = 49;
   static constexpr int32_t kGroupModeAdd = 50;

@@ -31,12 +31,6 @@ constexpr int32_t kCommandWaterStyle = 21;
 constexpr int32_t kCommandMinimapLayout = 22;
 constexpr int32_t kCommandTracks = 23;
 // The end-of-game panel's and the statistics charts' commands.
-constexpr int32_t kCommandLeaveCharts = 29;
-constexpr int32_t kCommandViewGame = 30;
-constexpr int32_t kCommandPreviousChart = 31;
-constexpr int32_t kCommandNextChart = 32;
-constexpr int32_t kCommandShare = 33;
-constexpr int32_t kCommandViewStats = 34;
 constexpr int32_t kCommandExitButton = 35;
 constexpr int32_t kCommandHelp = 36;
 constexpr int32_t kCommandClearSelection = 47;
@@ -91,11 +85,6 @@ constexpr uint32_t kShiftKey = 16;
 // Speeds are tenths; a step that lands within this of a bound counts as on it.
 constexpr float kSpeedEpsilon = 0.01f;
 
-// A language text: its number and its English default.
-struct LanguageText {
-  int32_t number;
-  const char* english;
-};
 constexpr LanguageText kGameSpeed{58, "Game speed %.1f X"};
 // The unit index's close, back and next buttons.
 constexpr int32_t kCommandUnitIndexClose = 122;

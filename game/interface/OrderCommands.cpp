@@ -13,11 +13,6 @@
 
 namespace {
 
-// A language text: its number and its English default.
-struct LanguageText {
-  int32_t number;
-  const char* english;
-};
 constexpr LanguageText kChangedOrders{52, "Changed orders to %s."};
 constexpr LanguageText kAddedToGroup{67, "Units added to group %d."};
 constexpr LanguageText kRemovedFromGroup{68, "Units removed from group %d."};

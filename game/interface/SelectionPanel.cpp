@@ -24,33 +24,6 @@ constexpr int32_t kMostKinds = 8;
 // The hint to unselect shows until the selection was cleared this often.
 constexpr int32_t kUnselectHintCount = 10;
 
-// The byte length of the UTF-8 character that ends at end (exclusive) within text.
-int32_t LastCharacterLength(const char* text, int32_t end) {
-  int32_t start = end - 1;
-  while (start > 0 && (static_cast<uint8_t>(text[start]) & 0xC0) == 0x80) --start;
-  return end - start;
-}
-
-// The label shortened until it fits the width: " of", "(e)" and "-" go, then vowels from the end (never the
-// first character), then whole characters from the end.
-String FitLabel(Font* font, const String& label, int32_t width) {
-  if (width <= 0 || !font) return String();
-  String text = label;
-  const auto wide = [&]() { return !text.IsEmpty() && font->GetTextWidth(text.Text()) > width; };
-  if (wide()) {
-    for (const char* removed : {" of", "(e)", "-"}) text.Replace(String(removed), String());
-  }
-  while (wide()) {
-    int32_t vowel = -1;
-    for (int32_t i = text.length - 1; i >= 1 && vowel < 0; --i)
-      if (std::strchr("aeiou-", text.Text()[i]) != nullptr) vowel = i;
-    if (vowel < 0) break;
-    text.Erase(vowel, 1);
-  }
-  while (wide()) text.Erase(text.length - LastCharacterLength(text.Text(), text.length), String::kToEnd);
-  return text;
-}
-
 }  // namespace
 
 bool Interface::TakePanelClick(int32_t y, int32_t lineHeight) {
@@ -96,7 +69,9 @@ void Interface::DrawPanelLine(const PanelLine& line, bool clicked, const String&
   if (row % 2 == 1) target.FillRect(columns[0] - 2, y + 1, columns[3], y + lh, palette[kColourBand], kBandOpacity);
   ++row;
   pen.Draw(columns[0], y, IntText(line.count));
-  pen.Draw(columns[1], y, FitLabel(font, label, columns[2] - columns[1]));
+  String fitted;
+  FitLabelToWidth(font, label.Text(), fitted, columns[2] - columns[1]);
+  pen.Draw(columns[1], y, fitted);
   if (line.count >= 1) {
     const int32_t gaugeWidth = layout.InfoProgress;
     DrawGauge(target, float(columns[2] + gaugeWidth / 2), float(y + lh / 2 - 2), line.healthSum / float(line.count),

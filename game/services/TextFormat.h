@@ -5,6 +5,12 @@
 
 #include "engine/core/String.h"
 
+// A numbered text and its English default, which stands in when the language's text is missing or malformed.
+struct LanguageText {
+  int32_t number;
+  const char* english;
+};
+
 // The text with its one "%s" replaced by argument and every "%%" by "%". A text that holds anything else after a
 // '%' (another conversion, a second "%s", none at all) gives the English default filled the same way instead.
 String FillTextArgument(const char* text, const char* english, const char* argument);

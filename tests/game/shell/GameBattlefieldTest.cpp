@@ -25,10 +25,6 @@ constexpr int32_t kClickFrame = 30;
 constexpr int32_t kLastFrame = 200;
 constexpr int32_t kSavedFrames[] = {60, 110, 160};
 
-intptr_t PointParam(Point point) {
-  return static_cast<intptr_t>((static_cast<uint32_t>(point.y) << 16) | (static_cast<uint32_t>(point.x) & 0xFFFF));
-}
-
 // What one run saw and heard.
 struct Battle {
   uint64_t digest = 0;

@@ -21,10 +21,6 @@ constexpr int32_t kSetUpFrame = 3;
 constexpr int32_t kClickFrame = 60;
 constexpr int32_t kLastFrame = 480;
 
-intptr_t PointParam(Point point) {
-  return static_cast<intptr_t>((static_cast<uint32_t>(point.y) << 16) | (static_cast<uint32_t>(point.x) & 0xFFFF));
-}
-
 // What one run saw.
 struct Fight {
   uint64_t digest = 0;

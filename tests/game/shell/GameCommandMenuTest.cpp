@@ -20,10 +20,6 @@ constexpr int32_t kTile = 48;
 constexpr uint32_t kShift = 16;
 constexpr int32_t kFrameLimit = 9000;
 
-intptr_t PointParam(Point point) {
-  return static_cast<intptr_t>((static_cast<uint32_t>(point.y) << 16) | (static_cast<uint32_t>(point.x) & 0xFFFF));
-}
-
 class GameCommandMenuTest : public SeededSkirmishTest {
  protected:
   void SetUp() override {

@@ -20,10 +20,6 @@ namespace {
 
 constexpr int32_t kFrameLimit = 6000;
 
-intptr_t PointParam(Point point) {
-  return static_cast<intptr_t>((static_cast<uint32_t>(point.y) << 16) | (static_cast<uint32_t>(point.x) & 0xFFFF));
-}
-
 class GameEndOfGameTest : public SeededSkirmishTest {
  protected:
   void TearDown() override {

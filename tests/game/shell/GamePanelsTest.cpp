@@ -15,10 +15,6 @@
 namespace gametest {
 namespace {
 
-intptr_t PointParam(Point point) {
-  return static_cast<intptr_t>((static_cast<uint32_t>(point.y) << 16) | (static_cast<uint32_t>(point.x) & 0xFFFF));
-}
-
 class GamePanelsTest : public SeededSkirmishTest {
  protected:
   static void Mouse(TestGame& game, uint32_t message, Point at) {

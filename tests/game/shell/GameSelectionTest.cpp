@@ -23,10 +23,6 @@ constexpr uint32_t kRightArrow = 39;
 constexpr float kTravelSeconds = 40.0f;
 constexpr int32_t kFrameLimit = 3000;
 
-intptr_t PointParam(Point point) {
-  return static_cast<intptr_t>((static_cast<uint32_t>(point.y) << 16) | (static_cast<uint32_t>(point.x) & 0xFFFF));
-}
-
 class GameSelectionTest : public SeededSkirmishTest {
  protected:
   void SetUp() override {

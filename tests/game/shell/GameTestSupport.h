@@ -163,6 +163,11 @@ class GameTest : public testing::Test {
   std::string savedConfigHome;
 };
 
+// A mouse message's point as the window delivers it: y in the high word, x in the low.
+inline intptr_t PointParam(Point point) {
+  return static_cast<intptr_t>((static_cast<uint32_t>(point.y) << 16) | (static_cast<uint32_t>(point.x) & 0xFFFF));
+}
+
 // The centre tile of a block 14 tiles across and 9 down, away from the map's edge, where the probe may stand on
 // every tile and no object stands within 9 tiles of its middle; false when the map has none.
 inline bool FindOpenField(World& world, Unit* probe, int32_t& centreX, int32_t& centreY) {
